@@ -1,0 +1,12 @@
+#include "settings/profile.h"
+
+namespace kestro {
+namespace {
+
+SettingsProfile liveProfile;
+
+}  // namespace
+
+SettingsProfile& ActiveProfile() { return liveProfile; }
+
+}  // namespace kestro
