@@ -1,0 +1,19 @@
+// The beeper and the LED.
+#pragma once
+
+#include "settings/profile.h"
+
+namespace kestro {
+
+inline constexpr Field kBeeperUnmuted{.byte = 170, .firstBit = 1};                   // "MT"
+inline constexpr Field kPowerUpBeep{.byte = 170, .firstBit = 2};                     // "PO"
+inline constexpr Field kGoodReadLed{.byte = 183, .firstBit = 3};                     // "IN"
+inline constexpr Field kLongBeeps{.byte = 184, .firstBit = 4};                       // "BD": 60 ms instead of 30
+inline constexpr Field kBeeperVolume{.byte = 185, .firstBit = 0, .width = 2};        // "GL"
+inline constexpr Field kGoodReadBeep{.byte = 185, .firstBit = 2};                    // "GR"
+inline constexpr Field kGoodReadPitch{.byte = 185, .firstBit = 5, .width = 3};       // "GF": 0 silences the beep
+inline constexpr Field kGoodReadExtraBeeps{.byte = 187, .firstBit = 0, .width = 2};  // "BI"
+inline constexpr Field kErrorExtraBeeps{.byte = 187, .firstBit = 2, .width = 2};     // "BR"
+inline constexpr Field kLedIndication{.byte = 512, .firstBit = 0, .width = 2};       // "LEDIND"
+
+}  // namespace kestro
