@@ -1,0 +1,20 @@
+// The latest reads, and the filter that keeps a code which stays in view from being sent on every frame.
+#pragma once
+
+#include "base/bytes.h"
+#include "frontend/decode_result.h"
+
+namespace kestro {
+
+void ResultHistoryAdd(const DecodeResult& result);
+void ClearResultHistory();
+
+// The scan loop's note of the first result of a frame, as decoded. The history holds it only as rewritten, if at all.
+void RememberLastRead(ByteView data);
+
+bool IsRepeatOfLastRead(const DecodeResult& result);
+
+// False for a repeat that is to be suppressed.
+bool IsNewRead(const DecodeResult& result, bool sessionActive);
+
+}  // namespace kestro

@@ -1,0 +1,32 @@
+// The rewrites that the settings ask for between decoding and queuing. All work in place.
+#pragma once
+
+#include <functional>
+#include <span>
+
+#include "frontend/decode_result.h"
+#include "settings/profile.h"
+
+namespace kestro {
+
+// STX c ETX and STX x c ETX become the one character c.
+void UnwrapFramedCharacter(DecodeResult& result);
+
+// "DMCOV" and "I5EAN", each if it is on.
+void ApplySymbologyOptions(const SettingsProfile& profile, DecodeResult& result);
+
+struct RewriteContext {
+  const SettingsProfile& profile;
+  bool hostIsKeyboard = false;
+  // Setting barcodes and the like, which pass untouched.
+  std::function<bool(const DecodeResult&)> isControlResult;
+};
+
+// In this order, each if it is on: bank forms, ISBT 128, the leading FNC1, GS1 layouts, identity documents, "QRFMT",
+// "KBDNPE", "KBDDMR". Returns the results that remain, since an ISBT pair is joined into one.
+std::span<DecodeResult> RewriteResults(const RewriteContext& context, std::span<DecodeResult> results);
+
+// Decodes the character pairs of a Code 39 result, if the settings leave that to this stage.
+void ApplyCode39FullAscii(const SettingsProfile& profile, DecodeResult& result);
+
+}  // namespace kestro
