@@ -1,0 +1,18 @@
+// Start-up and shutdown of the whole firmware, on the board that is installed. One start per process.
+#pragma once
+
+namespace kestro {
+
+// Starts the scanner and sleeps for ever. It returns only when the runtime cannot be set up, with a code that is not 0.
+int KestroRun();
+
+// KestroRun without the sleep: 0 once the scanner is up.
+int KestroStart();
+
+// Lets a running save finish, ends the IO thread and every task, waits until they are gone and closes the devices.
+void KestroStop();
+
+// No save, reconfiguration or message task is running or pending, and no input or result is being acted on.
+bool KestroIsSettled();
+
+}  // namespace kestro

@@ -1,0 +1,18 @@
+// The IO thread: it runs every timer callback and every read handler, one at a time, and kicks the watchdog.
+#pragma once
+
+namespace kestro {
+
+// 0, or an error number.
+int IoThreadStart();
+// It ends after its current pass.
+void IoThreadRequestStop();
+void IoThreadJoin();
+
+bool CallerIsIoThread();
+// Makes it look at the channel table again.
+void IoThreadWake();
+// Waits, for a limited time, until the callback or handler that runs now has returned.
+void IoThreadAwaitPass();
+
+}  // namespace kestro
