@@ -1,0 +1,52 @@
+// The watchdog, and the kernel attribute that puts the board into standby.
+#pragma once
+
+#include <condition_variable>
+
+#include "sim/devices/device.h"
+#include "sim/devices/journal.h"
+
+namespace kestro::sim {
+
+class Watchdog final : public Device {
+ public:
+  // A real board would have reset itself by now.
+  bool HasRunOut() const;
+  bool IsArmed() const;
+  int Kicks() const;
+  // Its clock stands still in standby.
+  void SetSuspended(bool suspended);
+
+  int Open() override;
+  void Close(int fd) override;
+  ssize_t Write(int fd, ByteView bytes) override;
+  int Control(uint32_t request, void* argument) override;
+  int ControlValue(uint32_t request, uint32_t value) override;
+
+ private:
+  bool armed_ = false;
+  bool mayDisarm_ = false;
+  bool suspended_ = false;
+  int kicks_ = 0;
+  std::chrono::seconds timeout_{60};
+  Clock::time_point lastKick_;
+};
+
+class PowerState final : public Device {
+ public:
+  PowerState(Journal& journal, Watchdog& watchdog) : journal_(journal), watchdog_(watchdog) {}
+
+  bool InStandby() const;
+  void Wake();
+
+  // Returns when the board wakes.
+  ssize_t Write(int fd, ByteView bytes) override;
+
+ private:
+  Journal& journal_;
+  Watchdog& watchdog_;
+  bool inStandby_ = false;
+  std::condition_variable woken_;
+};
+
+}  // namespace kestro::sim
