@@ -66,7 +66,9 @@ void WalkModel1(int version, Visit visit) {
   const auto block = [&](int left, int top, int width) {
     for (int bit = 7; bit >= 0; --bit) visit(left + bit % width, top + bit / width);
   };
-  const auto isExtensionPattern = [&](int start) { return start != kFirstFree && start != size - 4 && (size - start) % 8 == 4; };
+  const auto isExtensionPattern = [&](int start) {
+    return start != kFirstFree && start != size - 4 && (size - start) % 8 == 4;
+  };
 
   for (const int left : {size - 2, size - 4}) {
     for (int top = size - 4; top >= kFirstFree; top -= 4) {

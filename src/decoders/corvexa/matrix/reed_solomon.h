@@ -1,0 +1,54 @@
+// Correction of errors and erasures in one Reed-Solomon block, for every symbology of the engine.
+//
+// A word that is no element of the field is an erasure. Data words are corrected in place; check words are located
+// but not rewritten. A failed or stopped decode leaves the erased words changed.
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "decoders/symbology/galois_field.h"
+
+namespace kestro {
+
+struct CorvexaContext;
+
+// What the last decode found, for the print-quality reports.
+struct CvxRsCounts {
+  int located = 0;  // errors and erasures; after a failure one less than the erasures
+  int erasures = 0;
+  // Percent of the check words left unused. The binary decoder only ever lowers it: set it to 100 before the first
+  // block of a symbol, and it ends as that of the worst block.
+  int safetyMargin = 0;
+
+  int Errors() const { return located - erasures; }
+};
+
+// Where the words of a block lie in an array. The first data word is the highest coefficient.
+struct CvxRsBlock {
+  int dataWords = 0;
+  int checkWords = 0;
+  int first = 0;
+  int stride = 1;
+  std::optional<int> firstCheck;  // when the check words do not follow the data
+};
+
+struct CvxRsCode {
+  int firstRoot = 1;                 // the exponent of the generator polynomial's first root
+  bool zeroOnesAreErasures = false;  // Aztec has no data word of all zeros or all ones
+};
+
+// Over GF(p), with first root 1. Two check words always stay unused, and three when there are only erasures.
+bool CvxRsDecodePrime(CorvexaContext& ctx, const GaloisField& field, std::span<int> words, const CvxRsBlock& block);
+
+// Over GF(2^m). Erasures must leave at least three check words unused; a block with two is only tested.
+bool CvxRsDecodeBinary(CorvexaContext& ctx, const GaloisField& field, std::span<int> words, const CvxRsBlock& block,
+                       CvxRsCode code = {});
+
+// The same for words that form one block, the data first.
+inline bool CvxRsDecodeBlock(CorvexaContext& ctx, const GaloisField& field, std::span<int> words, int dataWords,
+                             CvxRsCode code = {}) {
+  return CvxRsDecodeBinary(ctx, field, words, {dataWords, static_cast<int>(words.size()) - dataWords}, code);
+}
+
+}  // namespace kestro
