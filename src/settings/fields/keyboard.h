@@ -5,10 +5,16 @@
 
 namespace kestro {
 
-inline constexpr Field kKeyboardLayout = WholeByte(162);              // "KBCT": its top bit is kKeyboardAltMode
-inline constexpr Field kKeyboardAltMode{.byte = 162, .firstBit = 7};  // "KBDALT"
-inline constexpr Field kInterCharacterDelay = WholeByte(188);         // "ICDY"
-inline constexpr Field kKeyDelay = WholeByte(199);                    // "HIDDLY": 2 ms units
+inline constexpr Field kKeyboardLayout = WholeByte(162);                  // "KBCT": its top bit is kKeyboardAltMode
+inline constexpr Field kKeyboardAltMode{.byte = 162, .firstBit = 7};      // "KBDALT"
+inline constexpr Field kInterCharacterDelay = WholeByte(188);             // "ICDY"
+inline constexpr Field kKeyDelay = WholeByte(199);                        // "HIDDLY": 2 ms units
+inline constexpr Field kKeyboardGsAsAltCode{.byte = 476, .firstBit = 5};  // the high bit of kGsFormat
+inline constexpr Field kKeyboardGsAsF8{.byte = 477, .firstBit = 4};
+inline constexpr Field kKeyboardGsAsCtrlBracket{.byte = 477, .firstBit = 5};
+inline constexpr Field kKeyboardAltCodeBytes{.byte = 478, .firstBit = 0};  // also makes the trigger wait for the output
+inline constexpr Field kKeyboardAltCodeUcs2{.byte = 479, .firstBit = 1};
+inline constexpr Field kKeyboardAltCodeCp1251{.byte = 479, .firstBit = 2};
 // "KBDIPT": 3 types bytes through the layout, any other through a code page
 inline constexpr Field kKeyboardInputEncoding{.byte = 511, .firstBit = 0, .width = 2};
 inline constexpr Field kKeyboardUnicodeOutput{.byte = 511, .firstBit = 2};           // "KBDOPT"

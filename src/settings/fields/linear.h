@@ -18,6 +18,11 @@ inline constexpr Field kGs1Emulation{.byte = 150, .firstBit = 1};         // "UC
 inline constexpr Field kIsbtEnabled{.byte = 384, .firstBit = 7};          // "ISBT"
 inline constexpr Field kIsbtUserPairEnabled{.byte = 384, .firstBit = 4};  // "ISBT1"
 inline constexpr ByteRange kIsbtUserPair{.first = 380, .count = 4};
+inline constexpr Field kIsbtStandardPair{.byte = 384, .firstBit = 0, .width = 3};  // 7 selects none
+inline constexpr Field kIsbtStandardPairEnabled{.byte = 384, .firstBit = 3};
+inline constexpr Field kIsbtStripIdentifier{.byte = 384, .firstBit = 5};
+inline constexpr Field kIsbtListCodeWords{.byte = 384, .firstBit = 6};
+inline constexpr Field kIsbtFlagsAsCheckCharacter{.byte = 385, .firstBit = 0};
 
 // Code 39 and its relatives.
 inline constexpr Field kCode39Enabled{.byte = 1, .firstBit = 1};                 // "39ON"
@@ -26,6 +31,7 @@ inline constexpr Field kCode39Check{.byte = 2, .firstBit = 3};                  
 inline constexpr Field kCode39SendCheck{.byte = 77, .firstBit = 5};              // "39TC"
 inline constexpr Field kCode39Append{.byte = 282, .firstBit = 1};                // "39A0"
 inline constexpr Field kCode39FullAscii{.byte = 2, .firstBit = 7};               // "39FA"
+inline constexpr Field kCode39FullAsciiInOutput{.byte = 277, .firstBit = 1};     // result processing decodes the pairs
 inline constexpr Field kCode39MinLength = WholeByte(542);                        // "39MIN"
 inline constexpr Field kCode39MaxLength = WholeByte(543);                        // "39MAX"
 inline constexpr Field kCode39QuietZone{.byte = 514, .firstBit = 0};             // "39QZ"
@@ -90,7 +96,9 @@ inline constexpr Field kDataBarExpandedEnabled{.byte = 4, .firstBit = 5};      /
 inline constexpr Field kDataBarAsUpcEan{.byte = 76, .firstBit = 7};            // "RSS2UE"
 inline constexpr Field kDataBarLimitedStripCheck{.byte = 149, .firstBit = 3};  // "RSSLCD"
 inline constexpr Field kDataBarOmniStripCheck{.byte = 149, .firstBit = 0};     // "RSSCD"
-inline constexpr Field kDataBarMinLength = WholeByte(556);                     // "RSSMIN"
-inline constexpr Field kDataBarMaxLength = WholeByte(557);                     // "RSSMAX"
+inline constexpr Field kDataBarOmniStripAi{.byte = 149, .firstBit = 1};
+inline constexpr Field kDataBarLimitedStripAi{.byte = 149, .firstBit = 4};
+inline constexpr Field kDataBarMinLength = WholeByte(556);  // "RSSMIN"
+inline constexpr Field kDataBarMaxLength = WholeByte(557);  // "RSSMAX"
 
 }  // namespace kestro

@@ -27,21 +27,25 @@ inline constexpr Field kSuffix2Enabled{.byte = 510, .firstBit = 3};  // "AS2"
 inline constexpr Field kRemoveLeadingZeros{.byte = 80, .firstBit = 7};        // "RZ"
 inline constexpr Field kRemoveCharacter1Enabled{.byte = 151, .firstBit = 1};  // "RM1E"
 inline constexpr Field kRemoveCharacter2Enabled{.byte = 151, .firstBit = 2};  // "RM2E"
-inline constexpr Field kRemoveCharacter1 = WholeByte(152);                    // "RM1P"
-inline constexpr Field kRemoveCharacter2 = WholeByte(153);                    // "RM2P"
-inline constexpr Field kInvertCase{.byte = 167, .firstBit = 3};               // "TU"
-inline constexpr Field kLowerCase{.byte = 167, .firstBit = 4};                // "LC"
-inline constexpr Field kUpperCase{.byte = 264, .firstBit = 5};                // "UC"
-inline constexpr Field kReplaceFrom1 = WholeByte(386);                        // "RPS1"
-inline constexpr Field kReplaceTo1 = WholeByte(387);                          // "RPD1"
-inline constexpr Field kReplaceFrom2 = WholeByte(401);                        // "RPS2"
-inline constexpr Field kReplaceTo2 = WholeByte(402);                          // "RPD2"
-inline constexpr Field kInsertPositionHigh = WholeByte(460);                  // "PH"
-inline constexpr Field kOutputWindowStart = WholeByte(523);                   // "CUT"
-inline constexpr Field kOutputWindowEnd = WholeByte(524);                     // "CUT"
-inline constexpr Field kRemoveTrailingCount = WholeByte(575);                 // "RT"
-inline constexpr Field kRemoveLeadingCount = WholeByte(576);                  // "RL"
-inline constexpr Field kInterleaved25KeepCount = WholeByte(577);              // "IH": one more than the digits kept
+inline constexpr Field kPdf417SingleBackslashes{.byte = 151, .firstBit = 3};
+inline constexpr Field kRemoveCharacter1 = WholeByte(152);       // "RM1P"
+inline constexpr Field kRemoveCharacter2 = WholeByte(153);       // "RM2P"
+inline constexpr Field kInvertCase{.byte = 167, .firstBit = 3};  // "TU"
+inline constexpr Field kLowerCase{.byte = 167, .firstBit = 4};   // "LC"
+inline constexpr Field kCollapseSpaces{.byte = 190, .firstBit = 7};
+inline constexpr Field kUpperCase{.byte = 264, .firstBit = 5};  // "UC"
+inline constexpr Field kReplaceFrom1 = WholeByte(386);          // "RPS1"
+inline constexpr Field kReplaceTo1 = WholeByte(387);            // "RPD1"
+inline constexpr Field kReplaceFrom2 = WholeByte(401);          // "RPS2"
+inline constexpr Field kReplaceTo2 = WholeByte(402);            // "RPD2"
+inline constexpr Field kInsertPositionHigh = WholeByte(460);    // "PH"
+inline constexpr Field kInsertPositionLow = WholeByte(461);
+inline constexpr Field kInsertCharacter = WholeByte(462);
+inline constexpr Field kOutputWindowStart = WholeByte(523);       // "CUT"
+inline constexpr Field kOutputWindowEnd = WholeByte(524);         // "CUT"
+inline constexpr Field kRemoveTrailingCount = WholeByte(575);     // "RT"
+inline constexpr Field kRemoveLeadingCount = WholeByte(576);      // "RL"
+inline constexpr Field kInterleaved25KeepCount = WholeByte(577);  // "IH": one more than the digits kept
 // "PH": eight rules of three bytes; overlaps kProductName
 inline constexpr ByteRange kInsertionRules{.first = 630, .count = 24};
 
@@ -62,5 +66,24 @@ inline constexpr Field kStoreInBarcodeLog{.byte = 512, .firstBit = 5};     // "B
 inline constexpr Field kQrFmpFormat{.byte = 516, .firstBit = 4};           // "QRFMT"
 inline constexpr Field kInterleaved25AsEan13{.byte = 517, .firstBit = 1};  // "I5EAN"
 inline constexpr Field kBankTypeableLine{.byte = 519, .firstBit = 0};      // "FEBRA"
+
+// Control characters.
+inline constexpr Field kGsSpelledOut{.byte = 476, .firstBit = 4};  // the low bit of kGsFormat
+inline constexpr Field kLfAsCr{.byte = 477, .firstBit = 0};
+inline constexpr Field kGsAndFinalCrAsNumbers{.byte = 477, .firstBit = 1};  // "#29" and "#13"
+inline constexpr Field kGsAsNumberWithEndMark{.byte = 477, .firstBit = 2};  // "#29", and "#13" behind all data
+inline constexpr Field kControlBytesAsNames{.byte = 479, .firstBit = 0};
+inline constexpr Field kDollarMAsCr{.byte = 479, .firstBit = 3};
+
+// Fields taken from labels.
+inline constexpr Field kDataMatrixKeepEleven{.byte = 154, .firstBit = 7};
+inline constexpr Field kPdf417LabelFields{.byte = 253, .firstBit = 0};
+
+// Programmable formats. The table's four entries have their parts in three places, and overlap other settings.
+inline constexpr ByteRange kFormatTable{.first = 81, .count = 68};
+inline constexpr Field kRuleProgramEnabled{.byte = 244, .firstBit = 4};
+inline constexpr Field kKeyNames{.byte = 247, .firstBit = 5};
+inline constexpr ByteRange kFormatMatchPositions{.first = 296, .count = 4};
+inline constexpr ByteRange kFormatMatchTexts{.first = 478, .count = 12};
 
 }  // namespace kestro

@@ -5,10 +5,14 @@
 
 namespace kestro {
 
-inline constexpr Field kBeeperUnmuted{.byte = 170, .firstBit = 1};                   // "MT"
-inline constexpr Field kPowerUpBeep{.byte = 170, .firstBit = 2};                     // "PO"
-inline constexpr Field kGoodReadLed{.byte = 183, .firstBit = 3};                     // "IN"
-inline constexpr Field kLongBeeps{.byte = 184, .firstBit = 4};                       // "BD": 60 ms instead of 30
+inline constexpr Field kBeeperUnmuted{.byte = 170, .firstBit = 1};  // "MT"
+inline constexpr Field kPowerUpBeep{.byte = 170, .firstBit = 2};    // "PO"
+inline constexpr Field kGoodReadLed{.byte = 183, .firstBit = 3};    // "IN"
+inline constexpr Field kTransmitErrorHighBeeps{.byte = 184, .firstBit = 0};
+inline constexpr Field kTransmitErrorLowBeep{.byte = 184, .firstBit = 1};
+inline constexpr Field kTransmitErrorForAllFailures{.byte = 184, .firstBit = 2};
+inline constexpr Field kLongBeeps{.byte = 184, .firstBit = 4};  // "BD": 60 ms instead of 30
+inline constexpr Field kTwoBeepsForTwoParts{.byte = 184, .firstBit = 6};
 inline constexpr Field kBeeperVolume{.byte = 185, .firstBit = 0, .width = 2};        // "GL"
 inline constexpr Field kGoodReadBeep{.byte = 185, .firstBit = 2};                    // "GR"
 inline constexpr Field kGoodReadPitch{.byte = 185, .firstBit = 5, .width = 3};       // "GF": 0 silences the beep

@@ -9,6 +9,10 @@ namespace kestro {
 inline constexpr Field kUpcAEnabled{.byte = 2, .firstBit = 6};        // "UAON"
 inline constexpr Field kUpcASendCheck{.byte = 75, .firstBit = 7};     // "UATC"
 inline constexpr Field kUpcANumberSystem{.byte = 75, .firstBit = 1};  // "UANS"
+inline constexpr Field kUpcAAsEan13{.byte = 75, .firstBit = 4};
+inline constexpr Field kUpcEanAsGtin14{.byte = 75, .firstBit = 0};  // UPC-A, EAN-13 and EAN-8 are padded to 14 digits
+inline constexpr Field kUpcASentParts{
+    .byte = 76, .firstBit = 0, .width = 2};  // bit 1 the maker's digits, bit 0 the product's
 // "UATN": bit 0 sends the number system, bit 1 a leading 0
 inline constexpr Field kUpcAPreamble{.byte = 518, .firstBit = 0, .width = 2};
 inline constexpr Field kUpcAAddOn2{.byte = 12, .firstBit = 7};          // "UAC2"
@@ -39,8 +43,9 @@ inline constexpr Field kEan13AddOnRequired{.byte = 283, .firstBit = 4};   // "E3
 inline constexpr Field kEan13AddOnSeparator{.byte = 283, .firstBit = 1};  // "E3AS"
 inline constexpr Field kIssnEnabled{.byte = 151, .firstBit = 7};          // "ISON"
 inline constexpr Field kIssnSendCheck{.byte = 151, .firstBit = 5};        // "ISTS"
-inline constexpr Field kIsbnEnabled{.byte = 13, .firstBit = 7};           // "IBON"
-inline constexpr Field kIsbnDigits{.byte = 13, .firstBit = 5};            // "IBDG"
+inline constexpr Field kIssnHyphen{.byte = 151, .firstBit = 6};
+inline constexpr Field kIsbnEnabled{.byte = 13, .firstBit = 7};  // "IBON"
+inline constexpr Field kIsbnDigits{.byte = 13, .firstBit = 5};   // "IBDG"
 
 // EAN-8.
 inline constexpr Field kEan8Enabled{.byte = 2, .firstBit = 4};           // "E8ON"
@@ -53,9 +58,11 @@ inline constexpr Field kEan8AddOnSeparator{.byte = 283, .firstBit = 2};  // "E8A
 inline constexpr Field kEan8AsEan13{.byte = 75, .firstBit = 2};          // "E813"
 
 // Coupons.
-inline constexpr Field kCouponCode{.byte = 3, .firstBit = 4};                // "UCON"
-inline constexpr Field kCouponRequired{.byte = 250, .firstBit = 5};          // "UCRQ"
-inline constexpr Field kCoupon99{.byte = 10, .firstBit = 5};                 // "99ON"
+inline constexpr Field kCouponCode{.byte = 3, .firstBit = 4};             // "UCON"
+inline constexpr Field kCouponRequired{.byte = 250, .firstBit = 5};       // "UCRQ"
+inline constexpr Field kCoupon99{.byte = 10, .firstBit = 5};              // "99ON"
+inline constexpr Field kLinkedPartIdentifier{.byte = 14, .firstBit = 1};  // "]C1" before the GS1-128 part
+inline constexpr Field kLinkedPartKeepsGs{.byte = 14, .firstBit = 4};
 inline constexpr Field kCouponMode{.byte = 512, .firstBit = 2, .width = 2};  // "COUPON"
 
 }  // namespace kestro
