@@ -76,10 +76,17 @@ void PowerState::Wake() {
   woken_.notify_all();
 }
 
+void PowerState::StayAwake() {
+  const std::lock_guard lock(mutex_);
+  stayAwake_ = true;
+  inStandby_ = false;
+  woken_.notify_all();
+}
+
 ssize_t PowerState::Write(int /*fd*/, ByteView bytes) {
   if (!AsText(bytes).starts_with("standby")) return Fail(EINVAL);
   std::unique_lock lock(mutex_);
-  inStandby_ = true;
+  inStandby_ = !stayAwake_;
   watchdog_.SetSuspended(true);
   journal_.Note("standby");
   woken_.wait(lock, [this] { return !inStandby_; });

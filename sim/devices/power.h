@@ -38,6 +38,8 @@ class PowerState final : public Device {
 
   bool InStandby() const;
   void Wake();
+  // Wakes the board, and ends every later standby at once.
+  void StayAwake();
 
   // Returns when the board wakes.
   ssize_t Write(int fd, ByteView bytes) override;
@@ -46,6 +48,7 @@ class PowerState final : public Device {
   Journal& journal_;
   Watchdog& watchdog_;
   bool inStandby_ = false;
+  bool stayAwake_ = false;
   std::condition_variable woken_;
 };
 

@@ -1,6 +1,9 @@
 // Start-up and shutdown of the whole firmware, on the board that is installed. One start per process.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 namespace kestro {
 
 // Starts the scanner and sleeps for ever. It returns only when the runtime cannot be set up, with a code that is not 0.
@@ -14,5 +17,12 @@ void KestroStop();
 
 // No save, reconfiguration or message task is running or pending, and no input or result is being acted on.
 bool KestroIsSettled();
+
+// How many frames have given a result, data or setting barcode, since the start. It counts before the result is acted
+// on.
+uint32_t KestroReadCount();
+
+// Acts on a text as on a host's text command, with no port to answer on. False when any command in it is refused.
+bool KestroRunCommand(std::string_view text);
 
 }  // namespace kestro

@@ -1,0 +1,57 @@
+#include "sim/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "imaging/bmp_writer.h"
+#include "sim/temporary_folder.h"
+
+namespace kestro {
+namespace {
+
+class PictureTest : public testing::Test {
+ protected:
+  Image Load(std::string_view contents) {
+    const auto path = folder_.Path() / "picture";
+    std::ofstream(path, std::ios::binary) << contents;
+    return LoadPicture(path);
+  }
+
+ private:
+  sim::TemporaryFolder folder_;
+};
+
+TEST_F(PictureTest, ReadsEveryKindOfPgm) {
+  using namespace std::string_view_literals;
+  for (const auto file : {"P5\n# note\n2 1\n255\n\x00\xFF"sv, "P2 2 1 15\n0 15\n"sv, "P5 2 1 65535\n\0\0\xFF\xFF"sv}) {
+    const Image picture = Load(file);
+    EXPECT_EQ(ToBytes(picture.Pixels()), (Bytes{0, 255})) << file;
+  }
+}
+
+TEST_F(PictureTest, RefusesWhatIsNoWholePicture) {
+  const std::string bmp(AsText(EncodeBmp(Image(64, 64, 9).View())));
+  EXPECT_EQ(Load(bmp).At(63, 0), 9);
+  for (const std::string& file : {std::string(), std::string("hello"), std::string("P5 4 4 255\nabc"),
+                                  std::string("P5 -1 4 255\n"), bmp.substr(0, bmp.size() - 500)}) {
+    EXPECT_THROW(Load(file), PictureError) << file.substr(0, 16);
+  }
+  EXPECT_THROW(LoadPicture("no such file"), PictureError);
+}
+
+TEST(FitToFrame, EnlargesSmallPicturesAndShrinksLargeOnes) {
+  const auto darkPixels = [](int width, int height) {
+    const Image scene = FitToFrame(Image(width, height, 0));
+    EXPECT_EQ(scene.Pixels().size(), size_t{kFrameWidth} * kFrameHeight);
+    return std::ranges::count(scene.Pixels(), 0);
+  };
+  EXPECT_EQ(darkPixels(640, 480), 640 * 480);
+  EXPECT_EQ(darkPixels(200, 100), 400 * 200);
+  EXPECT_EQ(darkPixels(2560, 400), 640 * 100);
+}
+
+}  // namespace
+}  // namespace kestro
