@@ -1,7 +1,5 @@
 #include "output/hooks.h"
 
-#include <utility>
-
 namespace kestro {
 namespace {
 
@@ -9,7 +7,7 @@ OutputHooks installed;
 
 }  // namespace
 
-void InstallOutputHooks(OutputHooks hooks) { installed = std::move(hooks); }
+void InstallHooks(const OutputHooks& hooks) { installed = hooks; }
 
 const OutputHooks& TheOutputHooks() { return installed; }
 

@@ -15,6 +15,6 @@ void RememberLastRead(ByteView data);
 bool IsRepeatOfLastRead(const DecodeResult& result);
 
 // False for a repeat that is to be suppressed.
-bool IsNewRead(const DecodeResult& result, bool sessionActive);
+bool IsNewRead(const DecodeResult& result);
 
 }  // namespace kestro
