@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "decoders/corvexa/geometry/point.h"
+#include "decoders/corvexa/lines/dual_edges.h"
 #include "decoders/corvexa/lines/edge_list.h"
 #include "decoders/corvexa/lines/element_records.h"
 #include "decoders/corvexa/lines/line_samples.h"
@@ -33,6 +34,8 @@ struct CvxLineState {
 
   CvxEdgeParams edgeParams;
   bool hullEnvelopes = false;  // sample every second pixel and span the envelopes over the extremes
+  std::vector<CvxPoint> hullPoints;
+  CvxDualEdges dualEdges;  // line-only engines
 
   // While a point is set, every conversion to edges also finds its position on the line.
   std::optional<CvxPoint> referencePoint;
