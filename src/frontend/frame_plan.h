@@ -5,12 +5,10 @@
 
 #include "frontend/engine.h"
 #include "imaging/geometry.h"
+#include "settings/fields/scan.h"
 #include "settings/profile.h"
 
 namespace kestro {
-
-// How the scanner is triggered, as far as it bears on the choice of engines.
-enum class ScanPace { TriggerHeld, Continuous, Presentation };
 
 struct FramePlan {
   EngineSet engines;  // empty: the frame is not decoded
@@ -18,7 +16,7 @@ struct FramePlan {
 };
 
 // lastDecoded is the engine that read the frame before, if one did.
-FramePlan PlanFrame(const SettingsProfile& profile, int frameIndex, std::optional<Engine> lastDecoded, ScanPace pace);
+FramePlan PlanFrame(const SettingsProfile& profile, int frameIndex, std::optional<Engine> lastDecoded, ScanMode mode);
 
 // The "DI" time-out, before PlanFrame stretches it.
 int BaseDecodeTimeoutMs(const SettingsProfile& profile);

@@ -7,7 +7,10 @@ namespace kestro {
 
 // "RB": 0 normal, 1 inverse, 2 both; also "RB_HX"
 inline constexpr Field kInverseMode{.byte = 36, .firstBit = 0, .width = 2};
+inline constexpr Field kMirroredImage{.byte = 5, .firstBit = 0};
+inline constexpr Field kFastLinearDecodes{.byte = 171, .firstBit = 0};             // else it only measures
 inline constexpr Field kDecodeTimeout{.byte = 192, .firstBit = 0, .width = 4};     // "DI": 50 ms units; 0 none
+inline constexpr Field kInverseRetry{.byte = 260, .firstBit = 0};                  // Integrated engine
 inline constexpr Field kDecoderPreset{.byte = 281, .firstBit = 0, .width = 2};     // "ESP"
 inline constexpr Field kEnhancedSearch{.byte = 281, .firstBit = 3};                // "ESF"
 inline constexpr Field kContrastImprovement{.byte = 294, .firstBit = 0};           // "CI"
@@ -29,6 +32,7 @@ inline constexpr Field kDirectPartMarking{.byte = 516, .firstBit = 5, .width = 2
 inline constexpr Field kDecodePasses{.byte = 516, .firstBit = 7};                    // "DECPAS"
 inline constexpr Field kEdgeDecoding{.byte = 517, .firstBit = 7};                    // "DECEDG"
 inline constexpr Field kSpeedMode{.byte = 518, .firstBit = 5};                       // "SPEED"
+inline constexpr Field kLowResolutionOff{.byte = 519, .firstBit = 5};                // overrides "LOWR"
 inline constexpr Field kQuickInContinuousMode{.byte = 519, .firstBit = 6};           // "CONQIC"
 inline constexpr Field kQuickInSessionMode{.byte = 519, .firstBit = 7};              // "PREQIC"
 inline constexpr Field kSlowDecodeLimitHigh = WholeByte(523);  // "UPTIME": ms; the bytes of the output window

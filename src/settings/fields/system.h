@@ -40,5 +40,7 @@ inline constexpr Field kTwoDimensionalBatch{.byte = 508, .firstBit = 4, .width =
 inline constexpr Field kRetailPreset{.byte = 517, .firstBit = 6};                     // "MARKET"
 // "DBG": the low bit switches the debug output
 inline constexpr Field kDebugLevel{.byte = 629, .firstBit = 0, .width = 3};
+inline constexpr Field kDebugDumpsData{.byte = 629, .firstBit = 1};
+inline constexpr Field kDebugShowsData{.byte = 629, .firstBit = 2};  // in the timing line
 
 }  // namespace kestro

@@ -42,6 +42,11 @@ inline constexpr Field kDataMatrixDeformed{.byte = 513, .firstBit = 1};         
 inline constexpr Field kDataMatrixSmall{.byte = 254, .firstBit = 2, .width = 2};        // "DMSM"
 inline constexpr Field kDataMatrixHighDensity{.byte = 527, .firstBit = 5, .width = 2};  // "DMHD"
 inline constexpr Field kDataMatrixBinarise{.byte = 513, .firstBit = 7};                 // "DMBI"
+inline constexpr Field kDataMatrixMaxSize = WholeByte(241);                             // modules
+inline constexpr Field kDataMatrixMinSize = WholeByte(242);
+inline constexpr Field kDataMatrixShiftedTiles{.byte = 254, .firstBit = 5};
+inline constexpr Field kDataMatrixUnevenModules{.byte = 254, .firstBit = 6};
+inline constexpr Field kDataMatrixLowContrast{.byte = 254, .firstBit = 7};
 
 // MaxiCode.
 inline constexpr Field kMaxiCodeEnabled{.byte = 6, .firstBit = 4};                      // "MXON"

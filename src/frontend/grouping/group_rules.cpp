@@ -1,0 +1,140 @@
+// The choice of a rule, and the rules for matrix symbols, text and postal codes.
+#include "frontend/grouping/group_rules.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "frontend/core/ocr_kind.h"
+#include "frontend/grouping/arrival.h"
+
+namespace kestro {
+namespace {
+
+using grouping::Arrival;
+
+RuleOutcome QrRule(const Arrival& arrival) {
+  SdResult& symbol = arrival.symbol;
+  const bool appended = arrival.properties.qrAppend != 0 && symbol.appendInfo >= kAppendInfoMark;
+  if (appended || symbol.appendInfo > kAppendInfoMark) symbol.appendInfo -= kAppendInfoMark;
+  if (!appended) return arrival.Alone();
+
+  if (arrival.CollectsOtherThan(GroupKind::QrAppend)) return RuleOutcome::Restart;
+  symbol.groupKind = GroupKind::QrAppend;
+  --symbol.sequence;  // the engines count from 1
+  return arrival.group.records.Count() == symbol.groupSize ? RuleOutcome::Complete : arrival.Hold(GroupKind::QrAppend);
+}
+
+// ISO/IEC 24778: an optional message id between blanks, then the position and the count as capitals.
+struct AztecHeader {
+  std::string_view messageId;
+  int position = 0;
+  int count = 0;
+  size_t length = 0;
+};
+
+std::optional<AztecHeader> ReadAztecHeader(std::string_view text) {
+  constexpr size_t kMaxMessageId = 50;
+  AztecHeader header;
+  if (text.starts_with(' ')) {
+    header.messageId = text.substr(1, text.find(' ', 1) - 1);
+    header.length = header.messageId.size() + 2;
+  }
+  if (header.messageId.size() > kMaxMessageId || header.length + 2 > text.size()) return std::nullopt;
+  const ByteView letters = AsBytes(text.substr(header.length));
+  header.position = letters[0] - 'A';
+  header.count = letters[1] - 'A' + 1;
+  header.length += 2;
+  return header;
+}
+
+RuleOutcome AztecRule(const Arrival& arrival) {
+  SdResult& symbol = arrival.symbol;
+  const bool appended = symbol.variant >= '6' && symbol.variant <= 'B';  // the AIM modifiers that say so
+  const auto header = appended ? ReadAztecHeader(symbol.Text()) : std::nullopt;
+  if (!header) return arrival.Alone();
+
+  std::string& messageId = arrival.group.aztecMessageId;
+  const auto clashes = [&](const SdResult& other) {
+    return other.groupSize != header->count || other.sequence == header->position;
+  };
+  if (arrival.CollectsOtherThan(GroupKind::AztecAppend) || (!messageId.empty() && messageId != header->messageId) ||
+      std::ranges::any_of(arrival.earlier, clashes)) {
+    return RuleOutcome::Restart;
+  }
+  messageId = header->messageId;
+  symbol.JoinGroup(GroupKind::AztecAppend, header->position, header->count);
+  if (arrival.properties.aztecAppendStripHeader != 0) symbol.data.Erase(0, header->length);
+  const bool complete = arrival.properties.aztecAppend != 0 && arrival.group.records.Count() == symbol.groupSize;
+  return complete ? RuleOutcome::Complete : arrival.Hold(GroupKind::AztecAppend);
+}
+
+RuleOutcome OcrLineRule(const Arrival& arrival) {
+  const auto line = ZoneLineOf(OcrKind{arrival.symbol.subKind});
+  if (!line) return arrival.Alone();
+
+  const auto belongs = [&](const SdResult& other) {
+    const auto otherLine = ZoneLineOf(OcrKind{other.subKind});
+    return other.groupKind == GroupKind::ZoneLines && otherLine->SharesFormat(*line) && otherLine->index != line->index;
+  };
+  if (!std::ranges::all_of(arrival.earlier, belongs)) return RuleOutcome::Restart;
+  const int lineCount = static_cast<int>(line->layout->lineCount);
+  arrival.symbol.JoinGroup(GroupKind::ZoneLines, static_cast<int>(line->index), lineCount);
+  return arrival.group.records.Count() == lineCount ? RuleOutcome::Complete : arrival.Hold(GroupKind::ZoneLines);
+}
+
+// Of a pair, the symbol nearer to the top left corner of the label comes first.
+RuleOutcome KixRule(const Arrival& arrival) {
+  SdResult& symbol = arrival.symbol;
+  if (symbol.subKind != 0) {
+    if (arrival.CollectsOtherThan(GroupKind::KixPair)) return RuleOutcome::Restart;
+    symbol.JoinGroup(GroupKind::KixPair, 0, 2);
+    return arrival.Hold(GroupKind::KixPair);
+  }
+  if (arrival.earlier.size() != 1 || !arrival.Collects(GroupKind::KixPair)) return arrival.Alone();
+
+  SdResult& partner = arrival.earlier.front();
+  const auto distance = [](const SdResult& record) { return record.corners[0].x + record.corners[0].y; };
+  const bool leads = (distance(symbol) < distance(partner)) != arrival.properties.UpsideDown();
+  symbol.JoinGroup(GroupKind::KixPair, leads ? 0 : 1, 2);
+  partner.sequence = leads ? 1 : 0;
+  return RuleOutcome::Complete;
+}
+
+}  // namespace
+
+RuleOutcome ApplyGroupRule(SymbolGroup& group, const KeptProperties& properties) {
+  const Arrival arrival{group, properties};
+  switch (arrival.symbol.symbology) {
+    using enum SdSymbology;
+    case UpcEan:
+      return grouping::UpcEanRule(arrival);
+    case Code128:
+    case DataBarFamily:
+    case DataBarExpanded:
+    case DataBarExpandedStacked:
+    case DataBarLimited:
+    case DataBarOmni:
+    case DataBarStacked:
+      return grouping::Code128AndDataBarRule(arrival);
+    case Code39:
+      return grouping::Code39Rule(arrival);
+    case Code93:
+      return grouping::Code93Rule(arrival);
+    case Codabar:
+      return grouping::CodabarRule(arrival);
+    case Pdf417:
+      return grouping::Pdf417Rule(arrival);
+    case QrCode:
+      return QrRule(arrival);
+    case Aztec:
+      return AztecRule(arrival);
+    case Ocr:
+      return OcrLineRule(arrival);
+    case Kix:
+      return KixRule(arrival);
+    default:
+      return arrival.Alone();
+  }
+}
+
+}  // namespace kestro
