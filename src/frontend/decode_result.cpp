@@ -5,20 +5,13 @@
 namespace kestro {
 namespace {
 
-// Positive when point lies to the right of the line from a to b.
-int64_t SideOfLine(Point a, Point b, Point point) {
-  const Point along = b - a;
-  const Point to = point - a;
-  return int64_t{along.x} * to.y - int64_t{along.y} * to.x;
-}
-
 Quad CornersOf(const Rect& r) { return {{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}}; }
 
 // Whether the shadows of the two shapes across the line from a to b lie apart.
 bool ApartAcross(Point a, Point b, const Quad& first, const Quad& second) {
   const auto shadow = [&](const Quad& quad) {
-    return std::minmax(
-        {SideOfLine(a, b, quad[0]), SideOfLine(a, b, quad[1]), SideOfLine(a, b, quad[2]), SideOfLine(a, b, quad[3])});
+    const auto side = [&](Point point) { return Cross(b - a, point - a); };
+    return std::minmax({side(quad[0]), side(quad[1]), side(quad[2]), side(quad[3])});
   };
   const auto [firstLow, firstHigh] = shadow(first);
   const auto [secondLow, secondHigh] = shadow(second);

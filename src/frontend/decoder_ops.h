@@ -14,6 +14,8 @@
 namespace kestro {
 
 // What a decode sets off in, or asks of, the layers above. The defaults suit a decoder that runs on its own.
+// They run under the decoder's lock: whoever holds a lock that a hook takes may call only SD_Stop and
+// DecoderIsDecoding.
 struct DecoderHooks {
   std::function<void()> watchdogKeepAlive = [] {};
   std::function<void()> lightingOffAfterRead = [] {};
@@ -63,7 +65,8 @@ void SetDecoderHooks(DecoderHooks hooks);
 // False when no engine could be created, which is fatal for the scanner ("SD_Create failed").
 bool DecoderOpsCreate();
 
-// Fills at most results.size() records and clears the others. See frame_plan.h for the engines and the time-out.
+// Clears the records, then fills some. A read that was refused (a repeat, say) leaves its data in the record after
+// the last. See frame_plan.h for the engines and the time-out.
 DecodeOutcome DecoderOpsDecode(const DecodeRequest& request, std::span<DecodeResult> results);
 
 // These two never wait and may be called from any thread.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 namespace kestro {
 
@@ -18,6 +19,9 @@ struct Point {
   constexpr Point& operator+=(Point other) { return *this = *this + other; }
   constexpr Point& operator-=(Point other) { return *this = *this - other; }
 };
+
+// Positive when b points clockwise of a, as seen in the image.
+constexpr int64_t Cross(Point a, Point b) { return int64_t{a.x} * b.y - int64_t{a.y} * b.x; }
 
 // All four bounds are inside.
 struct Rect {

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 
 #include "base/bytes.h"
 
@@ -52,6 +53,10 @@ class SettingsProfile {
   int operator[](Field field) const {
     const int mask = field.Mask();
     return mask == 0 ? 0 : (Load(field.byte) & mask) >> field.firstBit;
+  }
+
+  bool Any(std::initializer_list<Field> fields) const {
+    return std::ranges::any_of(fields, [this](Field field) { return (*this)[field] != 0; });
   }
 
   // A value too wide for the field is masked.
