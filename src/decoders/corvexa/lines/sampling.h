@@ -20,6 +20,9 @@ struct CvxGreyRange {
 // Bicubic, 2^precision samples to a pixel (precision 0..4). The ends have the context's fraction bits.
 std::optional<CvxGreyRange> CvxSampleLine(CorvexaContext& ctx, CvxPoint from, CvxPoint to, int precision);
 
+// As CvxSampleLineGrey between the pixels that hold two fixed-point ends; nothing for a line under 5 pixels.
+std::optional<CvxGreyRange> CvxSampleLineCoarse(CorvexaContext& ctx, CvxPoint from, CvxPoint to);
+
 // The other samplers take whole pixels and give one sample for each pixel of the longer axis.
 void CvxSampleLineGrey(CorvexaContext& ctx, CvxPoint from, CvxPoint to);    // interpolated across the line
 void CvxSampleLinePixels(CorvexaContext& ctx, CvxPoint from, CvxPoint to);  // the nearest pixels; does not clip

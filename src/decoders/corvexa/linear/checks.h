@@ -1,0 +1,43 @@
+// Tests and message edits that the linear readers share.
+#pragma once
+
+#include "base/bytes.h"
+#include "decoders/corvexa/linear/scan_state.h"
+
+namespace kestro {
+
+struct CorvexaContext;
+
+// Whether no character is more than twice or less than half as wide as the one before it; smaller jumps raise the
+// width penalty. Characters of an odd number of elements have a gap between them.
+bool CvxCharWidthsAgree(CorvexaContext& ctx, int firstEntry, int elementsPerCharacter, int characters);
+
+// A line-only engine accepts a span that overlaps its aim window, or without one notes how far off centre it lies.
+// A 2D engine accepts every span and looks at the outline later.
+bool CvxCheckAimWindow(CorvexaContext& ctx, CvxSpan span);
+
+// Forgets what a reader has asked of the commit: menu symbol, appending, holding back, votes.
+void CvxClearSymbolFlags(CorvexaContext& ctx);
+
+// Weights 1, 3, 1, ... from the last digit; 0 when that is the right check digit.
+int CvxMod10Sum(ByteView digits);
+
+struct CvxGs1Element {
+  int length = 0;  // with its application identifier; 0 when the text does not begin with one
+  bool predefined = false;
+};
+
+// Of the element that the text begins with.
+CvxGs1Element CvxGs1ElementLength(ByteView text);
+
+// Ends a last element of variable length with GS, so that another symbol can continue the message.
+void CvxGs1PrepareContinuation(CorvexaContext& ctx);
+
+// What Code 128 writes for FNC1 while function characters are passed on; FNC2 to FNC4 follow it.
+inline constexpr uint8_t kCvxFnc1Byte = 0x81;
+
+inline ByteView CvxSkipLeadingFnc1(ByteView text) {
+  return !text.empty() && text[0] == kCvxFnc1Byte ? text.subspan(1) : text;
+}
+
+}  // namespace kestro
