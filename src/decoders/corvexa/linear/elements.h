@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "decoders/corvexa/lines/edge_list.h"
 #include "decoders/corvexa/linear/scan_state.h"
+#include "decoders/corvexa/lines/edge_list.h"
 
 namespace kestro {
 

@@ -37,7 +37,7 @@ TEST(Walker, ReachesItsTargetAndJumpsAsItSteps) {
 }
 
 TEST(Dda, CarriesItsRoundingBothWays) {
-  for (const auto& [step, back] : {std::pair{CvxDdaStep, CvxDdaStepBack}, {CvxDdaStepDiv, CvxDdaStepBackDiv}}) {
+  for (const auto& [step, back] : {std::pair{&CvxDdaStep, &CvxDdaStepBack}, {&CvxDdaStepDiv, &CvxDdaStepBackDiv}}) {
     CvxDda dda = CvxDdaInit({}, {10, -5});
     for (const CvxPoint expected : {CvxPoint{3, -2}, {7, -3}, {10, -5}}) {
       step(dda, 3);

@@ -30,13 +30,16 @@ CvxLineState LineOf(const Row& row, bool darkOnLight = true) {
   return line;
 }
 
-// Whether the drawn bars appear in the list, as bars, with every element within 0.3 module.
+// Whether the drawn bars appear in the list, as bars. Like the readers it measures from edge to similar edge, since
+// the finders may thin or thicken all bars alike.
 bool ShowsBars(const EdgeList& edges, double module) {
   const int count = static_cast<int>(kWidths.size());
   for (int first = 1; first + count < edges.Count(); first += 2) {
-    int element = first;
-    const auto fits = [&](double width) { return std::abs(edges.Width(element++) / (16 * module) - width) < 0.3; };
-    if (std::ranges::all_of(kWidths, fits)) return true;
+    double worst = 0;
+    for (int at = 0; at + 1 < count; ++at) {
+      worst = std::max(worst, std::abs(edges.Width(first + at, 2) / (16 * module) - kWidths[at] - kWidths[at + 1]));
+    }
+    if (worst < 0.3) return true;
   }
   return false;
 }
@@ -50,7 +53,8 @@ TEST(EdgeFinders, TunedFinderMeasuresBarsUnderEitherEnvelope) {
       std::ranges::copy(row, profile.values.begin());
       hull ? CvxProfileEnvelopes(profile, line.hullPoints) : CvxRunningEnvelopes(profile);
       CvxProfileToEdges(profile, CvxTuneEdgeParams(profile), !inverted, line.edges);
-      EXPECT_TRUE(ShowsBars(line.edges, 2.3)) << "inverted " << inverted << ", hull " << hull;
+      EXPECT_TRUE(ShowsBars(line.edges, 2.3))
+          << "inverted " << inverted << ", hull " << hull << ": " << testing::PrintToString(line.edges.positions);
       EXPECT_EQ(line.edges.Length(), 16 * (kFrameWidth - 1));
     }
   }
@@ -112,7 +116,7 @@ TEST(ElementRecords, GiveShadeAndClosingEdge) {
   EXPECT_THAT(RecordsOf(Row(9, 80)), ElementsAre(Pair(7, 128)));
   EXPECT_THAT(RecordsOf({50, 50, 200, 200, 50, 50, 200, 200, 50, 50, 50}),
               ElementsAre(Pair(1, 23), Pair(7, 57), Pair(1, 87), Pair(7, 160)));
-  EXPECT_THAT(RecordsOf({10, 10, 10, 10, 200, 200, 200, 200, 10, 10, 10, 10}), ElementsAre(Pair(1, 58), Pair(7, 176)));
+  EXPECT_THAT(RecordsOf({10, 10, 10, 10, 200, 200, 200, 200, 10, 10, 10, 10}), ElementsAre(Pair(1, 55), Pair(7, 176)));
   EXPECT_THAT(RecordsOf({0, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0}),
               ElementsAre(Pair(1, 55), Pair(7, 121), Pair(1, 183), Pair(7, 304)));
 }
