@@ -1,0 +1,13 @@
+// One image request: preparing the image and running the search that the decode mode selects.
+#pragma once
+
+#include "decoders/corvexa/corvexa.h"
+
+namespace kestro {
+
+void CvxImageLoop(CorvexaContext& ctx, const CvxImage& request);
+
+// From the current image's centre, which it first brings inside the image, and the aim window.
+void CvxSetAimPoint(CorvexaContext& ctx);
+
+}  // namespace kestro

@@ -1,0 +1,49 @@
+// The engine's settings. Readers ask for them by tag: ctx.menu[MenuTag::Code39Min].
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "decoders/corvexa/core/menu_tag.h"
+
+namespace kestro {
+
+// Values of MenuTag::DecodeMode. Any other selects the matrix pass.
+inline constexpr int kCvxHorizontalStrips = 2;
+inline constexpr int kCvxBlockPass = 3;
+inline constexpr int kCvxVerticalStrips = 5;
+
+// Values of MenuTag::AimWindow. Any other is a fixed window.
+inline constexpr int kCvxWindowOff = 0;
+inline constexpr int kCvxWindowFollowsCentre = 1;
+
+class CvxMenu {
+ public:
+  CvxMenu();  // with the defaults
+
+  // For the engine itself, which names only number settings.
+  int operator[](MenuTag tag) const { return numbers_[static_cast<size_t>(tag)]; }
+  int& operator[](MenuTag tag) { return numbers_[static_cast<size_t>(tag)]; }
+  bool On(MenuTag tag) const { return (*this)[tag] != 0; }
+  bool Allows(int length, MenuTag min, MenuTag max) const { return length >= (*this)[min] && length <= (*this)[max]; }
+  std::string_view Text(MenuTag tag) const;
+
+  // For the host, which may name anything.
+  bool Set(MenuTag tag, int value);
+  std::optional<int> Get(MenuTag tag) const;
+  bool SetText(MenuTag tag, std::string_view text);
+
+  // Label and value, as the settings dump shows them.
+  std::string Describe(MenuTag tag) const;
+
+ private:
+  static constexpr size_t kNumberSlots = 1024;
+  static constexpr size_t kTextCount = 5;
+
+  std::array<int, kNumberSlots> numbers_{};
+  std::array<std::string, kTextCount> texts_;
+};
+
+}  // namespace kestro
