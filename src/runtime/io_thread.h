@@ -10,6 +10,8 @@ void IoThreadRequestStop();
 void IoThreadJoin();
 
 bool CallerIsIoThread();
+// It is inside a callback or a handler.
+bool IoThreadIsBusy();
 // Makes it look at the channel table again.
 void IoThreadWake();
 // Waits, for a limited time, until the callback or handler that runs now has returned.
