@@ -1,0 +1,12 @@
+// These readers are not built yet: they find nothing.
+#include "decoders/corvexa/stacked/pdf417/pdf417.h"
+
+namespace kestro {
+
+void CvxPdf417RowsClear(CorvexaContext&) {}
+void CvxPdf417MatchStart(CorvexaContext&, int) {}
+void CvxPdf417MatchStop(CorvexaContext&, int) {}
+void CvxPdf417ReadMarkedRows(CorvexaContext&) {}
+void CvxPdf417DecodeMatrix(CorvexaContext&) {}
+
+}  // namespace kestro
