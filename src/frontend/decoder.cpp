@@ -1,6 +1,7 @@
 #include "frontend/decoder.h"
 
 #include "base/clock.h"
+#include "frontend/corvexa/cvx_adapter.h"
 #include "frontend/fastlinear/fld_adapter.h"
 #include "frontend/glue/apply_settings.h"
 #include "frontend/glue/frame_decode.h"
@@ -25,6 +26,7 @@ class Publication {
 EngineAdapters InstalledEngines() {
   EngineAdapters adapters;
   adapters[Engine::FastLinear] = std::make_unique<FldAdapter>();
+  adapters[Engine::Corvexa] = std::make_unique<CvxAdapter>();
   return adapters;
 }
 

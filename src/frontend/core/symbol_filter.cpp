@@ -49,7 +49,7 @@ bool SymbolFilter::Apply(SdResult& symbol) const {
   // These engines stop at their first symbol, which would keep the others from finding the whole set.
   const bool settingCodesOnly = multiReadEnable_ != 0 && multiReadCount_ > 1;
   if (settingCodesOnly && symbol.codeLetter != code_letter::kCode128) return false;
-  if (symbol.symbology != SdSymbology::Code128) return true;
+  if (symbol.codeLetter != code_letter::kCode128 && symbol.codeLetter != code_letter::kGs1128) return true;
   if (!ResolveFunctionCharacters(symbol)) return false;
   return !settingCodesOnly || symbol.readerProgramming || HasSettingCodePrefix(symbol.Text());
 }

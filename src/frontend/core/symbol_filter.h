@@ -20,7 +20,7 @@ class SymbolFilter {
   bool SetProperty(SdPropertyId id, int32_t value);
   std::optional<int32_t> GetProperty(SdPropertyId id) const;
 
-  // False when the symbol is to be dropped. Its symbology and letters must be set.
+  // False when the symbol is to be dropped. Its letters must be set.
   bool Apply(SdResult& symbol) const;
 
  private:

@@ -1,0 +1,172 @@
+#include "frontend/corvexa/cvx_adapter.h"
+
+#include <algorithm>
+
+#include "frontend/core/upc_ean_variant.h"
+#include "frontend/corvexa/cvx_menu_translation.h"
+
+namespace kestro {
+namespace {
+
+struct LetterMeaning {
+  uint8_t letter;
+  SdSymbology symbology;
+  uint32_t variant = 0;
+  int subKind = 0;
+};
+
+using enum SdSymbology;
+
+// UPC and EAN are worked out from their data.
+constexpr LetterMeaning kLetters[] = {
+    {'<', Code39, kVariantCode32},
+    {'=', Trioptic},
+    {'?', KoreaPost},
+    {'G', LetterG},
+    {'H', HanXin},
+    {'I', Code128},
+    {'O', Ocr},
+    {'Q', ChinaPost},
+    {'R', Pdf417, 0, kMicroPdf417Kind},
+    {'S', LetterS},
+    {'T', Code39},
+    {'W', LetterW},
+    {'X', GridMatrix},
+    {'a', Codabar},
+    {'b', Code39},
+    {'e', Interleaved25},
+    {'f', Straight25},
+    {'g', Msi},
+    {'h', Code11},
+    {'i', Code93},
+    {'j', Code128},
+    {'l', Code49},
+    {'m', Matrix25},
+    {'n', Plessey},
+    {'o', Code16K},
+    {'q', CodablockF},
+    {'r', Pdf417},
+    {'s', QrCode},
+    {'t', Telepen},
+    {'u', HexCode},
+    {'w', DataMatrix},
+    {'x', MaxiCode},
+    {'y', DataBarOmni},
+    {'z', Aztec},
+    {'{', DataBarLimited},
+    {'}', DataBarExpanded, '0'},
+};
+
+// A letter without a meaning, such as a print-quality report's, leaves that of the segment before.
+void Classify(SdResult& symbol) {
+  constexpr uint8_t kAimIata25 = 'R';
+  if (const auto variant = UpcEanVariantOf(symbol)) {
+    symbol.symbology = UpcEan;
+    symbol.variant = variant->Character();
+    return;
+  }
+  const auto* meaning = std::ranges::find(kLetters, symbol.codeLetter, &LetterMeaning::letter);
+  if (meaning == std::end(kLetters)) return;
+  const SdSymbology symbology = meaning->symbology;
+  symbol.symbology = symbology == Straight25 && symbol.aimLetter == kAimIata25 ? Iata25 : symbology;
+  symbol.variant = meaning->variant;
+  symbol.subKind = meaning->subKind;
+  if (symbology == QrCode) symbol.aimLetter = 'Q';
+  if (symbology == DataBarOmni || symbology == DataBarLimited || symbology == DataBarExpanded) symbol.aimModifier = '0';
+}
+
+}  // namespace
+
+bool CvxAdapter::Create(int width, int height, SdEngineHost& host) {
+  host_ = &host;
+  context_ = CvxCreate(width, height);
+  if (!context_) return false;
+  request_ = {.centre = {width / 2, height / 2}};
+  SetDefaultMenu(*context_);
+  CvxSetCallbacks(*context_,
+                  {
+                      .processResult = [this](const CvxDecodeResult& segment) { SD_CvxProcessResult(segment); },
+                      .mayContinue = [this] { return SD_CvxMayContinue(); },
+                      .feedTheDog = [&host] { host.KeepAlive(); },
+                      .milliSecondTimer = [&host] { return host.Milliseconds(); },
+                      .writeFile = [](std::string_view, ByteView) { return true; },
+                  });
+  return true;
+}
+
+int CvxAdapter::Decode(ImageView image, DecodeDepth /*depth*/) {
+  ForgetSymbol();
+  delivered_ = false;
+  request_.view = image;
+  running_ = true;
+  CvxDecode(*context_, request_);
+  return delivered_ ? 1 : 0;
+}
+
+CvxPermission CvxAdapter::SD_CvxMayContinue() {
+  if (running_) host_->PollAbort();
+  return running_ ? CvxPermission::Search : CvxPermission::Stop;
+}
+
+void CvxAdapter::SD_CvxProcessResult(const CvxDecodeResult& segment) {
+  if (segment.message.empty()) {
+    CvxResetDecodeState(*context_);
+    return;
+  }
+  dropped_ = dropped_ || !AddSegment(segment);
+  if (!segment.last) return;
+  if (!dropped_) {
+    delivered_ = true;
+    host_->SD_ResultCallback(symbol_);
+    CvxResetDecodeState(*context_);
+    running_ = false;
+  }
+  ForgetSymbol();
+}
+
+// The corners stay at (0, 0): the engine has applied the decode window already.
+bool CvxAdapter::AddSegment(const CvxDecodeResult& segment) {
+  if (!symbol_.data.Append(segment.message)) return false;
+  symbol_.engine = Engine::Corvexa;
+  symbol_.codeLetter = static_cast<uint8_t>(segment.letter);
+  symbol_.SetAim(segment.aim.code, segment.aim.modifier);
+  symbol_.readerProgramming = segment.menuFlag;
+  symbol_.SetBounds(segment.corners);
+  symbol_.engineWords[0] = segment.size[0];
+  Classify(symbol_);
+  return filter_.Apply(symbol_);
+}
+
+void CvxAdapter::ForgetSymbol() {
+  symbol_.Clear();
+  dropped_ = false;
+}
+
+bool CvxAdapter::SetProperty(SdPropertyId id, const SdPropertyValue& propertyValue) {
+  const int32_t value = propertyValue.Number();
+  filter_.SetProperty(id, value);
+  switch (id) {
+    case SdPropertyId::RetryMode:
+      SetPolarity(InverseMode{value});
+      return true;
+    case SdPropertyId::CentreX:
+      request_.centre.x = value;
+      return true;
+    case SdPropertyId::CentreY:
+      request_.centre.y = value;
+      return true;
+    case SdPropertyId::Rotation:
+      request_.rotation = static_cast<uint8_t>(value);
+      return true;
+    default:
+      return TranslateToMenu(*context_, id, value);
+  }
+}
+
+void CvxAdapter::SetPolarity(InverseMode mode) {
+  if (mode < InverseMode::Normal || mode > InverseMode::Both) return;
+  request_.darkOnLight = mode != InverseMode::InverseOnly;
+  CvxSetMenu(*context_, MenuTag::BothPolarities, mode == InverseMode::Both ? 1 : 0);
+}
+
+}  // namespace kestro
