@@ -6,9 +6,12 @@
 #include <cstdint>
 
 #include "base/bytes.h"
-#include "runtime/channel_id.h"
+#include "runtime/io_channel.h"
 
 namespace kestro {
+
+// kNoChannel when the device does not open.
+ChannelId HidChannelOpen(ChannelType type);
 
 // The first byte of the host's last keyboard output report: bit 0 Num Lock, bit 1 Caps Lock, bit 2 Scroll Lock.
 uint8_t KeyboardLedReport();
@@ -23,9 +26,10 @@ bool HidWriteReport(ChannelId channel, ByteView report);
 
 using HidPosReport = std::array<uint8_t, 64>;
 
-// A kind of point-of-sale input report. In all of them byte 1 counts the data and the last byte says "more follows".
+// A kind of point-of-sale input report. In all of them the last byte says "more follows".
 struct HidPosLayout {
   HidPosReport blank{};  // what every report of the series holds besides
+  size_t countOffset = 0;
   size_t dataOffset = 0;
   size_t dataCapacity = 0;
 };

@@ -22,6 +22,7 @@ struct HostPortHooks {
   int (*typeText)(ChannelId channel, ByteView text) = [](ChannelId, ByteView) { return -1; };
 };
 void InstallHooks(const HostPortHooks& hooks);
+const HostPortHooks& TheHostPortHooks();
 
 // What the settings ask for.
 HostKind HostKindFromProfile();

@@ -1,8 +1,9 @@
 // The trigger key: its driver, as an IO channel, and the debouncing of its level.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
-#include <ctime>
+#include <optional>
 
 namespace kestro {
 
@@ -17,11 +18,11 @@ void InstallHooks(const TriggerKeyHooks& hooks);
 enum class TriggerEdges : uint32_t { Press = 1, Release = 2, Both = 3 };
 
 bool TriggerChannelOpen(TriggerEdges edges = TriggerEdges::Both);
-// The level right now, not debounced.
+// The level after the latest edge, not debounced.
 bool TriggerIsDown();
 // The edges that wake the board from standby.
 bool TriggerWakeMode(TriggerEdges edges);
-// The processor time of the last accepted press.
-std::clock_t TriggerPressClock();
+// When the last press was accepted.
+std::optional<std::chrono::steady_clock::time_point> TriggerPressTime();
 
 }  // namespace kestro

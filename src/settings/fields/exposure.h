@@ -30,8 +30,10 @@ inline constexpr Field kUseImageInMemory{.byte = 750, .firstBit = 0};           
 
 // Lighting.
 inline constexpr Field kAimerMode{.byte = 223, .firstBit = 2, .width = 2};  // "AI": 0 off, 1 while scanning, 2 always
-inline constexpr Field kIlluminationLevel{.byte = 224, .firstBit = 2, .width = 2};    // "IL": 0 off
-inline constexpr Field kIlluminationControl{.byte = 292, .firstBit = 0, .width = 2};  // "IC"
+inline constexpr Field kIlluminationLevel{.byte = 224, .firstBit = 2, .width = 2};        // "IL": 0 off
+inline constexpr Field kIlluminationControl{.byte = 292, .firstBit = 0, .width = 2};      // "IC"
+inline constexpr Field kIlluminationControlMode{.byte = 292, .firstBit = 2, .width = 2};  // follows a change of "IC"
+inline constexpr Field kLightingDriverOptions{.byte = 292, .firstBit = 4, .width = 2};
 
 // Image enhancement.
 inline constexpr Field kEnhanceSteps{.byte = 463, .firstBit = 1, .width = 2};  // "RU": the next two fields
