@@ -1,7 +1,10 @@
 // Tests and message edits that the linear readers share.
 #pragma once
 
+#include <algorithm>
+
 #include "base/bytes.h"
+#include "base/text_writer.h"
 #include "decoders/corvexa/linear/scan_state.h"
 
 namespace kestro {
@@ -18,6 +21,15 @@ bool CvxCheckAimWindow(CorvexaContext& ctx, CvxSpan span);
 
 // Forgets what a reader has asked of the commit: menu symbol, appending, holding back, votes.
 void CvxClearSymbolFlags(CorvexaContext& ctx);
+
+// The edits that TextWriter does not have itself.
+inline void CvxReverseMessage(TextWriter& message) { std::ranges::reverse(message.Written()); }
+inline void CvxInsertChar(TextWriter& message, uint8_t character, size_t at) {
+  message.Insert(at, ByteView(&character, 1));
+}
+inline void CvxInsertZeros(TextWriter& message, size_t at, int count) {
+  for (; count > 0; --count) CvxInsertChar(message, '0', at);
+}
 
 // Weights 1, 3, 1, ... from the last digit; 0 when that is the right check digit.
 int CvxMod10Sum(ByteView digits);

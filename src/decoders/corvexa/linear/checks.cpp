@@ -1,0 +1,95 @@
+#include "decoders/corvexa/linear/checks.h"
+
+#include <algorithm>
+#include <array>
+
+#include "decoders/corvexa/core/context.h"
+
+namespace kestro {
+namespace {
+
+struct PredefinedLength {
+  int firstPrefix;
+  int lastPrefix;
+  int length;
+};
+
+// By the first two digits of the GS1 application identifier.
+constexpr std::array<PredefinedLength, 7> kPredefinedLengths{
+    {{0, 0, 20}, {1, 3, 16}, {4, 4, 18}, {11, 19, 8}, {20, 20, 4}, {31, 36, 10}, {41, 41, 16}}};
+constexpr int kPrefixWithLengthDigit = 23;
+
+}  // namespace
+
+bool CvxCharWidthsAgree(CorvexaContext& ctx, int firstEntry, int elementsPerCharacter, int characters) {
+  const EdgeList& edges = ctx.line.edges;
+  const int pitch = elementsPerCharacter + elementsPerCharacter % 2;
+  int before = edges.Width(firstEntry, elementsPerCharacter);
+  for (int character = 1; character < characters; ++character) {
+    const int width = edges.Width(firstEntry + character * pitch, elementsPerCharacter);
+    if (width > 2 * before || width < before / 2) return false;
+    if (width < 5 * before / 6) {
+      ctx.linear.widthPenalty += 6 * (before - width) / before;
+    } else if (width > 6 * before / 5) {
+      ctx.linear.widthPenalty += 5 * (width - before) / before;
+    }
+    before = width;
+  }
+  return true;
+}
+
+bool CvxCheckAimWindow(CorvexaContext& ctx, CvxSpan span) {
+  const EdgeList& edges = ctx.line.edges;
+  if (ctx.Is2D() || edges.Count() == 0) return true;
+  const auto position = [&](int entry) { return edges[std::clamp(entry, 0, edges.Count() - 1)]; };
+  const int first = position(span.start);
+  const int last = position(span.end);
+  if (ctx.menu.On(MenuTag::AimWindow)) {
+    return last >= CvxMulDiv(edges.Length(), ctx.menu[MenuTag::AimLeft], 100) &&
+           first <= CvxMulDiv(edges.Length(), ctx.menu[MenuTag::AimRight], 100);
+  }
+  const int centre = edges.Length() / 2;
+  ctx.result.offCentre = std::max({centre - last, first - centre, 0});
+  return true;
+}
+
+void CvxClearSymbolFlags(CorvexaContext& ctx) {
+  ctx.result.menuFlag = false;
+  ctx.result.append = CvxAppend::None;
+  ctx.result.minimumAgeMs = 0;
+  ctx.result.voteLevel = 0;
+}
+
+int CvxMod10Sum(ByteView digits) {
+  int sum = 0;
+  for (size_t index = 0; index < digits.size(); ++index) {
+    sum += (digits[index] - '0') * ((digits.size() - index) % 2 == 1 ? 1 : 3);
+  }
+  return sum % 10;
+}
+
+CvxGs1Element CvxGs1ElementLength(ByteView text) {
+  if (text.size() < 2 || !IsDigit(text[0]) || !IsDigit(text[1])) return {};
+  const int prefix = 10 * (text[0] - '0') + text[1] - '0';
+  if (prefix == kPrefixWithLengthDigit) {
+    if (text.size() < 3 || !IsDigit(text[2])) return {};
+    return {2 * (text[2] - '0' + 2), true};
+  }
+  for (const PredefinedLength& entry : kPredefinedLengths) {
+    if (prefix >= entry.firstPrefix && prefix <= entry.lastPrefix) return {entry.length, true};
+  }
+  return {static_cast<int>(std::ranges::find(text, ascii::kGs) - text.begin()), false};
+}
+
+void CvxGs1PrepareContinuation(CorvexaContext& ctx) {
+  ByteView rest = CvxSkipLeadingFnc1(ctx.result.message.Written());
+  while (!rest.empty()) {
+    const CvxGs1Element element = CvxGs1ElementLength(rest);
+    if (element.length == 0 || element.length > std::ssize(rest)) return;
+    rest = rest.subspan(element.length);
+    if (rest.empty() && !element.predefined) ctx.result.message.Put(ascii::kGs);
+    if (!rest.empty() && rest[0] == ascii::kGs) rest = rest.subspan(1);
+  }
+}
+
+}  // namespace kestro

@@ -1,0 +1,133 @@
+#include "decoders/corvexa/linear/code128/code128.h"
+
+#include <algorithm>
+
+#include "decoders/corvexa/core/context.h"
+#include "decoders/corvexa/linear/checks.h"
+#include "decoders/corvexa/linear/code128/data.h"
+#include "decoders/corvexa/linear/code128/isbt.h"
+#include "decoders/corvexa/linear/code128/symbol.h"
+#include "decoders/corvexa/linear/elements.h"
+#include "decoders/corvexa/lines/sampling.h"
+
+namespace kestro {
+namespace {
+
+bool IsGs1(const CorvexaContext& ctx) { return (ctx.result.aim.modifier & kCvxFnc1First) != 0; }
+
+// An empty menu symbol has a known pattern, and so known places of black and white.
+void NoteCalibrationPoints(CorvexaContext& ctx) {
+  constexpr std::array kElements{8, 12, 18, 20, 5, 9, 17, 19};
+  const EdgeList& edges = ctx.line.edges;
+  const CvxElements symbol(edges, ctx.linear.span, ctx.linear.reversed);
+  for (size_t index = 0; index < kElements.size() && ctx.Is2D() && symbol.Has(kElements[index]); ++index) {
+    const int middle = (edges[symbol.Entry(kElements[index])] + edges[symbol.Entry(kElements[index] + 1)]) / 2;
+    const CvxPoint point = CvxLinePosToPoint(ctx, middle) + ctx.boxOrigin;
+    ctx.linear.calibrationOffsets[index] = point.x + point.y * ctx.View().stride;
+  }
+  ctx.result.voteLevel = 1;
+  ctx.linear.widthPenalty = 0;
+}
+
+// Application identifiers 8100 to 8102 extend the UPC symbol of a coupon.
+bool IsCouponExtension(const CorvexaContext& ctx) {
+  const std::string_view identifier = AsText(CvxSkipLeadingFnc1(ctx.result.message.Written())).substr(0, 4);
+  return IsGs1(ctx) && (identifier == "8100" || identifier == "8101" || identifier == "8102");
+}
+
+// A row opens with start A and the selector of its code set.
+bool IsCodablockRow(std::span<const int> values) {
+  constexpr size_t kFewestCharacters = 8;
+  return values.size() >= kFewestCharacters && values[0] == code128::kStartA && values[1] >= code128::kShift &&
+         values[1] <= code128::kCodeB;
+}
+
+void MakeCodablockRow(CorvexaContext& ctx) {
+  ctx.result.message.Put('A' + ctx.codewords.values.Count());  // rows of one symbol are equally long
+  ctx.result.letter = CvxLetter::CodablockF;
+  ctx.result.aim = IsGs1(ctx) ? CvxAimId{'O', '5'} : CvxAimId{'O', '4'};
+  ctx.result.voteLevel = 0;
+  ctx.result.append = CvxAppend::Structured;
+  ctx.linesToKeepEdgeParams = 2;
+}
+
+// Rows of the stacked symbol whose rows are plain Code 128 are known by the shape of their data.
+std::optional<CvxState> StackedRowKind(ByteView text) {
+  const auto digits = [](ByteView part) { return std::ranges::all_of(part, IsDigit); };
+  if (text.size() == 15 && digits(text.first(8)) && digits(text.last(4))) return CvxState::Code128RowFirst;
+  if (text.size() == 2 && text[0] == 'X' && IsDigit(text[1])) return CvxState::Code128RowFirst;
+  if (text.size() == 2 && digits(text)) return CvxState::Code128RowSecond;
+  return std::nullopt;
+}
+
+bool PlainAllowed(const CorvexaContext& ctx) {
+  using enum MenuTag;
+  return ctx.menu.On(Code128On) && ctx.menu.Allows(ctx.result.Length(), Code128Min, Code128Max);
+}
+
+bool Gs1Allowed(const CorvexaContext& ctx) {
+  using enum MenuTag;
+  return ctx.menu.On(Gs1Code128On) && ctx.menu.Allows(ctx.result.Length(), Gs1Code128Min, Gs1Code128Max);
+}
+
+bool AcceptGs1(CorvexaContext& ctx) {
+  constexpr int kEmulateDataBar = 2;
+  if (!Gs1Allowed(ctx)) return false;
+  if (ctx.menu[MenuTag::Gs1Emulation] == kEmulateDataBar) {
+    ctx.result.aim = {'e', '0'};
+  } else {
+    ctx.result.letter = CvxLetter::Gs1Code128;
+  }
+  return true;
+}
+
+enum class Source { EdgeList, Codewords };
+
+// Decides which member of the family the message in hand is, and whether the settings let it pass.
+bool Classify(CorvexaContext& ctx, Source source) {
+  if (ctx.result.menuFlag) {
+    if (ctx.result.message.Empty() && source == Source::EdgeList) NoteCalibrationPoints(ctx);
+    return true;
+  }
+  if (ctx.menu.On(MenuTag::Gs1Code128On) && ctx.menu.On(MenuTag::Coupon) && IsCouponExtension(ctx)) {
+    if (!Gs1Allowed(ctx)) return false;
+    ctx.result.append = CvxAppend::CouponCode128;
+  }
+  if (!CvxCheckAimWindow(ctx, ctx.linear.span)) return false;
+
+  if (ctx.menu.On(MenuTag::CodablockOn) && IsCodablockRow(ctx.codewords.values)) {
+    MakeCodablockRow(ctx);
+    return true;
+  }
+  if (const auto row = StackedRowKind(ctx.result.message.Written());
+      row && ctx.Is2D() && ctx.menu.On(MenuTag::StackedRowsOn)) {
+    ctx.result.state = *row;
+    ctx.result.voteLevel = 0;
+    return true;
+  }
+  if (ctx.menu.On(MenuTag::IsbtOn) && CvxIsIsbt(ctx.result.message.Written())) {
+    if (source == Source::EdgeList) CvxIsbtConcatenate(ctx);
+    return true;
+  }
+  if (ctx.result.append == CvxAppend::CompositeLinear) {
+    CvxGs1PrepareContinuation(ctx);
+    return true;
+  }
+  return IsGs1(ctx) ? AcceptGs1(ctx) : PlainAllowed(ctx);
+}
+
+bool MakeResult(CorvexaContext& ctx, Source source) {
+  if (CvxCode128Message(ctx) && Classify(ctx, source) && !ctx.result.message.Overflowed()) return true;
+  CvxClearSymbolFlags(ctx);  // they must not pass to the next symbol on the line
+  return false;
+}
+
+}  // namespace
+
+bool CvxDecodeCode128(CorvexaContext& ctx) {
+  return CvxCode128ReadSpan(ctx, ctx.linear.span) && MakeResult(ctx, Source::EdgeList);
+}
+
+bool CvxCode128FromCodewords(CorvexaContext& ctx) { return MakeResult(ctx, Source::Codewords); }
+
+}  // namespace kestro
