@@ -10,8 +10,8 @@ namespace kestro {
 // What shapes a packet besides the record.
 struct PacketContext {
   const SettingsProfile& profile;
-  ByteView ruleProgram;  // the custom data block
-  bool hostCapsLock = false;
+  ByteView ruleProgram;       // the custom data block
+  bool hostCapsLock = false;  // the host will invert the case of the letters it gets
 };
 
 Bytes BuildHostPacket(const PacketContext& context, const DecodeResult& result);
