@@ -1,5 +1,5 @@
 // Output that needs symbols from several frames: structured append, Macro PDF417 and user-defined sets of codes.
-// Each function takes the task mutex.
+// The slots are guarded by the task mutex, which each function takes itself.
 #pragma once
 
 #include <vector>
@@ -21,7 +21,7 @@ std::vector<DecodeResult> MultiResultTake();
 
 void MultiResultReset();
 
-// How many symbols the multi-code rules asked for at the last reset; at least 1.
+// How many symbols the multi-code rules ask for; at least 1.
 int MultiResultExpected();
 
 // Callback of the collection window's timer: sends or discards an incomplete set, as the settings say.

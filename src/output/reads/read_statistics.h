@@ -9,6 +9,9 @@ namespace kestro {
 
 void ResetReadStatistics();
 
+// Switches the "Dec.Succ." line, which no command does. The line of the test mode has a setting of its own.
+void SetStatisticsReport(bool wanted);
+
 // Counts one frame of continuous mode; the caller has checked the scan mode. Does nothing unless a report is wanted.
 void UpdateReadStatistics(std::span<const DecodeResult> results);
 

@@ -1,0 +1,37 @@
+#include "output/packet/transport.h"
+
+#include <numeric>
+
+#include "output/packet/code_identifiers.h"
+#include "output/text_edits.h"
+#include "settings/fields/packet.h"
+
+namespace kestro::output {
+
+HidPosLayout ResultReportLayout(const DecodeResult& record) {
+  constexpr uint8_t kScannedDataReport = 0x02;
+  constexpr size_t kSymbologyOffset = 61;
+  HidPosLayout layout{.blank = {kScannedDataReport, kScannedDataReport}, .dataOffset = 3, .dataCapacity = 56};
+  layout.blank[kSymbologyOffset] = HidPosSymbologyId(record.symbologyLetter);
+  return layout;
+}
+
+Bytes WithPointOfSalePrefix(const SettingsProfile& profile, ByteView packet) {
+  Bytes text = profile[kPointOfSalePrefixEnabled] ? profile.CopyOut(kPointOfSalePrefix) : Bytes();
+  std::erase(text, ascii::kNul);
+  Append(text, packet);
+  return text;
+}
+
+Bytes PackedFrame(const DecodeResult& record, ByteView packet) {
+  constexpr uint8_t kDecodedDataCode = 0xEE;
+  const uint8_t header[] = {kDecodedDataCode, 0x00, HidPosSymbologyId(record.symbologyLetter), 0xFF};
+  const size_t length = std::size(header) + packet.size();
+  Bytes frame = {static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+  Append(frame, header);
+  Append(frame, packet);
+  frame.push_back(~std::accumulate(frame.begin(), frame.end(), 0U));
+  return frame;
+}
+
+}  // namespace kestro::output

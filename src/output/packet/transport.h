@@ -1,0 +1,16 @@
+// What a finished packet travels in: point-of-sale reports, or the packed frame of the serial ports.
+#pragma once
+
+#include "base/bytes.h"
+#include "devices/hid_port.h"
+#include "frontend/decode_result.h"
+#include "settings/profile.h"
+
+namespace kestro::output {
+
+HidPosLayout ResultReportLayout(const DecodeResult& record);
+Bytes WithPointOfSalePrefix(const SettingsProfile& profile, ByteView packet);
+
+Bytes PackedFrame(const DecodeResult& record, ByteView packet);
+
+}  // namespace kestro::output
