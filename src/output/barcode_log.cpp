@@ -1,0 +1,124 @@
+#include "output/barcode_log.h"
+
+#include <fcntl.h>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "base/console.h"
+#include "board/board.h"
+#include "devices/beeper.h"
+#include "output/text_edits.h"
+#include "runtime/io_channel.h"
+#include "runtime/task.h"
+#include "settings/fields/messages.h"
+#include "settings/store.h"
+
+namespace kestro {
+namespace {
+
+constexpr std::string_view kLogPath = "/data/bar.txt";
+constexpr std::string_view kCountPath = "/data/barsz.txt";
+constexpr std::string_view kRestPath = "/data/bar.tmp";
+
+constexpr uintmax_t kWarningSize = 4 << 20;
+constexpr int kWarningHertz = 250;
+constexpr int kWarningMs = 1000;
+constexpr int kTransferDelayMs = 500;
+constexpr size_t kTransferPieceSize = 16;
+
+std::mutex filesMutex;  // not held while the log is being sent, so that scanning can go on
+std::mutex transferMutex;
+std::atomic<int> loggedCodeCount = 0;
+
+bool WriteFile(std::string_view path, int mode, ByteView bytes) {
+  const BoardDescriptor file = OpenOnBoard(path, O_WRONLY | O_CREAT | mode);
+  return file && TheBoard().Write(file.Get(), bytes) == std::ssize(bytes);
+}
+
+std::optional<Bytes> ReadLog() {
+  const BoardDescriptor file = OpenOnBoard(kLogPath, O_RDONLY);
+  if (!file) return std::nullopt;
+  Bytes log;
+  std::array<uint8_t, 4096> block;
+  ssize_t count;
+  while ((count = TheBoard().Read(file.Get(), block)) > 0) output::Append(log, std::span(block).first(count));
+  return count == 0 ? std::optional(log) : std::nullopt;
+}
+
+uintmax_t LogSize() {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(TheBoard().Resolve(kLogPath), error);
+  return error ? 0 : size;
+}
+
+void DeleteFiles() {
+  std::error_code ignored;
+  for (const std::string_view path : {kLogPath, kCountPath}) std::filesystem::remove(TheBoard().Resolve(path), ignored);
+}
+
+// What was stored while the transfer ran stays.
+void ForgetSent(ByteView sent) {
+  const std::lock_guard lock(filesMutex);
+  const auto log = ReadLog();
+  if (!log || !AsText(*log).starts_with(AsText(sent))) return;
+  if (log->size() == sent.size()) return DeleteFiles();
+  if (!WriteFile(kRestPath, O_TRUNC, ByteView(*log).subspan(sent.size()))) return;
+  std::error_code ignored;
+  std::filesystem::rename(TheBoard().Resolve(kRestPath), TheBoard().Resolve(kLogPath), ignored);
+}
+
+bool SendInPieces(ByteView log) {
+  for (size_t at = 0; at < log.size(); at += kTransferPieceSize) {
+    const ByteView piece = log.subspan(at, std::min(kTransferPieceSize, log.size() - at));
+    if (!HostChannelWrite(HostTarget::AllHosts, piece)) return false;
+  }
+  return true;
+}
+
+void BarcodeTransferMain() {
+  TaskSleep(kTransferDelayMs);
+  const std::lock_guard oneAtATime(transferMutex);
+  std::unique_lock lock(filesMutex);
+  const auto log = ReadLog();
+  lock.unlock();
+  if (log && SendInPieces(*log) && !ActiveProfile()[kKeepLogAfterTransfer]) ForgetSent(*log);
+}
+
+}  // namespace
+
+bool LogBarcodeToFile(ByteView packet) {
+  const std::lock_guard lock(filesMutex);
+  const uintmax_t sizeBefore = LogSize();
+  if (!WriteFile(kLogPath, O_APPEND, packet)) {
+    std::error_code ignored;
+    std::filesystem::resize_file(TheBoard().Resolve(kLogPath), sizeBefore, ignored);  // half a record is worse than none
+    return false;
+  }
+  WriteFile(kCountPath, O_TRUNC, AsBytes(std::to_string(++loggedCodeCount)));
+  TheBoard().RunShell("sync");
+  TriggerJffs2Gc();
+  if (sizeBefore + packet.size() > kWarningSize) BeeperTone(kWarningHertz, kWarningMs);
+  return true;
+}
+
+int LoggedCodeCount() { return loggedCodeCount; }
+
+void ResetLoggedCodeCount() { loggedCodeCount = 0; }
+
+void ClearBarcodeLog() {
+  const std::lock_guard lock(filesMutex);
+  DeleteFiles();
+  ResetLoggedCodeCount();
+}
+
+void LogTransferStart() {
+  if (TaskCreate({.kind = TaskKind::LogTransfer, .main = BarcodeTransferMain}) != 0) {
+    DebugPrint("============Error when in thread.....=============\r");
+  }
+}
+
+}  // namespace kestro
