@@ -17,16 +17,16 @@ constexpr FamilyCharacter kFamilyCharacters[] = {
     {Code39, id_char::kCode39},
     {Interleaved25, id_char::kInterleaved25},
     {Code93, id_char::kCode93},
-    {Telepen, '_'},
+    {Telepen, id_char::kTelepen},
     {DataBar, id_char::kDataBar},
     {DataBarExpanded, id_char::kDataBarExpanded},
     {DataBarLimited, id_char::kDataBarLimited},
-    {OtherLinear, '`'},
-    {Trioptic, 'c'},
-    {Matrix25, '^'},
+    {OtherLinear, id_char::kOtherLinear},
+    {Trioptic, id_char::kTrioptic},
+    {Matrix25, id_char::kMatrix25},
     {Straight25, id_char::kStraight25},
-    {Msi, '['},
-    {Code11, '\\'},
+    {Msi, id_char::kMsi},
+    {Code11, id_char::kCode11},
     {Pdf417, 'h'},
     {DataMatrix, 'j'},
     {MaxiCode, 'm'},
@@ -92,7 +92,7 @@ std::optional<SymbologyIdentifier> SymbologyIdChar(SymbologyCode code, uint32_t 
     case Codabar:
       return Id{id_char::kCodabar, (modifiers & modifier::kCodabarPair) != 0};
     case Iata25:
-      return length < kLongIata25Digits ? Id{'a'} : Id{']'};
+      return length < kLongIata25Digits ? Id{id_char::kShortIata25} : Id{id_char::kLongIata25};
     case Postal:
       return Id{FirstMatch(kPostalCodes, modifiers, 'n')};
     case Ocr:

@@ -34,4 +34,8 @@ inline constexpr Field kBatteryCheckCount{.byte = 618, .firstBit = 0, .width = 2
 
 inline HostInterface HostInterfaceOf(const SettingsProfile& profile) { return HostInterface(profile[kHostInterface]); }
 
+constexpr bool IsUsbInterface(HostInterface interface) {
+  return interface >= HostInterface::UsbKeyboard && interface <= HostInterface::UsbPointOfSale;
+}
+
 }  // namespace kestro
