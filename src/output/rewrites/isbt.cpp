@@ -110,8 +110,6 @@ Bytes EditedData(const SettingsProfile& profile, ByteView data) {
 
 double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-double Cross(Point a, Point b) { return static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x; }
-
 bool CutsEdgeMidway(Point lineFrom, Point lineTo, Point edgeFrom, Point edgeTo) {
   constexpr double kEndMargin = 0.15;  // of the edge's length
   const Point direction = lineTo - lineFrom;
