@@ -80,6 +80,7 @@ ChannelId HidChannelOpen(ChannelType type) {
   if (!device) return kNoChannel;
   const ChannelId channel = IoChannelAdd(type, std::move(device), {.read = HidChannelRead, .write = HidChannelWrite});
   host.present = false;
+  host.ledReport = 0;  // the lights of an earlier connection say nothing about this host
   if (channel != kNoChannel) TheHostPortHooks().hidPortOpened(channel);
   return channel;
 }

@@ -61,7 +61,7 @@ TEST_F(RepeatFilter, InASessionEachSightingRestartsTheDelay) {
 }
 
 TEST_F(RepeatFilter, LeavesEveryPressItsRead) {
-  ReadOnce(ScanMode::SingleRead, {});
+  ReadOnce(ScanMode::Held, {});
   EXPECT_TRUE(IsNew("A", after_));
 }
 

@@ -25,7 +25,7 @@ struct RecentReads {
 RecentReads reads;
 
 bool IsExempt(const SettingsProfile& profile, ScanMode mode) {
-  const bool triggerIsHeld = mode == ScanMode::SingleRead || mode == ScanMode::Repeating;
+  const bool triggerIsHeld = mode == ScanMode::Held || mode == ScanMode::HeldRepeating;
   return profile[kSameCodeExemptInSession] && (triggerIsHeld || (mode == ScanMode::Session && SessionActive()));
 }
 
@@ -63,7 +63,7 @@ bool IsNewRead(const DecodeResult& result) {
 
   const std::lock_guard lock(reads.mutex);
   const int64_t elapsedMs = ElapsedMs(reads.lastAccepted, result.readTime);  // negative: the clock was set back
-  const bool suppressed = repeats && mode != ScanMode::SingleRead && elapsedMs >= 0 &&
+  const bool suppressed = repeats && mode != ScanMode::Held && elapsedMs >= 0 &&
                           elapsedMs <= profile[kSameCodeDelay] * kSameCodeDelayUnitMs;
   // In a trigger session a code must have been out of sight for the whole delay.
   const bool sightingRestartsDelay = mode == ScanMode::Session && !profile[kTestMode];
