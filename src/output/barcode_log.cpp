@@ -15,7 +15,6 @@
 #include "runtime/io_channel.h"
 #include "runtime/task.h"
 #include "settings/fields/messages.h"
-#include "settings/store.h"
 
 namespace kestro {
 namespace {
@@ -95,12 +94,12 @@ bool LogBarcodeToFile(ByteView packet) {
   const uintmax_t sizeBefore = LogSize();
   if (!WriteFile(kLogPath, O_APPEND, packet)) {
     std::error_code ignored;
-    std::filesystem::resize_file(TheBoard().Resolve(kLogPath), sizeBefore, ignored);  // half a record is worse than none
+    std::filesystem::resize_file(TheBoard().Resolve(kLogPath), sizeBefore,
+                                 ignored);  // half a record is worse than none
     return false;
   }
   WriteFile(kCountPath, O_TRUNC, AsBytes(std::to_string(++loggedCodeCount)));
   TheBoard().RunShell("sync");
-  TriggerJffs2Gc();
   if (sizeBefore + packet.size() > kWarningSize) BeeperTone(kWarningHertz, kWarningMs);
   return true;
 }

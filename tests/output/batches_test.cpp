@@ -101,7 +101,10 @@ TEST_F(Collector, RulesFixTheOrder) {
 }
 
 TEST_F(Collector, PatternRulesAndPreference) {
-  profile = FactoryProfileWith({kMultiCodeRules, kMultiCodePatternForm, kSendFirstOfSet, {kMultiCodeFurtherPatterns, "\0\0SN"s},
+  profile = FactoryProfileWith({kMultiCodeRules,
+                                kMultiCodePatternForm,
+                                kSendFirstOfSet,
+                                {kMultiCodeFurtherPatterns, "\0\0SN"s},
                                 {kMultiCodePatterns, "\0\0\0\0P"s}});
   EXPECT_EQ(Add(Symbol(QrCode, "S1")), NotInBatch);
   EXPECT_EQ(Add(Symbol(QrCode, "P1")), Incomplete);

@@ -50,9 +50,17 @@ TEST(Rewrites, Gs1Layouts) {
       {kGs1Parenthesised, gtin + "3012", ""},
       {kGs1ParenthesisedVariant, gtin + "3012", "(01)09501101530003(30)12"},
       {kGs1ParenthesisedVariant, "3012", ""},
-      {kGs1Parenthesised, "[)>\x1E" "06|1PX|SY\x1E", "[)>\x1E" "06]1PX]SY\x1E"},
-      {kGs1Parenthesised, "[)>\x1E" "06|9N1103752|1TX\x1E\x04", "9N1103752|1TX"},
-      {kUdiLabelledFields, gtin + "21" + serial + "|1725121010L1", "GTIN:09501101530003\rUID:" + serial + "|\rLOT:L1\rEXP:251210"},
+      {kGs1Parenthesised,
+       "[)>\x1E"
+       "06|1PX|SY\x1E",
+       "[)>\x1E"
+       "06]1PX]SY\x1E"},
+      {kGs1Parenthesised,
+       "[)>\x1E"
+       "06|9N1103752|1TX\x1E\x04",
+       "9N1103752|1TX"},
+      {kUdiLabelledFields, gtin + "21" + serial + "|1725121010L1",
+       "GTIN:09501101530003\rUID:" + serial + "|\rLOT:L1\rEXP:251210"},
       {kUdiLabelledFields, gtin + "21ABC|1725121010L1", ""},
       {kUdiDeviceIdentifierVariant, gtin + "21" + serial + "17251210", "UID:" + serial},
       {kGs1GtinOnly, gtin + "17251210", gtin},
@@ -102,7 +110,9 @@ TEST(Rewrites, SpelledCharacters) {
 }
 
 TEST(Rewrites, SingleResults) {
-  for (const char* framed : {"\x02" "A\x03", "\x02xA\x03"}) {
+  for (const char* framed : {"\x02"
+                             "A\x03",
+                             "\x02xA\x03"}) {
     DecodeResult result = Symbol(Code128, framed);
     UnwrapFramedCharacter(result);
     EXPECT_EQ(DataOf(result), "A");
@@ -140,7 +150,8 @@ TEST(Isbt, ListsCodeWords) {
 
 // Meant for the sanitizers: data is made of the pieces that the rewrites look for.
 TEST(Rewrites, SurviveAnySettingsAndData) {
-  const std::string pieces[] = {"01", "10", "17", "21", "8", "\x1D", "[)>\x1E", "9N", "FMP", "=", "<<<<<<<<<<", "COL", "F", "\0"s, "\xFF"};
+  const std::string pieces[] = {"01",  "10", "17",         "21",  "8", "\x1D", "[)>\x1E", "9N",
+                                "FMP", "=",  "<<<<<<<<<<", "COL", "F", "\0"s,  "\xFF"};
   const SymbologyCode codes[] = {Code128, Interleaved25, DataMatrix, QrCode, Pdf417, Ocr};
   const size_t lengths[] = {0, 2, 16, 44, 60, 531, kMaxResultData};
   std::mt19937 random(1);

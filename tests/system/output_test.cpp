@@ -52,13 +52,14 @@ TEST_F(Output, OneSymbolOnAllFourInterfaces) {
   Boot();
   EXPECT_EQ(Read(kAbc123), "ABC123\n");
   Bytes modifiersAndKeys;
-  for (const Bytes& report : board.hid.TakeReports()) modifiersAndKeys.insert(modifiersAndKeys.end(), {report[0], report[2]});
-  EXPECT_EQ(modifiersAndKeys, (Bytes{0, 0,                                 // is anybody there?
-                                     2, 0, 2, 0x04, 2, 0, 0, 0,            // A
-                                     2, 0, 2, 0x05, 2, 0, 0, 0,            // B
-                                     2, 0, 2, 0x06, 2, 0, 0, 0,            // C
-                                     0, 0x1E, 0, 0, 0, 0x1F, 0, 0,         // 1 2
-                                     0, 0x20, 0, 0, 0, 0x28, 0, 0}));      // 3 Enter
+  for (const Bytes& report : board.hid.TakeReports())
+    modifiersAndKeys.insert(modifiersAndKeys.end(), {report[0], report[2]});
+  EXPECT_EQ(modifiersAndKeys, (Bytes{0, 0,                                // is anybody there?
+                                     2, 0,    2, 0x04, 2, 0,    0, 0,     // A
+                                     2, 0,    2, 0x05, 2, 0,    0, 0,     // B
+                                     2, 0,    2, 0x06, 2, 0,    0, 0,     // C
+                                     0, 0x1E, 0, 0,    0, 0x1F, 0, 0,     // 1 2
+                                     0, 0x20, 0, 0,    0, 0x28, 0, 0}));  // 3 Enter
 
   for (const char* serial : {"IF 1", "IF 2"}) {
     ASSERT_TRUE(bench.Set(serial));
@@ -72,7 +73,9 @@ TEST_F(Output, FormatsOnTheSerialLine) {
   Boot({"IF 1", "AIM 1", "PFIX1 35", "SFIX2 10"});
   EXPECT_EQ(Read(kAbc123), "#]C0ABC123\r\n");
   ASSERT_TRUE(bench.Set("AIM 0;PFIX1 0;SFIX2 0;PACK 1"));
-  EXPECT_EQ(Read(kAbc123), "\0\x0B\xEE\0\x03\xFF" "ABC123\r\x9B"s);
+  EXPECT_EQ(Read(kAbc123),
+            "\0\x0B\xEE\0\x03\xFF"
+            "ABC123\r\x9B"s);
   ASSERT_TRUE(bench.Set("PACK 0;UDI 1"));
   EXPECT_EQ(Read({.symbology = BARCODE_GS1_128, .data = "[01]09501101530003[10]AB2134[17]251210"}, {.moduleSize = 2}),
             "(01)09501101530003\r(10)AB2134\r(17)251210\r");

@@ -46,17 +46,18 @@ struct Level {
 };
 
 // The fewer modifiers, the more surely other systems have the character in the same place.
-constexpr Level kLevels[] = {{0, "kPlain"}, {kLeftShift, "kShift"}, {kRightAlt, "kAltGr"}, {kRightAlt | kLeftShift, "kBoth"}};
+constexpr Level kLevels[] = {
+    {0, "kPlain"}, {kLeftShift, "kShift"}, {kRightAlt, "kAltGr"}, {kRightAlt | kLeftShift, "kBoth"}};
 
 // What a dead key and a space give.
-const std::map<xkb_keysym_t, uint8_t> kDeadKeys = {{XKB_KEY_dead_grave, '`'},
-                                                   {XKB_KEY_dead_circumflex, '^'},
-                                                   {XKB_KEY_dead_tilde, '~'}};
+const std::map<xkb_keysym_t, uint8_t> kDeadKeys = {
+    {XKB_KEY_dead_grave, '`'}, {XKB_KEY_dead_circumflex, '^'}, {XKB_KEY_dead_tilde, '~'}};
 
 // Every way of typing an ASCII character, the best first.
 std::vector<KeyPlace> PlacesIn(xkb_context* context, const NumberedLayout& layout) {
   const xkb_rule_names names{.rules = "evdev", .model = "pc105", .layout = layout.layout, .variant = layout.variant};
-  const Owned<xkb_keymap> keymap(xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS), xkb_keymap_unref);
+  const Owned<xkb_keymap> keymap(xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS),
+                                 xkb_keymap_unref);
   if (!keymap) throw std::runtime_error(std::string("xkb has no layout ") + layout.name);
   const auto code = [&keymap](const std::string& name) { return xkb_keymap_key_by_name(keymap.get(), name.c_str()); };
   const bool takesDeadKeys = std::ranges::count(kSpaceAfterDeadKeyLayouts, layout.number) > 0;
@@ -113,7 +114,8 @@ void PrintList(const NumberedLayout& layout, const std::vector<std::string>& dif
   std::puts((line + "};").c_str());
 }
 
-constexpr const char* kOpening = R"(// Written by kestro-keyboard-layouts (tools/keyboard_layouts/) from the xkb layout data. Change that, not this.
+constexpr const char* kOpening =
+    R"(// Written by kestro-keyboard-layouts (tools/keyboard_layouts/) from the xkb layout data. Change that, not this.
 #include "output/keyboard/layout_lists.h"
 
 namespace kestro::output {

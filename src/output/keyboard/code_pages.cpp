@@ -97,7 +97,8 @@ AltCodes Ucs2Values(ByteView ucs2) {
 std::optional<AltCodes> AltCodesOf(ByteView text, CodePage page, bool asUnicode) {
   const bool isUtf8 = IsValidUtf8(text);
   std::optional<Bytes> encoded = ToBytes(text);
-  if (isUtf8 || asUnicode) encoded = CodePageConvert(isUtf8 ? kUtf8 : NameOf(page), asUnicode ? kUcs2 : NameOf(page), text);
+  if (isUtf8 || asUnicode)
+    encoded = CodePageConvert(isUtf8 ? kUtf8 : NameOf(page), asUnicode ? kUcs2 : NameOf(page), text);
   if (!encoded) return std::nullopt;
 
   AltCodes codes = asUnicode ? Ucs2Values(*encoded) : CodePageValues(*encoded, page);

@@ -13,14 +13,38 @@ constexpr int kLineEndPauseMs = 30;  // lets the host's program move on to its n
 
 // By control byte. The gaps are NUL and the four bytes that latch a modifier.
 constexpr std::array<Key, ' '> kFunctionKeys = {{
-    {}, {kKeypadEnter}, {kCapsLock}, {},  // NUL
-    {}, {}, {}, {kEnter},  // EOT
-    {kLeft}, {kTab}, {kRight}, {kTab},  // BS
-    {kDelete}, {kEnter}, {kInsert}, {kEscape},  // FF
-    {Function(11)}, {kHome}, {kPrintScreen}, {kBackspace},  // DLE
-    {kTab, kLeftShift}, {Function(12)}, {Function(1)}, {Function(2)},  // DC4
-    {Function(3)}, {Function(4)}, {Function(5)}, {Function(6)},  // CAN
-    {Function(7)}, {Function(8)}, {Function(9)}, {Function(10)},  // FS
+    {},
+    {kKeypadEnter},
+    {kCapsLock},
+    {},  // NUL
+    {},
+    {},
+    {},
+    {kEnter},  // EOT
+    {kLeft},
+    {kTab},
+    {kRight},
+    {kTab},  // BS
+    {kDelete},
+    {kEnter},
+    {kInsert},
+    {kEscape},  // FF
+    {Function(11)},
+    {kHome},
+    {kPrintScreen},
+    {kBackspace},  // DLE
+    {kTab, kLeftShift},
+    {Function(12)},
+    {Function(1)},
+    {Function(2)},  // DC4
+    {Function(3)},
+    {Function(4)},
+    {Function(5)},
+    {Function(6)},  // CAN
+    {Function(7)},
+    {Function(8)},
+    {Function(9)},
+    {Function(10)},  // FS
 }};
 
 struct Latch {

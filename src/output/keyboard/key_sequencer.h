@@ -12,8 +12,8 @@ namespace kestro::output {
 
 // The settings that take effect when the host port is applied, not at once.
 struct alignas(4) SequencerOptions {
-  uint16_t delayMs = 0;              // after each character
-  bool altMode = false;              // every printable character is an Alt code
+  uint16_t delayMs = 0;                 // after each character
+  bool altMode = false;                 // every printable character is an Alt code
   bool controlBytesAsCtrlKeys = false;  // else they are function keys
 
   static SequencerOptions From(const SettingsProfile& profile);

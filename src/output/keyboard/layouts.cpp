@@ -45,7 +45,9 @@ std::optional<Key> PolishLetterKey(uint8_t lead, uint8_t trail) {
   constexpr std::u8string_view kSmallLetters = u8"ąćęłńóśźż";
   constexpr std::string_view kKeysWithAltGr = "acelnosxz";
   for (size_t letter = 0; letter < kKeysWithAltGr.size(); ++letter) {
-    const auto isIn = [&](std::u8string_view text) { return text[2 * letter] == lead && text[2 * letter + 1] == trail; };
+    const auto isIn = [&](std::u8string_view text) {
+      return text[2 * letter] == lead && text[2 * letter + 1] == trail;
+    };
     if (isIn(kCapitals)) return Key{usage::Letter(kKeysWithAltGr[letter]), kRightAlt | kLeftShift};
     if (isIn(kSmallLetters)) return Key{usage::Letter(kKeysWithAltGr[letter]), kRightAlt};
   }

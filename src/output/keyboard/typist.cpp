@@ -11,15 +11,15 @@ using namespace usage;
 
 constexpr std::string_view kHomeCommand = "QALP_HOME";
 constexpr std::string_view kGsPair = "\x1D\x1D";
-constexpr size_t kGsPairReach = 5;      // bytes from the end of the packet
+constexpr size_t kGsPairReach = 5;       // bytes from the end of the packet
 constexpr unsigned kGsPairCode = 41469;  // what the pair stands for, as a GBK code
 
 // By control byte, for "VN_CTL".
 constexpr std::array<uint8_t, ' '> kControlKeys = {
-    kNone,        kNumLock,     kCapsLock,   kScrollLock, kDelete,     kPageUp,      kPageDown,   kEnd,
-    kBackspace,   kTab,         kRight,      kTab,        kEnter,      kKeypadEnter, kInsert,     kEscape,
-    Function(11), kHome,        kLeft,       kDown,       kUp,         Function(12), Function(1), Function(2),
-    Function(3),  Function(4),  Function(5), Function(6), Function(7), Function(8),  Function(9), Function(10)};
+    kNone,        kNumLock,    kCapsLock,   kScrollLock, kDelete,     kPageUp,      kPageDown,   kEnd,
+    kBackspace,   kTab,        kRight,      kTab,        kEnter,      kKeypadEnter, kInsert,     kEscape,
+    Function(11), kHome,       kLeft,       kDown,       kUp,         Function(12), Function(1), Function(2),
+    Function(3),  Function(4), Function(5), Function(6), Function(7), Function(8),  Function(9), Function(10)};
 
 bool UsesCodePage(const SettingsProfile& profile) {
   constexpr int kBytesThroughLayout = 3;
@@ -32,7 +32,8 @@ CodePage CodePageOf(const SettingsProfile& profile) { return static_cast<CodePag
 ByteView WithoutEncodingMarks(std::string_view text, CodePage page) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   constexpr std::string_view kEciEscapes[] = {"\\000026", "\\000029"};
-  if (text.size() > kByteOrderMark.size() && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (text.size() > kByteOrderMark.size() && text.starts_with(kByteOrderMark))
+    text.remove_prefix(kByteOrderMark.size());
   for (const std::string_view escape : kEciEscapes) {
     if (page == CodePage::Vietnamese && text.starts_with(escape)) return AsBytes(text.substr(escape.size()));
   }

@@ -97,10 +97,10 @@ uint8_t ConfiguredCodeId(const SettingsProfile& profile, const EditedResult& res
   constexpr int kCode39Slot = 4;
   constexpr int kSharedSlot = 18;  // DataBar, and everything that is not linear
   static constexpr Label<uint8_t, int> kSlots[] = {
-      {id_char::kCode128, 5},       {id_char::kTelepen, 6},        {id_char::kCode93, 7},
-      {id_char::kCode11, 8},        {id_char::kMsi, 9},            {id_char::kCodabar, 10},
-      {id_char::kInterleaved25, 11}, {id_char::kMatrix25, 12},     {id_char::kShortIata25, 13},
-      {id_char::kLongIata25, 13},   {id_char::kOtherLinear, 14},   {id_char::kStraight25, 15},
+      {id_char::kCode128, 5},        {id_char::kTelepen, 6},      {id_char::kCode93, 7},
+      {id_char::kCode11, 8},         {id_char::kMsi, 9},          {id_char::kCodabar, 10},
+      {id_char::kInterleaved25, 11}, {id_char::kMatrix25, 12},    {id_char::kShortIata25, 13},
+      {id_char::kLongIata25, 13},    {id_char::kOtherLinear, 14}, {id_char::kStraight25, 15},
       {id_char::kTrioptic, 16}};
 
   if (result.Is(UpcEan)) return profile[kCodeIdCharacters[kUpcEanSlots[result.Type()]]];
@@ -111,8 +111,8 @@ uint8_t ConfiguredCodeId(const SettingsProfile& profile, const EditedResult& res
 std::string_view SymbologyLetterPrefix(const SettingsProfile& profile, const EditedResult& result) {
   static constexpr UpcEanTexts kUpcEan{.upcA = "A0", .upcE = "C", .ean8 = "B", .ean13 = "A"};
   static constexpr FamilyText kOthers[] = {
-      {Codabar, "N"}, {Interleaved25, "I"}, {Code128, "K"},        {Code93, "L"},          {Msi, "O"},
-      {Straight25, "H"}, {DataBar, "E"},    {DataBarLimited, "E"}, {DataBarExpanded, "E"}, {Pdf417, "Q"},
+      {Codabar, "N"},     {Interleaved25, "I"}, {Code128, "K"},        {Code93, "L"},          {Msi, "O"},
+      {Straight25, "H"},  {DataBar, "E"},       {DataBarLimited, "E"}, {DataBarExpanded, "E"}, {Pdf417, "Q"},
       {MicroPdf417, "Q"}, {MaxiCode, "T"}};
 
   if (result.ShowsUpcEanType(profile) && result.idChar < id_char::kWithLinkedPart) return kUpcEan[result.Type()];

@@ -57,9 +57,9 @@ Bytes LowerCaseIdentifier(const SettingsProfile& profile, const EditedResult& re
 Bytes PunctuationIdentifier(const SettingsProfile& profile, const EditedResult& result) {
   constexpr size_t kCode32Characters = 6;
   static constexpr FamilyText kOthers[] = {
-      {Codabar, "%"},  {Interleaved25, "i"}, {Iata25, "i"},   {Straight25, "i"},      {Code128, "#"},
-      {Code93, "&"},   {Msi, "@"},           {OtherLinear, "@"}, {Code11, "O"},       {Matrix25, "B"},
-      {Telepen, "S"},  {DataBar, "R4"},      {DataBarLimited, "RL"}, {DataBarExpanded, "RX"}};
+      {Codabar, "%"}, {Interleaved25, "i"}, {Iata25, "i"},          {Straight25, "i"},      {Code128, "#"},
+      {Code93, "&"},  {Msi, "@"},           {OtherLinear, "@"},     {Code11, "O"},          {Matrix25, "B"},
+      {Telepen, "S"}, {DataBar, "R4"},      {DataBarLimited, "RL"}, {DataBarExpanded, "RX"}};
 
   if (result.Is(UpcEan)) return ToBytes(kUsualUpcEan[result.Type()]);
   if (result.Is(Code39) && profile[kCode32Enabled] && result.data.size() == kCode32Characters) return ToBytes("A");

@@ -11,7 +11,8 @@ namespace kestro::output {
 HidPosLayout ResultReportLayout(const DecodeResult& record) {
   constexpr uint8_t kScannedDataReport = 0x02;
   constexpr size_t kSymbologyOffset = 61;
-  HidPosLayout layout{.blank = {kScannedDataReport, kScannedDataReport}, .countOffset = 2, .dataOffset = 3, .dataCapacity = 56};
+  HidPosLayout layout{
+      .blank = {kScannedDataReport, kScannedDataReport}, .countOffset = 2, .dataOffset = 3, .dataCapacity = 56};
   layout.blank[kSymbologyOffset] = HidPosSymbologyId(record.symbologyLetter);
   return layout;
 }

@@ -28,7 +28,8 @@ std::optional<AppendHeader> AztecHeader(std::string_view data) {
 
 std::optional<AppendHeader> QrHeader(const std::optional<StructuredAppend>& append) {
   if (!append) return std::nullopt;
-  return AppendHeader{.messageId = std::to_string(append->parity), .position = append->position, .total = append->total};
+  return AppendHeader{
+      .messageId = std::to_string(append->parity), .position = append->position, .total = append->total};
 }
 
 constexpr size_t kCodeWordLength = 4;
