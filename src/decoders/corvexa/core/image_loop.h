@@ -10,4 +10,7 @@ void CvxImageLoop(CorvexaContext& ctx, const CvxImage& request);
 // From the current image's centre, which it first brings inside the image, and the aim window.
 void CvxSetAimPoint(CorvexaContext& ctx);
 
+// The aim window in percent of the current image, turned as the image is.
+Rect CvxAimWindowPercent(const CorvexaContext& ctx);
+
 }  // namespace kestro

@@ -1,0 +1,132 @@
+#include "decoders/corvexa/core/image_loop.h"
+
+#include <algorithm>
+
+#include "decoders/corvexa/core/context.h"
+#include "decoders/corvexa/core/strips.h"
+#include "decoders/corvexa/twod/passes.h"
+
+namespace kestro {
+namespace {
+
+constexpr int kSmallestSearchedSide = 33;
+
+void CutToDecodeBox(CorvexaContext& ctx) {
+  constexpr int kAroundCentre = 1;  // a bit of the setting; without it the box lies in the middle of the image
+  const CvxMenu& menu = ctx.menu;
+  CvxImage& image = ctx.image;
+  ctx.boxOrigin = {};
+  CvxPoint percent{menu[MenuTag::BoxWidth], menu[MenuTag::BoxHeight]};
+  if (!menu.On(MenuTag::DecodeBox) || !Rect{1, 1, 100, 100}.Contains(percent)) return;
+  if (image.rotation % 2 != 0) std::swap(percent.x, percent.y);
+
+  const CvxPoint size{(percent.x * image.view.width + 50) / 100, (percent.y * image.view.height + 50) / 100};
+  const CvxPoint spare = CvxPoint{image.view.width, image.view.height} - size;
+  if (menu[MenuTag::DecodeBox] & kAroundCentre) {
+    const auto place = [](int wanted, int room) { return std::clamp(wanted, 0, std::max(room - 1, 0)); };
+    ctx.boxOrigin = {place(image.centre.x - size.x / 2, spare.x), place(image.centre.y - size.y / 2, spare.y)};
+  } else {
+    ctx.boxOrigin = spare / 2;
+  }
+  image.centre -= ctx.boxOrigin;
+  image.view = {&image.view.At(ctx.boxOrigin.x, ctx.boxOrigin.y), size.x, size.y, image.view.stride};
+}
+
+// The other engines look at the same frame, so the engine turns a copy of its own.
+void UndoMirror(CorvexaContext& ctx) {
+  if (ctx.image.mirror == CvxMirror::None) return;
+  const ImageView source = ctx.View();
+  if (ctx.mirrored.Width() != source.width || ctx.mirrored.Height() != source.height) {
+    ctx.mirrored = Image(source.width, source.height);
+  }
+  for (int y = 0; y < source.height; ++y) {
+    if (ctx.image.mirror == CvxMirror::LeftRight) {
+      std::ranges::reverse_copy(source.Row(y), &ctx.mirrored.At(0, y));
+    } else {
+      std::ranges::copy(source.Row(source.height - 1 - y), &ctx.mirrored.At(0, y));
+    }
+  }
+  ctx.image.view = ctx.mirrored.View();
+}
+
+bool IsSearchable(const CorvexaContext& ctx) {
+  const int mode = ctx.menu[MenuTag::DecodeMode];
+  const int smallest = mode == kCvxHorizontalStrips || mode == kCvxVerticalStrips ? 1 : kSmallestSearchedSide;
+  return ctx.Is2D() && Rect{smallest, smallest, ctx.width, ctx.height}.Contains({ctx.View().width, ctx.View().height});
+}
+
+void BeginImage(CorvexaContext& ctx) {
+  ctx.times.imageStart = ctx.times.lastPoll = ctx.Now();
+  ++ctx.times.images;
+  ctx.regions.Cover(ctx.View().width, ctx.View().height);
+  ctx.bits.Cover(ctx.View().width, ctx.View().height);
+  ctx.outline.codewordPositions.clear();
+
+  MxResult& result = ctx.result;
+  result.menuFlag = false;
+  result.append = CvxAppend::None;
+  result.minimumAgeMs = result.voteLevel = 0;
+  if (ctx.appended.kind == CvxSetKind::Composite || ctx.appended.kind == CvxSetKind::Tlc39) ctx.appended.Reset();
+
+  const int vigour = ctx.menu[MenuTag::Vigour];
+  ctx.perImage.dotLatticeTries = vigour < 2 ? vigour + 1 : 12;
+  ctx.perImage.maxiCodeTries = vigour < 2 && !ctx.menu.On(MenuTag::QualityReport) ? vigour + 1 : 4;
+}
+
+void Search(CorvexaContext& ctx) {
+  switch (ctx.menu[MenuTag::DecodeMode]) {
+    case kCvxBlockPass:
+      return CvxBlockPass(ctx);
+    case kCvxVerticalStrips:
+      return CvxScanVerticalStrips(ctx);
+    case kCvxHorizontalStrips:
+      return ctx.menu.On(MenuTag::FixedLines) ? CvxScanFixedLines(ctx) : CvxScanHorizontalStrips(ctx);
+    default:
+      return CvxMatrixPass(ctx);
+  }
+}
+
+}  // namespace
+
+void CvxSetAimPoint(CorvexaContext& ctx) {
+  const CvxMenu& menu = ctx.menu;
+  const CvxPoint size{ctx.View().width, ctx.View().height};
+  CvxPoint& centre = ctx.image.centre;
+  if (centre.x < 1 || centre.x >= size.x) centre.x = size.x / 2;
+  if (centre.y < 1 || centre.y >= size.y) centre.y = size.y / 2;
+  ctx.aim = centre;
+  if (menu[MenuTag::AimWindow] == kCvxWindowOff) return;
+
+  const Rect window = CvxAimWindowPercent(ctx);
+  ctx.aim = {(window.left + window.right) * (size.x - 1) / 200, (window.top + window.bottom) * (size.y - 1) / 200};
+  if (menu[MenuTag::AimWindow] == kCvxWindowFollowsCentre) ctx.aim += centre - size / 2;
+  ctx.aim = {std::clamp(ctx.aim.x, 0, size.x - 1), std::clamp(ctx.aim.y, 0, size.y - 1)};
+}
+
+Rect CvxAimWindowPercent(const CorvexaContext& ctx) {
+  const auto percent = [&](MenuTag tag) { return std::clamp(ctx.menu[tag], 0, 100); };
+  Rect window{percent(MenuTag::AimLeft), percent(MenuTag::AimTop), percent(MenuTag::AimRight), percent(MenuTag::AimBottom)};
+  for (int turn = 0; turn < std::min(ctx.image.rotation, 3); ++turn) {
+    window = {100 - window.bottom, window.left, 100 - window.top, window.right};
+  }
+  return window;
+}
+
+void CvxImageLoop(CorvexaContext& ctx, const CvxImage& request) {
+  if (request.view.width < 1 || request.view.height < 1) return;
+  ctx.search.stop = false;
+  ctx.perImage = {};
+  ctx.enables.BeginImage(ctx.menu);
+  if (ctx.depth == 1) ctx.given = request;
+  ctx.image = request;
+  CutToDecodeBox(ctx);
+  if (!IsSearchable(ctx)) return;
+
+  UndoMirror(ctx);
+  CvxSetAimPoint(ctx);
+  BeginImage(ctx);
+  Search(ctx);
+  ctx.enables.EndImage(ctx.menu);
+}
+
+}  // namespace kestro
