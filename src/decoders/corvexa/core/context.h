@@ -61,6 +61,17 @@ struct CvxTimes {
   int images = 0;
 };
 
+// The numbers appear in the settings dump.
+enum class CvxRequestType { GreyLine = 2, Edges = 3, Image = 4, ModeLine = 5, BlurredLine = 8, Elements = 9, DirectLine = 12 };
+
+// The outermost request, for the settings dump.
+struct CvxGivenRequest {
+  CvxRequestType type = CvxRequestType::Image;
+  int length = 0;  // of a line
+  bool darkOnLight = true;
+  CvxImage image;
+};
+
 // What belongs to one request. The aim-point probe has a second one, so that it leaves no trace in the search's.
 struct CvxContextHead {
   explicit CvxContextHead(int lineCapacity) : line(lineCapacity) {}
@@ -91,7 +102,7 @@ struct CorvexaContext : CvxContextHead {
   Bytes defaultFile;
 
   int depth = 0;                  // requests in progress
-  std::optional<CvxImage> given;  // the outermost request, if that is an image
+  CvxGivenRequest given;
   Image mirrored;
   CvxImageState perImage;
   CvxTimes times;

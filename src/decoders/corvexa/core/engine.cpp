@@ -21,16 +21,17 @@ int LineCapacity(int width, int height) { return kCvxSubsamples * std::max({widt
 // What every request but the probe's does around its handler.
 class Request {
  public:
-  explicit Request(CorvexaContext& ctx) : nesting_(ctx.depth, ctx.depth + 1) {
-    if (ctx.depth == 1) BeginOutermost(ctx);
+  Request(CorvexaContext& ctx, const CvxGivenRequest& given) : nesting_(ctx.depth, ctx.depth + 1) {
+    if (ctx.depth == 1) BeginOutermost(ctx, given);
     ctx.FeedTheDog();
     ctx.result.Reset();
     ctx.result.state = CvxState::Nothing;
   }
 
  private:
-  static void BeginOutermost(CorvexaContext& ctx) {
-    ctx.given.reset();
+  static void BeginOutermost(CorvexaContext& ctx, const CvxGivenRequest& given) {
+    ctx.given = given;
+    ctx.image = {};  // the last frame's pixels may be gone
     ctx.pair.phase = CvxPairTiming::Phase::Fresh;
   }
 
@@ -109,7 +110,7 @@ uint32_t CvxResetDecodeState(CorvexaContext& ctx) {
 }
 
 void CvxDecode(CorvexaContext& ctx, const CvxImage& image) {
-  const Request request(ctx);
+  const Request request(ctx, {.image = image});
   CvxImageLoop(ctx, image);
 }
 
@@ -124,7 +125,7 @@ void CvxDecode(CorvexaContext& ctx, const CvxProbeRequest& probe) {
 }
 
 void CvxDecode(CorvexaContext& ctx, const CvxLineSamples& line) {
-  const Request request(ctx);
+  const Request request(ctx, {line.kind == CvxLineSamples::Kind::Direct ? CvxRequestType::DirectLine : CvxRequestType::GreyLine, line.count, line.darkOnLight});
   if (line.kind == CvxLineSamples::Kind::Direct) {
     CvxDirectLineRequest(ctx, line);
   } else {
@@ -133,22 +134,22 @@ void CvxDecode(CorvexaContext& ctx, const CvxLineSamples& line) {
 }
 
 void CvxDecode(CorvexaContext& ctx, const CvxModeLineSamples& line) {
-  const Request request(ctx);
+  const Request request(ctx, {CvxRequestType::ModeLine, line.line.count, line.line.darkOnLight});
   CvxGreyLineModeRequest(ctx, line);
 }
 
 void CvxDecode(CorvexaContext& ctx, const CvxBlurredLineSamples& line) {
-  const Request request(ctx);
+  const Request request(ctx, {CvxRequestType::BlurredLine, line.line.count, line.line.darkOnLight});
   CvxEdgeRecordRequest(ctx, line);
 }
 
 void CvxDecode(CorvexaContext& ctx, const EdgeList& edges) {
-  const Request request(ctx);
+  const Request request(ctx, {CvxRequestType::Edges, edges.Count()});
   CvxScanEdgeList(ctx, edges);
 }
 
 void CvxDecode(CorvexaContext& ctx, CvxElementRecords& elements) {
-  const Request request(ctx);
+  const Request request(ctx, {CvxRequestType::Elements, static_cast<int>(elements.records.size())});
   CvxDecodeElementRecords(ctx, elements);
 }
 

@@ -117,7 +117,6 @@ void CvxImageLoop(CorvexaContext& ctx, const CvxImage& request) {
   ctx.search.stop = false;
   ctx.perImage = {};
   ctx.enables.BeginImage(ctx.menu);
-  if (ctx.depth == 1) ctx.given = request;
   ctx.image = request;
   CutToDecodeBox(ctx);
   if (!IsSearchable(ctx)) return;

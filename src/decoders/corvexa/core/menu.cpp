@@ -261,7 +261,7 @@ std::string CvxMenu::Describe(MenuTag tag) const {
   if (const TextSetting* const text = Find(kTexts, tag)) {
     return std::string(text->label).append("\"").append(Text(tag)).append("\"");
   }
-  return std::string(Find(kNumbers, tag)->label) + std::to_string((*this)[tag]);
+  return std::string(Find(kNumbers, tag)->label) + (tag == Fnc1Substitute ? "=" : "") + std::to_string((*this)[tag]);
 }
 
 }  // namespace kestro

@@ -72,6 +72,7 @@ class MxResult {
   int voteLevel = 0;     // further agreeing reads that the symbol needs
   int offCentre = 0;     // 0 when the symbol covers the aim point or window
   bool menuFlag = false;
+  bool completesSet = false;  // the message begins with stored pieces
 
   // The segment being written. The commit drops a message that has overflowed.
   CvxAimId aim;

@@ -1,0 +1,132 @@
+#include "decoders/corvexa/report/pqa.h"
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+#include "decoders/corvexa/core/context.h"
+
+namespace kestro {
+namespace {
+
+constexpr int kFullReport = 1;
+
+// Levels 2, 3 and 4 ask for an A, a B and a C.
+CvxGrade PassingGrade(const CorvexaContext& ctx) {
+  return static_cast<CvxGrade>(6 - std::clamp(ctx.menu[MenuTag::QualityReport], 2, 6));
+}
+
+// Where the samples between two extremes pass the level halfway between them, in subsamples.
+int HalfwayCrossing(ByteView samples, int from, int to) {
+  const int doubleLevel = samples[from] + samples[to];
+  const int sense = samples[to] > samples[from] ? 1 : -1;
+  int at = from;
+  while (at + 1 < to && sense * (2 * samples[at + 1] - doubleLevel) < 0) ++at;
+  return at * kCvxSubsamples + CvxDivRound(kCvxSubsamples * (doubleLevel - 2 * samples[at]), 2 * (samples[at + 1] - samples[at]));
+}
+
+}  // namespace
+
+bool CvxPqaBegin(CorvexaContext& ctx) {
+  if (!ctx.menu.On(MenuTag::QualityReport) || ctx.perImage.fastRead) return false;
+  ctx.result.report.Clear();
+  ctx.result.report.Put(" >> PQA from Fenwold <<\r\n");
+  ctx.quality.worst = CvxGrade::A;
+  CvxRefStringRead(ctx);
+  return true;
+}
+
+void CvxPqaEnd(CorvexaContext& ctx) {
+  if (CvxPqaIsFull(ctx) || CvxPqaFails(ctx, ctx.quality.worst)) {
+    ctx.linear.widthPenalty = ctx.result.voteLevel = 0;
+  } else {
+    ctx.result.report.Clear();
+  }
+}
+
+bool CvxPqaIsFull(const CorvexaContext& ctx) { return ctx.menu[MenuTag::QualityReport] == kFullReport; }
+
+bool CvxPqaFails(const CorvexaContext& ctx, CvxGrade grade) { return !CvxPqaIsFull(ctx) && grade < PassingGrade(ctx); }
+
+CvxGrade CvxGradeOf(int value, const std::array<int, 4>& limits) {
+  const auto* const reached = std::ranges::find_if(limits, [value](int limit) { return value >= limit; });
+  return static_cast<CvxGrade>(limits.end() - reached);
+}
+
+CvxPqaLine CvxPqaGrade(CorvexaContext& ctx, CvxGrade grade) {
+  ctx.quality.worst = std::min(ctx.quality.worst, grade);
+  if (CvxPqaIsFull(ctx)) return CvxPqaLine::Graded;
+  return CvxPqaFails(ctx, grade) ? CvxPqaLine::Complaint : CvxPqaLine::None;
+}
+
+void CvxPqaFailGrade(CorvexaContext& ctx) {
+  if (!CvxPqaFails(ctx, ctx.quality.worst)) return;
+  ctx.result.report.Printf(" Symbol Fails \"%c\" Grade\r\n", CvxGradeLetter(PassingGrade(ctx)));
+}
+
+void CvxPqaXDimension(CorvexaContext& ctx, int tenThousandthsOfAnInch) {
+  ctx.result.report.Printf(" X roughly =%6.3f\"\r\n", tenThousandthsOfAnInch / 10000.0);
+}
+
+void CvxPqaSafetyMargin(CorvexaContext& ctx, int percent) {
+  TextWriter& report = ctx.result.report;
+  const CvxGrade grade = CvxGradeOf(percent, {62, 50, 37, 25});
+  const CvxPqaLine line = CvxPqaGrade(ctx, grade);
+  if (line == CvxPqaLine::Graded) report.Printf("[%c] < Data Safety Margin = %d%%\r\n", CvxGradeLetter(grade), percent);
+  if (line == CvxPqaLine::Complaint) report.Printf(" Low Data Safety Margin (%d%%)\r\n", percent);
+}
+
+void CvxPqaPrintGrowth(CorvexaContext& ctx, int percent, const char* label) {
+  TextWriter& report = ctx.result.report;
+  const std::string subject = label != nullptr ? std::string(label) + " Print" : "Print";
+  const CvxGrade grade = CvxGradeOf(-CvxAbs(percent), {-20, -30, -40, -50});
+  const CvxPqaLine line = CvxPqaGrade(ctx, grade);
+  if (line == CvxPqaLine::Graded) {
+    report.Printf("[%c] < %s Growth = %+d%% of X\r\n", CvxGradeLetter(grade), subject.c_str(), percent);
+  } else if (line == CvxPqaLine::Complaint) {
+    report.Printf(" Excessive %s %s (%d%% of X)\r\n", subject.c_str(), percent < 0 ? "Shrinkage" : "Growth", percent);
+  }
+}
+
+CvxGreyRange CvxMidLevelEdges(CorvexaContext& ctx, int first, int last) {
+  const ByteView samples = ctx.line.samples.Grey();
+  EdgeList& edges = ctx.line.edges;
+  edges.Clear();
+  edges.Add(0);
+  first = std::max(first, 0);
+  last = std::min(last, static_cast<int>(samples.size()) - 1);
+  if (first > last) return {};
+
+  const auto [darkest, lightest] = std::ranges::minmax(samples.subspan(first, last - first + 1));
+  const int middle = (darkest + lightest) / 2;
+  int sense = ctx.line.samples.darkOnLight ? 1 : -1;  // of the element that the walk is in
+  int extreme = first;
+  int previousExtreme = first;
+  for (int at = first; at <= last; ++at) {
+    if (sense * (samples[at] - samples[extreme]) > 0) extreme = at;
+    if (sense * (samples[at] - middle) >= 0 && at < last) continue;
+    // Only now is this element's extreme known, and with it the true place of the edge that began it.
+    if (edges.Count() > 1 && extreme > previousExtreme) {
+      edges.positions.back() = HalfwayCrossing(samples, previousExtreme, extreme);
+    }
+    edges.Add(at * kCvxSubsamples);
+    previousExtreme = std::exchange(extreme, at);
+    sense = -sense;
+  }
+  return {darkest, lightest};
+}
+
+CvxGreyRange CvxReferenceLineRange(CorvexaContext& ctx, CvxPoint from, CvxPoint to) {
+  CvxSampleLineGrey(ctx, from, to);
+  return CvxMidLevelEdges(ctx, 0, ctx.line.samples.count - 1);
+}
+
+void CvxRefStringRead(CorvexaContext& ctx) {
+  ctx.quality.reference = CvxReportState().reference;
+  std::istringstream item(std::string(AsText(ctx.host.readFile("RefString").value_or(Bytes()))));
+  for (int& value : ctx.quality.reference) {
+    if (int given = 0; item >> given) value = given;
+  }
+}
+
+}  // namespace kestro
