@@ -1,4 +1,5 @@
-// The Corvexa decoder as the product drives it: the adapter's settings and callbacks, with a clock that ticks per frame.
+// The Corvexa decoder as the product drives it: the adapter's settings and callbacks, with a clock that ticks per
+// frame.
 //
 //   CvxRig rig({{MenuTag::QrOn, 1}});
 //   EXPECT_EQ(rig.Text(Photograph(Encode({BARCODE_QRCODE, "Hello"}), {.moduleSize = 5})), "Hello");

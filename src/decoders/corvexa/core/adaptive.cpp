@@ -97,8 +97,9 @@ void CvxAdaptiveEnables::Learn(const CvxMenu& menu, CvxLetter symbology, bool pr
 // The leader's score is held at a ceiling, so that every read of it lets the others fade.
 void CvxAdaptiveEnables::Score(uint8_t letter, bool dots) {
   constexpr int kTopScore = 20;
-  auto* entry = std::ranges::find_if(
-      remembered_, [&](const Remembered& known) { return known.letter == letter && known.dots == dots && known.score; });
+  auto* entry = std::ranges::find_if(remembered_, [&](const Remembered& known) {
+    return known.letter == letter && known.dots == dots && known.score;
+  });
   if (entry != remembered_.end()) {
     entry->score = std::max(entry->score + 1, kFreshScore);
   } else {

@@ -104,7 +104,8 @@ void SendSegments(CorvexaContext& ctx) {
     record.letter = letter;
     record.message = data;
     record.last = last;
-    ctx.qrSweepAllowance = letter == CvxLetter::QrCode ? kDeliveriesThatExpectQr : std::max(ctx.qrSweepAllowance - 1, 0);
+    ctx.qrSweepAllowance =
+        letter == CvxLetter::QrCode ? kDeliveriesThatExpectQr : std::max(ctx.qrSweepAllowance - 1, 0);
     ctx.host.processResult(record);
   };
   for (CvxResultSegment& segment : result.earlier) send(segment.aim, segment.letter, segment.data, false);

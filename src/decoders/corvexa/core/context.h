@@ -62,7 +62,15 @@ struct CvxTimes {
 };
 
 // The numbers appear in the settings dump.
-enum class CvxRequestType { GreyLine = 2, Edges = 3, Image = 4, ModeLine = 5, BlurredLine = 8, Elements = 9, DirectLine = 12 };
+enum class CvxRequestType {
+  GreyLine = 2,
+  Edges = 3,
+  Image = 4,
+  ModeLine = 5,
+  BlurredLine = 8,
+  Elements = 9,
+  DirectLine = 12
+};
 
 // The outermost request, for the settings dump.
 struct CvxGivenRequest {
@@ -101,7 +109,7 @@ struct CorvexaContext : CvxContextHead {
   bool hasClock = false;
   Bytes defaultFile;
 
-  int depth = 0;                  // requests in progress
+  int depth = 0;  // requests in progress
   CvxGivenRequest given;
   Image mirrored;
   CvxImageState perImage;

@@ -125,7 +125,9 @@ void CvxDecode(CorvexaContext& ctx, const CvxProbeRequest& probe) {
 }
 
 void CvxDecode(CorvexaContext& ctx, const CvxLineSamples& line) {
-  const Request request(ctx, {line.kind == CvxLineSamples::Kind::Direct ? CvxRequestType::DirectLine : CvxRequestType::GreyLine, line.count, line.darkOnLight});
+  const Request request(
+      ctx, {line.kind == CvxLineSamples::Kind::Direct ? CvxRequestType::DirectLine : CvxRequestType::GreyLine,
+            line.count, line.darkOnLight});
   if (line.kind == CvxLineSamples::Kind::Direct) {
     CvxDirectLineRequest(ctx, line);
   } else {

@@ -105,7 +105,8 @@ void CvxSetAimPoint(CorvexaContext& ctx) {
 
 Rect CvxAimWindowPercent(const CorvexaContext& ctx) {
   const auto percent = [&](MenuTag tag) { return std::clamp(ctx.menu[tag], 0, 100); };
-  Rect window{percent(MenuTag::AimLeft), percent(MenuTag::AimTop), percent(MenuTag::AimRight), percent(MenuTag::AimBottom)};
+  Rect window{percent(MenuTag::AimLeft), percent(MenuTag::AimTop), percent(MenuTag::AimRight),
+              percent(MenuTag::AimBottom)};
   for (int turn = 0; turn < std::min(ctx.image.rotation, 3); ++turn) {
     window = {100 - window.bottom, window.left, 100 - window.top, window.right};
   }

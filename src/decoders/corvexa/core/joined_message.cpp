@@ -57,7 +57,9 @@ bool CvxCheckJoinedMessage(CorvexaContext& ctx, std::string_view setIdentifier) 
 bool CvxWrapTlc39(MxResult& result) {
   constexpr size_t kPartNumberLength = 6;  // the Code 39 part
   constexpr std::string_view kStandIns = "*;<>@[\\]_`~";
-  constexpr std::string_view kMeanings = "\035" "0123456789";
+  constexpr std::string_view kMeanings =
+      "\035"
+      "0123456789";
   TextWriter& message = result.message;
   if (message.Size() <= kPartNumberLength) return false;
   for (uint8_t& byte : message.Written().subspan(kPartNumberLength)) {
@@ -66,8 +68,15 @@ bool CvxWrapTlc39(MxResult& result) {
 
   // A serial number that begins with a letter takes data identifiers (format 06), any other GS1 ones (format 05).
   const bool dataIdentifiers = IsUpper(message.Written()[kPartNumberLength]);
-  message.Insert(kPartNumberLength, dataIdentifiers ? "\035S" : "\035" "8004");
-  message.Insert(0, dataIdentifiers ? "[)>\036" "06\035" "6P" : "[)>\036" "05\035" "906P");
+  message.Insert(kPartNumberLength, dataIdentifiers ? "\035S"
+                                                    : "\035"
+                                                      "8004");
+  message.Insert(0, dataIdentifiers ? "[)>\036"
+                                      "06\035"
+                                      "6P"
+                                    : "[)>\036"
+                                      "05\035"
+                                      "906P");
   message.Put(ascii::kRs);
   message.Put(ascii::kEot);
   result.letter = CvxLetter::Tlc39;

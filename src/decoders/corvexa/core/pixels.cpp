@@ -62,7 +62,8 @@ int Bilinear(const Value* values, int stride, CvxPoint p, int bits) {
   const auto alongRow = [&](const Value* row) { return row[0] * one + across * (row[across != 0] - row[0]); };
   const int top = alongRow(above);
   const int64_t mixed = int64_t{top} * one + int64_t{down} * (alongRow(down != 0 ? above + stride : above) - top);
-  return static_cast<int>(2 * bits <= kCvxGreyBits ? mixed << (kCvxGreyBits - 2 * bits) : mixed >> (2 * bits - kCvxGreyBits));
+  return static_cast<int>(2 * bits <= kCvxGreyBits ? mixed << (kCvxGreyBits - 2 * bits)
+                                                   : mixed >> (2 * bits - kCvxGreyBits));
 }
 
 int GreyInside(const CorvexaContext& ctx, CvxPoint p) {
@@ -119,7 +120,8 @@ void CvxBinarizeTile(CorvexaContext& ctx, int x, int y) {
   const CvxGrid& thresholds = CvxCurrentThresholds(ctx);
   for (int row = top; row < std::min(top + kCvxTile, view.height); ++row) {
     const bool border = row == 0 || row == view.height - 1;
-    ctx.bits.background.Word(left, row) = border ? 0 : (BrightPixels(view, thresholds, left, row) ^ inversion) & insideBorder;
+    ctx.bits.background.Word(left, row) =
+        border ? 0 : (BrightPixels(view, thresholds, left, row) ^ inversion) & insideBorder;
   }
 }
 

@@ -31,8 +31,22 @@ BlockStatistics SampleAt(const uint8_t* centre, int stride, const std::array<Cvx
 }
 
 BlockStatistics SampleRings(const uint8_t* centre, int stride) {
-  static constexpr std::array<CvxPoint, 16> kOffsets = {{{0, -13}, {-6, -11}, {6, -11}, {-11, -6}, {0, -5}, {11, -6},
-      {-13, 0}, {-5, 0}, {5, 0}, {13, 0}, {-11, 6}, {0, 5}, {11, 6}, {-6, 11}, {6, 11}, {0, 13}}};
+  static constexpr std::array<CvxPoint, 16> kOffsets = {{{0, -13},
+                                                         {-6, -11},
+                                                         {6, -11},
+                                                         {-11, -6},
+                                                         {0, -5},
+                                                         {11, -6},
+                                                         {-13, 0},
+                                                         {-5, 0},
+                                                         {5, 0},
+                                                         {13, 0},
+                                                         {-11, 6},
+                                                         {0, 5},
+                                                         {11, 6},
+                                                         {-6, 11},
+                                                         {6, 11},
+                                                         {0, 13}}};
   return SampleAt(centre, stride, kOffsets);
 }
 
@@ -96,7 +110,8 @@ void MeasureBlocks(CorvexaContext& ctx) {
   const Rect cells = MeasuredCells(ctx, pattern.reach);
   for (int row = cells.top; row <= cells.bottom; ++row) {
     for (int column = cells.left; column <= cells.right; ++column) {
-      const BlockStatistics block = pattern.sample(&ctx.View().At(column * kCvxCell, row * kCvxCell), ctx.View().stride);
+      const BlockStatistics block =
+          pattern.sample(&ctx.View().At(column * kCvxCell, row * kCvxCell), ctx.View().stride);
       grids.maximum.At(column, row) = block.maximum;
       grids.minimum.At(column, row) = block.minimum;
       grids.sum.At(column, row) = block.sum;
@@ -146,13 +161,15 @@ void ComputeThresholds(CorvexaContext& ctx) {
   if (CvxSymbologyEnabled(ctx, kPostal | kOcr | kQrCode | kDotLattice | kHanXin)) {
     SpreadEnvelopes(grids);
     FillCells(grids.matrix, [&](size_t at) {
-      const int extremes = grids.spreadMaximum.cells[at] * light + grids.spreadMinimum.cells[at] * (kWeightTotal - light);
+      const int extremes =
+          grids.spreadMaximum.cells[at] * light + grids.spreadMinimum.cells[at] * (kWeightTotal - light);
       return (extremes + grids.mean.cells[at] + 32) / 64;
     });
   }
   const std::vector<int>& high = grids.maximum.cells;
   const std::vector<int>& low = grids.minimum.cells;
-  if (ctx.menu.On(MenuTag::QualityReport)) FillCells(grids.mean, [&](size_t at) { return (high[at] + low[at] + 1) / 2; });
+  if (ctx.menu.On(MenuTag::QualityReport))
+    FillCells(grids.mean, [&](size_t at) { return (high[at] + low[at] + 1) / 2; });
   FillCells(grids.primary, [&, share = light / 3](size_t at) {
     return (share * high[at] + (16 - share) * low[at] + grids.sum.cells[at] + 16) / 32;
   });

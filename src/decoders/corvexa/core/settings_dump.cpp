@@ -92,10 +92,11 @@ std::string DescribeRequest(const CorvexaContext& ctx) {
   const CvxGivenRequest& given = ctx.given;
   const CvxImage& image = given.image;
   if (given.type == CvxRequestType::Image) {
-    text.Printf("\r\n// Image params: (type=%d)  ImgWid%d,Hgt%d,Arw%d,hCt%d,vCt%d,wHi%d,wMx%d,wCl%d,Mir%d;\r\nImgRot%d;\r\n",
-                static_cast<int>(given.type), image.view.width, image.view.height, image.view.stride, image.centre.x,
-                image.centre.y, image.darkOnLight, image.whiteMax, image.whiteClip, static_cast<int>(image.mirror),
-                image.rotation);
+    text.Printf(
+        "\r\n// Image params: (type=%d)  ImgWid%d,Hgt%d,Arw%d,hCt%d,vCt%d,wHi%d,wMx%d,wCl%d,Mir%d;\r\nImgRot%d;\r\n",
+        static_cast<int>(given.type), image.view.width, image.view.height, image.view.stride, image.centre.x,
+        image.centre.y, image.darkOnLight, image.whiteMax, image.whiteClip, static_cast<int>(image.mirror),
+        image.rotation);
     text.Printf("// Misc params: XTOPX=%d,XTOPY=%d,ULBOX.x=%d,ULBOX.y=%d\r\n", image.view.width, image.view.height,
                 ctx.boxOrigin.x, ctx.boxOrigin.y);
   } else {

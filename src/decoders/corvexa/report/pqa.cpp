@@ -22,7 +22,8 @@ int HalfwayCrossing(ByteView samples, int from, int to) {
   const int sense = samples[to] > samples[from] ? 1 : -1;
   int at = from;
   while (at + 1 < to && sense * (2 * samples[at + 1] - doubleLevel) < 0) ++at;
-  return at * kCvxSubsamples + CvxDivRound(kCvxSubsamples * (doubleLevel - 2 * samples[at]), 2 * (samples[at + 1] - samples[at]));
+  return at * kCvxSubsamples +
+         CvxDivRound(kCvxSubsamples * (doubleLevel - 2 * samples[at]), 2 * (samples[at + 1] - samples[at]));
 }
 
 }  // namespace

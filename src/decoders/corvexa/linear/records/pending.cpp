@@ -1,0 +1,7 @@
+#include "decoders/corvexa/linear/records/record_decoder.h"
+
+namespace kestro {
+
+void CvxDecodeElementRecords(CorvexaContext&, CvxElementRecords&) {}
+
+}  // namespace kestro
