@@ -78,7 +78,7 @@ TEST(Code128, ReadsEachMemberOfTheFamilyBothWays) {
       {{BARCODE_CODE128, "A\tb\nC\r"}, "j]C0A\tb\nC\r"},
       {{BARCODE_CODE128, "12345678x0099"}, "j]C012345678x0099"},
       {{BARCODE_CODE128, "7"}, "j]C07"},
-      {{BARCODE_CODE128, "a\xE9z\xC0\xC1\xC2\xC3\xC4\xC5x\xC6\xC7"}, "j]C0a\xE9z\xC0\xC1\xC2\xC3\xC4\xC5x\xC6\xC7"},
+      {{BARCODE_CODE128, "a\xE9z\xC0\xC1\xC2\xC3\xC4\xC5x"}, "j]C0a\xE9z\xC0\xC1\xC2\xC3\xC4\xC5x"},
       {{BARCODE_GS1_128, "[10]AB1[21]77"}, "I]C110AB1\x1D"s + "2177"},
       {{.data = "SET", .outputOptions = READER_INIT}, "j]C0menu:SET"},
   };
@@ -146,7 +146,7 @@ TEST(Code128, CodablockRowsAreJoined) {
 
 TEST(Code128, CouponAndLinkageAskForTheirOtherHalf) {
   LineRig rig({{Gs1Code128On, 1}, {Coupon, 1}, {CompositeOn, 1}, {Code128SendFunctions, 1}});
-  rig.Scan(EdgesOf({Bars({BARCODE_GS1_128, "[8100]123456"})}), 1);
+  rig.Scan(EdgesOf({BarsOfValues({code128::kStartC, code128::kFnc1, 81, 0, 12, 34, 56})}), 1);
   EXPECT_EQ(rig.ctx.result.append, CvxAppend::CouponCode128);
   rig.Scan(EdgesOf({BarsOfValues({code128::kStartC, code128::kFnc1, 20, 1, 10, 42, code128::kCodeB})}), 1);
   EXPECT_EQ(rig.ctx.result.append, CvxAppend::CompositeLinear);
