@@ -80,9 +80,7 @@ TEST(Keyboard, ReportsAndPace) {
 TEST(Keyboard, ModifiersFromControlBytes) {
   Desktop desktop;
   desktop.Type({}, "\x05");
-  desktop.Type({},
-               "a\x06"
-               "a");
+  desktop.Type({}, "a\006a");
   desktop.Type({kKeyboardControlCharacterMode, {kKeyboardLayout, 3}}, "\x1A");  // Z, where a German has it
   desktop.Type({{kSuffixKeyModifiers, kLeftAlt}, {kSuffixKeyUsage, usage::kTab}, kKeyboardGsAsCtrlBracket}, "\x1D");
   std::erase_if(desktop.reports, [](Key key) { return key.usage == usage::kNone; });
@@ -104,14 +102,8 @@ TEST(Keyboard, KeysAndAltCodes) {
       {{kKeyboardAltMode}, "A\r\xE9", withNumLock("Alt+065 Return Alt+0233")},
       {{kKeyboardControlCharacterMode}, "\b\x1D", "BackSpace " + withNumLock("Alt+0029")},
       {{kKeyboardGsAsAltCode}, "\x1D", withNumLock("Alt+29")},
-      {{kKeyboardGsPairSplit},
-       "AB\x1D\x1D"
-       "C",
-       "A B " + withNumLock("Alt+41469") + " C"},
-      {{kKeyboardControlKeys},
-       "\x05"
-       "a\v\r",
-       "Prior a s Tab KP_Enter"},
+      {{kKeyboardGsPairSplit}, "AB\x1D\035C", "A B " + withNumLock("Alt+41469") + " C"},
+      {{kKeyboardControlKeys}, "\005a\v\r", "Prior a s Tab KP_Enter"},
       {{kKeyboardControlKeys, {kKeyboardInputEncoding, 2}, {kKeyboardCodePage, 4}},
        "Ж\t",
        withNumLock("Alt+198") + " Tab"},

@@ -59,49 +59,29 @@ TEST(Packet, HeaderAndTrailer) {
       {{kDataBarOmniIdentifier}, kGtin, "]e00100012345678905\r\n"},
       {{kInvertPacketCase, {kPrefix1, 'x'}}, kAbc, "Xabc\r"},
       {{kIdAndLengthInData}, kBookWithPrice, "025,0018,978020137962454495\r"},
-      {{kInterfaceOverrides, {kSpecialFraming, 2}},
-       kAbc,
-       "S\x03"
-       "ABC\r\x8D"},
-      {{kInterfaceOverrides, {kSpecialFraming, 4}},
-       kAbc,
-       "\x8F"
-       "ABC\x8F\r\x8D"},
+      {{kInterfaceOverrides, {kSpecialFraming, 2}}, kAbc, "S\003ABC\r\x8D"},
+      {{kInterfaceOverrides, {kSpecialFraming, 4}}, kAbc, "\217ABC\x8F\r\x8D"},
       {{kInterfaceOverrides, {kSpecialFraming, 6}}, kAbc, "ABC\r\x03%\x8D"},
-      {{kPacketTypeBytes, {kHostInterface, 0}},
-       kBookWithPrice,
-       "\x01\x24"
-       "978020137962454495\r"},
-      {{kPacketTypeBytes, {kHostInterface, 0xC}},
-       kAbc,
-       "\x05\x03"
-       "ABC\r"},
+      {{kPacketTypeBytes, {kHostInterface, 0}}, kBookWithPrice, "\x01\044978020137962454495\r"},
+      {{kPacketTypeBytes, {kHostInterface, 0xC}}, kAbc, "\x05\003ABC\r"},
   });
 }
 
 TEST(Packet, ChecksAndEscapes) {
   EXPECT_EQ(output::Crc16Arc(AsBytes("123456789")), 0xBB3D);
   ExpectPackets({
-      {{kPacketCrc, {kPrefix1, 2}, kNoSuffix},
-       Symbol(Code128, "A"),
-       "\x02"
-       "A\x50\xC1"},
+      {{kPacketCrc, {kPrefix1, 2}, kNoSuffix}, Symbol(Code128, "A"), "\002A\x50\xC1"},
       {{kBlockCheck}, kAbc, "ABC\rM"},
       {{kBlockCheck, kBlockCheckSkipsFirstByte}, kAbc, "ABC\r\x0C"},
       {{kBlockCheck, {kHostInterface, 0xC}}, kAbc, "ABC\r\0"s},
       {{kDleStuffing}, Symbol(Code128, "A\tB"), "A\x10\tB\r"},
-      {{kEscapeDataBytes},
-       Symbol(Code128, "\x03\x04\xF1"),
-       "\xFE"
-       "03\x04\xFE?1\r"},
+      {{kEscapeDataBytes}, Symbol(Code128, "\x03\x04\xF1"), "\37603\x04\xFE?1\r"},
       {{kEscapeHighPacketBytes, {kHostInterface, 0xC}, {kPrefix1, 0xF0}},
        Symbol(Code128, "\xF1"),
        "\xF0\xFE\x0F\x01\r"},
       {{kScanCodeLine}, Symbol(Code128, "A1\xE9"), "\x2A\x10\x90\xAA\x2A\x02\x82\xAA\x1C\x9C"},
   });
-  EXPECT_EQ(AsText(output::PackedFrame(WithLetter('j', kAbc), AsBytes("ABC"))),
-            "\0\x07\xEE\0\x03\xFF"
-            "ABCB"s);
+  EXPECT_EQ(AsText(output::PackedFrame(WithLetter('j', kAbc), AsBytes("ABC"))), "\0\x07\xEE\0\x03\377ABCB"s);
 }
 
 TEST(Packet, DataRules) {
@@ -119,11 +99,7 @@ TEST(Packet, DataRules) {
       {{{kInsertionRules, " $- !< $+ )?"}}, kEightLetters, "<AB+CDEFGH\r"},
       {{{kInsertPositionLow, 3}, {kInsertCharacter, '-'}}, kAbc, "AB-C\r"},
       {{kLfAsCr, kDollarMAsCr}, Symbol(Code128, "A\n$$MB$"), "A\r$\rB$\r"},
-      {{kGsSpelledOut},
-       Symbol(Code128,
-              "1\x1D"
-              "2"),
-       "1#GS#2\r"},
+      {{kGsSpelledOut}, Symbol(Code128, "1\0352"), "1#GS#2\r"},
       {{kGsAndFinalCrAsNumbers}, Symbol(Code128, "\r\x1D\r"), "\r#29#13\r"},
       {{kControlBytesAsNames}, Symbol(Code128, "\0\x16\x1F"s), "\0[SYN][US]\r"s},
   });
@@ -150,9 +126,7 @@ TEST(Packet, SymbologyOptions) {
       {{kEan13CutLast}, kBookWithPrice, "978020137962454495\r"},
       {{kIssnEnabled, kIssnHyphen, kIssnSendCheck}, Symbol(UpcEan, "9771234567003", kEan13), "1234-5679\r"},
       {{kCouponCode, {kLinkedPartKeepsGs, 0}},
-       Symbol(UpcEan, "9912345678909", kEan13 | kLinkedPart,
-              "8100\x1D"
-              "12"),
+       Symbol(UpcEan, "9912345678909", kEan13 | kLinkedPart, "8100\03512"),
        "9912345678909]C1810012\r"},
       {{kCode39SendStartStop, kCode32PrefixA}, Symbol(Code39, "123456788", kCode32), "*A123456788*\r"},
       {{kCodabarClsi}, Symbol(Codabar, "A12345678901234B"), "1 2345 67890 1234\r"},
@@ -180,10 +154,7 @@ TEST(Packet, Identifiers) {
       {{kSanyoIdentifier}, kUpcASymbol, "A0036000291452\r"},
       {{kSanyoIdentifier, kLowerCaseIdentifier, kPunctuationIdentifier}, kBookWithPrice, "M18bF978020137962454495\r"},
       {{kUpperCaseIdentifier, kCountedIdentifier, kNumberedIdentifier, kCountedIdentifierVariant}, kAbc, "KKB3IABC\r"},
-      {{kCountedIdentifier, kAddOnKeepsIdentifier},
-       kBookWithPrice,
-       "\0"s
-       "978020137962454495\r"},
+      {{kCountedIdentifier, kAddOnKeepsIdentifier}, kBookWithPrice, "\000978020137962454495\r"s},
       {{kUpcEanLettersInHeader, kUpcEanLettersInTrailer}, kEan8Symbol, "FF96385074F\r"},
       {{kUpcEanLettersInHeader, {kUpcESendNumberSystem, 0}}, kUpcESymbol, "E01234565\r"},
   });
@@ -209,11 +180,7 @@ TEST(Packet, KeyNamesAndFormatTable) {
       {{{kFormatTable, "\0\x80\x02\x81\x83"s}}, kEightLetters, "ABC"},
       {{{kFormatTable, "\xD3\x08\x06>\x87\xFF\x80<"s}}, kEightLetters, ">GH\0<\r"s},
       {{{kFormatTable, "P\x08\x01x"}}, kEightLetters, "ABCDEFGH\r"},
-      {{{kFormatTable,
-         "\x80\x80\xFF"
-         "0123456789abcde"}},
-       kAbc,
-       "0123456789abcd\r"},
+      {{{kFormatTable, "\x80\x80\3770123456789abcde"}}, kAbc, "0123456789abcd\r"},
       {{{ByteRange{kFormatTable.first + 34}, "\x80\x80\x01x"},
         {ByteRange{kFormatMatchTexts.first + 6}, "BC"},
         {kFormatMatchPositions[2], 1}},

@@ -50,15 +50,8 @@ TEST(Rewrites, Gs1Layouts) {
       {kGs1Parenthesised, gtin + "3012", ""},
       {kGs1ParenthesisedVariant, gtin + "3012", "(01)09501101530003(30)12"},
       {kGs1ParenthesisedVariant, "3012", ""},
-      {kGs1Parenthesised,
-       "[)>\x1E"
-       "06|1PX|SY\x1E",
-       "[)>\x1E"
-       "06]1PX]SY\x1E"},
-      {kGs1Parenthesised,
-       "[)>\x1E"
-       "06|9N1103752|1TX\x1E\x04",
-       "9N1103752|1TX"},
+      {kGs1Parenthesised, "[)>\03606|1PX|SY\x1E", "[)>\03606]1PX]SY\x1E"},
+      {kGs1Parenthesised, "[)>\03606|9N1103752|1TX\x1E\x04", "9N1103752|1TX"},
       {kUdiLabelledFields, gtin + "21" + serial + "|1725121010L1",
        "GTIN:09501101530003\rUID:" + serial + "|\rLOT:L1\rEXP:251210"},
       {kUdiLabelledFields, gtin + "21ABC|1725121010L1", ""},
@@ -110,9 +103,7 @@ TEST(Rewrites, SpelledCharacters) {
 }
 
 TEST(Rewrites, SingleResults) {
-  for (const char* framed : {"\x02"
-                             "A\x03",
-                             "\x02xA\x03"}) {
+  for (const char* framed : {"\002A\x03", "\x02xA\x03"}) {
     DecodeResult result = Symbol(Code128, framed);
     UnwrapFramedCharacter(result);
     EXPECT_EQ(DataOf(result), "A");

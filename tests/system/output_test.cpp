@@ -73,9 +73,7 @@ TEST_F(Output, FormatsOnTheSerialLine) {
   Boot({"IF 1", "AIM 1", "PFIX1 35", "SFIX2 10"});
   EXPECT_EQ(Read(kAbc123), "#]C0ABC123\r\n");
   ASSERT_TRUE(bench.Set("AIM 0;PFIX1 0;SFIX2 0;PACK 1"));
-  EXPECT_EQ(Read(kAbc123),
-            "\0\x0B\xEE\0\x03\xFF"
-            "ABC123\r\x9B"s);
+  EXPECT_EQ(Read(kAbc123), "\0\x0B\xEE\0\x03\377ABC123\r\x9B"s);
   ASSERT_TRUE(bench.Set("PACK 0;UDI 1"));
   EXPECT_EQ(Read({.symbology = BARCODE_GS1_128, .data = "[01]09501101530003[10]AB2134[17]251210"}, {.moduleSize = 2}),
             "(01)09501101530003\r(10)AB2134\r(17)251210\r");

@@ -12,40 +12,18 @@ constexpr int kKeyDelayUnitMs = 2;
 constexpr int kLineEndPauseMs = 30;  // lets the host's program move on to its next field
 
 // By control byte. The gaps are NUL and the four bytes that latch a modifier.
+// clang-format off
 constexpr std::array<Key, ' '> kFunctionKeys = {{
-    {},
-    {kKeypadEnter},
-    {kCapsLock},
-    {},  // NUL
-    {},
-    {},
-    {},
-    {kEnter},  // EOT
-    {kLeft},
-    {kTab},
-    {kRight},
-    {kTab},  // BS
-    {kDelete},
-    {kEnter},
-    {kInsert},
-    {kEscape},  // FF
-    {Function(11)},
-    {kHome},
-    {kPrintScreen},
-    {kBackspace},  // DLE
-    {kTab, kLeftShift},
-    {Function(12)},
-    {Function(1)},
-    {Function(2)},  // DC4
-    {Function(3)},
-    {Function(4)},
-    {Function(5)},
-    {Function(6)},  // CAN
-    {Function(7)},
-    {Function(8)},
-    {Function(9)},
-    {Function(10)},  // FS
+    {},                 {kKeypadEnter}, {kCapsLock},    {},              // NUL SOH STX ETX
+    {},                 {},             {},             {kEnter},        // EOT ENQ ACK BEL
+    {kLeft},            {kTab},         {kRight},       {kTab},          // BS HT LF VT
+    {kDelete},          {kEnter},       {kInsert},      {kEscape},       // FF CR SO SI
+    {Function(11)},     {kHome},        {kPrintScreen}, {kBackspace},    // DLE DC1 DC2 DC3
+    {kTab, kLeftShift}, {Function(12)}, {Function(1)},  {Function(2)},   // DC4 NAK SYN ETB
+    {Function(3)},      {Function(4)},  {Function(5)},  {Function(6)},   // CAN EM SUB ESC
+    {Function(7)},      {Function(8)},  {Function(9)},  {Function(10)},  // FS GS RS US
 }};
+// clang-format on
 
 struct Latch {
   uint8_t holdByte;
