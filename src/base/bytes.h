@@ -19,6 +19,9 @@ inline std::string_view AsText(ByteView bytes) { return {reinterpret_cast<const 
 inline Bytes ToBytes(ByteView bytes) { return {bytes.begin(), bytes.end()}; }
 inline Bytes ToBytes(std::string_view text) { return ToBytes(AsBytes(text)); }
 
+// The text before its first zero byte, or all of it.
+constexpr std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
 constexpr bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 constexpr bool IsUpper(int c) { return c >= 'A' && c <= 'Z'; }
 constexpr bool IsLower(int c) { return c >= 'a' && c <= 'z'; }

@@ -1,16 +1,14 @@
-// The factory settings, and the resets that return to them.
+// The factory settings.
 #pragma once
 
 #include "settings/profile.h"
 
 namespace kestro {
 
-enum class ResetMode {
-  KeepCustomData,
-  Full,  // also empties the custom data block
-};
+// The identity is blank and the check byte is not valid. Also empties the custom data block.
+void SettingsDefaults(SettingsProfile& profile);
 
-// The factory settings alone: the identity is blank and the check byte is not valid.
-void SettingsDefaults(SettingsProfile& profile, ResetMode mode = ResetMode::Full);
+// Returns the bytes that tune the camera and the engines to their factory values.
+void ApplyMainOverrides(SettingsProfile& profile);
 
 }  // namespace kestro

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 #include "base/bytes.h"
 
@@ -27,6 +28,8 @@ struct Field {
 };
 
 constexpr Field WholeByte(int byte) { return {.byte = byte, .firstBit = 0, .width = 8}; }
+// The field together with its neighbours in the same byte.
+constexpr Field ByteOf(Field field) { return WholeByte(field.byte); }
 
 // Consecutive bytes: a text or a table.
 struct ByteRange {
@@ -34,6 +37,12 @@ struct ByteRange {
   int count = 0;
 
   constexpr Field operator[](int index) const { return WholeByte(first + index); }
+};
+
+// A field and the value it is to have.
+struct Setting {
+  Field field;
+  unsigned value = 0;
 };
 
 // The profile as plain bytes, as the files hold it.
@@ -64,6 +73,11 @@ class SettingsProfile {
     const unsigned mask = field.Mask();
     if (mask != 0) Store(field.byte, (Load(field.byte) & ~mask) | (value << field.firstBit & mask));
   }
+
+  void Apply(std::span<const Setting> settings) {
+    for (const Setting& setting : settings) Set(setting.field, setting.value);
+  }
+  void Apply(std::initializer_list<Setting> settings) { Apply(std::span(settings.begin(), settings.size())); }
 
   Bytes CopyOut(ByteRange range) const {
     Bytes bytes(range.count);

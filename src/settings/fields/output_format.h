@@ -58,6 +58,7 @@ inline constexpr Field kGs1GtinOnly{.byte = 476, .firstBit = 6};
 inline constexpr Field kGs1ParenthesisedVariant{.byte = 477, .firstBit = 3};
 
 // Rewrites and gates.
+inline constexpr Field kJoinExtraData{.byte = 260, .firstBit = 1};
 inline constexpr Field kDataMatrixHyphenToTab{.byte = 300, .firstBit = 0};  // "DMCOV", also "DMCR"
 inline constexpr Field kDigitsOnly{.byte = 300, .firstBit = 1};  // "NUMALL": also keeps the light on after a read
 inline constexpr Field kIdentityDocumentsUnchanged{.byte = 300, .firstBit = 2};  // "PASPT1"

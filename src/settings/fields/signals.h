@@ -20,4 +20,13 @@ inline constexpr Field kGoodReadExtraBeeps{.byte = 187, .firstBit = 0, .width = 
 inline constexpr Field kErrorExtraBeeps{.byte = 187, .firstBit = 2, .width = 2};     // "BR"
 inline constexpr Field kLedIndication{.byte = 512, .firstBit = 0, .width = 2};       // "LEDIND"
 
+// A host that acknowledges each packet silences the acknowledgement beep, unless that is asked for.
+inline constexpr Field kHostAcknowledges{.byte = 159, .firstBit = 3};
+inline constexpr Field kAcknowledgeBeep{.byte = 184, .firstBit = 3};
+inline constexpr Field kAcknowledgeBeepKept{.byte = 251, .firstBit = 2};
+
+// Either silences the beep for a symbol that is filed into an incomplete set.
+inline constexpr Field kPartialReadToneOff{.byte = 244, .firstBit = 5};
+inline constexpr Field kPartialReadSilent{.byte = 245, .firstBit = 7};
+
 }  // namespace kestro

@@ -1,0 +1,112 @@
+#include "settings/store.h"
+
+#include <deque>
+#include <optional>
+
+#include "base/console.h"
+#include "runtime/error_log.h"
+#include "runtime/task.h"
+#include "settings/defaults.h"
+#include "settings/fields/system.h"
+#include "settings/files.h"
+#include "settings/reset.h"
+
+namespace kestro {
+namespace {
+
+struct SaveRequest {
+  std::optional<ProfileImage> image;
+  bool reconfigure = false;
+
+  bool WritesCustomDefaults() const { return image && SettingsProfile(*image)[kCustomDefaultsMark]; }
+  TaskKind Kind() const {
+    if (!image) return TaskKind::Reconfigure;
+    return reconfigure ? TaskKind::SaveAndReconfigure : TaskKind::Save;
+  }
+};
+
+// Guarded by the task mutex.
+struct SaveQueue {
+  std::deque<SaveRequest> waiting;
+  bool busy = false;
+};
+
+SaveQueue queue;
+StoreHooks hooks;
+
+bool WriteOrSignal(const ProfileImage& image) {
+  const bool written = SettingsWriteFile(image);
+  if (!written) hooks.saveFailed();
+  return written;
+}
+
+void Serve(const SaveRequest& request) {
+  const bool failed = request.image && !WriteOrSignal(*request.image);
+  if (!request.reconfigure) return;
+  if (!failed) hooks.applyHostPort();
+  hooks.resumeScanning();
+}
+
+void StartNextTask() {
+  queue.busy = false;
+  if (queue.waiting.empty()) return;
+  const SaveRequest request = queue.waiting.front();
+  queue.waiting.pop_front();
+  const int error = TaskCreate({.kind = request.Kind(), .main = [request] { Serve(request); }, .exit = StartNextTask});
+  queue.busy = error == 0;
+  if (error != 0) FatalError("ERROR %d: Failed to start Novramcopy task\r\n", error);
+}
+
+// A newer image replaces one that still waits, unless that is to become the custom defaults.
+void Enqueue(const SaveRequest& request) {
+  if (queue.waiting.empty() || queue.waiting.back().WritesCustomDefaults()) {
+    queue.waiting.push_back(request);
+    return;
+  }
+  SaveRequest& last = queue.waiting.back();
+  if (request.image) last.image = request.image;
+  last.reconfigure |= request.reconfigure;
+}
+
+// After a firmware change the stored settings may mean something else. True when they stay.
+bool FirmwareVersionCheck(SettingsProfile& live) {
+  if (FirmwareVersionMatches()) return true;
+  ConsolePrint("New Frimware - reload from default \r");
+  SettingsReset(live);
+  live.Set(kDefaultSet, 0);
+  WriteOrSignal(live.Image());
+  RecordFirmwareVersion();  // last, so that a power cut before it brings the reset about again
+  return false;
+}
+
+}  // namespace
+
+void InstallHooks(const StoreHooks& storeHooks) { hooks = storeHooks; }
+
+bool SettingsStartUp() {
+  SettingsProfile& live = ActiveProfile();
+  auto stored = SettingsLoad();
+  if (!stored) stored = SettingsLoad();
+  if (stored) {
+    live.CopyIn(0, *stored);
+  } else {
+    SettingsDefaults(live);
+    WriteOrSignal(BuildSavedImage(live));
+  }
+  ClearCustomDefaultsActive();
+  return FirmwareVersionCheck(live) && stored;
+}
+
+void SettingsSave(SaveMode mode) {
+  if (mode == SaveMode::Nothing) return;
+  SaveRequest request{.reconfigure = mode != SaveMode::Save};
+  if (mode != SaveMode::Reconfigure) {
+    request.image = BuildSavedImage(ActiveProfile());
+    ActiveProfile().Set(kCustomDefaultsMark, 0);
+  }
+  const std::lock_guard lock(TaskMutex());
+  Enqueue(request);
+  if (!queue.busy) StartNextTask();
+}
+
+}  // namespace kestro
