@@ -15,6 +15,7 @@
 #include "runtime/io_channel.h"
 #include "runtime/task.h"
 #include "settings/fields/messages.h"
+#include "settings/files.h"
 
 namespace kestro {
 namespace {
@@ -100,6 +101,7 @@ bool LogBarcodeToFile(ByteView packet) {
   }
   WriteFile(kCountPath, O_TRUNC, AsBytes(std::to_string(++loggedCodeCount)));
   TheBoard().RunShell("sync");
+  TriggerJffs2Gc();
   if (sizeBefore + packet.size() > kWarningSize) BeeperTone(kWarningHertz, kWarningMs);
   return true;
 }

@@ -6,8 +6,10 @@
 #include "output/keyboard/hid_keys.h"
 #include "output/queue/messages.h"
 #include "runtime/task.h"
+#include "settings/custom_data.h"
 #include "settings/fields/host_port.h"
 #include "settings/fields/messages.h"
+#include "settings/fields/output_format.h"
 #include "settings/fields/scan.h"
 #include "support/scanner_fixture.h"
 
@@ -77,6 +79,15 @@ TEST_F(Output, FormatsOnTheSerialLine) {
   ASSERT_TRUE(bench.Set("PACK 0;UDI 1"));
   EXPECT_EQ(Read({.symbology = BARCODE_GS1_128, .data = "[01]09501101530003[10]AB2134[17]251210"}, {.moduleSize = 2}),
             "(01)09501101530003\r(10)AB2134\r(17)251210\r");
+}
+
+TEST_F(Output, RunsTheRuleProgramInTheCustomDataBlock) {
+  Boot({"IF 1"});
+  const Bytes dropFirstOfFive = {0x00, 0x09, 0x03, 0x00, 0x05, 0x82, 0x00, 0x02, 0x85};
+  ASSERT_TRUE(WriteCustomData(0, dropFirstOfFive, dropFirstOfFive.size()));
+  ActiveProfile().Set(kRuleProgramEnabled, 1);
+  EXPECT_EQ(ReadCode128("ABCDE"), "BCDE\r");
+  EXPECT_EQ(ReadCode128("ABCD"), "ABCD\r");
 }
 
 TEST_F(Output, SymbologyOptionsActOnceWhicheverEngineReads) {

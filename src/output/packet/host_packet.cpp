@@ -9,6 +9,7 @@
 #include "output/packet/pre_edit.h"
 #include "output/packet/wire_encoding.h"
 #include "output/text_edits.h"
+#include "settings/custom_data.h"
 #include "settings/fields/host_port.h"
 #include "settings/fields/packet.h"
 #include "settings/fields/scan.h"
@@ -144,7 +145,7 @@ Bytes BuildHostPacket(const PacketContext& context, const DecodeResult& result) 
 }
 
 bool ResultHasOutput(const DecodeResult& result) {
-  const Bytes ruleProgram;
+  const Bytes ruleProgram = CustomData();
   return !PreEditResult({.profile = ActiveProfile(), .ruleProgram = ruleProgram}, result).data.empty();
 }
 

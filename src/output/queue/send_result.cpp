@@ -8,6 +8,7 @@
 #include "output/packet/host_packet.h"
 #include "output/packet/transport.h"
 #include "runtime/io_channel.h"
+#include "settings/custom_data.h"
 #include "settings/fields/host_port.h"
 #include "settings/fields/output_format.h"
 
@@ -81,7 +82,7 @@ SendStatus SendResult(const DecodeResult& record) {
   if (HidHostIsMissing(profile)) return SendStatus::NotSent;
 
   const bool stores = profile[kStoreInBarcodeLog] && record.symbologyClass != SymbologyClass::HostOnlyAnswer;
-  const Bytes ruleProgram;
+  const Bytes ruleProgram = CustomData();
   const Bytes packet = BuildHostPacket({profile, ruleProgram, !stores && HostInvertsLetters(profile)}, record);
   if (stores) return DeliveredIf(LogBarcodeToFile(packet));
   if (IsPointOfSale(profile)) return HidPosSendPacket(profile, record, packet);
