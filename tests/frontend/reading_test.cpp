@@ -1,0 +1,86 @@
+// The real engines behind the front end, on frames of symbols from the independent encoder.
+#include "frontend/scripted_engines.h"
+#include "settings/fields/decoder.h"
+#include "settings/fields/linear.h"
+#include "settings/fields/upc_ean.h"
+#include "support/frames.h"
+
+namespace kestro {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+const ZintSymbol kCode128{BARCODE_CODE128, "Test-123"};
+
+struct RealDecoder : DecoderBench {
+  explicit RealDecoder(const Settings& settings = {}) : DecoderBench(InstalledEngines()) { Set(settings); }
+
+  Texts Read(Engine engine, const ZintSymbol& symbol, const Shot& shot = {}) {
+    frame = Photograph(Encode(symbol), shot);
+    return Decode({.engines = {engine}});
+  }
+};
+
+TEST(FastLinearReads, GiveTheDataAndTheName) {
+  const struct {
+    Settings settings;
+    ZintSymbol symbol;
+    Texts texts;
+    std::string_view name;
+  } cases[] = {
+      {{}, kCode128, {"Test-123"}, "C128"},
+      {{}, {.symbology = BARCODE_GS1_128, .data = "[10]AB[21]7", .inputMode = GS1_MODE}, {"10AB\035217"}, "C128"},
+      {{{kGs1128Enabled, 0}}, {.symbology = BARCODE_GS1_128, .data = "[10]AB", .inputMode = GS1_MODE}, {}},
+      {{}, {BARCODE_CODE39, "ABC12"}, {"ABC12"}, "C39"},
+      {{{kCode39Enabled, 0}}, {BARCODE_CODE39, "ABC12"}, {}},
+      {{{kCode32Enabled, 1}}, {BARCODE_CODE32, "01234567"}, {"012345676"}, "C39"},
+      {{}, {BARCODE_CODABAR, "A12345B"}, {"A12345B"}, "CBR"},
+      {{}, {BARCODE_C25INTER, "1234567890"}, {"1234567890"}, "I2O5"},
+      {{}, {BARCODE_DBAR_OMN, "0123456789012"}, {"0101234567890128"}, "RSS14"},
+      {{}, {BARCODE_EANX, "590123412345+12"}, {"5901234123457"}, "UPC"},
+      {{{kEan13AddOn2, 1}}, {BARCODE_EANX, "590123412345+12"}, {"5901234123457|12"}, "UPC"},
+      {{{kEan13AddOn5, 1}}, {BARCODE_EANX, "590123412345+54321"}, {"5901234123457|54321"}, "UPC"},
+      {{{kUpcAAddOn2, 1}}, {BARCODE_UPCA, "01234567890+12"}, {"012345678905|12"}, "UPC"},
+      {{{kUpcEAddOn5, 1}}, {BARCODE_UPCE, "0123456+54321"}, {"01234565|54321"}, "UPC"},
+      {{{kUpcEAddOn2, 1}, {kUpcEExpand, 1}}, {BARCODE_UPCE, "0123456+12"}, {"012345000065|12"}, "UPC"},
+      {{{kSymbolsPerFrame, 2}}, kCode128, {}},
+  };
+  for (const auto& [settings, symbol, texts, name] : cases) {
+    RealDecoder bench(settings);
+    EXPECT_EQ(bench.Read(Engine::FastLinear, symbol), texts) << symbol.data;
+    EXPECT_EQ(bench.results[0].name, name) << symbol.data;
+  }
+}
+
+TEST(FastLinearReads, ASettingCodeAlwaysGetsThrough) {
+  RealDecoder bench({{kCode128Enabled, 0}, {kSymbolsPerFrame, 2}});
+  EXPECT_THAT(bench.Read(Engine::FastLinear, {.data = "DF", .outputOptions = READER_INIT}), ElementsAre("DF"));
+  EXPECT_EQ(bench.results[0].modifiers, modifier::kSettingCode);
+}
+
+TEST(FastLinearReads, PolarityFollowsTheInverseSetting) {
+  for (const int mode : {0, 1, 2}) {
+    RealDecoder bench({{kInverseMode, mode}});
+    EXPECT_EQ(bench.Read(Engine::FastLinear, kCode128).size(), mode != 1) << mode;
+    EXPECT_EQ(bench.Read(Engine::FastLinear, kCode128, {.inverted = true}).size(), mode != 0) << mode;
+  }
+}
+
+TEST(FastLinearReads, StayInTheWindow) {
+  const ZintSymbol low{.data = "Test-123", .height = 16};
+  const Shot above{.centre = {320, 48}};
+  EXPECT_THAT(RealDecoder().Read(Engine::FastLinear, low, above), IsEmpty());
+  EXPECT_THAT(RealDecoder({{kDecodeWindowMode, 0}}).Read(Engine::FastLinear, low, above), ElementsAre("Test-123"));
+
+  const Settings corner{{kDecodeWindowMode, 3},
+                        {kDecodeWindowLeft, 30},
+                        {kDecodeWindowRight, 100},
+                        {kDecodeWindowTop, 70},
+                        {kDecodeWindowBottom, 100}};
+  EXPECT_THAT(RealDecoder(corner).Read(Engine::FastLinear, low, {.moduleSize = 2.5, .centre = {416, 408}}),
+              ElementsAre("Test-123"));
+}
+
+}  // namespace
+}  // namespace kestro
