@@ -29,7 +29,7 @@ struct Desktop : KeyboardPort {
   uint8_t Leds() override { return answersLocks ? host.Leds() : 0; }
   void Pause(int milliseconds) override { pausedMs += milliseconds; }
 
-  bool Type(const Settings& settings, std::string_view packet) {
+  bool Type(const Choices& settings, std::string_view packet) {
     const SettingsProfile profile = FactoryProfileWith(settings);
     return Typist(profile, SequencerOptions::From(profile), latched, *this).TypePacket(AsBytes(packet));
   }
@@ -89,10 +89,10 @@ TEST(Keyboard, ModifiersFromControlBytes) {
 }
 
 TEST(Keyboard, KeysAndAltCodes) {
-  const auto codePage = [](unsigned page) { return Settings{{kKeyboardInputEncoding, 2}, {kKeyboardCodePage, page}}; };
+  const auto codePage = [](unsigned page) { return Choices{{kKeyboardInputEncoding, 2}, {kKeyboardCodePage, page}}; };
   const auto withNumLock = [](const std::string& keys) { return "Num_Lock " + keys + " Num_Lock"; };
   const struct {
-    Settings settings;
+    Choices settings;
     std::string packet;
     std::string keys;
   } cases[] = {

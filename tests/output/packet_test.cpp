@@ -22,13 +22,13 @@ using namespace modifier;
 using enum SymbologyCode;
 
 // On RS-232, unless the settings say otherwise.
-std::string PacketOf(Settings settings, const DecodeResult& result, const Bytes& program = {}, bool capsLock = false) {
+std::string PacketOf(Choices settings, const DecodeResult& result, const Bytes& program = {}, bool capsLock = false) {
   settings.insert(settings.begin(), {kHostInterface, unsigned(HostInterface::Rs232)});
   return std::string(AsText(BuildHostPacket({FactoryProfileWith(settings), program, capsLock}, result)));
 }
 
 struct Case {
-  Settings settings;
+  Choices settings;
   DecodeResult result;
   std::string packet;
 };
@@ -44,7 +44,7 @@ const DecodeResult kUpcESymbol = Symbol(UpcEan, "01234565", kUpcE);
 const DecodeResult kEan8Symbol = Symbol(UpcEan, "96385074", kEan8);
 const DecodeResult kBookWithPrice = Symbol(UpcEan, "9780201379624", kEan13 | kAddOn5, "54495");
 const DecodeResult kGtin = WithLetter('y', Symbol(DataBar, "0100012345678905"));
-const Setting kNoSuffix{kSuffix1, 0};
+const Choice kNoSuffix{kSuffix1, 0};
 
 TEST(Packet, HeaderAndTrailer) {
   ExpectPackets({

@@ -17,7 +17,7 @@ constexpr unsigned kFiveSeconds = 100;
 
 class RepeatFilter : public testing::Test {
  protected:
-  void ReadOnce(ScanMode mode, const Settings& settings) {
+  void ReadOnce(ScanMode mode, const Choices& settings) {
     ActiveProfile() = FactoryProfileWith(settings);
     SetScanMode(mode);
     ClearResultHistory();

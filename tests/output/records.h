@@ -10,21 +10,21 @@
 
 namespace kestro {
 
-struct Setting {
-  Setting(Field field, unsigned value = 1) : field(field), value(value) {}
-  Setting(ByteRange range, std::string_view text) : field(range[0]), text(text) {}
+struct Choice {
+  Choice(Field field, unsigned value = 1) : field(field), value(value) {}
+  Choice(ByteRange range, std::string_view text) : field(range[0]), text(text) {}
 
   Field field;
   unsigned value = 0;
   std::string text;
 };
 
-using Settings = std::vector<Setting>;
+using Choices = std::vector<Choice>;
 
-inline SettingsProfile FactoryProfileWith(const Settings& settings) {
+inline SettingsProfile FactoryProfileWith(const Choices& settings) {
   SettingsProfile profile;
   SettingsDefaults(profile);
-  for (const Setting& setting : settings) {
+  for (const Choice& setting : settings) {
     profile.Set(setting.field, setting.value);
     profile.CopyIn(setting.field.byte, AsBytes(setting.text));
   }

@@ -22,7 +22,7 @@ std::vector<std::string> Rewritten(const SettingsProfile& profile, std::vector<D
   return DataOf(RewriteResults({profile, true, isControl}, results));
 }
 
-std::string Rewritten(const Settings& settings, const DecodeResult& result) {
+std::string Rewritten(const Choices& settings, const DecodeResult& result) {
   return Rewritten(FactoryProfileWith(settings), std::vector{result}).front();
 }
 
