@@ -21,6 +21,8 @@ void ReleaseDelayExpired();
 void KeyHoldExpired();
 void AutoTriggerExpired();
 
+// Limits how long a host press lasts.
+void HostTriggerTimerStart();
 // With the automatic trigger on, schedules its next press.
 void AutoTriggerSchedulePress();
 
