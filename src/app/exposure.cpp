@@ -82,7 +82,8 @@ ExposureReading AutoExposure(const SettingsProfile& profile, ImageView frame, Ex
   const int gainLimit = std::max(profile[kGainLimit] / 16, 1);
 
   int exposure = presence ? 0 : FixedExposure(profile);
-  if (exposure == 0) exposure = static_cast<int>(LimitExposure(profile, WantedProduct(current, brightness, target) / gain));
+  if (exposure == 0)
+    exposure = static_cast<int>(LimitExposure(profile, WantedProduct(current, brightness, target) / gain));
   return {.setting = {exposure, std::min(gain, gainLimit)}, .brightness = brightness, .target = target};
 }
 

@@ -13,16 +13,15 @@
 #include "base/console.h"
 #include "board/board.h"
 #include "board/drivers.h"
-#include "config/programming_mode.h"
+#include "config/programming.h"
 #include "devices/beeper.h"
 #include "devices/camera.h"
 #include "devices/led.h"
 #include "devices/scan_mode.h"
 #include "devices/trigger_key.h"
+#include "output/queue/multi_result.h"
 #include "runtime/app_timers.h"
 #include "runtime/task.h"
-#include "settings/fields/messages.h"
-#include "settings/fields/output_format.h"
 
 namespace kestro {
 namespace {
@@ -32,9 +31,10 @@ constexpr int kPresenceStopMs = 1000;
 
 // While one of these counts, something is still going to happen.
 constexpr std::array kActivityTimers = {
-    AppTimer::ScanTimeLimit, AppTimer::StxTimeout,    AppTimer::ProgrammingTimeout, AppTimer::TriggerPeriod,
-    AppTimer::HostTrigger,   AppTimer::Rearm,         AppTimer::BeepEnd,            AppTimer::PresenceStart,
-    AppTimer::PresenceScan,  AppTimer::NoticeTone,
+    AppTimer::ScanTimeLimit, AppTimer::StxTimeout,    AppTimer::ProgrammingTimeout,
+    AppTimer::TriggerPeriod, AppTimer::HostTrigger,   AppTimer::Rearm,
+    AppTimer::BeepEnd,       AppTimer::PresenceStart, AppTimer::PresenceScan,
+    AppTimer::NoticeTone,
 };
 
 std::atomic<int> sleepDelaySeconds = 0;
@@ -122,8 +122,9 @@ void EnterStandby(StandbyCause cause) {
 
 void SessionTimerRearm(bool afterReject) {
   const SettingsProfile& profile = ActiveProfile();
-  const bool collects = profile[kMultiCodeRules] || profile[kStructuredAppend];
-  if (!collects || CurrentScanMode() == ScanMode::Continuous || (afterReject && TimerIsIdle(AppTimer::Rearm))) return;
+  if (!CollectsBatches(profile) || CurrentScanMode() == ScanMode::Continuous ||
+      (afterReject && TimerIsIdle(AppTimer::Rearm)))
+    return;
   TimerStart(AppTimer::Rearm, profile[kCollectionWindow] * (profile[kCollectionWindowInQuarters] ? 250 : 1000));
 }
 

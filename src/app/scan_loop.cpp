@@ -23,7 +23,6 @@
 #include "runtime/app_timers.h"
 #include "runtime/task.h"
 #include "settings/fields/decoder.h"
-#include "settings/fields/messages.h"
 #include "settings/fields/output_format.h"
 #include "settings/fields/upc_ean.h"
 
@@ -46,8 +45,6 @@ struct Cycle {
   bool rejected = false;  // by result processing
   bool outputQueued = false;
 };
-
-bool CollectsBatches(const SettingsProfile& profile) { return profile[kMultiCodeRules] || profile[kStructuredAppend]; }
 
 bool FiltersRepeats(const SettingsProfile& profile) {
   const bool triggered = CurrentScanMode() != ScanMode::Session || SessionActive();

@@ -6,7 +6,7 @@
 #include "app/scan_lighting.h"
 #include "app/scan_loop.h"
 #include "app/scan_state.h"
-#include "config/programming_mode.h"
+#include "config/programming.h"
 #include "devices/camera.h"
 #include "devices/led.h"
 #include "devices/lighting.h"
@@ -53,8 +53,8 @@ void ScanThreadInit() {
 }
 
 void ScanThreadExit() {
-  TimerStop({AppTimer::LightToggle, AppTimer::DecodeTimeout, AppTimer::Frame, AppTimer::PresenceScan,
-             AppTimer::HostTrigger});
+  TimerStop(
+      {AppTimer::LightToggle, AppTimer::DecodeTimeout, AppTimer::Frame, AppTimer::PresenceScan, AppTimer::HostTrigger});
   ResetProgress();
   if (scan.hostTriggered.exchange(false)) SetSessionActive(false);
   scan.noReadPending = false;

@@ -15,6 +15,9 @@ int KestroStart();
 // Lets a running save finish, ends the IO thread and every task, waits until they are gone and closes the devices.
 void KestroStop();
 
+// The orderly shutdown after a fatal error. It waits for nothing, so any thread may call it.
+void ShutdownDevices();
+
 // No save, reconfiguration or message task is running or pending, and no input or result is being acted on.
 bool KestroIsSettled();
 

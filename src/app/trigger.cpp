@@ -10,7 +10,7 @@
 #include "app/scan_lighting.h"
 #include "app/scan_state.h"
 #include "app/scan_task.h"
-#include "config/programming_mode.h"
+#include "config/programming.h"
 #include "devices/beeper.h"
 #include "devices/led.h"
 #include "devices/scan_mode.h"

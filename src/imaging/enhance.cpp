@@ -36,7 +36,8 @@ int Stretch(int level, const ContrastStretch& stretch) {
 ToneCurve MakeToneCurve(const ContrastStretch& stretch) {
   ToneCurve curve;
   for (int level = 0; level <= kWhite; ++level) {
-    curve[level] = static_cast<uint8_t>(Stretch(stretch.compressHighlights ? CompressHighlight(level) : level, stretch));
+    curve[level] =
+        static_cast<uint8_t>(Stretch(stretch.compressHighlights ? CompressHighlight(level) : level, stretch));
   }
   return curve;
 }

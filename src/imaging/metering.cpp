@@ -25,7 +25,8 @@ int RegionStats(ImageView image, const MeteringRegion& region) {
   constexpr int kPercentile = 97;
   Histogram atOrBelow = RegionHistogram(image, region);
   std::partial_sum(atOrBelow.begin(), atOrBelow.end(), atOrBelow.begin());
-  return static_cast<int>(std::ranges::lower_bound(atOrBelow, atOrBelow.back() * kPercentile / 100) - atOrBelow.begin());
+  return static_cast<int>(std::ranges::lower_bound(atOrBelow, atOrBelow.back() * kPercentile / 100) -
+                          atOrBelow.begin());
 }
 
 }  // namespace kestro

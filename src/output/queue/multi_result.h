@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "frontend/decode_result.h"
+#include "settings/fields/scan.h"
+#include "settings/fields/two_dimensional.h"
 
 namespace kestro {
 
@@ -13,6 +15,10 @@ enum class Collection {
   Incomplete,  // the result is kept until the rest is read
   Complete,
 };
+
+inline bool CollectsBatches(const SettingsProfile& profile) {
+  return profile[kMultiCodeRules] || profile[kStructuredAppend];
+}
 
 Collection MultiResultAdd(const DecodeResult& result);
 
