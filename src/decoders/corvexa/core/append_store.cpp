@@ -179,6 +179,7 @@ void JoinParts(const CvxAppendStore& store, MxResult& result) {
   bool begun = false;
   for (const CvxAppendStore::Part& part : std::span(store.parts).first(store.lastIndex + 1)) {
     for (const CvxResultSegment& segment : part.segments) {
+      if (segment.data.empty()) continue;  // stands in for a half that was looked for in vain
       if (begun && segment.aim == result.aim) {
         result.letter = store.kind == CvxSetKind::Coupon ? CvxLetter::Coupon : segment.letter;
       } else {

@@ -116,6 +116,7 @@ void CvxDecode(CorvexaContext& ctx, const CvxImage& image) {
 
 void CvxDecode(CorvexaContext& ctx, const CvxProbeRequest& probe) {
   if (!ctx.Is2D() || probe.image.view.width > ctx.width || probe.image.view.height > ctx.height) return;
+  if (ctx.perImage.fastRead) return;  // called from the running probe's processResult
   if (!ctx.secondary) ctx.secondary = std::make_unique<CvxContextHead>(ctx.line.Capacity());
   std::swap<CvxContextHead>(ctx, *ctx.secondary);
   ctx.image = probe.image;

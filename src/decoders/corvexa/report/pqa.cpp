@@ -16,6 +16,14 @@ CvxGrade PassingGrade(const CorvexaContext& ctx) {
   return static_cast<CvxGrade>(6 - std::clamp(ctx.menu[MenuTag::QualityReport], 2, 6));
 }
 
+void GradePercent(CorvexaContext& ctx, int percent, const char* name, const char* fault) {
+  TextWriter& report = ctx.result.report;
+  const CvxGrade grade = CvxGradeOf(percent, {62, 50, 37, 25});
+  const CvxPqaLine line = CvxPqaGrade(ctx, grade);
+  if (line == CvxPqaLine::Graded) report.Printf("[%c] < %s = %d%%\r\n", CvxGradeLetter(grade), name, percent);
+  if (line == CvxPqaLine::Complaint) report.Printf(" %s %s (%d%%)\r\n", fault, name, percent);
+}
+
 // Where the samples between two extremes pass the level halfway between them, in subsamples.
 int HalfwayCrossing(ByteView samples, int from, int to) {
   const int doubleLevel = samples[from] + samples[to];
@@ -61,7 +69,7 @@ CvxPqaLine CvxPqaGrade(CorvexaContext& ctx, CvxGrade grade) {
 }
 
 void CvxPqaFailGrade(CorvexaContext& ctx) {
-  if (!CvxPqaFails(ctx, ctx.quality.worst)) return;
+  if (CvxPqaIsFull(ctx)) return;
   ctx.result.report.Printf(" Symbol Fails \"%c\" Grade\r\n", CvxGradeLetter(PassingGrade(ctx)));
 }
 
@@ -69,13 +77,15 @@ void CvxPqaXDimension(CorvexaContext& ctx, int tenThousandthsOfAnInch) {
   ctx.result.report.Printf(" X roughly =%6.3f\"\r\n", tenThousandthsOfAnInch / 10000.0);
 }
 
-void CvxPqaSafetyMargin(CorvexaContext& ctx, int percent) {
-  TextWriter& report = ctx.result.report;
-  const CvxGrade grade = CvxGradeOf(percent, {62, 50, 37, 25});
-  const CvxPqaLine line = CvxPqaGrade(ctx, grade);
-  if (line == CvxPqaLine::Graded) report.Printf("[%c] < Data Safety Margin = %d%%\r\n", CvxGradeLetter(grade), percent);
-  if (line == CvxPqaLine::Complaint) report.Printf(" Low Data Safety Margin (%d%%)\r\n", percent);
+void CvxPqaXDimensionOf(CorvexaContext& ctx, int length, int modules, int fractionBits) {
+  constexpr int64_t kReferenceUnit = 635;
+  const auto x = CvxPqaRatio(int64_t{length} * ctx.quality.reference[0], (kReferenceUnit * modules) << fractionBits);
+  if (x) CvxPqaXDimension(ctx, *x);
 }
+
+void CvxPqaSafetyMargin(CorvexaContext& ctx, int percent) { GradePercent(ctx, percent, "Data Safety Margin", "Low"); }
+
+void CvxPqaEdgeAccuracy(CorvexaContext& ctx, int percent) { GradePercent(ctx, percent, "Edge Accuracy", "Poor"); }
 
 void CvxPqaPrintGrowth(CorvexaContext& ctx, int percent, const char* label) {
   TextWriter& report = ctx.result.report;
@@ -87,6 +97,21 @@ void CvxPqaPrintGrowth(CorvexaContext& ctx, int percent, const char* label) {
   } else if (line == CvxPqaLine::Complaint) {
     report.Printf(" Excessive %s %s (%d%% of X)\r\n", subject.c_str(), percent < 0 ? "Shrinkage" : "Growth", percent);
   }
+}
+
+void CvxPqaGridNotFound(CorvexaContext& ctx, const char* label) {
+  ctx.result.report.Printf("[ ] < %s Grid Not Found\r\n", label);
+}
+
+std::optional<int> CvxPqaTrackGrowth(const EdgeList& edges, int firstElement, int endElement) {
+  int64_t periods = 0;
+  int64_t widths = 0;
+  for (int element = firstElement; element >= 1 && element < std::min(endElement, edges.Count() - 1); element += 2) {
+    periods += edges.Width(element - 1, 2);
+    widths += edges.Width(element);
+  }
+  const bool bars = firstElement % 2 != 0;
+  return CvxPqaRatio((bars ? 100 : -100) * (2 * widths - periods), periods);
 }
 
 CvxGreyRange CvxMidLevelEdges(CorvexaContext& ctx, int first, int last) {

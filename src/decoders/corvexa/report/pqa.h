@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "decoders/corvexa/geometry/point.h"
+#include "decoders/corvexa/lines/edge_list.h"
 #include "decoders/corvexa/lines/sampling.h"
 #include "decoders/corvexa/report/report_state.h"
 
@@ -35,11 +36,19 @@ CvxGrade CvxGradeOf(int value, const std::array<int, 4>& limits);
 enum class CvxPqaLine { None, Graded, Complaint };
 CvxPqaLine CvxPqaGrade(CorvexaContext& ctx, CvxGrade grade);
 
-// Writes nothing unless the symbol has failed.
+// Heads a pass/fail report, before the grades are known: CvxPqaEnd drops it with the rest if the symbol passes.
 void CvxPqaFailGrade(CorvexaContext& ctx);
 void CvxPqaXDimension(CorvexaContext& ctx, int tenThousandthsOfAnInch);
+// The same from a measured length across so many modules. Several lines are given as their sums.
+void CvxPqaXDimensionOf(CorvexaContext& ctx, int length, int modules, int fractionBits);
 void CvxPqaSafetyMargin(CorvexaContext& ctx, int percent);
+void CvxPqaEdgeAccuracy(CorvexaContext& ctx, int percent);
 void CvxPqaPrintGrowth(CorvexaContext& ctx, int percent, const char* label = nullptr);
+void CvxPqaGridNotFound(CorvexaContext& ctx, const char* label);
+
+// The growth of the bars of a clock track in percent of a module, from every second element in [first, end), each
+// with the element before it.
+std::optional<int> CvxPqaTrackGrowth(const EdgeList& edges, int firstElement, int endElement);
 
 // Truncated. A measurement whose divisor is 0 was not found.
 constexpr std::optional<int> CvxPqaRatio(int64_t dividend, int64_t divisor) {

@@ -1,0 +1,205 @@
+#include "decoders/corvexa/report/reference_target.h"
+
+#include <cmath>
+#include <vector>
+
+#include "decoders/corvexa/core/commit.h"
+#include "decoders/corvexa/core/context.h"
+#include "decoders/corvexa/lines/grey_requests.h"
+#include "decoders/corvexa/lines/sampling.h"
+
+namespace kestro {
+namespace {
+
+constexpr int kFewestEntries = 26;
+constexpr int kSmoothingGain = 9;  // of two 3-tap sums
+
+// For each element its extreme grey, and for each entry the steepest step across it; both times kSmoothingGain.
+struct ElementMeasures {
+  std::vector<int> extremes;
+  std::vector<int> steps;
+};
+
+struct Contrast {
+  float atEnds = 0;  // share of the peak
+  int peak = 0;      // grey levels
+};
+
+// What a row or a column through the centre tells.
+struct AxisMeasures {
+  int centre = 0;
+  float inches = 0;
+  float sharpness = 0;
+  Contrast contrast;
+};
+
+// 1 for an element that is lighter than its neighbours, -1 for a darker one.
+int Lightness(const CvxLineState& line, int element) { return (element % 2 == 0) == line.samples.darkOnLight ? 1 : -1; }
+
+void CvxSum3Stride(std::vector<int>& values, size_t stride) {
+  const std::vector<int> given = values;
+  for (size_t i = 0; i < given.size(); ++i) {
+    const bool atEnd = i < stride || i + stride >= given.size();
+    values[i] = atEnd ? 3 * given[i] : given[i - stride] + given[i] + given[i + stride];
+  }
+}
+
+ElementMeasures CvxRefElementMeasures(const CvxLineState& line) {
+  const EdgeList& edges = line.edges;
+  const ByteView grey = line.samples.Grey();
+  const auto sampleAt = [&](int position) { return std::clamp(position / kCvxSubsamples, 0, line.samples.count - 1); };
+  const auto middleOf = [&](int element) { return sampleAt((edges[element] + edges[element + 1]) / 2); };
+
+  const int elements = edges.Count() - 1;
+  ElementMeasures measures{std::vector<int>(elements), std::vector<int>(elements)};
+  for (int k = 0; k < elements; ++k) {
+    const int lightness = Lightness(line, k);
+    const auto [darkest, lightest] = std::minmax_element(&grey[sampleAt(edges[k])], &grey[sampleAt(edges[k + 1])] + 1);
+    measures.extremes[k] = lightness > 0 ? *lightest : *darkest;
+    for (int at = middleOf(std::max(k - 1, 0)); at < middleOf(k); ++at) {
+      measures.steps[k] = std::max(measures.steps[k], lightness * (grey[at + 1] - grey[at]));
+    }
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    CvxSum3Stride(measures.extremes, 2);
+    CvxSum3Stride(measures.steps, 1);
+  }
+  return measures;
+}
+
+// The three elements at each end are left out, and the centre bar counts for three.
+float CvxRefFieldOfView(const EdgeList& edges) {
+  constexpr float kInchesPerElement = 0.05F;
+  const int n = edges.Count();
+  return static_cast<float>(n - 5) * kInchesPerElement * static_cast<float>(edges.Length()) /
+         static_cast<float>(std::max(edges[n - 4] - edges[3], 1));
+}
+
+// The share of an edge's swing that its steepest step makes, around the middle of the line.
+float CvxRefSharpness(const EdgeList& edges, const ElementMeasures& measures) {
+  constexpr int kReach = 5;
+  float sum = 0;
+  for (int i = edges.Count() / 2 - kReach; i <= edges.Count() / 2 + kReach; ++i) {
+    const int swing = CvxAbs(measures.extremes[i] - measures.extremes[i + 1]);
+    if (swing != 0) sum += static_cast<float>(measures.steps[i]) / static_cast<float>(swing);
+  }
+  return sum / (2 * kReach + 1);
+}
+
+Contrast CvxRefSideContrast(const CvxLineState& line, const std::vector<int>& extremes) {
+  constexpr int kUnreliable = 4;  // elements at each end
+  constexpr int kBaseline = 4;    // elements between the two that a level is extrapolated from
+  const EdgeList& edges = line.edges;
+  const int last = edges.Count() - kUnreliable;
+  int peak = 0;
+  for (int k = kUnreliable; k < last; ++k) peak = std::max(peak, Lightness(line, k) * (extremes[k] - extremes[k + 1]));
+  if (peak == 0) return {};
+
+  const auto levelAt = [&](int position, int near, int far) {
+    const auto doubledMiddle = [&](int element) { return edges[element] + edges[element + 1]; };
+    return extremes[near] + CvxMulDiv(extremes[far] - extremes[near], 2 * position - doubledMiddle(near),
+                                      doubledMiddle(far) - doubledMiddle(near));
+  };
+  const auto contrastAt = [&](int position, int element, int inwards) {
+    const int next = element + inwards;
+    return CvxAbs(levelAt(position, element, element + inwards * kBaseline) -
+                  levelAt(position, next, next + inwards * kBaseline));
+  };
+  const int ends = contrastAt(0, kUnreliable, 1) + contrastAt(edges.Length(), last, -1);
+  return {static_cast<float>(ends) / static_cast<float>(2 * peak), CvxDivRound(peak, kSmoothingGain)};
+}
+
+bool HasEnoughEdges(CorvexaContext& ctx) {
+  CvxGreyLineEdges(ctx, ctx.line.samples);
+  return ctx.line.edges.Count() >= kFewestEntries;
+}
+
+std::optional<AxisMeasures> MeasureAxis(CorvexaContext& ctx, CvxPoint from, CvxPoint to) {
+  CvxSampleLinePixels(ctx, from, to);
+  const int wide = HasEnoughEdges(ctx) ? CvxRefTargetFind(ctx) : 0;
+  if (wide == 0) return std::nullopt;
+  const EdgeList& edges = ctx.line.edges;
+  const ElementMeasures measures = CvxRefElementMeasures(ctx.line);
+  return AxisMeasures{(edges[wide] + edges[wide + 1]) / (2 * kCvxSubsamples), CvxRefFieldOfView(edges),
+                      CvxRefSharpness(edges, measures), CvxRefSideContrast(ctx.line, measures.extremes)};
+}
+
+Contrast MeasureDiagonal(CorvexaContext& ctx, CvxPoint from, CvxPoint to) {
+  CvxSampleLineGrey(ctx, from, to);
+  return HasEnoughEdges(ctx) ? CvxRefSideContrast(ctx.line, CvxRefElementMeasures(ctx.line).extremes) : Contrast{};
+}
+
+void WriteReport(TextWriter& text, const ImageView& view, const AxisMeasures& row, const AxisMeasures& column,
+                 const std::array<Contrast, 2>& diagonals) {
+  const auto percent = [](float share) { return static_cast<int>(std::lround(100 * share)); };
+  const float dpi = (static_cast<float>(view.height) / column.inches + static_cast<float>(view.width) / row.inches) / 2;
+  const int peaks = row.contrast.peak + column.contrast.peak + diagonals[0].peak + diagonals[1].peak;
+  text.Put(">> AREA REFERENCE TARGET <<\r\n");
+  text.Printf("CENTER: (%d,%d) within %dx%d Image\r\n", row.centre, column.centre, view.width, view.height);
+  text.Printf("F-O-V: %.2f (W) x %.2f (H) Inches (~ %ld DPI)\r\n", row.inches, column.inches, std::lround(dpi));
+  text.Printf("CONTRAST: Peak is %d points\r\n", CvxDivRound(peaks, 4));
+  text.Printf(" Sides are %d%% of Peak\r\n", percent(row.contrast.atEnds));
+  text.Printf(" Top/Bottom are %d%% of Peak\r\n", percent(column.contrast.atEnds));
+  text.Printf(" Corners are %d%% of Peak\r\n", percent((diagonals[0].atEnds + diagonals[1].atEnds) / 2));
+  text.Printf("SHARPNESS Index: %.1f%%\r\n", (row.sharpness + column.sharpness) * 50);
+}
+
+std::optional<int> OnlyWideBar(const EdgeList& edges) {
+  std::optional<int> wide;
+  for (int i = 5; i < edges.Count() - 5; i += 2) {
+    if (edges.Width(i) <= edges.Width(i - 2) + edges.Width(i + 1)) continue;
+    if (wide) return std::nullopt;
+    wide = i;
+  }
+  return wide;
+}
+
+// Ten elements around each entry are about five times its own two; the wide bar raises or lowers that.
+bool IsEvenAround(const EdgeList& edges, int wide) {
+  for (int entry = 7; entry <= edges.Count() - 8; ++entry) {
+    const bool inPair = entry == wide || entry == wide + 1;
+    const bool inTen = entry >= wide - 4 && entry <= wide + 5;
+    const int ratio = inPair ? 3 : inTen ? 6 : 5;
+    const int pair = edges.Width(entry - 1, 2);
+    if (CvxAbs(edges.Width(entry - 5, 10) - ratio * pair) > pair) return false;
+  }
+  return true;
+}
+
+bool PaperIsClipped(const CvxLineSamples& samples) {
+  constexpr int kBrightest = 230;
+  constexpr int kDarkest = 5;
+  return std::ranges::any_of(samples.Grey(),
+                             [&](int grey) { return samples.darkOnLight ? grey > kBrightest : grey < kDarkest; });
+}
+
+}  // namespace
+
+int CvxRefTargetFind(const CorvexaContext& ctx) {
+  const std::optional<int> wide = OnlyWideBar(ctx.line.edges);
+  return wide && IsEvenAround(ctx.line.edges, *wide) && !PaperIsClipped(ctx.line.samples) ? *wide : 0;
+}
+
+void CvxRefTargetReport(CorvexaContext& ctx, CvxPoint p) {
+  const CvxRestore wholePixels(ctx.frame.fractionBits, 0);
+  const ImageView& view = ctx.View();
+  const CvxPoint last{view.width - 1, view.height - 1};
+  const auto row = MeasureAxis(ctx, {0, p.y}, {last.x, p.y});
+  if (!row) return;
+  const auto column = MeasureAxis(ctx, {p.x, 0}, {p.x, last.y});
+  if (!column) return;
+  const std::array diagonals{MeasureDiagonal(ctx, {0, 0}, last), MeasureDiagonal(ctx, {last.x, 0}, {0, last.y})};
+
+  ctx.result.Reset();
+  WriteReport(ctx.result.message, view, *row, *column, diagonals);
+  constexpr int kInset = 32;
+  const CvxPoint far = last - CvxPoint{kInset, kInset};
+  ctx.outline.corners = {{{kInset, kInset}, {far.x, kInset}, far, {kInset, far.y}}};
+  ctx.outline.scale = 0;
+  ctx.outline.modules = view.width / kCvxCell;
+  ctx.result.menuFlag = false;
+  ctx.result.MarkRead(CvxLetter::ReferenceTarget, {'Z', '3'});
+  CvxCommitResult(ctx);
+}
+
+}  // namespace kestro

@@ -1,0 +1,111 @@
+#include <random>
+
+#include "decoders/corvexa/core/bench.h"
+#include "decoders/corvexa/core/pixels.h"
+
+namespace kestro {
+namespace {
+
+using enum MenuTag;
+
+Image Noise(int width, int height) {
+  Image image(width, height);
+  std::minstd_rand random;
+  for (uint8_t& pixel : image.Pixels()) pixel = static_cast<uint8_t>(random() >> 8);
+  return image;
+}
+
+TEST(CvxMenu, RefusesWhatDoesNotFit) {
+  CvxRig rig;
+  EXPECT_TRUE(CvxSetMenu(rig.ctx, InterleavedCheck, 4));
+  EXPECT_FALSE(CvxSetMenu(rig.ctx, InterleavedCheck, 5));
+  EXPECT_FALSE(CvxSetMenu(rig.ctx, InterleavedCheck, -1));
+  EXPECT_FALSE(CvxSetMenu(rig.ctx, OcrTemplate, 1));
+  EXPECT_FALSE(CvxGetMenu(rig.ctx, MenuTag{5000}));
+  EXPECT_FALSE(CvxSetMenuString(rig.ctx, AlwaysEnabledLetters, "abcdefghijk"));
+  rig.Set({{Vigour, 300}});
+  EXPECT_EQ(CvxGetMenu(rig.ctx, Vigour), 44);
+}
+
+TEST(CvxPixels, TheBitImageAgreesWithTheThresholdsAtEverySize) {
+  for (const Point size : {Point{33, 33}, {39, 41}, {64, 64}, {65, 47}, {151, 97}}) {
+    for (const int vigour : {0, 1, 2}) {
+      CvxBench bench({{Vigour, vigour}, {PrintWeight, 99}, {MarginLeft, -5}, {MarginTop, 9999}}, Noise(size.x, size.y));
+      const bool darkOnLight = vigour != 1;
+      bench.NextFrame(darkOnLight);
+      for (int i = 0; i < size.x * size.y; ++i) {
+        const Point p{i % size.x, i / size.x};
+        const int above = bench.frame.At(p.x, p.y) - (CvxThresholdAt(bench.ctx, p) >> kCvxGreyBits);
+        const bool border = !Rect{1, 1, size.x - 2, size.y - 2}.Contains(p);
+        if (!border && CvxAbs(above) <= 2) continue;
+        ASSERT_EQ(CvxBitAt(bench.ctx, p.x, p.y), border || (above < 0) == darkOnLight) << p.x << ',' << p.y;
+      }
+    }
+  }
+}
+
+TEST(CvxPixels, InterpolatesAtEveryPrecision) {
+  Image ramp(64, 64);
+  for (int i = 0; i < 64 * 64; ++i) ramp.Pixels()[i] = static_cast<uint8_t>(i % 64 * 4);
+  CvxBench bench({}, ramp);
+  for (int bits = 1; bits <= 8; ++bits) {
+    bench.ctx.frame = {.fractionBits = bits};
+    const CvxPoint between = CvxPoint{41, 40} << (bits - 1);
+    EXPECT_EQ(CvxGreyBilinear(bench.ctx, between), 82 << kCvxGreyBits);
+    EXPECT_EQ(CvxGreyBicubic(bench.ctx, between), 82 << kCvxGreyBits);
+    EXPECT_EQ(CvxPixelClass(bench.ctx, CvxPoint{63, 63} << bits), 0);
+    EXPECT_EQ(CvxPixelClassBicubic(bench.ctx, CvxPoint{64, 0} << bits), kCvxOutside);
+  }
+  EXPECT_EQ(CvxGreyBicubic(bench.ctx, {21 * 256 - 1, 20 * 256}), 84 << kCvxGreyBits);
+}
+
+TEST(CvxRegions, FindsTheSymbolBesideTheAimPoint) {
+  const CvxBench bench({}, Photograph(Encode({BARCODE_QRCODE, "Hello"}), {.moduleSize = 6, .centre = {400, 208}}));
+  const CvxGrid& region = bench.ctx.regions.region;
+  const auto best = static_cast<int>(std::ranges::max_element(region.cells) - region.cells.begin());
+  EXPECT_LE(CvxDistL1({best % region.Columns(), best / region.Columns()}, {25, 13}), 2);
+}
+
+TEST(CvxImageLoop, ReadsAlongStripsAndFixedLines) {
+  const Artwork symbol = Encode({BARCODE_CODE128, "Strip"});
+  const Image level = Photograph(symbol);
+  const Image upright = Photograph(symbol, {.angle = 90});
+  EXPECT_EQ(CvxRig({{DecodeMode, 2}}).Text(level), "Strip");
+  EXPECT_EQ(CvxRig({{DecodeMode, 5}}).Text(upright), "Strip");
+  EXPECT_FALSE(CvxRig({{DecodeMode, 2}}).Read(upright));
+  EXPECT_FALSE(CvxRig({{DecodeMode, 2}, {StripSpacing, 7}}).Read(level));
+
+  CvxRig fixed({{DecodeMode, 2}, {FixedLines, 1}, {FixedStartY, 100}, {FixedEndX, 639}, {FixedEndY, 100}});
+  fixed.Set({{FixedSpacing, 30}, {FixedCount, 1}});
+  EXPECT_FALSE(fixed.Read(level));
+  fixed.Set({{FixedCount, 7}});
+  EXPECT_EQ(fixed.Text(level), "Strip");
+}
+
+TEST(CvxImageLoop, CornersAreTheCallersDespiteTheDecodeBox) {
+  CvxRig rig({{DecodeMode, 2}, {DecodeBox, 2}, {BoxWidth, 70}});
+  const CvxRead read = rig.Read(Photograph(Encode({BARCODE_CODE128, "Strip"}))).value();
+  constexpr int kModules = 90;
+  EXPECT_EQ(read.size[0], kModules);
+  EXPECT_LE(CvxDistL1(read.corners[0], {320 - 3 * kModules / 2, 240}), 8);
+  EXPECT_LE(CvxDistL1(read.corners[1], {320 + 3 * kModules / 2, 240}), 8);
+}
+
+TEST(CvxImageLoop, PlacesTheBoxAndTheAimPoint) {
+  const Image frame(kFrameWidth, kFrameHeight);
+  CvxRig rig;
+  rig.Request(CvxImage{.view = frame.View(), .centre = {100, 50}});
+  EXPECT_EQ(rig.ctx.aim, (Point{99, 49}));
+  rig.Set({{DecodeBox, 1}});
+  rig.Request(CvxImage{.view = frame.View(), .centre = {600, 40}});
+  EXPECT_EQ(rig.ctx.boxOrigin, (Point{319, 0}));
+}
+
+TEST(CvxImageLoop, SurvivesImagesOfAnySizeInEveryMode) {
+  for (const Point size : {Point{1, 1}, {32, 200}, {33, 33}, {640, 9}, {641, 480}}) {
+    for (const int mode : {1, 2, 3, 5}) EXPECT_FALSE(CvxRig({{DecodeMode, mode}}).Read(Noise(size.x, size.y)));
+  }
+}
+
+}  // namespace
+}  // namespace kestro
