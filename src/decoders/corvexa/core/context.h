@@ -37,19 +37,24 @@ struct CvxProbeFrame {
   CvxPoint v;
 };
 
+// How often each of the costly ways of reading may still be tried.
+struct CvxAllowances {
+  int pdf417Areas = 5;
+  int microPdfSweeps = 5;
+  int stackedRows = 10;
+  int moduleProfiles = 10;
+};
+
 // Set anew for every image.
 struct CvxImageState {
-  bool aimLineRead = false;       // the aim-point probe has read its line, so the search skips it
-  bool fastRead = false;          // the aim-point probe is running
-  bool delivering = false;        // processResult is running
-  bool readAsDots = false;        // the result comes from the dot-lattice reader
-  bool stackedOutline = false;    // a stacked reader has set the outline, so the linear scan leaves it
-  bool confirmingFinder = false;  // of a QR Code
+  bool aimLineRead = false;     // the aim-point probe has read its line, so the search skips it
+  bool fastRead = false;        // the aim-point probe is running
+  bool delivering = false;      // processResult is running
+  bool readAsDots = false;      // the result comes from the dot-lattice reader
+  bool stackedOutline = false;  // a stacked reader has set the outline, so the linear scan leaves it
 
-  // How often the completion of partly read stacked symbols may still be tried.
-  std::array<int, 4> allowances{5, 5, 10, 10};
+  CvxAllowances allowances;
   int dotLatticeTries = 0;
-  int maxiCodeTries = 0;
 };
 
 // Milliseconds, for the timing text.

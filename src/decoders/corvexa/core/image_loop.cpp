@@ -70,7 +70,7 @@ void BeginImage(CorvexaContext& ctx) {
 
   const int vigour = ctx.menu[MenuTag::Vigour];
   ctx.perImage.dotLatticeTries = vigour < 2 ? vigour + 1 : 12;
-  ctx.perImage.maxiCodeTries = vigour < 2 && !ctx.menu.On(MenuTag::QualityReport) ? vigour + 1 : 4;
+  ctx.line.centringPrecision = vigour < 2 && !ctx.menu.On(MenuTag::QualityReport) ? vigour + 1 : 4;
 }
 
 void Search(CorvexaContext& ctx) {

@@ -37,7 +37,7 @@ bool HeldOff(const CorvexaContext& ctx, uint32_t pairTime) {
          ctx.Now() - pairTime < static_cast<uint32_t>(ctx.menu[MenuTag::PairHoldOffMs]);
 }
 
-bool MayReadPdf417Rows(const CorvexaContext& ctx) { return !ctx.Is2D() || ctx.perImage.allowances.front() != 0; }
+bool MayReadPdf417Rows(const CorvexaContext& ctx) { return !ctx.Is2D() || ctx.perImage.allowances.pdf417Areas != 0; }
 
 bool ScansStrips(const CorvexaContext& ctx) { return ctx.menu[MenuTag::DecodeMode] == kCvxHorizontalStrips; }
 

@@ -41,7 +41,7 @@ struct CvxLineState {
   std::optional<CvxPoint> referencePoint;
   int referencePosition = 0;
 
-  int centringPrecision = 0;  // with which CvxCentreOnRun samples
+  int centringPrecision = 0;  // with which CvxCentreOnRun samples; MaxiCode takes its fraction bits from it
   int centringMisses = 0;     // how often it started on the wrong class; its callers clear and read it
 
   CvxElementRecords elements;

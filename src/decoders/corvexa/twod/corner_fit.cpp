@@ -1,0 +1,86 @@
+#include "decoders/corvexa/twod/corner_fit.h"
+
+#include "decoders/corvexa/core/pixels.h"
+
+namespace kestro {
+
+bool CvxRunDominates(const CorvexaContext& ctx, int percent, CvxPoint from, CvxPoint to) {
+  CvxLineWalker walker = CvxWalkInit(from, to);
+  int inkAllowed = percent * walker.steps / 100;
+  int groundNeeded = walker.steps - inkAllowed;
+  for (int sample = 0; sample < walker.steps; ++sample, CvxWalkStep(walker)) {
+    const int pixelClass = CvxPixelClass(ctx, walker.at);
+    if (pixelClass == 1 && --inkAllowed < 0) return true;
+    if (pixelClass == 0 && --groundNeeded == 0) return false;
+  }
+  return false;
+}
+
+bool CvxWalkPairRetract(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& b, CvxWalkerPair& c, int rounds,
+                        int step) {
+  constexpr int kInkPercent = 15;
+  const auto pullBack = [&](CvxWalkerPair& neighbour, auto retreat) {
+    if (!CvxRunDominates(ctx, kInkPercent, b.At(), neighbour.At())) return false;
+    retreat(b, step);
+    retreat(neighbour, step);
+    return true;
+  };
+  for (int round = 0; round < rounds; ++round) {
+    const bool movedFirst = pullBack(a, CvxPairRetreatFirst);
+    const bool movedSecond = pullBack(c, CvxPairRetreatSecond);
+    if (!movedFirst && !movedSecond) return true;
+  }
+  return false;
+}
+
+bool CvxWalkPairFit(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& b, CvxWalkerPair& c, int rounds,
+                    int step) {
+  constexpr int kInkPercent = 10;
+  constexpr int kSwingsToSettle = 3;
+  constexpr unsigned kAllFourWalkers = 0b1111;
+
+  // Answers a bit for each end that moved inwards.
+  const auto fitSide = [&](CvxWalkerPair& neighbour, auto advance, auto retreat) {
+    const CvxPoint middle = CvxPointDivRound(b.At() + neighbour.At(), 2);
+    unsigned advanced = 0;
+    for (CvxWalkerPair* end : {&b, &neighbour}) {
+      const bool clear = !CvxRunDominates(ctx, kInkPercent, end->At(), middle);
+      (clear ? advance : retreat)(*end, step);
+      advanced = advanced << 1 | clear;
+    }
+    return advanced;
+  };
+
+  unsigned previous = 0;
+  for (int round = 0, swings = 0; round < rounds; ++round) {
+    unsigned advanced = fitSide(a, CvxPairAdvanceFirst, CvxPairRetreatFirst) << 2;
+    advanced |= fitSide(c, CvxPairAdvanceSecond, CvxPairRetreatSecond);
+    swings = round > 0 && (advanced ^ previous) == kAllFourWalkers ? swings + 1 : 0;
+    if (swings == kSwingsToSettle) return true;
+    previous = advanced;
+  }
+  return false;
+}
+
+CvxCornerWalkers::CvxCornerWalkers(const Quad& corners) {
+  for (int k = 0; k < 4; ++k) pairs_[k] = CvxWalkPairInit(corners[k], corners[AlongFirst(k)], corners[AlongSecond(k)]);
+}
+
+Quad CvxCornerWalkers::Corners() const { return {pairs_[0].At(), pairs_[1].At(), pairs_[2].At(), pairs_[3].At()}; }
+
+void CvxCornerWalkers::StepBack(int step) {
+  for (CvxWalkerPair& pair : pairs_) {
+    CvxPairRetreatFirst(pair, step);
+    CvxPairRetreatSecond(pair, step);
+  }
+}
+
+bool CvxCornerWalkers::Retract(const CorvexaContext& ctx, int corner, int rounds, int step) {
+  return CvxWalkPairRetract(ctx, pairs_[AlongSecond(corner)], pairs_[corner], pairs_[AlongFirst(corner)], rounds, step);
+}
+
+bool CvxCornerWalkers::Fit(const CorvexaContext& ctx, int corner, int rounds, int step) {
+  return CvxWalkPairFit(ctx, pairs_[AlongSecond(corner)], pairs_[corner], pairs_[AlongFirst(corner)], rounds, step);
+}
+
+}  // namespace kestro

@@ -1,0 +1,43 @@
+// Fitting the sides of a quadrilateral to the ink inside it. Points have the context's fraction bits.
+#pragma once
+
+#include <array>
+
+#include "decoders/corvexa/geometry/walkers.h"
+
+namespace kestro {
+
+struct CorvexaContext;
+
+// Whether more than `percent` of the line, without its end, has class 1.
+bool CvxRunDominates(const CorvexaContext& ctx, int percent, CvxPoint from, CvxPoint to);
+
+// Both move the two sides that meet at corner b. The first walkers of a and b carry the side a-b and the second
+// walkers of b and c the side b-c; all four must point inwards.
+//
+// Pulls the sides back until they are clear of ink; false when they are not after so many rounds.
+bool CvxWalkPairRetract(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& b, CvxWalkerPair& c, int rounds,
+                        int step);
+// Moves each half of a side in or out until all four swing about the edge of the ink; false when they do not.
+bool CvxWalkPairFit(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& b, CvxWalkerPair& c, int rounds,
+                    int step);
+
+// The four corners of a quadrilateral, with walkers set up for the two functions above.
+class CvxCornerWalkers {
+ public:
+  explicit CvxCornerWalkers(const Quad& corners);
+
+  Quad Corners() const;
+  void StepBack(int step);  // all four sides
+  bool Retract(const CorvexaContext& ctx, int corner, int rounds, int step);
+  bool Fit(const CorvexaContext& ctx, int corner, int rounds, int step);
+
+ private:
+  // The first walkers run along the sides 0-1 and 2-3, the second along 1-2 and 3-0.
+  static int AlongFirst(int corner) { return corner ^ 1; }
+  static int AlongSecond(int corner) { return 3 - corner; }
+
+  std::array<CvxWalkerPair, 4> pairs_;
+};
+
+}  // namespace kestro

@@ -1,0 +1,123 @@
+#include <numeric>
+#include <random>
+
+#include "decoders/corvexa/core/context.h"
+#include "decoders/corvexa/support.h"
+
+namespace kestro {
+namespace {
+
+using Words = std::vector<int>;
+
+class ReedSolomonTest : public testing::Test {
+ protected:
+  // Random data, followed by minus the remainder of its division by the generator polynomial.
+  Words Codeword(const GaloisField& field, int dataWords, int checkWords, int firstRoot = 1) {
+    Words generator{1};
+    for (int root = firstRoot; root < firstRoot + checkWords; ++root) {
+      generator.push_back(0);
+      for (size_t i = generator.size() - 1; i > 0; --i) {
+        generator[i] = field.Subtract(generator[i], field.Multiply(generator[i - 1], field.Power(root)));
+      }
+    }
+    Words words(dataWords + checkWords);
+    std::generate_n(words.begin(), dataWords, [&] { return 1 + random() % (field.Size() - 2); });
+    Words rest = words;
+    for (int i = 0; i < dataWords; ++i) {
+      for (int k = checkWords; k >= 0; --k) {
+        rest[i + k] = field.Subtract(rest[i + k], field.Multiply(rest[i], generator[k]));
+      }
+    }
+    for (size_t i = dataWords; i < words.size(); ++i) words[i] = field.Negate(rest[i]);
+    return words;
+  }
+
+  bool Corrects(const GaloisField& field, int dataWords, int checkWords, int errors, int erasures, int firstRoot = 1) {
+    const Words sent = Codeword(field, dataWords, checkWords, firstRoot);
+    Words words = sent;
+    Words places(words.size());
+    std::iota(places.begin(), places.end(), 0);
+    std::ranges::shuffle(places, random);
+    for (int i = 0; i < errors + erasures; ++i) {
+      int& word = words[places[i]];
+      word = i < errors ? field.Add(word, 1 + random() % field.Order()) : field.Size();
+    }
+    ctx.rs.safetyMargin = 100;
+    const bool decoded = field.IsBinary() ? CvxRsDecodeBlock(ctx, field, words, dataWords, {firstRoot})
+                                          : CvxRsDecodePrime(ctx, field, words, {dataWords, checkWords});
+    if (decoded) {
+      EXPECT_TRUE(std::equal(sent.begin(), sent.begin() + dataWords, words.begin()));
+    }
+    return decoded;
+  }
+
+  CvxRig rig;
+  CorvexaContext& ctx = rig.ctx;
+  std::mt19937 random{1};
+};
+
+TEST_F(ReedSolomonTest, CorrectsEveryMixUpToTheLimitsInEveryField) {
+  constexpr int kChecks = 10;
+  for (const GaloisField* field : {&kGf16, &kGf64, &kGf128, &kGf256, &kGf256Qr, &kGf1024, &kGf4096, &kGf53, &kGf929}) {
+    const int dataWords = std::min(field->Order() - kChecks, 60);
+    const int firstRoot = field == &kGf256Qr ? 0 : 1;
+    for (int erasures = 0; erasures <= 7; ++erasures) {
+      const int reserve = !field->IsBinary() ? 2 : erasures > kChecks / 2 ? 3 : 0;
+      for (int errors = 0; 2 * errors + erasures <= kChecks - reserve; ++errors) {
+        SCOPED_TRACE(testing::Message() << field->Size() << ": " << errors << " errors, " << erasures << " erasures");
+        ASSERT_TRUE(Corrects(*field, dataWords, kChecks, errors, erasures, firstRoot));
+        EXPECT_EQ(ctx.rs.erasures, erasures);
+        EXPECT_EQ(ctx.rs.Errors(), errors);
+        EXPECT_EQ(ctx.rs.safetyMargin, 10 * (kChecks - 2 * errors - erasures));
+      }
+    }
+    EXPECT_FALSE(Corrects(*field, dataWords, kChecks, 0, 8, firstRoot));
+    EXPECT_EQ(ctx.rs.safetyMargin, 0);
+  }
+}
+
+TEST_F(ReedSolomonTest, KeepsCheckWordsInReserve) {
+  EXPECT_FALSE(Corrects(kGf929, 20, 8, 3, 1));
+  EXPECT_FALSE(Corrects(kGf256, 20, 10, 1, 6));
+  EXPECT_FALSE(Corrects(kGf256, 20, 20, 11, 0));
+  EXPECT_TRUE(Corrects(kGf256, 100, 48, 0, 41));
+  EXPECT_FALSE(Corrects(kGf256, 100, 48, 0, 42));
+  EXPECT_TRUE(Corrects(kGf256, 3, 2, 0, 0));
+  EXPECT_FALSE(Corrects(kGf256, 3, 2, 1, 0));
+  EXPECT_TRUE(Corrects(kGf929, 400, 512, 200, 110));
+}
+
+TEST_F(ReedSolomonTest, InterleavedBlocksLeaveTheWorstMargin) {
+  const Words blocks[] = {Codeword(kGf256, 6, 8), Codeword(kGf256, 6, 8)};
+  Words sent(30);
+  for (int i = 0; i < 28; ++i) sent[i < 12 ? i : i + 2] = blocks[i % 2][i / 2];
+  Words words = sent;
+  words[2] ^= 5;
+  words[14] ^= 9;
+  ctx.rs.safetyMargin = 100;
+  for (const int block : {0, 1}) EXPECT_TRUE(CvxRsDecodeBinary(ctx, kGf256, words, {6, 8, block, 2, 14 + block}));
+  EXPECT_EQ(ctx.rs.safetyMargin, 50);
+  sent[14] ^= 9;  // check words are not rewritten
+  EXPECT_EQ(words, sent);
+  EXPECT_FALSE(CvxRsDecodeBinary(ctx, kGf256, words, {6, 8, 0, 2, 16})) << "reaches beyond the array";
+}
+
+TEST_F(ReedSolomonTest, UniformDataWordsCanCountAsErasures) {
+  const Words sent = Codeword(kGf64, 10, 6);
+  Words words = sent;
+  words[1] = 0;
+  words[4] = 63;
+  words[12] = words[12] == 0 ? 63 : 0;
+  ASSERT_TRUE(CvxRsDecodeBlock(ctx, kGf64, words, 10, {.zeroOnesAreErasures = true}));
+  EXPECT_EQ(ctx.rs.erasures, 2);
+  EXPECT_EQ(ctx.rs.Errors(), 1);
+  EXPECT_TRUE(std::equal(sent.begin(), sent.begin() + 10, words.begin()));
+}
+
+TEST_F(ReedSolomonTest, FailsWhenTheHostSaysStop) {
+  rig.permission = CvxPermission::Stop;
+  EXPECT_FALSE(Corrects(kGf256, 10, 10, 0, 0));
+}
+
+}  // namespace
+}  // namespace kestro
