@@ -27,7 +27,6 @@ namespace kestro {
 namespace {
 
 constexpr int kPresenceLaunchMs = 100;
-constexpr int kPresenceStopMs = 1000;
 
 // While one of these counts, something is still going to happen.
 constexpr std::array kActivityTimers = {
@@ -50,7 +49,7 @@ bool NothingIsGoingOn() {
 }
 
 void StopScanning() {
-  ObjectDetectStop(kPresenceStopMs);
+  ObjectDetectStop();
   if (!CallerIsTask(TaskKind::Scan)) {
     TaskStop();
   } else if (CurrentScanMode() != ScanMode::Continuous) {

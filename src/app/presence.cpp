@@ -24,10 +24,9 @@ namespace kestro {
 namespace {
 
 constexpr int kFramesPerLook = 5;
+constexpr int kLongestStopMs = 5000;
 
 std::atomic<bool> scanRequested = false;
-
-bool NoTriggerSession() { return CurrentScanMode() == ScanMode::Session && !SessionActive(); }
 
 int StartDelayMs() {
   constexpr int kDefaultMs = 220;
@@ -47,7 +46,7 @@ void ScheduleScan() {
   if (CurrentScanMode() == ScanMode::Continuous && ActiveProfile()[kContinuousLightToggle]) return;
   TimerStop(AppTimer::Sleep);
   if (OutputBusy() || TriggerIsPressed()) return;
-  if (NoTriggerSession()) {
+  if (BetweenSessions()) {
     TimerStop(AppTimer::PresenceScan);
     TheScanState().stopRequested = false;
     if (ScanTaskExists() && !TimerIsIdle(AppTimer::ScanTimeLimit)) ScanTimeLimitStart();
@@ -105,24 +104,17 @@ void ObjectDetectStart() {
   if (error != 0) FatalError("ERROR %d: Failed to Object Detection task\r\n", error);
 }
 
-void ObjectDetectStop(int waitMs) {
-  if (TaskKill(TaskKind::Presence)) TaskAwaitEnd(TaskKind::Presence, waitMs);
+void ObjectDetectStop() {
+  if (TaskKill(TaskKind::Presence)) TaskAwaitEnd(TaskKind::Presence, kLongestStopMs);
 }
 
 void PresenceRequestScan() { scanRequested = true; }
 
 void PresenceStartExpired() {
-  if (!NoTriggerSession() || ScanTaskExists() || MessageThreadRunning()) return;
+  if (!BetweenSessions() || ScanTaskExists() || MessageThreadRunning()) return;
   TheScanState().noReadPending = true;
   TheScanState().hasRead = false;
   ScanThreadStart();
-}
-
-void PresenceScanExpired() {
-  ScanState& scan = TheScanState();
-  const bool noReadOwed = scan.noReadPending.exchange(false);
-  if (!NoTriggerSession() || !ScanTaskExists()) return;
-  if (FinishOrStopScan() && noReadOwed && !scan.hasRead && ActiveProfile()[kNoReadTextAtTimeLimit]) NoReadMessage();
 }
 
 }  // namespace kestro

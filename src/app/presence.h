@@ -9,14 +9,13 @@ bool PresenceDetectionWanted();
 bool PresenceDetectReady();
 
 void ObjectDetectStart();
-// Waits up to that long for the task to go.
-void ObjectDetectStop(int waitMs);
+// Waits a limited time for the task to go.
+void ObjectDetectStop();
 
 // Has the watching task start a scan at its next look, whatever it sees.
 void PresenceRequestScan();
 
-// Timer callbacks.
+// Timer callback.
 void PresenceStartExpired();
-void PresenceScanExpired();
 
 }  // namespace kestro

@@ -27,8 +27,6 @@
 namespace kestro {
 namespace {
 
-constexpr int kPresenceStopMs = 1000;
-
 struct Reconfiguration {
   std::mutex scanModeMutex;  // the IO thread and a save task may both apply the scan mode; the scan task never does
   std::atomic<bool> testStatistics = false;
@@ -51,7 +49,7 @@ void StopWhatRuns() {
     TheScanState().continuousLighting = false;
     TaskStop();
   }
-  if (!PresenceDetectionWanted()) ObjectDetectStop(kPresenceStopMs);
+  if (!PresenceDetectionWanted()) ObjectDetectStop();
 }
 
 void StartContinuousScanning() {
@@ -62,9 +60,8 @@ void StartContinuousScanning() {
 }
 
 void AwaitSessions() {
-  TimerStop(AppTimer::ScanTimeLimit);
+  TimerStop({AppTimer::LightingIdle, AppTimer::ScanTimeLimit});
   if (PresenceDetectReady()) {
-    TimerStop(AppTimer::LightingIdle);
     ObjectDetectStart();
   } else if (PresenceDetectionWanted() && ScanTaskExists() && !SessionActive()) {
     ScanTimeLimitStart();

@@ -32,7 +32,7 @@ namespace {
 constexpr int kMaxResultsPerFrame = 8;
 constexpr int kFrameTimeUnitMs = 100;
 constexpr int kAimerPollMs = 50;
-constexpr int kPresenceStopMs = 5000;
+constexpr int kLightToggleMs = 1000;
 // After a longer pause the frames waiting in the driver show an old scene.
 constexpr uint32_t kStaleStreamMs = 400;
 
@@ -88,7 +88,7 @@ class ScanSession {
     scan_.stopRequested = false;
     if (TaskExists(TaskKind::Presence)) {
       DebugPrint("OBJ is alive!Stop it now\r");
-      ObjectDetectStop(kPresenceStopMs);
+      ObjectDetectStop();
     }
     AimerDelayStart();
     scan_.continuousLighting = false;
@@ -105,7 +105,7 @@ class ScanSession {
     if (SleepIfReconfiguring()) return Next::Frame;
     MultiCodeResetIfComplete();
     if (mode_ == ScanMode::Continuous && profile_[kContinuousLightToggle] && TimerIsIdle(AppTimer::LightToggle)) {
-      TimerStart(AppTimer::LightToggle, 1000);
+      TimerStart(AppTimer::LightToggle, kLightToggleMs);
     }
     if (scan_.stopRequested) return Next::EndOfSession;
     if (!AimerDelayIsOver()) {

@@ -32,8 +32,6 @@ struct ScanSemaphore {
 };
 ScanSemaphore semaphore;
 
-bool ScanningWithoutSession() { return CurrentScanMode() == ScanMode::Session && !SessionActive(); }
-
 void ResetProgress() {
   scan.resultCount = 0;
   scan.sessionReadCount = 0;
@@ -46,10 +44,16 @@ void SignalScanOver() {
   if (!ProgrammingMode()) LedOffInMode16();
 }
 
+void EndUntriggeredScan() {
+  if (!ScanTaskExists()) return;
+  const bool noReadOwed = scan.noReadPending;  // the end of the task clears it
+  if (FinishOrStopScan() && noReadOwed && !scan.hasRead && ActiveProfile()[kNoReadTextAtTimeLimit]) NoReadMessage();
+}
+
 void ScanThreadInit() {
   TimerStop({AppTimer::Sleep, AppTimer::ScanTimeLimit});
   ResetProgress();
-  if (ScanningWithoutSession() && ActiveProfile()[kPresenceDetection]) ScanTimeLimitStart();
+  if (BetweenSessions() && ActiveProfile()[kPresenceDetection]) ScanTimeLimitStart();
 }
 
 void ScanThreadExit() {
@@ -148,11 +152,16 @@ void DecodeTimeoutExpired() {
 void ScanTimeLimitExpired() {
   if (CurrentScanMode() == ScanMode::Session && !TimerIsIdle(AppTimer::PresenceScan)) return;
   SignalScanOver();
-  if (!ScanTaskExists()) return;
-  if (!ScanningWithoutSession()) return TaskStop();
+  if (BetweenSessions()) {
+    EndUntriggeredScan();
+  } else {
+    TaskStop();
+  }
+}
 
-  const bool noReadOwed = scan.noReadPending;  // the end of the task clears it
-  if (FinishOrStopScan() && noReadOwed && !scan.hasRead && ActiveProfile()[kNoReadTextAtTimeLimit]) NoReadMessage();
+void PresenceScanExpired() {
+  if (BetweenSessions()) EndUntriggeredScan();
+  scan.noReadPending = false;
 }
 
 }  // namespace kestro

@@ -28,5 +28,6 @@ void ScanTimeLimitStart();
 void FrameTimeExpired();
 void DecodeTimeoutExpired();
 void ScanTimeLimitExpired();
+void PresenceScanExpired();
 
 }  // namespace kestro

@@ -90,7 +90,10 @@ int KestroStart() {
   SegvHandlerInstall();
 
   const StartUpGate gate;
-  if (const int error = IoThreadStart()) return error;
+  if (const int error = IoThreadStart()) {
+    ShutdownRuntime();
+    return error;
+  }
   InitZUVO();
   if (TaskCount() == 0) SleepTimerIdleRestart();
   WatchdogOpen();

@@ -12,4 +12,6 @@ void SetScanMode(ScanMode mode);
 bool SessionActive();
 void SetSessionActive(bool active);
 
+inline bool BetweenSessions() { return CurrentScanMode() == ScanMode::Session && !SessionActive(); }
+
 }  // namespace kestro

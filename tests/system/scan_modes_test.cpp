@@ -61,6 +61,27 @@ TEST_F(ScanModes, OnlyAPressWithoutAReadGivesTheNoReadText) {
   ExpectDark();
 }
 
+TEST_F(ScanModes, TheReleaseMayActLateOrComeByItself) {
+  Boot({kNoReadTextOn, "RAWCMD 844590"});  // 90 ms after the release
+  EXPECT_TRUE(StaysUnread(Image(kFrameWidth, kFrameHeight, 200), 2));
+  EXPECT_THAT(Receive(7), HasSubstr("NO READ"));
+
+  for (const char* command : {"RAWCMD 138513", "RAWCMD 819710"}) ASSERT_TRUE(bench.Set(command));  // held one second
+  Receive();
+  bench.Press();
+  EXPECT_THAT(Receive(7), HasSubstr("NO READ"));
+  ExpectDark();
+}
+
+TEST_F(ScanModes, TheFrameThatWasReadCanBeDumped) {
+  constexpr size_t kPictureSize = 308'278;
+  Boot({"IF 1", "DUMP -1"});
+  ASSERT_TRUE(Scan(Code("ABC123")));
+  const std::string received = Receive(kPictureSize + 7);
+  EXPECT_EQ(received.substr(0, 2), "BM");
+  EXPECT_EQ(received.substr(kPictureSize), "ABC123\r");
+}
+
 TEST_F(ScanModes, TheAimerComesOnAloneBeforeADelayedScan) {
   Boot({"SCNDLY 30"});
   board.camera.Show(Code("ABC123"));
@@ -170,12 +191,12 @@ TEST_F(ScanModes, ExposureFindsDarkAndGlaringScenes) {
   }
 }
 
-TEST_F(ScanModes, ASymbolInACornerNeedsTheWindowLifted) {
+TEST_F(ScanModes, ASymbolOffCentreNeedsTheWindowLifted) {
   Boot();
   Image scene(kFrameWidth, kFrameHeight, 220);
   const Image centred = Code("42");
   for (int y = 0; y < 120; ++y) {
-    for (int x = 0; x < 300; ++x) scene.At(x, y) = centred.At(x + 170, y + 180);
+    for (int x = 0; x < 300; ++x) scene.At(x + 170, y) = centred.At(x + 170, y + 180);
   }
   EXPECT_TRUE(StaysUnread(scene));
   ASSERT_TRUE(bench.Set("DECWIN 0"));
