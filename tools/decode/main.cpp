@@ -16,6 +16,7 @@
 #include "frontend/frame_plan.h"
 #include "settings/defaults.h"
 #include "settings/fields/decoder.h"
+#include "settings/fields/system.h"
 #include "sim/picture.h"
 
 namespace kestro {
@@ -95,6 +96,7 @@ void Run(const Options& options) {
   for (const std::string& setting : options.settings) {
     if (!CommandApplyDetached(setting)) throw std::runtime_error("the scanner refuses the setting \"" + setting + "\"");
   }
+  SetDebugOutput(ActiveProfile()[kDebugLevel] % 2 != 0);
   for (const std::string& file : options.pictures) {
     // A file name need not be UTF-8.
     std::puts(ScanPicture(file, options).dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
