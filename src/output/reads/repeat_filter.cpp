@@ -24,9 +24,10 @@ struct RecentReads {
 
 RecentReads reads;
 
-bool IsExempt(const SettingsProfile& profile, ScanMode mode) {
+bool SameCodeFilterActive(const SettingsProfile& profile, ScanMode mode) {
   const bool triggerIsHeld = mode == ScanMode::Held || mode == ScanMode::HeldRepeating;
-  return profile[kSameCodeExemptInSession] && (triggerIsHeld || (mode == ScanMode::Session && SessionActive()));
+  const bool inSession = triggerIsHeld || (mode == ScanMode::Session && SessionActive());
+  return profile[kSameCodeRule] != 0 && !(profile[kSameCodeExemptInSession] && inSession);
 }
 
 }  // namespace
@@ -36,6 +37,10 @@ void ResultHistoryAdd(const DecodeResult& result) {
   reads.current = reads.next;
   reads.history[reads.current] = result;
   reads.next = reads.current < ActiveProfile()[kHistoryDepth] ? reads.current + 1 : 0;
+}
+
+void RememberForRepeatFilter(const DecodeResult& result) {
+  if (SameCodeFilterActive(ActiveProfile(), CurrentScanMode())) ResultHistoryAdd(result);
 }
 
 void ClearResultHistory() {
@@ -57,7 +62,7 @@ bool IsRepeatOfLastRead(const DecodeResult& result) {
 bool IsNewRead(const DecodeResult& result) {
   const SettingsProfile& profile = ActiveProfile();
   const ScanMode mode = CurrentScanMode();
-  if (IsExempt(profile, mode) || profile[kSameCodeRule] == 0) return true;
+  if (!SameCodeFilterActive(profile, mode)) return true;
   const bool repeats = IsRepeatOfLastRead(result);
   if (profile[kSameCodeNever]) return !repeats;
 

@@ -7,6 +7,8 @@
 namespace kestro {
 
 void ResultHistoryAdd(const DecodeResult& result);
+// Adds the result only while the filter is in force.
+void RememberForRepeatFilter(const DecodeResult& result);
 void ClearResultHistory();
 
 // The scan loop's note of the first result of a frame, as decoded. The history holds it only as rewritten, if at all.

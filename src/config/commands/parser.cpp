@@ -1,0 +1,168 @@
+#include "config/commands/parser.h"
+
+#include <climits>
+#include <cstdlib>
+#include <utility>
+
+#include "config/codes/setting_code.h"
+#include "config/commands/table.h"
+
+namespace kestro {
+namespace {
+
+using enum CommandStatus;
+
+constexpr size_t kMaxValueLength = 127;
+constexpr std::string_view kQuery = "?";
+
+std::optional<int> StoredValue(ValueMap map, int given) {
+  const auto pair = std::ranges::find(map, given, &ValuePair::given);
+  return pair == map.end() ? std::nullopt : std::optional(pair->stored);
+}
+
+std::string GivenValue(ValueMap map, int stored) {
+  const auto pair = std::ranges::find(map, stored, &ValuePair::stored);
+  return std::to_string(pair == map.end() ? stored : pair->given);
+}
+
+// Binary commands count the countries from 1, but for a few numbers that are no country's.
+int KeyboardCountry(int number) {
+  constexpr int kUnassigned[] = {0, 7, 47, 48, 70, 71, 72, 73};
+  return std::ranges::count(kUnassigned, number) > 0 ? number : number - 1;
+}
+
+bool IsMeantForAnotherRow(const CommandCall& call) {
+  const bool choosesCodePage = call.Byte(0) >= kFirstCodePageChoice;
+  return call.command.binaryValue == (choosesCodePage ? BinaryValue::KeyboardCountry : BinaryValue::CodePageChoice);
+}
+
+// A binary value has seven bits in each byte, low byte first.
+int BinaryNumber(const CommandCall& call) {
+  const int first = call.command.binaryValue == BinaryValue::Doubled ? call.ByteOrZero(0) * 2 : call.Byte(0);
+  return first + 128 * call.Byte(1);
+}
+
+int BinaryValueToStore(const CommandCall& call) {
+  const int number = BinaryNumber(call);
+  if (call.command.binaryValue == BinaryValue::KeyboardCountry) return KeyboardCountry(number);
+  // Twice 16 is no space.
+  if (call.command.binaryValue == BinaryValue::Doubled) return number;
+  return StoredValue(call.command.binaryMap, number).value_or(number);
+}
+
+std::string_view FirstWord(std::string_view text) { return text.substr(0, text.find(' ')); }
+
+std::optional<int> TextValueToStore(const CommandCall& call) {
+  const std::string_view word = FirstWord(call.Text());
+  const int number = LeadingNumber(word);
+  if (std::to_string(number) != word || (number < 0 && !call.command.takesSign)) return std::nullopt;
+  return call.command.textMap.empty() ? number : StoredValue(call.command.textMap, number);
+}
+
+CommandStatus RunField(CommandCall& call) {
+  const ConfigCommand& command = call.command;
+  if (call.Text() == kQuery) {
+    call.answer = " " + GivenValue(call.binary ? command.binaryMap : command.textMap, ActiveProfile()[command.field]);
+    return Applied;
+  }
+  if (call.binary && IsMeantForAnotherRow(call)) return Accepted;
+  const std::optional<int> value = call.binary ? BinaryValueToStore(call) : TextValueToStore(call);
+  if (!value) return Refused;
+
+  if (command.execute) command.execute(call);  // the field is written whatever it says
+  if (WriteSetting(call.run, {command.field, static_cast<unsigned>(*value)}) == Refused) return Refused;
+  call.answer = " " + (call.binary ? std::to_string(BinaryNumber(call)) : std::string(FirstWord(call.Text())));
+  return Applied;
+}
+
+// The whole list sounds like one code.
+CommandStatus WriteSettings(CommandRun& run, std::span<const Setting> settings) {
+  const CommandFlags flags = std::exchange(run.flags, {});
+  for (const Setting& setting : settings.first(settings.size() - 1)) WriteSetting(run, setting);
+  run.flags = flags;
+  return WriteSetting(run, settings.back());
+}
+
+CommandStatus RunAction(CommandCall& call) {
+  const ConfigCommand& command = call.command;
+  if (command.execute) return command.execute(call);
+  if (!command.settingCode.empty()) return SettingCodeDispatch(call.run, command.settingCode);
+  return command.settings.empty() ? Accepted : WriteSettings(call.run, command.settings);
+}
+
+CommandStatus RunSpecial(CommandCall& call) {
+  const ConfigCommand& command = call.command;
+  const std::string_view value = call.Text();
+  if (!value.empty() && value != kQuery) return command.execute ? command.execute(call) : Refused;
+  if (command.query) command.query(call);
+  if (value.empty() && command.execute) command.execute(call);
+  return Applied;
+}
+
+CommandStatus Run(CommandCall call, std::string& response) {
+  response += call.command.tag;
+  CommandStatus status = Refused;
+  switch (call.command.kind) {
+    case CommandKind::Action:
+      status = RunAction(call);
+      break;
+    case CommandKind::Field:
+      status = RunField(call);
+      break;
+    case CommandKind::Special:
+      status = RunSpecial(call);
+      break;
+  }
+  response += call.answer;
+  return status;
+}
+
+bool HasCode(const ConfigCommand& command, ByteView binary) {
+  const auto plain = [](uint8_t byte) { return byte == kBinaryZero ? 0 : byte; };
+  if (command.code.empty() || binary.empty() || command.code[0] != binary[0]) return false;
+  for (size_t i = 1; i < command.code.size(); ++i) {
+    if (plain(command.code[i]) != plain(i < binary.size() ? binary[i] : 0)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int LeadingNumber(std::string_view text) {
+  const long long number = std::strtoll(std::string(text).c_str(), nullptr, 10);
+  return static_cast<int>(std::clamp<long long>(number, INT_MIN, INT_MAX));
+}
+
+int CommandCall::Number() const { return binary ? ByteOrZero(0) : LeadingNumber(Text()); }
+
+CommandStatus CommandParse(CommandRun& run, std::string_view text, std::string& response) {
+  std::string tag(FirstWord(text));
+  const bool hasSpace = tag.size() < text.size();
+  if (tag.size() > (hasSpace ? kMaxTagLength : kMaxTagLength - 1)) return Refused;
+  for (char& letter : tag) letter = IsLower(letter) ? static_cast<char>(letter - 'a' + 'A') : letter;
+
+  std::string_view value = hasSpace ? text.substr(tag.size() + 1) : "";
+  while (value.ends_with(' ')) value.remove_suffix(1);
+  if (value.size() > kMaxValueLength) return Refused;
+
+  for (const ConfigCommand& command : CommandTable()) {
+    if (command.tag == tag) return Run({.run = run, .command = command, .value = AsBytes(value)}, response);
+  }
+  return Refused;
+}
+
+CommandStatus CommandParse(CommandRun& run, ByteView binary, std::string& response) {
+  CommandStatus status = Refused;
+  for (const ConfigCommand& command : CommandTable()) {
+    if (!HasCode(command, binary)) continue;
+    const ByteView value = binary.subspan(std::min(command.code.size(), binary.size()));
+    status = Run({.run = run, .command = command, .value = value, .binary = true}, response);
+  }
+  return status;
+}
+
+std::string CommandValueText(const ConfigCommand& command, const SettingsProfile& profile) {
+  return GivenValue(command.textMap, profile[command.field]);
+}
+
+}  // namespace kestro

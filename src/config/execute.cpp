@@ -1,0 +1,142 @@
+#include "config/execute.h"
+
+#include "base/console.h"
+#include "config/codes/setting_code.h"
+#include "config/command_run.h"
+#include "config/commands/parser.h"
+#include "config/frame.h"
+#include "config/programming.h"
+#include "devices/beeper.h"
+#include "output/queue/messages.h"
+#include "runtime/io_channel.h"
+#include "runtime/task.h"
+#include "settings/fields/system.h"
+#include "settings/files.h"
+
+namespace kestro {
+namespace {
+
+constexpr char kCommandSeparator = ';';
+constexpr size_t kMaxListItemLength = 100;
+
+// Only the last command of a text or list sounds and reconfigures.
+CommandFlags FlagsFor(bool isLast, bool save) { return {.save = save, .reconfigure = isLast, .feedback = isLast}; }
+
+void Acknowledge(CommandResult& result, CommandStatus status) {
+  const bool refused = status == CommandStatus::Refused;
+  result.status = status;
+  result.anyRefused |= refused;
+  result.response += static_cast<char>(refused ? ascii::kNak : ascii::kAck);
+}
+
+CommandResult RunText(CommandRun& run, std::string_view text) {
+  CommandResult result;
+  for (bool isLast = text.empty(); !isLast;) {
+    const std::string_view piece = text.substr(0, text.find(kCommandSeparator));
+    isLast = piece.size() == text.size();
+    run.flags = FlagsFor(isLast && !run.detached, true);
+    if (!piece.empty()) Acknowledge(result, CommandParse(run, piece, result.response));
+    if (!piece.empty() && !isLast) result.response += kCommandSeparator;
+    if (!isLast) text.remove_prefix(piece.size() + 1);
+  }
+  return result;
+}
+
+void SoundAndSave(CommandRun& run, const CommandResult& result, bool customDefaults) {
+  if (!result.anyRefused) {
+    run.Confirm(customDefaults);
+  } else if (!run.feedbackGiven) {
+    ErrorBeep();
+  }
+  if (run.unsaved && run.flags.save) run.Save(SaveMode::SaveAndReconfigure);
+}
+
+void SendMessage(std::string_view text) {
+  if (!text.empty()) QueueTextMessage(text, MessageKind::Response);
+}
+
+void SendReply(const FrameHeader& header, ByteView data) {
+  const Bytes frame = ReplyFrame(header, data);
+  ConsolePrint("resmessage:%d\r\n", static_cast<int>(frame.size()));
+  HostChannelWrite(HostTarget::AllHosts, frame);
+}
+
+void RunAfterwards(const CommandRun& run) {
+  for (const auto& action : run.afterwards) action();
+}
+
+}  // namespace
+
+CommandResult CommandExecute(std::string_view text, CommandOrigin origin) {
+  const KillShield shield;  // the save that a barcode starts ends the very task that read it
+  text = UpToNul(text);
+  CommandRun run;
+  CommandResult result;
+  {
+    const std::lock_guard lock(CommandMutex());
+    result = RunText(run, text);
+    SoundAndSave(run, result, text.ends_with(kCommandSeparator) && CustomDefaultsActive());
+  }
+  RunAfterwards(run);
+  if (origin == CommandOrigin::Barcode && ActiveProfile()[kEchoSettingBarcodes]) SendMessage(result.response);
+  SendMessage(run.information);
+  return result;
+}
+
+CommandResult CommandExecute(const BinaryCommands& batch) {
+  const KillShield shield;
+  CommandRun run;
+  CommandResult result;
+  for (const ByteView& command : batch.commands) {
+    {
+      const std::lock_guard lock(CommandMutex());
+      const bool isLast = &command == &batch.commands.back();
+      run.flags = FlagsFor(isLast, isLast && batch.save);
+      Acknowledge(result, CommandParse(run, command, result.response));
+      if (isLast) SoundAndSave(run, result, false);
+    }
+    RunAfterwards(run);
+    if (batch.origin == CommandOrigin::Barcode) {
+      SendMessage(run.information);
+    } else if (!run.information.empty()) {
+      SendReply(batch.header, run.binaryInformation);
+    }
+    run.afterwards.clear();
+    run.information.clear();
+  }
+  return result;
+}
+
+std::vector<ByteView> SplitCommandList(ByteView list) {
+  std::vector<ByteView> commands;
+  while (!list.empty() && list[0] != 0) {
+    const size_t length = list[0];
+    if (length > kMaxListItemLength || length >= list.size()) return {};
+    commands.push_back(list.subspan(1, length));
+    list = list.subspan(1 + length);
+  }
+  return commands;
+}
+
+CommandStatus ExecuteSettingCode(ByteView code, SettingSource source) {
+  const KillShield shield;
+  CommandRun run{.flags = FlagsFor(true, true)};
+  CommandStatus status = CommandStatus::Refused;
+  {
+    const std::lock_guard lock(CommandMutex());
+    status = source == SettingSource::Block ? BinarySettingsBlock(run, code) : SettingCodeDispatch(run, AsText(code));
+    if (status == CommandStatus::Applied) SoundAndSave(run, {.status = status}, false);
+  }
+  RunAfterwards(run);
+  SendMessage(run.information);
+  return status;
+}
+
+bool CommandApplyDetached(std::string_view text) {
+  const std::lock_guard lock(CommandMutex());
+  CommandRun run{.detached = true};
+  const CommandResult result = RunText(run, UpToNul(text));
+  return !result.anyRefused && result.status != CommandStatus::Refused;
+}
+
+}  // namespace kestro

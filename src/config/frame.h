@@ -1,0 +1,27 @@
+// The frame around a binary command from the host, and around the reply to it.
+#pragma once
+
+#include <optional>
+
+#include "base/bytes.h"
+#include "config/execute.h"
+
+namespace kestro {
+
+// A length byte, the header, the payload, and the complement of their sum.
+struct CommandFrame {
+  FrameHeader header{};
+  ByteView payload;
+
+  uint8_t Code() const { return header[0]; }
+  // Only a final command saves and applies what it and those before it have changed.
+  bool IsFinal() const { return header[2] == 8; }
+};
+
+// Nothing when the bytes do not start with a whole frame whose check byte is right.
+std::optional<CommandFrame> HostFrameParse(ByteView bytes);
+
+// Like a command frame, but with two length bytes.
+Bytes ReplyFrame(const FrameHeader& header, ByteView data);
+
+}  // namespace kestro
