@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace kestro::pdf417 {
+namespace kestro::cvx_pdf417 {
 namespace {
 
 constexpr int kNarrowestPair = 2;
@@ -108,4 +108,4 @@ Codeword CvxPdf417CodewordAt(const EdgeList& edges, int entry) {
   return codeword.Readable() ? codeword : kUnreadable;
 }
 
-}  // namespace kestro::pdf417
+}  // namespace kestro::cvx_pdf417

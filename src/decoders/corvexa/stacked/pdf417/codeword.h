@@ -6,7 +6,9 @@
 #include "decoders/corvexa/linear/elements.h"
 #include "decoders/symbology/pdf417/patterns.h"
 
-namespace kestro::pdf417 {
+namespace kestro::cvx_pdf417 {
+
+using namespace pdf417;  // what the standard fixes
 
 // No element of the field, so the Reed-Solomon decoder takes it for an erasure.
 inline constexpr int kErased = kCodewordValues;
@@ -52,4 +54,4 @@ Codeword ReadPattern(CvxElements elements);
 // The codeword between the entries `entry` and `entry + 8`, or kUnreadable. At an even entry it lies backwards.
 Codeword CvxPdf417CodewordAt(const EdgeList& edges, int entry);
 
-}  // namespace kestro::pdf417
+}  // namespace kestro::cvx_pdf417

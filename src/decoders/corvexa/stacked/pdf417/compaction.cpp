@@ -8,8 +8,10 @@
 #include "decoders/corvexa/stacked/pdf417/composite_data.h"
 #include "decoders/symbology/pdf417/compaction.h"
 
-namespace kestro::pdf417 {
+namespace kestro::cvx_pdf417 {
 namespace {
+
+using namespace pdf417;
 
 constexpr uint8_t kGroupSeparator = 0x1D;
 
@@ -265,7 +267,7 @@ class Interpreter {
     CvxInsertChar(message_, '0', kCheckAt);
     if (message_.Overflowed()) return false;
     const auto gtin = message_.Written().subspan(kIdentifierDigits, kGtinDigits);
-    gtin.back() += (10 - CvxMod10Sum(gtin) % 10) % 10;
+    gtin.back() += (10 - CvxMod10Sum(gtin)) % 10;
     return true;
   }
 
@@ -310,4 +312,4 @@ Linkage CvxPdf417DecodeData(CorvexaContext& ctx, std::span<const int> codewords,
   return traits->linkage;
 }
 
-}  // namespace kestro::pdf417
+}  // namespace kestro::cvx_pdf417

@@ -7,7 +7,7 @@ namespace kestro {
 struct CorvexaContext;
 }
 
-namespace kestro::pdf417 {
+namespace kestro::cvx_pdf417 {
 
 enum class Mode { Alpha, Lower, Mixed, Punctuation, Byte, Numeric, ShiftedByte, Unknown };
 
@@ -18,4 +18,4 @@ enum class Linkage { None, Composite, Tlc39 };
 // without a length descriptor. Whether a symbol without linkage is enabled, and its length, are the caller's to test.
 Linkage CvxPdf417DecodeData(CorvexaContext& ctx, std::span<const int> codewords, Mode mode = Mode::Alpha);
 
-}  // namespace kestro::pdf417
+}  // namespace kestro::cvx_pdf417

@@ -7,9 +7,9 @@ namespace kestro {
 struct CorvexaContext;
 }
 
-namespace kestro::pdf417 {
+namespace kestro::cvx_pdf417 {
 
 // Replaces the result with the data, and leaves it Read as the 2D half of a composite.
 void CvxPdf417DecodeCompositeData(CorvexaContext& ctx, BitReader bits);
 
-}  // namespace kestro::pdf417
+}  // namespace kestro::cvx_pdf417
