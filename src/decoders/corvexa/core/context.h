@@ -18,6 +18,7 @@
 #include "decoders/corvexa/lines/line_state.h"
 #include "decoders/corvexa/matrix/reed_solomon.h"
 #include "decoders/corvexa/report/report_state.h"
+#include "decoders/corvexa/twod/completion/row_history.h"
 #include "decoders/corvexa/twod/search_state.h"
 
 namespace kestro {
@@ -136,6 +137,7 @@ struct CorvexaContext : CvxContextHead {
   std::unique_ptr<CvxContextHead> secondary;
 
   // The readers' own, in alphabetical order.
+  CvxRowHistory stackedRows;
 
   bool Is2D() const { return height > 1; }
   const ImageView& View() const { return image.view; }

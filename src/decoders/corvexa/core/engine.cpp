@@ -103,6 +103,7 @@ bool CvxSetMenuString(CorvexaContext& ctx, MenuTag tag, std::string_view text) {
 uint32_t CvxResetDecodeState(CorvexaContext& ctx) {
   ctx.history.Clear();
   if (ctx.appended.kind == CvxSetKind::Coupon) ctx.appended.Reset();
+  CvxRowHistoryReset(ctx.stackedRows);
   ctx.stripIndex = 0;
   ctx.statusCharacter = '0';
   ctx.times.images = 0;

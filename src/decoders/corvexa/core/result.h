@@ -24,8 +24,8 @@ enum class CvxState {
   MicroPdfPiece = 12,
   MicroPdfPieces = 13,
   MicroPdfProgress = 14,  // the host is told
-  Code128RowFirst = 16,
-  Code128RowSecond = 17,
+  Code128DataRow = 16,
+  Code128IndicatorRow = 17,
   OffAim = 18,  // read, but withheld
   SegmentStored = 19,
   Read = 20,  // to be committed; after the commit: delivered

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 #include "decoders/corvexa/core/commit.h"
 #include "decoders/corvexa/core/context.h"
@@ -91,7 +92,7 @@ void TestEntry(CorvexaContext& ctx, const Readers& readers, CvxSpanFinder& spans
 
 bool IsRowOfStackedSymbol(CvxState state) {
   return state == CvxState::Pdf417RowPlaced || state == CvxState::Pdf417RowsPlaced ||
-         state == CvxState::Code128RowFirst || state == CvxState::Code128RowSecond;
+         state == CvxState::Code128DataRow || state == CvxState::Code128IndicatorRow;
 }
 
 // The readers that collect pieces over many lines look at what they now have.
@@ -149,10 +150,14 @@ void CvxScanEdgeList(CorvexaContext& ctx, const EdgeList& edges) {
   ctx.line.edges = edges;
   if (!Ascends(edges)) return;
 
-  int entry = 0;
-  do {
+  MxResult& result = ctx.result;
+  int entry = ScanFrom(ctx, EnabledReaders(ctx), 1);
+  while (result.Is(CvxState::PartStored) && entry < ctx.line.edges.Count()) {
+    const std::tuple stored{result.state, result.append, result.letter};
     entry = ScanFrom(ctx, EnabledReaders(ctx), entry | 1);
-  } while ((Searching(ctx) || ctx.result.state == CvxState::PartStored) && entry < ctx.line.edges.Count());
+    // The other half is not on this line, and the completion must learn what to look for.
+    if (Searching(ctx)) std::tie(result.state, result.append, result.letter) = stored;
+  }
 }
 
 void CvxDecodeLineByEdges(CorvexaContext& ctx, CvxPoint from, CvxPoint to) {

@@ -54,9 +54,9 @@ void MakeCodablockRow(CorvexaContext& ctx) {
 // Rows of the stacked symbol whose rows are plain Code 128 are known by the shape of their data.
 std::optional<CvxState> StackedRowKind(ByteView text) {
   const auto digits = [](ByteView part) { return std::ranges::all_of(part, IsDigit); };
-  if (text.size() == 15 && digits(text.first(8)) && digits(text.last(4))) return CvxState::Code128RowFirst;
-  if (text.size() == 2 && text[0] == 'X' && IsDigit(text[1])) return CvxState::Code128RowFirst;
-  if (text.size() == 2 && digits(text)) return CvxState::Code128RowSecond;
+  if (text.size() == 15 && digits(text.first(8)) && digits(text.last(4))) return CvxState::Code128DataRow;
+  if (text.size() == 2 && text[0] == 'X' && IsDigit(text[1])) return CvxState::Code128DataRow;
+  if (text.size() == 2 && digits(text)) return CvxState::Code128IndicatorRow;
   return std::nullopt;
 }
 
