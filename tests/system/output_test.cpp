@@ -186,7 +186,7 @@ TEST_F(Output, ASetOfCodesIsSentInTheOrderOfItsRules) {
 
 TEST_F(Output, TheLogKeepsWhatTheHostHasNotGot) {
   Boot({"IF 1", "BTSTO 1"});
-  EXPECT_EQ(ReadCode128("first of two") + ReadCode128("second"), "");
+  for (const char* data : {"first of two", "second"}) EXPECT_EQ(ReadCode128(data), "");
   board.SetFlashFault(sim::FlashFault::Full);
   ReadCode128("no room");
   EXPECT_TRUE(Heard(kNotSentTone));
