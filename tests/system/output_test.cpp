@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "devices/hid_port.h"
+#include "frontend/symbology_id_char.h"
 #include "output/barcode_log.h"
 #include "output/keyboard/hid_keys.h"
 #include "output/queue/messages.h"
@@ -171,16 +172,18 @@ TEST_F(Output, ABatchThatFindsNoRoomIsHeard) {
 }
 
 TEST_F(Output, ASetOfCodesIsSentInTheOrderOfItsRules) {
-  Boot({"IF 1", "RAWCMD 8021830", "RAWCMD 8023800", "RAWCMD 118217"});  // Code 128, then Code 39
-  const ZintSymbol code39{BARCODE_CODE39, "SECOND"};
-  EXPECT_EQ(Read(code39), "");
-  EXPECT_EQ(Read(kAbc123), "ABC123\rSECOND\r");
+  Boot({"IF 1"});
+  ActiveProfile().CopyIn(kMultiCodeRuleTable.first, Bytes{6, id_char::kCode128, 0, id_char::kCode128});
+  ActiveProfile().Set(kMultiCodeRules, 1);
+  const ZintSymbol anyLength{BARCODE_CODE128, "second code"};
+  EXPECT_EQ(Read(anyLength), "");
+  EXPECT_EQ(Read(kAbc123), "ABC123\rsecond code\r");
 
   ActiveProfile().Set(kCollectionWindow, 1);
   ActiveProfile().Set(kSendIncompleteSet, 1);
   ActiveProfile().Set(kWarnOfIncompleteSet, 1);
-  ASSERT_TRUE(Scan(code39));
-  EXPECT_EQ(Receive(7), "SECOND\r");
+  ASSERT_TRUE(Scan(anyLength));
+  EXPECT_EQ(Receive(12), "second code\r");
   EXPECT_TRUE(Heard(kErrorTone));
 }
 
