@@ -43,9 +43,10 @@ constexpr Setting kUpcAPreset[] = {{kUpcAEnabled, 1},       {kUpcASendCheck, 1},
                                    {kUpcAAddOn2, 0},        {kUpcAAddOn5, 0},    {kUpcAAddOnRequired, 0},
                                    {kUpcAAddOnSeparator, 1}};
 constexpr Setting kCouponPreset[] = {{Field{.byte = 3, .firstBit = 5}, 0}, {kCouponRequired, 0}};
-constexpr Setting kUpcEPreset[] = {
-    {kUpcEEnabled, 1}, {kUpcE1Enabled, 0}, {kUpcEExpand, 0},   {kUpcESendCheck, 1},      {kUpcESendNumberSystem, 1},
-    {kUpcEAddOn2, 0},  {kUpcEAddOn5, 0},   {kCode93Append, 0}, {kUpcEAddOnSeparator, 1}, {kUpcShortMargin, 0}};
+constexpr Setting kUpcEPreset[] = {{kUpcEEnabled, 1},   {kUpcE1Enabled, 0},         {kUpcEExpand, 0},
+                                   {kUpcESendCheck, 1}, {kUpcESendNumberSystem, 1}, {kUpcEAddOn2, 0},
+                                   {kUpcEAddOn5, 0},    {kUpcEAddOnRequired, 0},    {kUpcEAddOnSeparator, 1},
+                                   {kUpcShortMargin, 0}};
 constexpr Setting kEan13Preset[] = {
     {kEan13Enabled, 1},        {kEan13SendCheck, 1}, {kEan13AddOn2, 0},   {kEan13AddOn5, 0}, {kEan13AddOnRequired, 0},
     {kEan13AddOnSeparator, 0}, {kIssnEnabled, 0},    {kIssnSendCheck, 1}, {kIsbnEnabled, 0}, {kIsbnDigits, 1}};
@@ -117,14 +118,14 @@ constexpr ConfigCommand kCommands[] = {
     Option("C8AP", "Accepted, without effect"),
     Option("C8F4", kCode128StripHighBit, "Code 128: strip high bit").Binary({0x50, 0x09, 0x66}, kOnOff),
     Option("ISBT", kIsbtEnabled, "ISBT 128 on").Binary({0x40, 0x0A}, kOffOn),
-    Option("ISBT1", kIsbtUserPairEnabled, "ISBT 128: user pair enabled").Binary({0x50, 0x04, 0x42}, kOffOn),
+    Option("ISBT1", kIsbtUserPairEnabled, "ISBT 128: join the user pair").Binary({0x50, 0x04, 0x42}, kOffOn),
     Option("C8MIN", kCode128MinLength, "Code 128: shortest length").Binary({0x50, 0x01, 0x51}, kNumber),
     Option("C8MAX", kCode128MaxLength, "Code 128: longest length").Binary({0x50, 0x01, 0x52}, kNumber),
     Option("C8SM1", kCode128ShortMargin1, "Code 128: short margin 1").Binary({0x50, 0x09, 0x38}, kOffOn),
     Option("C8SM2", kCode128ShortMargin2, "Code 128: short margin 2").Binary({0x50, 0x09, 0x38}, kOffOn),
     Option("C8FNC", kCode128StripHighBit, "Code 128: strip high bit").Binary({0x50, 0x09, 0x66}, kOffOn),
     Option("G8ON", kGs1128Enabled, "GS1-128 on").Binary({0x40, 0x09}, kOffOn),
-    Option("UCEN", kGs1Emulation, "GS1emulation").Binary({0x50, 0x03, 0x2B}, kOffOn),
+    Option("UCEN", kGs1Emulation, "GS1 emulation").Binary({0x50, 0x03, 0x2B}, kOffOn),
     Action("TP00", "Telepen preset").Writes(kTelepenPreset),
     Option("TPON", kTelepenEnabled, "Telepen on").Binary({0x40, 0x40}, kOffOn),
     Option("TPOU", kTelepenOriginalOutput, "Telepen: original output"),

@@ -1,0 +1,187 @@
+// Settings as a host and a user with a sheet of barcodes change them.
+
+#include "devices/host_port.h"
+#include "devices/scan_mode.h"
+#include "settings/fields/output_format.h"
+#include "settings/fields/scan.h"
+#include "settings/fields/two_dimensional.h"
+#include "settings/files.h"
+#include "sim/picture.h"
+#include "support/scanner_fixture.h"
+
+namespace kestro {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kAck = "\x06";
+const std::string kNak = "\x15";
+
+class ConfigurationTest : public ScannerTest {
+ protected:
+  // As the next start would load it.
+  static int Stored(Field field) { return SettingsProfile(SettingsLoad().value())[field]; }
+
+  static std::string Frame(char code, const std::string& value) {
+    std::string frame = std::string{static_cast<char>(3 + value.size()), code, 0, 8} + value;
+    char sum = 0;
+    for (const char byte : frame) sum += byte;
+    return frame + static_cast<char>(~sum);
+  }
+
+  bool SendUntilStored(const std::string& bytes, Field field, int value) {
+    Send(bytes);
+    const bool stored = WaitUntil([&] { return Stored(field) == value; });
+    bench.Settle();
+    return stored;
+  }
+
+  std::vector<int> TakePitches() {
+    std::vector<int> pitches;
+    for (const auto& tone : board.beeper.Tones()) pitches.push_back(tone.hz);
+    board.beeper.ForgetTones();
+    return pitches;
+  }
+
+  bool ScanCode128(const std::string& data) { return Scan({BARCODE_CODE128, data}, {.moduleSize = 2.5}); }
+};
+
+const std::vector<int> kConfirmation = {1350, 1800};
+
+TEST_F(ConfigurationTest, TextCommandsAreAnsweredSoundedAndSavedOnce) {
+  Boot({"IF 1"});
+  board.TakeShellCommands();
+  EXPECT_EQ(Command("QRON 0;WM ?"), "QRON 0" + kAck + ";WM 0" + kAck);
+  EXPECT_EQ(TakePitches(), kConfirmation);
+  EXPECT_EQ(board.TakeShellCommands().size(), 1U);
+  EXPECT_EQ(Stored(kQrEnabled), 0);
+
+  EXPECT_EQ(Command("IF 7"), "IF" + kNak);
+  EXPECT_EQ(TakePitches(), std::vector{250});
+  EXPECT_EQ(Command("XYZ"), kNak);
+  EXPECT_EQ(Command("RL_"), "RL_" + kNak);
+  EXPECT_EQ(Command("WM ?" + std::string(60, ' ') + ";IF 2"), "WM 0" + kAck);
+}
+
+TEST_F(ConfigurationTest, FramesSetAndReply) {
+  Boot({"IF 2"});
+  Send("\x03\xD5\x00\x08\x1F"s);
+  EXPECT_EQ(Receive(7), "\x00\x04\xD5\x00\x08\x00\x1E"s);
+  EXPECT_TRUE(SendUntilStored(Frame(']', "\3@( \2Y\5\0"s), kRemoveLeadingCount, 5));
+  EXPECT_EQ(Stored(kQrEnabled), 0);
+  EXPECT_TRUE(SendUntilStored("\x04\x42\x00\x08\x01\xB0"s, kScanMode, 1));
+  EXPECT_EQ(CurrentScanMode(), ScanMode::Continuous);
+  EXPECT_EQ(Receive(), "");
+}
+
+TEST_F(ConfigurationTest, PointOfSaleReportsCarryBothForms) {
+  Boot({"IF 3"});
+  EXPECT_NE(Command("SFIX1 9").find("SFIX1 9" + kAck), std::string::npos);
+  EXPECT_TRUE(SendUntilStored(Frame('Y', "\5"), kRemoveLeadingCount, 5));
+}
+
+TEST_F(ConfigurationTest, BadInputChangesNothingAndTheNextCommandIsAnswered) {
+  Boot({"IF 1"});
+  const std::string before = ReadFile("/data/nvram");
+  std::string noise;
+  for (int i = 0; i < 3000; ++i) noise += static_cast<char>(4 + i * i % 251);
+  for (const std::string& bad :
+       {"\x04\x42\x00\x08\x01\xB1"s, "\x04\x42\x00\x08"s, Frame(']', "\2B\1\x09Y"), "\2WM 1"s, noise}) {
+    Send(bad);
+    // A command that falls into the same frame as the bad input may be lost with it.
+    std::string answer;
+    ASSERT_TRUE(WaitUntil([&] {
+      bench.Pause(std::chrono::milliseconds(150));
+      if ((answer = Receive()).empty()) Send("\2WM ?\3");
+      return !answer.empty();
+    }));
+    EXPECT_TRUE(answer.starts_with("WM 0" + kAck)) << answer;
+    bench.Settle();
+    Receive();
+  }
+  EXPECT_EQ(ReadFile("/data/nvram"), before);
+}
+
+TEST_F(ConfigurationTest, TheSampleBarcodesDoWhatTheirNamesSay) {
+  Boot();
+  const auto scan = [&](const std::string& name) {
+    EXPECT_TRUE(Scan(LoadScene(KESTRO_SAMPLES "/settings/" + name + ".png"))) << name;
+    EXPECT_EQ(TakePitches(), kConfirmation) << name;
+  };
+  for (const auto& [name, kind] : {std::pair{"rs232", HostKind::Rs232},
+                                   {"usb-serial", HostKind::UsbSerial},
+                                   {"point-of-sale", HostKind::UsbPos},
+                                   {"usb-keyboard", HostKind::UsbKeyboard}}) {
+    scan("interface-"s + name);
+    EXPECT_EQ(CurrentHostKind(), kind);
+  }
+  scan("mode-hold-key");
+  ASSERT_TRUE(bench.Set("QRON 0"));
+  TakePitches();
+  scan("factory-defaults");
+  EXPECT_EQ(Stored(kQrEnabled), 1);
+  ASSERT_TRUE(bench.Set("DI 0;SSTO 128"));
+  TakePitches();
+  scan("mode-presence");
+  EXPECT_EQ(CurrentScanMode(), ScanMode::Session);
+  scan("mode-continuous");
+  EXPECT_EQ(CurrentScanMode(), ScanMode::Continuous);
+  EXPECT_EQ(Receive(), "");
+}
+
+TEST_F(ConfigurationTest, BinaryCommandsInBarcodesAreRunAndNotSent) {
+  Boot({"IF 1"});
+  ASSERT_TRUE(ScanCode128("+N+S-]\2Y\1\2Z\2"));
+  EXPECT_EQ(TakePitches(), kConfirmation);
+  ASSERT_TRUE(ScanCode128("+N+S-]\2Y\3\x09Z"));  // cut short
+  EXPECT_EQ(TakePitches(), std::vector{250});
+  ASSERT_TRUE(ScanCode128("+N+S-b\1"));  // the prefix follows
+  ASSERT_TRUE(ScanCode128("\2#\3"));
+  ASSERT_TRUE(ScanCode128("ABCDEF"));
+  EXPECT_EQ(Receive(5), "#BCD\r");
+}
+
+TEST_F(ConfigurationTest, ProgrammingModeRefusesDataAndTakesDigits) {
+  Boot({"IF 1"});
+  for (const char* command : {"PM", "ICDY_"}) ASSERT_TRUE(ScanSettingBarcode(command));
+  for (const char* digit : {"0", "5", "0"}) ASSERT_TRUE(ScanCode128(digit));
+  TakePitches();
+  ASSERT_TRUE(ScanCode128("ABC123"));
+  EXPECT_EQ(TakePitches(), std::vector{250});
+  ASSERT_TRUE(ScanSettingBarcode("PM"));
+  EXPECT_EQ(Command("ICDY ?"), "ICDY 50" + kAck);
+}
+
+TEST_F(ConfigurationTest, BareSettingCodesAndTheLock) {
+  Boot({"IF 1", "RC 1"});
+  ASSERT_TRUE(ScanSettingBarcode("100602"));
+  EXPECT_EQ(TakePitches(), kConfirmation);
+  EXPECT_EQ(Stored(kQrEnabled), 0);
+  ASSERT_TRUE(ScanSettingBarcode("QRON 1"));
+  ASSERT_TRUE(ScanSettingBarcode("118112"));
+  ASSERT_TRUE(ScanSettingBarcode("100612"));
+  EXPECT_EQ(Stored(kQrEnabled), 0);
+}
+
+TEST_F(ConfigurationTest, ResetsKeepTheSerialNumberAndThePortAndUseCustomDefaults) {
+  Boot({"IF 2", "SN_T"});
+  ASSERT_TRUE(ScanCode128("12345678901234"));
+  for (const char* command : {"SFIX1 9", "CC", "SFIX1 13", "RAWCMD 999998"}) Command(command);
+  EXPECT_EQ(Command("SFIX1 ?"), "SFIX1 9" + kAck);
+  for (const char* command : {"DD", "RAWCMD 999998", "DI 0"}) Command(command);
+  for (const char* service : {"QALP_SN", "QALP_RE"}) ASSERT_TRUE(ScanCode128(service));
+  EXPECT_EQ(Receive(23), "12345678901234\rRB-7716\r");
+
+  const std::string answer = Command("SI");
+  EXPECT_NE(answer.find("SN:12345678901234\nApp:RB-7716\nMinor:13\n   WM:2"), std::string::npos) << answer;
+}
+
+TEST_F(ConfigurationTest, DigitsOnlyTurnsOtherDataAway) {
+  Boot({"IF 1", "NUMALL 1"});
+  ASSERT_TRUE(ScanCode128("12A4"));
+  ASSERT_TRUE(ScanCode128("1234"));
+  EXPECT_EQ(Receive(5), "1234\r");
+}
+
+}  // namespace
+}  // namespace kestro
