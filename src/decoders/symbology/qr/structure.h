@@ -44,6 +44,9 @@ struct BlockLayout {
     return block * (dataWords / blocks) + std::max(block - ShortBlocks(), 0);
   }
 
+  // With the check words after all data, likewise block by block.
+  constexpr int CheckStartOf(int block) const { return dataWords + block * checksPerBlock; }
+
   // Where a block's words stand in the interleaved sequence of a Model 2 symbol.
   constexpr int InterleavedData(int block, int word) const {
     return word * blocks + block - (word == dataWords / blocks ? ShortBlocks() : 0);
