@@ -171,7 +171,9 @@ CvxEdgeParams CvxTuneEdgeParams(const CvxProfile& profile) {
 }
 
 void CvxProfileToEdges(const CvxProfile& profile, const CvxEdgeParams& params, bool darkOnLight, EdgeList& edges) {
-  edges.positions.assign(darkOnLight ? 1 : 2, 0);  // the first element found is always a light one
+  // The line is taken to begin in a space, so that the edge out of an even quiet zone is found in both polarities.
+  edges.positions.assign(1, 0);
+  const int intoSpace = darkOnLight ? CvxSwing::kRising : CvxSwing::kFalling;
 
   const auto patience = [&profile, params](int index, int tracked, const CvxSwing& swing) {
     const int gap = Gap(profile, index);
@@ -180,7 +182,7 @@ void CvxProfileToEdges(const CvxProfile& profile, const CvxEdgeParams& params, b
     return Patience{1, std::max(gap >> (swing.Rising() ? params.maximumShift : params.minimumShift), kLeastHysteresis)};
   };
   bool turned = false;
-  const CvxSwing open = FollowExtremes(profile.values, CvxSwing::kRising, patience, [&](const CvxSwing& swing) {
+  const CvxSwing open = FollowExtremes(profile.values, intoSpace, patience, [&](const CvxSwing& swing) {
     if (std::exchange(turned, true)) edges.Add(PlaceEdge(profile, swing, params.level, false));
   });
   if (turned) edges.Add(PlaceEdge(profile, open, params.level, true));

@@ -101,7 +101,8 @@ TEST(Search, EndsAtOnceWhenTheHostSaysStop) {
   const Image frame = Checkerboard();
   CvxRig rig({{MaxRounds, 0}});
   int polls = 0;
-  CvxSetCallbacks(rig.ctx, {.mayContinue = [&] { return ++polls < 200 ? CvxPermission::Search : CvxPermission::Stop; }});
+  CvxSetCallbacks(rig.ctx,
+                  {.mayContinue = [&] { return ++polls < 200 ? CvxPermission::Search : CvxPermission::Stop; }});
   rig.Read(frame);
   EXPECT_GE(polls, 200);
   EXPECT_LT(polls, 206);  // each enclosing loop asks once more

@@ -61,9 +61,9 @@ TEST(Trace, FindsFourSidesOfLargeAndSmallSquaresAtAnyAngle) {
 }
 
 TEST(Trace, GivesBothLegsOfAnLWholeWhereverTheSeedLies) {
-  const Image frame = Photograph(Drawing({"#.......", "##......", "#.......", "##......", "#.......", "#.......",
-                                          "#..#..#.", "########"}),
-                                 {.moduleSize = 10});
+  const Image frame = Photograph(
+      Drawing({"#.......", "##......", "#.......", "##......", "#.......", "#.......", "#..#..#.", "########"}),
+      {.moduleSize = 10});
   for (const auto& [from, step] : {std::pair<CvxPoint, CvxPoint>{{-35, 2}, {-1, 0}}, {{10, 35}, {0, 1}}}) {
     CvxScene scene(frame);
     const auto outline = CvxTraceOutline(scene.ctx, scene.Seed(kCentre + from, step), true).value();

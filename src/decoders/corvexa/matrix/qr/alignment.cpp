@@ -77,7 +77,8 @@ std::optional<CvxPoint> SearchAround(const CorvexaContext& ctx, CvxPoint predict
       CvxWalkStep(ray);
       const int classBefore = std::exchange(ray.tag, CvxPixelClass(ctx, ray.at));
       if (classBefore + ray.tag != 1) continue;
-      if (const auto centre = CvxQrAlignmentBlob(ctx, CvxCrossing::Of(before, classBefore, ray.at), u, v)) return centre;
+      if (const auto centre = CvxQrAlignmentBlob(ctx, CvxCrossing::Of(before, classBefore, ray.at), u, v))
+        return centre;
     }
   }
   return std::nullopt;

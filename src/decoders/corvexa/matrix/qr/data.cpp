@@ -77,7 +77,8 @@ class SegmentReader {
   void ReadDoubleByte(const DoubleByteSet& set) {
     const int value = bits_.Read(13);
     const int lead = value / set.perLead;
-    message_.Put(static_cast<uint8_t>(lead + (lead < set.leadsInFirstRange ? set.firstRangeOffset : set.secondRangeOffset)));
+    message_.Put(
+        static_cast<uint8_t>(lead + (lead < set.leadsInFirstRange ? set.firstRangeOffset : set.secondRangeOffset)));
     message_.Put(static_cast<uint8_t>(value % set.perLead + set.trailOffset));
   }
 
@@ -163,7 +164,8 @@ bool ReadMicroSegments(BitReader& bits, TextWriter& message, int version) {
     Mode mode;
     int extraCountBits;  // beyond the version
   };
-  constexpr std::array<MicroMode, 4> kModes{{{Mode::Numeric, 2}, {Mode::Alphanumeric, 1}, {Mode::Byte, 1}, {Mode::Kanji, 0}}};
+  constexpr std::array<MicroMode, 4> kModes{
+      {{Mode::Numeric, 2}, {Mode::Alphanumeric, 1}, {Mode::Byte, 1}, {Mode::Kanji, 0}}};
   SegmentReader reader(bits, message);
   // The terminator looks like an empty numeric segment, and is cut short at the end of the data.
   const int terminatorBits = 2 * version + 1;

@@ -1,8 +1,8 @@
 // The data modes of QR Code and Micro QR Code.
 #pragma once
 
-#include "decoders/symbology/qr/structure.h"
 #include "base/bytes.h"
+#include "decoders/symbology/qr/structure.h"
 
 namespace kestro {
 struct CorvexaContext;

@@ -86,8 +86,8 @@ int QrLattice::ModuleAt(const CorvexaContext& ctx, int x, int y) const {
   const CvxPoint topRight = Node(column + 1, row);
   const CvxPoint bottomLeft = Node(column, row + 1);
   const CvxPoint bottomRight = Node(column + 1, row + 1);
-  const CvxPoint centre =
-      CvxQuadInterpolate(topLeft, topRight, bottomLeft, bottomRight, x - lines_[column], y - lines_[row], width, height);
+  const CvxPoint centre = CvxQuadInterpolate(topLeft, topRight, bottomLeft, bottomRight, x - lines_[column],
+                                             y - lines_[row], width, height);
   return CvxModuleClass(ctx, centre, CvxPointDivRound(topRight - topLeft + bottomRight - bottomLeft, 2 * width),
                         CvxPointDivRound(bottomLeft - topLeft + bottomRight - topRight, 2 * height));
 }

@@ -92,7 +92,9 @@ void ReportMicroQuality(CorvexaContext& ctx, const Placement& placement, int mic
     CvxPqaFailGrade(ctx);
   }
   CvxPqaSafetyMargin(ctx, ctx.rs.safetyMargin);
-  const auto timingTo = [&](CvxPoint end) { return Line{CvxPointLerp(corners[0], end, kFinderSize - 1, size - 1), end}; };
+  const auto timingTo = [&](CvxPoint end) {
+    return Line{CvxPointLerp(corners[0], end, kFinderSize - 1, size - 1), end};
+  };
   ReportPrintGrowth(ctx, "Horizontal", timingTo(corners[1]), size - 4, size - 5);
   ReportPrintGrowth(ctx, "Vertical", timingTo(corners[3]), size - 4, size - 5);
   CvxPqaEnd(ctx);

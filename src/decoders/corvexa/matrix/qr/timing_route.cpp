@@ -19,9 +19,8 @@ constexpr Axis kAlongB = &QrFinder::b;
 constexpr Axis Other(Axis axis) { return axis == kAlongA ? kAlongB : kAlongA; }
 
 void StandAtInnerPoint(CorvexaContext& ctx, const QrFinder& finder, Axis along) {
-  ctx.probe = {.point = finder.inner,
-               .u = CvxPointDivRound(finder.*Other(along), 2),
-               .v = CvxPointDivRound(finder.*along, 2)};
+  ctx.probe = {
+      .point = finder.inner, .u = CvxPointDivRound(finder.*Other(along), 2), .v = CvxPointDivRound(finder.*along, 2)};
 }
 
 // A dark module after a dark one is not centred: along the side of a finder there is no edge, only noise, to centre by.

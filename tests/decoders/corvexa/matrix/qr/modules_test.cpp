@@ -47,7 +47,8 @@ ModuleRows EncodeModel1(std::string_view text, int version, int formatValue) {
 
   ModuleRows rows = EncodeModules({.symbology = BARCODE_QRCODE, .data = "0", .option2 = version});
   BitReader bits(words);
-  WalkModel1(version, [&](int x, int y) { rows[y][x] = bits.ReadBit() != MaskInverts(MaskOfFormat(formatValue), x, y); });
+  WalkModel1(version,
+             [&](int x, int y) { rows[y][x] = bits.ReadBit() != MaskInverts(MaskOfFormat(formatValue), x, y); });
   const uint32_t format = kFormatWords[formatValue] ^ kModel1FormatMask;
   const int size = SizeOfVersion(version);
   for (int bit = 0; bit < kFormatBits; ++bit) {
@@ -74,7 +75,8 @@ class QrModulesTest : public testing::Test {
   }
 
   std::string Message(bool read) const {
-    return read ? static_cast<char>(ctx.result.aim.modifier) + (":" + std::string(ctx.result.message.Text())) : "refused";
+    return read ? static_cast<char>(ctx.result.aim.modifier) + (":" + std::string(ctx.result.message.Text()))
+                : "refused";
   }
 
   CvxRig rig;
@@ -89,7 +91,8 @@ TEST_F(QrModulesTest, ReadsEveryVersionAndLevelWithoutCorrection) {
     for (int level = 1; level <= 4; ++level) {
       SCOPED_TRACE(testing::Message() << version << " level " << level);
       std::string text = "x";
-      for (int i = 1; i < version * version / 2; ++i) text += i % 40 < 12 ? 'a' + i % 7 : i % 40 < 25 ? 'A' + i % 9 : '0' + i % 10;
+      for (int i = 1; i < version * version / 2; ++i)
+        text += i % 40 < 12 ? 'a' + i % 7 : i % 40 < 25 ? 'A' + i % 9 : '0' + i % 10;
       rows = EncodeModules({BARCODE_QRCODE, text, level, version, ZintMask((version + level) % 8)});
       ASSERT_EQ(Decode(), "1:" + text);
       EXPECT_EQ(ctx.rs.safetyMargin, 100);
@@ -102,7 +105,7 @@ TEST_F(QrModulesTest, ReadsEveryVersionAndLevelWithoutCorrection) {
 
 TEST_F(QrModulesTest, ReadsEveryMicroSymbolWithEveryMask) {
   const std::tuple<int, int, std::string> symbols[] = {
-      {1, 1, "12345"},     {2, 1, "AB-123"},          {2, 2, "12345678"},       {3, 1, "lower-cas"},
+      {1, 1, "12345"},       {2, 1, "AB-123"},           {2, 2, "12345678"},      {3, 1, "lower-cas"},
       {3, 2, "A1234567890"}, {4, 1, "abc0123456789DEF"}, {4, 2, "thirteen byte"}, {4, 3, "1"}};
   for (const auto& [version, level, text] : symbols) {
     for (int mask = 0; mask < 4; ++mask) {
@@ -169,7 +172,8 @@ TEST_F(QrModulesTest, DecodesRareModesAndRefusesImpossibleData) {
       {"0010 000000010 11111101001", "refused"},         // 45 x 45
       {"0001 0000000011 1111101000", "refused"},         // 1000
   };
-  for (const auto& [bits, expected] : cases) EXPECT_EQ(Message(DecodeMessage(ctx, Packed(bits), Model::Two, 1)), expected);
+  for (const auto& [bits, expected] : cases)
+    EXPECT_EQ(Message(DecodeMessage(ctx, Packed(bits), Model::Two, 1)), expected);
   rig.Set({{MenuTag::QrMin, 4}});
   EXPECT_EQ(Message(DecodeMessage(ctx, Packed(cases[0].first), Model::Two, 1)), "refused");
 }
