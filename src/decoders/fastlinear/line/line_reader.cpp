@@ -49,7 +49,7 @@ LineReading LineReader::Read(const Elements& line) {
       if (auto symbol = ReadSegment(*segment, settings_)) return {symbol};
     }
   }
-  return {};
+  return dataBar_.Read(line);
 }
 
 }  // namespace kestro::fld

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "base/static_vector.h"
 #include "decoders/fastlinear/fast_linear.h"
@@ -47,6 +46,11 @@ struct Symbol {
   int requiredReads = 0;  // on further lines, before it is believed
   Withheld withheld = Withheld::No;
   Text text;
+};
+
+struct LineReading {
+  std::optional<Symbol> symbol;
+  bool partial = false;  // no symbol yet, but further lines may complete one
 };
 
 // Tries a reader that knows one direction on the segment as it lies, and then from its other end.
