@@ -243,6 +243,7 @@ void FilePart(CorvexaContext& ctx, const Filing& filing) {
       return;
     }
   }
+  store.latestIndex = index;
   const bool complete = IsComplete(store);
   if (complete) CompleteSet(ctx);
   if (!complete) LimitWaiting(ctx, filing.kind, repeated);

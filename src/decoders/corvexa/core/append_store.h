@@ -29,6 +29,7 @@ struct CvxAppendStore {
   CvxLetter letter = CvxLetter::None;  // of a continued or structured set
   std::string identifier;
   int lastIndex = kLastUnknown;
+  int latestIndex = 0;  // of the part seen last
   size_t size = 0;
   std::array<Part, kMaxParts> parts;
   Bytes continued;

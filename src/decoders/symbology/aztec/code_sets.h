@@ -21,7 +21,7 @@ constexpr int CodeBits(Mode mode) { return mode == Mode::Digit ? 4 : 5; }
 constexpr Code CodeOf(Mode mode, unsigned value) {
   using enum Mode;
   struct CodeSet {
-    std::string_view characters;  // from value 1 on
+    std::string_view characters;   // from value 1 on
     std::array<Code, 4> controls;  // the values after them
   };
   constexpr Code kBinary{Code::kBinaryShift};

@@ -28,7 +28,9 @@ struct Shape {
   constexpr int WordBits() const { return layers <= 2 ? 6 : layers <= 8 ? 8 : layers <= 22 ? 10 : 12; }
   constexpr int Codewords() const { return Bits() / WordBits(); }
 
-  const GaloisField& Field() const { return layers <= 2 ? kGf64 : layers <= 8 ? kGf256 : layers <= 22 ? kGf1024 : kGf4096; }
+  const GaloisField& Field() const {
+    return layers <= 2 ? kGf64 : layers <= 8 ? kGf256 : layers <= 22 ? kGf1024 : kGf4096;
+  }
 };
 static_assert(Shape{false, 32}.Radius() == kMaxRadius && Shape{false, 32}.Codewords() == kMaxCodewords);
 

@@ -20,7 +20,8 @@ class DataBits {
     const int allOnes = (1 << (wordBits - 1)) - 1;
     for (const int word : words.first(std::min<size_t>(words.size(), aztec::kMaxCodewords))) {
       const int stuffed = word >> 1 == 0 || word >> 1 == allOnes;
-      for (int bit = wordBits - 1; bit >= stuffed; --bit, ++count_) bytes_[count_ / 8] |= (word >> bit & 1) << (7 - count_ % 8);
+      for (int bit = wordBits - 1; bit >= stuffed; --bit, ++count_)
+        bytes_[count_ / 8] |= (word >> bit & 1) << (7 - count_ % 8);
     }
   }
 
@@ -104,7 +105,8 @@ class Parser {
     if (digits == kReserved) return;
     if (digits == 0) return PutFnc1();
     unsigned designator = 0;
-    for (unsigned i = 0; i < digits; ++i) designator = designator * 10 + std::clamp(bits_.Read(4), kCodeOfZero, 11U) - kCodeOfZero;
+    for (unsigned i = 0; i < digits; ++i)
+      designator = designator * 10 + std::clamp(bits_.Read(4), kCodeOfZero, 11U) - kCodeOfZero;
     hasEci_ = true;
     CvxPutEci(message_, designator);
   }
@@ -147,7 +149,8 @@ void CvxAztecDecodeData(std::span<const int> dataWords, int wordBits, MxResult& 
   // An ECI anywhere puts the whole message into escape form, also what came before it.
   const Parser plain(bits.Reader(), result.message, false);
   if (plain.HasEci()) Parser(bits.Reader(), result.message, true);
-  result.MarkRead(CvxLetter::Aztec, {'z', plain.Modifier()}, plain.IsStructured() ? CvxAppend::Structured : CvxAppend::None);
+  result.MarkRead(CvxLetter::Aztec, {'z', plain.Modifier()},
+                  plain.IsStructured() ? CvxAppend::Structured : CvxAppend::None);
 }
 
 void CvxAztecDecodeRune(int value, MxResult& result) {

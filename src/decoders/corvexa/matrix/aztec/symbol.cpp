@@ -38,7 +38,8 @@ using ModeWords = StaticVector<int, 10>;
 
 int ClassAt(const CvxAztecRing& ring, CvxAztecOrientation orientation, int corner, int fromCorner) {
   const int side = ring.Count() / 4;
-  return ring[(orientation.topLeft * side + orientation.sense * (corner * side + fromCorner) + ring.Count()) % ring.Count()];
+  return ring[(orientation.topLeft * side + orientation.sense * (corner * side + fromCorner) + ring.Count()) %
+              ring.Count()];
 }
 
 ModeWords ReadModeWords(const CvxAztecRing& ring, CvxAztecOrientation orientation, bool compact) {
@@ -66,7 +67,8 @@ CvxAztecMode ParseModeMessage(int message, bool compact) {
   const int count = message & ((1 << countBits) - 1);
   const int layers = (message >> countBits) + 1;
   const bool programming = (count & highestBit) != 0 && layers <= (compact ? 1 : 22);
-  return {.shape = {compact, layers}, .dataWords = count - (programming ? highestBit : 0) + 1, .programming = programming};
+  return {
+      .shape = {compact, layers}, .dataWords = count - (programming ? highestBit : 0) + 1, .programming = programming};
 }
 
 bool DecodeLayers(CorvexaContext& ctx, const CvxAztecMode& mode) {
@@ -104,7 +106,8 @@ std::optional<CvxAztecOrientation> CvxAztecOrient(const CvxAztecRing& ring) {
   return std::nullopt;
 }
 
-std::optional<CvxAztecMode> CvxAztecReadMode(CorvexaContext& ctx, const CvxAztecRing& ring, CvxAztecOrientation orientation) {
+std::optional<CvxAztecMode> CvxAztecReadMode(CorvexaContext& ctx, const CvxAztecRing& ring,
+                                             CvxAztecOrientation orientation) {
   const bool compact = ring.Count() == 8 * aztec::Shape{.compact = true}.ModeRadius();
   const bool enabled = ctx.menu.On(MenuTag::AztecOn);
   const int dataWords = compact ? 2 : 4;

@@ -48,7 +48,8 @@ struct CvxAztecMode {
 std::optional<CvxAztecOrientation> CvxAztecOrient(const CvxAztecRing& ring);
 
 // Nothing also for a symbol that the settings do not allow.
-std::optional<CvxAztecMode> CvxAztecReadMode(CorvexaContext& ctx, const CvxAztecRing& ring, CvxAztecOrientation orientation);
+std::optional<CvxAztecMode> CvxAztecReadMode(CorvexaContext& ctx, const CvxAztecRing& ring,
+                                             CvxAztecOrientation orientation);
 
 // Corrects the codewords in ctx.search.modules (a rune has none) and leaves the message as a result that is Read.
 bool CvxAztecReadLayers(CorvexaContext& ctx, const CvxAztecMode& mode);
