@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "base/bit_reader.h"
 #include "decoders/symbology/aztec/code_sets.h"
