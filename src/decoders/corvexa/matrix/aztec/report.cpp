@@ -32,12 +32,16 @@ void DescribeSymbol(CorvexaContext& ctx, const CvxAztecMode& mode, const CvxAzte
   DescribeAppend(ctx.result);
   if (ctx.frame.light != 0) report.Put(" (inverted)");
   if (!mode.IsRune()) {
-    report.Printf("\r\n Data Field: %d data & %d checks in GF(%d)", mode.dataWords, mode.CheckWords(), shape.Field().Size());
+    report.Printf("\r\n Data Field: %d data & %d checks in GF(%d)", mode.dataWords, mode.CheckWords(),
+                  shape.Field().Size());
   }
   report.Printf(", %d Erasures & %d Errors\r\n", ctx.rs.erasures, ctx.rs.Errors());
 
-  const auto length = [](const CvxAztecLines& lines) { return static_cast<int>(std::lround(std::sqrt(CvxDistSq(lines[0][0], lines[0][1])))); };
-  CvxPqaXDimensionOf(ctx, length(geometry.horizontal) + length(geometry.vertical), 2 * LineModules(shape), ctx.frame.fractionBits);
+  const auto length = [](const CvxAztecLines& lines) {
+    return static_cast<int>(std::lround(std::sqrt(CvxDistSq(lines[0][0], lines[0][1]))));
+  };
+  CvxPqaXDimensionOf(ctx, length(geometry.horizontal) + length(geometry.vertical), 2 * LineModules(shape),
+                     ctx.frame.fractionBits);
 }
 
 void GradeCore(CorvexaContext& ctx, int errors) {

@@ -141,7 +141,8 @@ class GridLines {
 
   // The two lines that enclose an offset across them; beyond the outermost, the last two.
   int Before(int offset) const {
-    return std::clamp((offset + (kMiddle + 1) * kGridSpacing) / kGridSpacing - kMiddle - 1, -outermost_, outermost_ - 1);
+    return std::clamp((offset + (kMiddle + 1) * kGridSpacing) / kGridSpacing - kMiddle - 1, -outermost_,
+                      outermost_ - 1);
   }
 
   CvxAztecLines Ends(int radius) const {
@@ -158,7 +159,9 @@ class GridLines {
   std::array<GridLine, 2 * kMiddle + 1> lines_;
 };
 
-CvxPoint MeanStep(const GridLine& line) { return CvxPointDivRound(line[kGridSpacing] - line[-kGridSpacing], 2 * kGridSpacing); }
+CvxPoint MeanStep(const GridLine& line) {
+  return CvxPointDivRound(line[kGridSpacing] - line[-kGridSpacing], 2 * kGridSpacing);
+}
 
 // Traces the lines that cross `spine`, outwards from the middle one, each in the direction of the one before.
 void TraceCrossingLines(CorvexaContext& ctx, const GridLine& spine, GridLines& lines, int reach) {
@@ -190,14 +193,17 @@ CvxAztecGeometry FollowReferenceGrid(CorvexaContext& ctx, const CvxAztecCore& co
     centres[m] = thorough ? CvxIntersectLines(above, below, columns[column][m.y], columns[column + 1][m.y]).point
                           : CvxPointLerp(above, below, m.y - row * kGridSpacing, kGridSpacing);
   });
-  return thorough ? CvxAztecGeometry{.horizontal = rows.Ends(radius), .vertical = columns.Ends(radius)} : CvxAztecGeometry{};
+  return thorough ? CvxAztecGeometry{.horizontal = rows.Ends(radius), .vertical = columns.Ends(radius)}
+                  : CvxAztecGeometry{};
 }
 
 // Across the bull's-eye of a compact symbol, and along the central grid lines of a full-range one.
 CvxAztecGeometry CentralLines(CorvexaContext& ctx, const CvxAztecCore& core) {
   const aztec::Shape shape = core.mode.shape;
   const auto ends = [&](CvxPoint along, CvxPoint across, int firstSide) -> std::array<CvxPoint, 2> {
-    const auto middleOf = [&](int side) { return CvxPointLerp(core.corners[side % 4], core.corners[(side + 1) % 4], 1, 2); };
+    const auto middleOf = [&](int side) {
+      return CvxPointLerp(core.corners[side % 4], core.corners[(side + 1) % 4], 1, 2);
+    };
     if (shape.compact) return {middleOf(firstSide) + along, middleOf(firstSide + 2) - along};
     const GridLine line = CvxAztecTraceGridLine(ctx, core.centre, along, across, shape.Radius());
     return {line[-shape.Radius()], line[shape.Radius()]};
@@ -232,7 +238,9 @@ void CvxAztecClassifyModules(CorvexaContext& ctx, const Centres& centres, int mo
   ForEachOutsideRing(modeRadius, centres.Reach() - 1, [&](Module m) {
     const auto grey = greyOf(m);
     const CvxPoint cell = CvxAztecGridCell(m);
-    const int moduleClass = !grey ? kCvxOutside : *grey > CvxThresholdAt(ctx, centres[m]) ? ctx.frame.light : ctx.frame.dark;
+    const int moduleClass = !grey                                     ? kCvxOutside
+                            : *grey > CvxThresholdAt(ctx, centres[m]) ? ctx.frame.light
+                                                                      : ctx.frame.dark;
     ctx.search.modules.Set(cell.x, cell.y, moduleClass);
   });
 }
@@ -262,7 +270,8 @@ CvxAztecGeometry CvxAztecSampleLayers(CorvexaContext& ctx, const CvxAztecCore& c
     RingWalk(ctx, core, centres);
     if (ctx.menu.On(MenuTag::QualityReport)) geometry = CentralLines(ctx, core);
   }
-  for (int k = 0; k < 4; ++k) geometry.corners[k] = centres[{kCorners[k].x * shape.Radius(), kCorners[k].y * shape.Radius()}];
+  for (int k = 0; k < 4; ++k)
+    geometry.corners[k] = centres[{kCorners[k].x * shape.Radius(), kCorners[k].y * shape.Radius()}];
   CvxAztecClassifyModules(ctx, centres, shape.ModeRadius(), geometry.corners);
   return geometry;
 }

@@ -64,7 +64,8 @@ bool CvxLattice::Walk(CvxPoint seed) {
   if (contrast == 0) return false;
   minContrast_ = contrast / 4;
   while (const auto node = queue_.Pop()) {
-    box_ = {std::min(box_.left, node->x), std::min(box_.top, node->y), std::max(box_.right, node->x), std::max(box_.bottom, node->y)};
+    box_ = {std::min(box_.left, node->x), std::min(box_.top, node->y), std::max(box_.right, node->x),
+            std::max(box_.bottom, node->y)};
     if (std::max(box_.right - box_.left, box_.bottom - box_.top) > kLongestSpan) return false;
     for (const CvxPoint direction : {CvxPoint{1, 0}, {0, 1}, {-1, 0}, {0, -1}}) LookAhead(*node, direction);
   }

@@ -51,7 +51,9 @@ class CvxLattice {
   static int IndexOf(CvxPoint node) { return (node.y & (kWrap - 1)) * kWrap + (node.x & (kWrap - 1)); }
   Node& At(CvxPoint node) { return nodes_[IndexOf(node)]; }
   const Node& At(CvxPoint node) const { return nodes_[IndexOf(node)]; }
-  CvxPoint Predict(CvxPoint from, CvxPoint offset) const { return At(from).position + axes_.a * offset.x + axes_.b * offset.y; }
+  CvxPoint Predict(CvxPoint from, CvxPoint offset) const {
+    return At(from).position + axes_.a * offset.x + axes_.b * offset.y;
+  }
 
   int CvxLatticeCentreDot(CvxPoint& point, CvxPoint reach);
   int CvxLatticeProbeNode(CvxPoint node, CvxPoint position);

@@ -25,7 +25,8 @@ class Spectrum {
       }
       CvxFftInPlace(row, kTile, 1);
     }
-    for (int x = -kPeakReach; x < kTile / 2; ++x) CvxFftInPlace(std::span(values_).subspan(x & (kTile - 1)), kTile, kTile);
+    for (int x = -kPeakReach; x < kTile / 2; ++x)
+      CvxFftInPlace(std::span(values_).subspan(x & (kTile - 1)), kTile, kTile);
   }
 
   int64_t Power(CvxPoint frequency) const {
@@ -88,7 +89,9 @@ std::optional<CvxLatticeAxes> CvxFindLatticeAxes(const ImageView& view, CvxPoint
   const int turn = (CvxPseudoAngle({}, b, kQuarterTurn) - CvxPseudoAngle({}, a, kQuarterTurn)) & (4 * kQuarterTurn - 1);
   if (CvxAbs(turn - kQuarterTurn) > kTolerance) return std::nullopt;
 
-  const auto wavelength = [step](CvxPoint f) { return CvxPointScale(f, 4 * kTile * step, static_cast<int>(CvxDot(f, f))); };
+  const auto wavelength = [step](CvxPoint f) {
+    return CvxPointScale(f, 4 * kTile * step, static_cast<int>(CvxDot(f, f)));
+  };
   return CvxLatticeAxes{wavelength(a), wavelength(b)};
 }
 

@@ -14,10 +14,13 @@ using testing::HasSubstr;
 constexpr int Compact(int layers) { return layers; }
 constexpr int FullRange(int layers) { return 4 + layers; }
 
-ZintSymbol Aztec(std::string data, int size = 0) { return {.symbology = BARCODE_AZTEC, .data = std::move(data), .option2 = size}; }
+ZintSymbol Aztec(std::string data, int size = 0) {
+  return {.symbology = BARCODE_AZTEC, .data = std::move(data), .option2 = size};
+}
 
 TEST(Aztec, ReadsEverySamplerTurnedMirroredAndInverted) {
-  const Shot shots[] = {{.angle = 0}, {.angle = 115, .tilt = 15}, {.angle = 200, .mirrored = true}, {.angle = 305, .inverted = true}};
+  const Shot shots[] = {
+      {.angle = 0}, {.angle = 115, .tilt = 15}, {.angle = 200, .mirrored = true}, {.angle = 305, .inverted = true}};
   for (const int size : {Compact(1), Compact(4), FullRange(4), FullRange(5), FullRange(12)}) {
     const Artwork symbol = Encode(Aztec("Aztec 123", size));
     for (Shot shot : shots) {
@@ -46,12 +49,16 @@ TEST(Aztec, GivesTheExactDataAndIdentifier) {
   } cases[] = {
       {Aztec(allBytes), allBytes, "]z0"},
       {Aztec("1234567\xE9\xE8 Ab. c, d: e\r\n@"), "1234567\xE9\xE8 Ab. c, d: e\r\n@", "]z0"},
-      {{.symbology = BARCODE_AZTEC, .data = "[10]AB[21]7", .inputMode = GS1_MODE}, "10AB\035" "217", "]z1"},
+      {{.symbology = BARCODE_AZTEC, .data = "[10]AB[21]7", .inputMode = GS1_MODE},
+       "10AB\035"
+       "217",
+       "]z1"},
       {{.symbology = BARCODE_AZTEC, .data = "a\\b", .eci = 26}, "\\000026a\\\\b", "]z3"},
       {{BARCODE_AZRUNE, "25"}, "025", "]zC"},
   };
   for (const auto& [symbol, data, aim] : cases) {
-    const auto read = CvxRig({{AztecOn, 1}, {AztecRunes, 1}}).Read(Photograph(Encode(symbol), {.moduleSize = 5, .angle = 10}));
+    const auto read =
+        CvxRig({{AztecOn, 1}, {AztecRunes, 1}}).Read(Photograph(Encode(symbol), {.moduleSize = 5, .angle = 10}));
     ASSERT_TRUE(read) << data;
     EXPECT_EQ(read->data, data);
     EXPECT_EQ(read->aim, aim);
@@ -94,7 +101,8 @@ TEST(Aztec, FollowsAStructuredSetToBothSides) {
 }
 
 TEST(Aztec, ReportsPrintQuality) {
-  for (const auto& [size, shape] : {std::pair(Compact(2), "2 layers (Compact) => 19x19"), {FullRange(3), "27x27"}, {FullRange(5), "37x37"}}) {
+  for (const auto& [size, shape] :
+       {std::pair(Compact(2), "2 layers (Compact) => 19x19"), {FullRange(3), "27x27"}, {FullRange(5), "37x37"}}) {
     Artwork symbol = Encode(Aztec("Quality", size));
     const Image clean = Photograph(symbol, {.moduleSize = 8});
     const auto read = CvxRig({{AztecOn, 1}, {QualityReport, 1}}).Read(clean);
@@ -131,7 +139,8 @@ Artwork AsDots(const ModuleRows& rows) {
 TEST(Aztec, ReadsSymbolsPrintedAsDots) {
   for (const int size : {Compact(2), FullRange(3)}) {
     const Artwork dots = AsDots(EncodeModules(Aztec("Dot peen", size)));
-    for (const Shot& shot : {Shot{.moduleSize = 7}, {.moduleSize = 7, .angle = 20}, {.moduleSize = 7, .angle = 250, .mirrored = true}}) {
+    for (const Shot& shot :
+         {Shot{.moduleSize = 7}, {.moduleSize = 7, .angle = 20}, {.moduleSize = 7, .angle = 250, .mirrored = true}}) {
       EXPECT_EQ(CvxRig({{AztecOn, 1}}).Text(Photograph(dots, shot)), "Dot peen") << size << " at " << shot.angle;
     }
   }
