@@ -1,13 +1,13 @@
 // One row of the command table, and what its handlers are given.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "base/static_vector.h"
 #include "config/command_run.h"
 #include "config/status.h"
 #include "settings/profile.h"
@@ -32,6 +32,13 @@ enum class BinaryValue {
 };
 inline constexpr int kFirstCodePageChoice = 88;
 
+struct BinaryCode {
+  std::array<uint8_t, 3> bytes{};
+  size_t count = 0;
+
+  ByteView View() const { return ByteView(bytes).first(count); }
+};
+
 enum class CommandKind {
   Action,   // does something
   Field,    // sets a field, and answers "?" with it
@@ -48,7 +55,7 @@ struct ConfigCommand {
   Field field{.width = 0};
   std::string_view settingCode;       // that an action runs,
   std::span<const Setting> settings;  // or the settings that it writes
-  StaticVector<uint8_t, 3> code;      // of the binary command, if there is one
+  BinaryCode code;                    // of the binary command, if there is one
   ValueMap textMap;                   // a text value that is not in it is refused
   ValueMap binaryMap;                 // a binary value that is not in it is stored as it is
   BinaryValue binaryValue = BinaryValue::Plain;
@@ -57,7 +64,7 @@ struct ConfigCommand {
   CommandHandler execute = nullptr;
 
   constexpr ConfigCommand& Binary(std::initializer_list<uint8_t> bytes, ValueMap map = {}) {
-    for (const uint8_t byte : bytes) code.Push(byte);
+    for (const uint8_t byte : bytes) code.bytes[code.count++] = byte;
     binaryMap = map;
     return *this;
   }
