@@ -1,0 +1,203 @@
+#include "decoders/symbology/linear/upc_ean.h"
+
+#include "decoders/fastlinear/line/widths.h"
+#include "decoders/fastlinear/symbols/readers.h"
+#include "decoders/fastlinear/symbols/upc_add_on.h"
+
+namespace kestro::fld {
+namespace {
+
+using enum FldProperty;
+using upc::kDigitElements;
+
+constexpr int kEan13Elements = 59;
+constexpr int kEan8Elements = 43;
+constexpr int kUpcEElements = 33;
+constexpr int kCentreGuardElements = 5;
+constexpr int kAddOnDigitModules = 9;
+
+constexpr AddOnProperties kEan13AddOn{Ean13AddOn2, Ean13AddOn5, Ean13AddOnRequired, Ean13AddOnSeparator};
+constexpr AddOnProperties kEan8AddOn{Ean8AddOn2, Ean8AddOn5, Ean8AddOnRequired, Ean8AddOnSeparator};
+constexpr AddOnProperties kUpcAAddOn{UpcAAddOn2, UpcAAddOn5, UpcAAddOnRequired, UpcAAddOnSeparator};
+constexpr AddOnProperties kUpcEAddOn{UpcEAddOn2, UpcEAddOn5, UpcEAddOnRequired, UpcEAddOnSeparator};
+
+// The add-on of a book is its price, led by a currency digit.
+bool KeepBookPrice(std::span<uint8_t> price) {
+  if (price[0] == '5' && AsText(price) != "59999") {
+    price[0] = '0';
+    return true;
+  }
+  return price[0] >= '1' && price[0] <= '4';
+}
+
+// mainLength: how much of the text is the EAN-13 number.
+void ConvertToIsbn(Symbol& symbol, size_t mainLength, size_t addOnDigits) {
+  constexpr size_t kPrefixDigits = 3;
+  constexpr size_t kNumberDigits = 9;
+  Text& text = symbol.text;
+  if (addOnDigits == 5 && !KeepBookPrice(std::span(text).last(addOnDigits))) text.Resize(mainLength);
+  text.Erase(kPrefixDigits + kNumberDigits, mainLength - kPrefixDigits - kNumberDigits);
+  text.Erase(0, kPrefixDigits);
+  text.Insert(kNumberDigits, std::array{upc::IsbnCheckCharacter(std::span(text).first<kNumberDigits>())});
+  symbol.aimCode = 'X';
+  symbol.aimModifier = '0';
+}
+
+// Reads a segment in the direction it is given.
+class SymbolReader {
+ public:
+  SymbolReader(const Segment& segment, const Settings& settings)
+      : segment_(segment),
+        settings_(settings),
+        halfDigits_(segment.count == kEan8Elements ? 4 : 6),
+        digitReader_(segment.elements, halfDigits_, settings) {}
+
+  std::optional<Symbol> ReadEan13() const {
+    const auto left = ReadHalf(kUpcGuardElements);
+    const auto leading = left ? upc::Ean13LeadingDigit(left->parity) : std::nullopt;
+    if (!leading) return std::nullopt;
+    Digits digits;
+    digits.Push(*leading);
+    digits.Append(left->digits);
+    if (!AppendRightHalf(digits)) return std::nullopt;
+    if (*leading == '0' && !settings_.IsOn(UpcAAsEan13)) return ReportUpcA(std::span(digits).subspan(1));
+    return settings_.IsOn(Ean13Enable) ? ReportEan13(digits) : std::nullopt;
+  }
+
+  std::optional<Symbol> ReadEan8() const {
+    const auto left = ReadHalf(kUpcGuardElements);
+    if (!left || left->parity != 0b1111) return std::nullopt;
+    Digits digits;
+    digits.Append(left->digits);
+    if (!AppendRightHalf(digits)) return std::nullopt;
+
+    Symbol symbol = Begin(FldCodeLetter::Ean8, digits, Ean8SendCheckDigit);
+    symbol.aimModifier = '4';
+    const auto addOnDigits = AttachAddOn(symbol, kEan8AddOn);
+    if (!addOnDigits) return std::nullopt;
+    symbol.moduleCount = 67 + kAddOnDigitModules * *addOnDigits;
+    WithholdIfComposite(symbol);
+    return symbol;
+  }
+
+  std::optional<Symbol> ReadUpcE() const {
+    const auto half = HasUpcEEndGuard() ? ReadHalf(kUpcGuardElements) : std::nullopt;
+    const auto digits = half ? upc::CompleteUpcE(std::span(half->digits).first<6>(), half->parity) : std::nullopt;
+    if (!digits) return std::nullopt;
+    const bool systemZero = digits->front() == '0';
+    if (!settings_.IsOn(systemZero ? UpcE0Enable : UpcE1Enable)) return std::nullopt;
+
+    const upc::UpcADigits expanded = upc::ExpandUpcE(*digits);
+    const bool expands = systemZero && settings_.IsOn(UpcEExpand);
+    Symbol symbol = Begin(FldCodeLetter::UpcE, expands ? ByteView(expanded) : ByteView(*digits), UpcESendCheckDigit);
+    if (systemZero && !settings_.IsOn(UpcESendNumberSystem)) symbol.text.Erase(0);
+    if (!systemZero) symbol.aimCode = 'X';
+    const auto addOnDigits = AttachAddOn(symbol, kUpcEAddOn);
+    if (!addOnDigits) return std::nullopt;
+    symbol.moduleCount = 60 + kAddOnDigitModules * *addOnDigits;
+    if (systemZero) WithholdIfComposite(symbol);
+    return symbol;
+  }
+
+ private:
+  using Digits = StaticVector<uint8_t, 13>;
+
+  int CentreGuard() const { return kUpcGuardElements + halfDigits_ * kDigitElements; }
+
+  int LastDigitWidth() const {
+    const int end = segment_.count == kUpcEElements ? CentreGuard() : segment_.count - kUpcGuardElements;
+    return segment_.elements.Span(end - kDigitElements, kDigitElements);
+  }
+
+  bool HasUpcEEndGuard() const {
+    return std::ranges::all_of(std::array{0, 2, 4}, [&](int pair) {
+      return segment_.elements.PairModules(CentreGuard() + pair, LastDigitWidth(), upc::kDigitModules) == 2;
+    });
+  }
+
+  std::optional<DigitRun> ReadHalf(int firstElement) const {
+    const Elements half = segment_.elements.From(firstElement);
+    if (!CharacterWidthsAgree(half, halfDigits_, kDigitElements)) return std::nullopt;
+    return digitReader_.ReadRun(half, halfDigits_, kDigitElements);
+  }
+
+  // True when it ends with the right check digit.
+  bool AppendRightHalf(Digits& digits) const {
+    const auto right = ReadHalf(CentreGuard() + kCentreGuardElements);
+    return right && right->parity == 0 && digits.Append(right->digits) && EndsWithMod10Check(digits);
+  }
+
+  Symbol Begin(FldCodeLetter letter, ByteView digits, FldProperty sendCheckDigit) const {
+    Symbol symbol{.letter = letter, .aimCode = 'E', .extent = ExtentOf(segment_), .requiredReads = 1};
+    symbol.text.Assign(digits);
+    if (!settings_.IsOn(sendCheckDigit)) symbol.text.Pop();
+    return symbol;
+  }
+
+  std::optional<Symbol> ReportUpcA(ByteView digits) const {
+    Symbol symbol = Begin(FldCodeLetter::UpcA, digits, UpcASendCheckDigit);
+    if (!settings_.IsOn(UpcASendNumberSystem)) symbol.text.Erase(0);
+    if (!FinishTwelveDigits(symbol, digits[0] == '5', kUpcAAddOn)) return std::nullopt;
+    return symbol;
+  }
+
+  std::optional<Symbol> ReportEan13(ByteView digits) const {
+    const std::string_view number = AsText(digits);
+    Symbol symbol = Begin(FldCodeLetter::Ean13, digits, Ean13SendCheckDigit);
+    const size_t mainLength = symbol.text.size();
+    const bool coupon = number.starts_with("99") || number.starts_with("05");
+    const auto addOnDigits = FinishTwelveDigits(symbol, coupon, kEan13AddOn);
+    if (!addOnDigits) return std::nullopt;
+    if (settings_.IsOn(Ean13ToIsbn) && (number.starts_with("978") || number.starts_with("979"))) {
+      ConvertToIsbn(symbol, mainLength, *addOnDigits);
+    }
+    return symbol;
+  }
+
+  // What UPC-A and EAN-13 share. Answers like AttachAddOn.
+  std::optional<int> FinishTwelveDigits(Symbol& symbol, bool coupon, const AddOnProperties& properties) const {
+    if (coupon && settings_.IsOn(CouponEnable)) symbol.withheld = Withheld::Coupon;
+    const auto addOnDigits = symbol.withheld == Withheld::No ? AttachAddOn(symbol, properties) : 0;
+    symbol.moduleCount = addOnDigits > 0 ? 104 + kAddOnDigitModules * *addOnDigits : 95;
+    WithholdIfComposite(symbol);
+    return addOnDigits;
+  }
+
+  // The number of digits it added, or nothing when the symbol must not be reported.
+  std::optional<int> AttachAddOn(Symbol& symbol, const AddOnProperties& properties) const {
+    const auto addOn = FindAddOn(segment_.Beyond(), LastDigitWidth(), digitReader_, properties, settings_);
+    if (!addOn) return std::nullopt;
+    if (addOn->digits.empty()) return 0;
+    if (settings_.IsOn(properties.separator)) symbol.text.Push(' ');
+    symbol.text.Append(addOn->digits);
+    symbol.aimModifier = '3';
+    symbol.extent.last = segment_.Beyond().LineEdge(addOn->elements);
+    // Two digits have a weak check, and may be the beginning of five.
+    if (addOn->digits.size() == 2) symbol.requiredReads += 3;
+    return addOn->digits.Count();
+  }
+
+  void WithholdIfComposite(Symbol& symbol) const {
+    if (settings_.IsOn(CompositeEnable) && settings_.IsOn(UpcEanComposite)) symbol.withheld = Withheld::Composite;
+  }
+
+  Segment segment_;
+  const Settings& settings_;
+  int halfDigits_;
+  UpcDigitReader digitReader_;
+};
+
+}  // namespace
+
+std::optional<Symbol> ReadUpcEan(const Segment& segment, const Settings& settings) {
+  const auto readWith = [&](auto read) {
+    return ReadEitherWay(segment, [&](const Segment& oriented) { return (SymbolReader(oriented, settings).*read)(); });
+  };
+  // EAN-13 too is read only while UPC-A is enabled.
+  if (segment.count == kEan13Elements && settings.IsOn(UpcAEnable)) return readWith(&SymbolReader::ReadEan13);
+  if (segment.count == kEan8Elements && settings.IsOn(Ean8Enable)) return readWith(&SymbolReader::ReadEan8);
+  if (segment.count == kUpcEElements) return readWith(&SymbolReader::ReadUpcE);
+  return std::nullopt;
+}
+
+}  // namespace kestro::fld
