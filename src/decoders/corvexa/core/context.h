@@ -18,6 +18,7 @@
 #include "decoders/corvexa/lines/line_state.h"
 #include "decoders/corvexa/matrix/reed_solomon.h"
 #include "decoders/corvexa/report/report_state.h"
+#include "decoders/corvexa/stacked/pdf417/state.h"
 #include "decoders/corvexa/twod/completion/row_history.h"
 #include "decoders/corvexa/twod/search_state.h"
 
@@ -137,6 +138,7 @@ struct CorvexaContext : CvxContextHead {
   std::unique_ptr<CvxContextHead> secondary;
 
   // The readers' own, in alphabetical order.
+  cvx_pdf417::State pdf417;
   CvxRowHistory stackedRows;
 
   bool Is2D() const { return height > 1; }

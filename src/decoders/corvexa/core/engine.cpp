@@ -9,6 +9,7 @@
 #include "decoders/corvexa/linear/scan.h"
 #include "decoders/corvexa/lines/grey_requests.h"
 #include "decoders/corvexa/probe/aim_probe.h"
+#include "decoders/corvexa/stacked/pdf417/pdf417.h"
 
 namespace kestro {
 namespace {
@@ -104,6 +105,7 @@ uint32_t CvxResetDecodeState(CorvexaContext& ctx) {
   ctx.history.Clear();
   if (ctx.appended.kind == CvxSetKind::Coupon) ctx.appended.Reset();
   CvxRowHistoryReset(ctx.stackedRows);
+  CvxPdf417Reset(ctx);
   ctx.stripIndex = 0;
   ctx.statusCharacter = '0';
   ctx.times.images = 0;

@@ -61,6 +61,7 @@ void BeginImage(CorvexaContext& ctx) {
   ctx.regions.Cover(ctx.View().width, ctx.View().height);
   ctx.bits.Cover(ctx.View().width, ctx.View().height);
   ctx.outline.codewordPositions.clear();
+  ctx.pdf417.matrix.ClearCentres();
 
   MxResult& result = ctx.result;
   result.menuFlag = false;

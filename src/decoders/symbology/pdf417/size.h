@@ -40,6 +40,8 @@ struct SymbolSize {
     return {kClusters * rowGroups + level % kClusters + 1, columns + 1, level / kClusters};
   }
 
+  friend constexpr bool operator==(const SymbolSize&, const SymbolSize&) = default;
+
   constexpr int Codewords() const { return rows * columns; }
   constexpr int CheckWords() const { return 2 << level; }
   constexpr int DataWords() const { return Codewords() - CheckWords(); }  // with the length descriptor

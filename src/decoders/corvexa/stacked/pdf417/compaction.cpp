@@ -13,8 +13,6 @@ namespace {
 
 using namespace pdf417;
 
-constexpr uint8_t kGroupSeparator = 0x1D;
-
 struct TextSwitch {
   Mode from;
   int value;
@@ -191,7 +189,7 @@ class Interpreter {
       traits_.aim = {'C', '1'};
       message_.Put(impliedIdentifier);
     } else {
-      message_.Put(kGroupSeparator);
+      message_.Put(ascii::kGs);
     }
     return Latch(mode);
   }

@@ -94,7 +94,8 @@ bool CvxPdf417SymbolCorners(CorvexaContext& ctx, const SymbolSize& size) {
   if (!corners) return false;
   ctx.outline.modules = ctx.linear.modules = size.Modules() + 2 * kCodewordModules;
   const auto& [c0, c1, c2, c3] = *corners;
-  return CvxQuadIsConvex(*corners) && std::max({CvxDistL1(c0, c1), CvxDistL1(c1, c2), CvxDistL1(c2, c3)}) <= kLongestSide;
+  return CvxQuadIsConvex(*corners) &&
+         std::max({CvxDistL1(c0, c1), CvxDistL1(c1, c2), CvxDistL1(c2, c3)}) <= kLongestSide;
 }
 
 }  // namespace kestro::cvx_pdf417

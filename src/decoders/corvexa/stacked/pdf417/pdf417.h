@@ -14,8 +14,4 @@ void CvxPdf417MatchStop(CorvexaContext& ctx, int entry);
 void CvxPdf417ReadMarkedRows(CorvexaContext& ctx);
 void CvxPdf417DecodeMatrix(CorvexaContext& ctx);
 
-// After the current line has placed a row: outlines the symbol from the patterns on that line, reads it as an area
-// and commits it.
-void CvxPdf417CompleteSymbol(CorvexaContext& ctx);
-
 }  // namespace kestro

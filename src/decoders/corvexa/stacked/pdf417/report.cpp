@@ -18,7 +18,8 @@ void GradeRowHeight(CorvexaContext& ctx, int height) {
   TextWriter& report = ctx.result.report;
   const CvxGrade grade = height >= kLeastHeight ? CvxGrade::A : CvxGrade::F;
   const CvxPqaLine line = CvxPqaGrade(ctx, grade);
-  if (line == CvxPqaLine::Graded) report.Printf("[%c] < Row Height = %2.1f X\r\n", CvxGradeLetter(grade), height / 10.0);
+  if (line == CvxPqaLine::Graded)
+    report.Printf("[%c] < Row Height = %2.1f X\r\n", CvxGradeLetter(grade), height / 10.0);
   if (line == CvxPqaLine::Complaint) report.Printf(" Rows are Too Short (%2.1f X)\r\n", height / 10.0);
 }
 
@@ -102,7 +103,8 @@ void GradePatterns(CorvexaContext& ctx, const PatternMeasures& found) {
   const int bars = (found.start.has_value() + found.stop.has_value()) * kCodewordElements / 2;
   if (bars == 0) {
     CvxPqaGrade(ctx, CvxGrade::F);
-    ctx.result.report.Put(CvxPqaIsFull(ctx) ? "[F] < Start/Stop Decode Fails\r\n" : " Start/Stop Characters are Bad\r\n");
+    ctx.result.report.Put(CvxPqaIsFull(ctx) ? "[F] < Start/Stop Decode Fails\r\n"
+                                            : " Start/Stop Characters are Bad\r\n");
     return;
   }
   const PatternMeasure start = found.start.value_or(PatternMeasure());

@@ -27,8 +27,13 @@ bool Matches(CvxElements elements, const PairWidths& pairs) {
 class RowReader {
  public:
   RowReader(CorvexaContext& ctx, Side from, int entry, int direction, int codewordWidth)
-      : ctx_(ctx), edges_(ctx.line.edges), direction_(direction), first_(entry), boundary_(entry),
-        width_(codewordWidth), expected_(Along(entry) + width_) {
+      : ctx_(ctx),
+        edges_(ctx.line.edges),
+        direction_(direction),
+        first_(entry),
+        boundary_(entry),
+        width_(codewordWidth),
+        expected_(Along(entry) + width_) {
     row_.from = from;
     ctx.FeedTheDog();
     ctx.linear.modules = 0;

@@ -8,7 +8,7 @@
 #include "decoders/corvexa/geometry/bounds.h"
 #include "decoders/corvexa/linear/scan.h"
 #include "decoders/corvexa/lines/sampling.h"
-#include "decoders/corvexa/stacked/pdf417/area.h"
+#include "decoders/corvexa/stacked/pdf417/area/area.h"
 #include "decoders/corvexa/twod/completion/micropdf_sweep.h"
 #include "decoders/corvexa/twod/completion/outline.h"
 #include "decoders/corvexa/twod/completion/stacked_rows.h"
@@ -106,16 +106,10 @@ void ReadDataBarRows(CorvexaContext& ctx, const Quad& quad) {
 
 void ReadPdf417Area(CorvexaContext& ctx) {
   constexpr int kStepsPerLine = 8;
-  Quad quad = ctx.outline.corners;
-  CvxPdf417Sides sides = CvxPdf417FitOutline(ctx, quad);
-  for (CvxPoint& corner : quad) corner = corner >> 1;
-  ctx.outline.corners = quad;
-
-  const int longer = std::max(sides.start.value_or(0), sides.stop.value_or(0));
-  for (std::optional<int>* side : {&sides.start, &sides.stop}) {
-    if (*side && longer - **side > longer / 4) side->reset();  // lost on the way
+  if (const auto outline = CvxPdf417FitOutline(ctx)) {
+    ctx.outline.corners = outline->corners;
+    CvxPdf417ReadArea(ctx, outline->corners, outline->height / kStepsPerLine);
   }
-  CvxPdf417ReadArea(ctx, quad, sides, longer / kStepsPerLine);
   ctx.perImage.allowances.pdf417Areas = std::max(ctx.perImage.allowances.pdf417Areas - 1, 0);
 }
 
