@@ -60,7 +60,7 @@ std::string Stored(const ConfigCommand& command) {
 }
 
 std::string Binary(const ConfigCommand& command) {
-  std::string text = Joined(command.code.View(), " ", Hex);
+  std::string text = Joined(command.code, " ", Hex);
   if (!text.empty()) text = "`" + text + "`";
   for (const auto [given, stored] : command.binaryMap) {
     const bool isPlain = stored == (given == kBinaryZero ? 0 : given);

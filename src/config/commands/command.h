@@ -1,13 +1,13 @@
 // One row of the command table, and what its handlers are given.
 #pragma once
 
-#include <array>
 #include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "base/static_vector.h"
 #include "config/command_run.h"
 #include "config/status.h"
 #include "settings/profile.h"
@@ -32,13 +32,6 @@ enum class BinaryValue {
 };
 inline constexpr int kFirstCodePageChoice = 88;
 
-struct BinaryCode {
-  std::array<uint8_t, 3> bytes{};
-  size_t count = 0;
-
-  ByteView View() const { return ByteView(bytes).first(count); }
-};
-
 enum class CommandKind {
   Action,   // does something
   Field,    // sets a field, and answers "?" with it
@@ -55,7 +48,7 @@ struct ConfigCommand {
   Field field{.width = 0};
   std::string_view settingCode;       // that an action runs,
   std::span<const Setting> settings;  // or the settings that it writes
-  BinaryCode code;                    // of the binary command, if there is one
+  StaticVector<uint8_t, 3> code;      // of the binary command, if there is one
   ValueMap textMap;                   // a text value that is not in it is refused
   ValueMap binaryMap;                 // a binary value that is not in it is stored as it is
   BinaryValue binaryValue = BinaryValue::Plain;
@@ -64,22 +57,36 @@ struct ConfigCommand {
   CommandHandler execute = nullptr;
 
   constexpr ConfigCommand& Binary(std::initializer_list<uint8_t> bytes, ValueMap map = {}) {
-    for (const uint8_t byte : bytes) code.bytes[code.count++] = byte;
+    for (const uint8_t byte : bytes) code.Push(byte);
     binaryMap = map;
     return *this;
   }
-  constexpr ConfigCommand& As(BinaryValue conversion) { return With(binaryValue, conversion); }
-  constexpr ConfigCommand& Values(ValueMap map) { return With(textMap, map); }
-  constexpr ConfigCommand& Signed() { return With(takesSign, true); }
-  constexpr ConfigCommand& Code(std::string_view text) { return With(settingCode, text); }
-  constexpr ConfigCommand& Writes(std::span<const Setting> list) { return With(settings, list); }
-  constexpr ConfigCommand& Answers(CommandHandler handler) { return With(query, handler); }
-  constexpr ConfigCommand& Runs(CommandHandler handler) { return With(execute, handler); }
-
- private:
-  template <typename Member>
-  constexpr ConfigCommand& With(Member& member, Member value) {
-    member = value;
+  constexpr ConfigCommand& As(BinaryValue conversion) {
+    binaryValue = conversion;
+    return *this;
+  }
+  constexpr ConfigCommand& Values(ValueMap map) {
+    textMap = map;
+    return *this;
+  }
+  constexpr ConfigCommand& Signed() {
+    takesSign = true;
+    return *this;
+  }
+  constexpr ConfigCommand& Code(std::string_view text) {
+    settingCode = text;
+    return *this;
+  }
+  constexpr ConfigCommand& Writes(std::span<const Setting> list) {
+    settings = list;
+    return *this;
+  }
+  constexpr ConfigCommand& Answers(CommandHandler handler) {
+    query = handler;
+    return *this;
+  }
+  constexpr ConfigCommand& Runs(CommandHandler handler) {
+    execute = handler;
     return *this;
   }
 };

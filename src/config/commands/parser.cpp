@@ -117,11 +117,11 @@ CommandStatus Run(CommandCall call, std::string& response) {
   return status;
 }
 
-bool StartsWithCode(ByteView binary, ByteView code) {
+bool HasCode(const ConfigCommand& command, ByteView binary) {
   const auto plain = [](uint8_t byte) { return byte == kBinaryZero ? 0 : byte; };
-  if (code.empty() || binary.empty() || code[0] != binary[0]) return false;
-  for (size_t i = 1; i < code.size(); ++i) {
-    if (plain(code[i]) != plain(i < binary.size() ? binary[i] : 0)) return false;
+  if (command.code.empty() || binary.empty() || command.code[0] != binary[0]) return false;
+  for (size_t i = 1; i < command.code.size(); ++i) {
+    if (plain(command.code[i]) != plain(i < binary.size() ? binary[i] : 0)) return false;
   }
   return true;
 }
@@ -154,8 +154,8 @@ CommandStatus CommandParse(CommandRun& run, std::string_view text, std::string& 
 CommandStatus CommandParse(CommandRun& run, ByteView binary, std::string& response) {
   CommandStatus status = Refused;
   for (const ConfigCommand& command : CommandTable()) {
-    if (!StartsWithCode(binary, command.code.View())) continue;
-    const ByteView value = binary.subspan(std::min(command.code.count, binary.size()));
+    if (!HasCode(command, binary)) continue;
+    const ByteView value = binary.subspan(std::min(command.code.size(), binary.size()));
     status = Run({.run = run, .command = command, .value = value, .binary = true}, response);
   }
   return status;
