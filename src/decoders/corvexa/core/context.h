@@ -15,6 +15,7 @@
 #include "decoders/corvexa/corvexa.h"
 #include "decoders/corvexa/linear/codeword_store.h"
 #include "decoders/corvexa/linear/scan_state.h"
+#include "decoders/corvexa/linear/upc/upc.h"
 #include "decoders/corvexa/lines/line_state.h"
 #include "decoders/corvexa/matrix/reed_solomon.h"
 #include "decoders/corvexa/report/report_state.h"
@@ -140,6 +141,7 @@ struct CorvexaContext : CvxContextHead {
   // The readers' own, in alphabetical order.
   cvx_pdf417::State pdf417;
   CvxRowHistory stackedRows;
+  CvxUpcHalfStore upcHalves;
 
   bool Is2D() const { return height > 1; }
   const ImageView& View() const { return image.view; }

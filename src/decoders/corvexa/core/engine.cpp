@@ -106,6 +106,7 @@ uint32_t CvxResetDecodeState(CorvexaContext& ctx) {
   if (ctx.appended.kind == CvxSetKind::Coupon) ctx.appended.Reset();
   CvxRowHistoryReset(ctx.stackedRows);
   CvxPdf417Reset(ctx);
+  ctx.upcHalves = {};
   ctx.stripIndex = 0;
   ctx.statusCharacter = '0';
   ctx.times.images = 0;
@@ -156,7 +157,7 @@ void CvxDecode(CorvexaContext& ctx, const EdgeList& edges) {
 
 void CvxDecode(CorvexaContext& ctx, CvxElementRecords& elements) {
   const Request request(ctx, {CvxRequestType::Elements, static_cast<int>(elements.records.size())});
-  CvxDecodeElementRecords(ctx, elements);
+  CvxDecodeEdgeRecords(ctx, elements);
 }
 
 }  // namespace kestro

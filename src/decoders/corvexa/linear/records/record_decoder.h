@@ -7,6 +7,7 @@ namespace kestro {
 
 struct CorvexaContext;
 
-void CvxDecodeElementRecords(CorvexaContext& ctx, CvxElementRecords& elements);
+// Leaves the first symbol that it finds in the result, with its span in record indices. The caller commits.
+void CvxDecodeEdgeRecords(CorvexaContext& ctx, const CvxElementRecords& elements);
 
 }  // namespace kestro

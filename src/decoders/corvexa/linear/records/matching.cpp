@@ -1,0 +1,96 @@
+#include "decoders/corvexa/linear/records/matching.h"
+
+#include <numeric>
+
+#include "decoders/corvexa/geometry/point.h"
+
+namespace kestro::records {
+namespace {
+
+using Differences = std::array<int, kMaxElements>;
+
+Element Joined(Element first, Element second) {
+  const bool firstIsDeeper = CvxAbs(first.shade - kMidShade) >= CvxAbs(second.shade - kMidShade);
+  return {first.width + second.width, firstIsDeeper ? first.shade : second.shade, second.swing};
+}
+
+std::optional<int> ShadeDeviation(const Window& window, const Model& model) {
+  int sum = 0;
+  for (int index = 0; index < window.Count(); ++index) {
+    const ElementModel& expected = model.elements[index];
+    const int deviation = CvxAbs(expected.shade * kOne - window[index].shade);
+    if (deviation > expected.tolerance * kOne) return std::nullopt;
+    sum += deviation;
+  }
+  return sum;
+}
+
+}  // namespace
+
+int CvxClassOffset(int height) {
+  constexpr std::array kByDistanceFromMiddle{Fixed(0),      Fixed(0.0195), Fixed(0.0625), Fixed(0.25),
+                                             Fixed(0.5625), Fixed(0.75),   Fixed(1),      Fixed(1.5)};
+  if (height < 1 || height > 16) return 0;
+  return height <= 8 ? kByDistanceFromMiddle[8 - height] : -kByDistanceFromMiddle[height - 9];
+}
+
+void CvxEdgeMerge(Window& window, Element element, int capacity) {
+  if (window.Count() == capacity) {
+    Element* const weakest = std::ranges::min_element(window, {}, &Element::swing);
+    Element& successor = weakest == &window.back() ? element : weakest[1];
+    successor = Joined(*weakest, successor);
+    window.Erase(weakest - window.begin());
+  }
+  window.Push(element);
+}
+
+int CvxCarryDistance(std::span<const int> differences) {
+  int distance = 0;
+  int previous = 0;
+  for (const int difference : differences) {
+    const int carry = std::clamp(previous, std::min(-difference, 0), std::max(-difference, 0));
+    previous = difference + carry;
+    distance += CvxAbs(previous);
+  }
+  return distance;
+}
+
+int CvxEdgeDistance(std::span<const int> differences) {
+  int best = CvxCarryDistance(differences);
+  // Each element in turn is taken to differ by ink spread alone.
+  for (size_t exact = 0; exact < differences.size(); ++exact) {
+    const int spread = differences[exact];
+    if (CvxAbs(spread) >= best) continue;
+    Differences rest;
+    for (size_t index = 0; index < differences.size(); ++index) {
+      rest[index] = differences[index] + (index % 2 == exact % 2 ? -spread : spread);
+    }
+    best = std::min(best, CvxAbs(spread) + CvxCarryDistance(std::span(rest).first(differences.size())));
+  }
+  return best;
+}
+
+std::optional<Match> CvxMatchWindow(Window window, const ModelSet& models, Order order) {
+  constexpr int kShadesPerModule = 8;
+  if (order == Order::Reversed) std::ranges::reverse(window);
+  const int count = window.Count();
+  int total = 0;
+  for (const Element& element : window) total += element.width;
+  Differences widths{};
+  for (int index = 0; index < count; ++index)
+    widths[index] = CvxMulDiv(window[index].width, models.modules * kOne, total);
+
+  std::optional<Match> best;
+  for (const Model& model : models.byElementCount[count]) {
+    const auto deviation = ShadeDeviation(window, model);
+    if (!deviation) continue;
+    Differences differences;
+    for (int index = 0; index < count; ++index)
+      differences[index] = model.elements[index].modules * kOne - widths[index];
+    const int distance = CvxEdgeDistance(std::span(differences).first(count)) + *deviation / kShadesPerModule;
+    if (!best || distance < best->distance) best = {model.value, distance};
+  }
+  return best;
+}
+
+}  // namespace kestro::records
