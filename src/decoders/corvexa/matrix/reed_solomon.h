@@ -4,10 +4,9 @@
 // but not rewritten. A failed or stopped decode leaves the erased words changed.
 #pragma once
 
-#include <optional>
 #include <span>
 
-#include "decoders/symbology/galois_field.h"
+#include "decoders/symbology/reed_solomon.h"
 
 namespace kestro {
 
@@ -24,19 +23,8 @@ struct CvxRsCounts {
   int Errors() const { return located - erasures; }
 };
 
-// Where the words of a block lie in an array. The first data word is the highest coefficient.
-struct CvxRsBlock {
-  int dataWords = 0;
-  int checkWords = 0;
-  int first = 0;
-  int stride = 1;
-  std::optional<int> firstCheck;  // when the check words do not follow the data
-};
-
-struct CvxRsCode {
-  int firstRoot = 1;                 // the exponent of the generator polynomial's first root
-  bool zeroOnesAreErasures = false;  // Aztec has no data word of all zeros or all ones
-};
+using CvxRsBlock = RsBlock;
+using CvxRsCode = RsCode;
 
 // Over GF(p), with first root 1. Two check words always stay unused, and three when there are only erasures.
 bool CvxRsDecodePrime(CorvexaContext& ctx, const GaloisField& field, std::span<int> words, const CvxRsBlock& block);

@@ -1,5 +1,6 @@
 #include "decoders/fastlinear/line/line_reader.h"
 
+#include "decoders/fastlinear/symbols/hex_code.h"
 #include "decoders/fastlinear/symbols/readers.h"
 
 namespace kestro::fld {
@@ -31,7 +32,7 @@ class SegmentCutter {
 };
 
 // In the order they are tried. Each refuses at once an element count that its symbols cannot have.
-constexpr std::array kSegmentReaders = {ReadCode128, ReadCodabar, ReadUpcEan, ReadInterleaved2Of5, ReadCode39};
+constexpr std::array kSegmentReaders = {ReadCode128, ReadCodabar, ReadUpcEan, ReadInterleaved2Of5, ReadCode39, ReadCode93};
 
 std::optional<Symbol> ReadSegment(const Segment& segment, const Settings& settings) {
   for (const auto read : kSegmentReaders) {
@@ -43,6 +44,9 @@ std::optional<Symbol> ReadSegment(const Segment& segment, const Settings& settin
 }  // namespace
 
 LineReading LineReader::Read(const Elements& line) {
+  if (settings_.IsOn(FldProperty::HexCodeEnable)) {
+    if (auto symbol = FindHexCode(line)) return {symbol};
+  }
   SegmentCutter cutter(line);
   for (int edge = 1; edge <= line.Count(); ++edge) {
     if (const auto segment = cutter.ClosedAt(edge)) {

@@ -41,6 +41,7 @@ constexpr auto kCandidatesByDistances = [] {
   }
   return table;
 }();
+static_assert(std::ranges::none_of(kCandidatesByDistances, [](Candidates c) { return c.thin == kNoValue; }));
 
 // How much the two bars together exceed those of the shape, in 1/scale module.
 int BarExcess(const Elements& digit, int shape, int scale) {
