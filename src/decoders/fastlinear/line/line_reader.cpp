@@ -32,7 +32,8 @@ class SegmentCutter {
 };
 
 // In the order they are tried. Each refuses at once an element count that its symbols cannot have.
-constexpr std::array kSegmentReaders = {ReadCode128, ReadCodabar, ReadUpcEan, ReadInterleaved2Of5, ReadCode39, ReadCode93};
+constexpr std::array kSegmentReaders = {ReadCode128,         ReadCodabar, ReadUpcEan,
+                                        ReadInterleaved2Of5, ReadCode39,  ReadCode93};
 
 std::optional<Symbol> ReadSegment(const Segment& segment, const Settings& settings) {
   for (const auto read : kSegmentReaders) {

@@ -61,7 +61,9 @@ class CellWalk {
   }
 
   // The far guard, seen from its outer end, if the cells end at this edge. In layout B it shares their last bar.
-  Elements FarGuard(int endEdge) const { return cells_.BackFrom(endEdge + 2 * kGuardElements - 1 - layout_.firstBoundary); }
+  Elements FarGuard(int endEdge) const {
+    return cells_.BackFrom(endEdge + 2 * kGuardElements - 1 - layout_.firstBoundary);
+  }
 
   int Position(int edge) const { return cells_.Span(0, edge); }
   int FirstBoundary() const { return layout_.firstBoundary; }

@@ -25,20 +25,26 @@ constexpr auto kTemplates = [] {
 
 // 1 and 7 have the same edge distances, and so have 2 and 8. Their bars differ by two modules.
 struct Candidates {
-  int8_t thin = kNoValue;
-  int8_t thick = kNoValue;
+  int thin;
+  int thick;
 };
 
 constexpr int DistanceKey(int first, int second) { return first % 4 * 4 + second % 4; }
 
+constexpr Candidates CandidatesOf(int key) {
+  Candidates found{kNoValue, kNoValue};
+  for (int shape = 0; shape < std::ssize(kTemplates); ++shape) {
+    const auto& widths = kTemplates[shape];
+    if (DistanceKey(widths[0] + widths[1], widths[1] + widths[2]) != key) continue;
+    if (found.thin == kNoValue) found = {shape, shape};
+    (BarModules(widths) < BarModules(kTemplates[found.thin]) ? found.thin : found.thick) = shape;
+  }
+  return found;
+}
+
 constexpr auto kCandidatesByDistances = [] {
   std::array<Candidates, 16> table{};
-  for (size_t shape = 0; shape < kTemplates.size(); ++shape) {
-    const auto& widths = kTemplates[shape];
-    auto& [thin, thick] = table[DistanceKey(widths[0] + widths[1], widths[1] + widths[2])];
-    if (thin == kNoValue || BarModules(widths) < BarModules(kTemplates[thin])) thin = static_cast<int8_t>(shape);
-    if (thick == kNoValue || BarModules(widths) > BarModules(kTemplates[thick])) thick = static_cast<int8_t>(shape);
-  }
+  for (int key = 0; key < std::ssize(table); ++key) table[key] = CandidatesOf(key);
   return table;
 }();
 static_assert(std::ranges::none_of(kCandidatesByDistances, [](Candidates c) { return c.thin == kNoValue; }));
