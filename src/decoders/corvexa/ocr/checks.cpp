@@ -1,0 +1,126 @@
+// The check-character schemes of OCR fields.
+#include <algorithm>
+
+#include "decoders/corvexa/ocr/field.h"
+
+namespace kestro {
+namespace {
+
+using std::string_view;
+
+constexpr string_view kDigits = "0123456789";
+
+bool AllDigits(string_view text) { return std::ranges::all_of(text, IsDigit); }
+
+// weigh(digit, position from the right), summed over the digits; other characters are skipped.
+template <typename Weigh>
+int SumFromRight(string_view text, Weigh weigh) {
+  int sum = 0;
+  int position = 0;
+  for (auto c = text.rbegin(); c != text.rend(); ++c) {
+    if (IsDigit(*c)) sum += weigh(*c - '0', position++);
+  }
+  return sum;
+}
+
+bool IsIsbn10(string_view body, char check) {
+  if (std::ranges::count_if(body, IsDigit) != 9 || !(IsDigit(check) || check == 'X')) return false;
+  const int sum = SumFromRight(body, [](int digit, int position) { return digit * (position + 2); });
+  return (sum + (check == 'X' ? 10 : check - '0')) % 11 == 0;
+}
+
+bool IsMod10(string_view text, bool luhn) {
+  const auto weigh = [luhn](int digit, int position) {
+    return position % 2 == 0 ? digit : luhn ? 2 * digit % 10 + digit / 5 : 3 * digit;
+  };
+  return AllDigits(text) && SumFromRight(text, weigh) % 10 == 0;
+}
+
+bool IsMod11(string_view body, char check, string_view variant) {
+  const int alternating = SumFromRight(body, [](int digit, int position) { return digit * (1 + position % 2); });
+  const int rising = SumFromRight(body, [](int digit, int position) { return digit * (position + 2); });
+  return AllDigits(body) && ((variant != "b" && check == "01234567890"[alternating % 11]) ||
+                             (variant != "a" && check == "00987654321"[rising % 11]));
+}
+
+// The pair of check digits ends at `at`; its number begins behind the last separator before it.
+bool IsMod97(string_view text, string_view classes, size_t at) {
+  const size_t first = classes.substr(0, at - 1).find_last_of("c+<") + 1;
+  int remainder = 0;
+  for (const char c : text.substr(first, at - 1 - first)) {
+    if (IsDigit(c)) remainder = (remainder * 10 + c - '0') % 97;
+  }
+  return AllDigits(text.substr(at - 1, 2)) && remainder == (text[at - 1] - '0') * 10 + text[at] - '0';
+}
+
+// ICAO Doc 9303: weights 7, 3, 1 across all the pieces.
+int CvxOcrCheckWeighted(std::initializer_list<string_view> pieces) {
+  int sum = 0;
+  int position = 0;
+  for (const string_view piece : pieces) {
+    for (const char c : piece)
+      sum += (IsDigit(c) ? c - '0' : IsUpper(c) ? c - 'A' + 10 : 0) * std::array{7, 3, 1}[position++ % 3];
+  }
+  return sum % 10;
+}
+
+// The second line of a passport's machine-readable zone.
+bool IsPassportCheck(string_view line, size_t at) {
+  struct Item {
+    size_t first;
+    size_t check;
+  };
+  constexpr Item kNumber{0, 9}, kBirth{13, 19}, kExpiry{21, 27}, kPersonal{28, 42};
+  constexpr size_t kComposite = 43;
+  if (line.size() != kComposite + 1) return false;
+  const auto upTo = [line](size_t first, size_t end) { return line.substr(first, end - first); };
+  if (at == kComposite) {
+    return line[at] - '0' == CvxOcrCheckWeighted({upTo(0, kNumber.check + 1), upTo(kBirth.first, kBirth.check + 1),
+                                                  upTo(kExpiry.first, at)});
+  }
+  if (at == kPersonal.check && upTo(kPersonal.first, at + 1).find_first_not_of('<') == string_view::npos) return true;
+  return std::ranges::all_of(std::array{kNumber, kBirth, kExpiry, kPersonal}, [&](Item item) {
+    return at != item.check || line[at] - '0' == CvxOcrCheckWeighted({upTo(item.first, at)});
+  });
+}
+
+bool SumsToMultiple(string_view text, string_view alphabet) {
+  size_t sum = 0;
+  for (const char c : text) sum += alphabet.find(c) != string_view::npos ? alphabet.find(c) : 0;
+  return !alphabet.empty() && sum % alphabet.size() == 0;
+}
+
+// `at` moves on over a second check digit.
+bool VerifyAt(std::string& field, string_view classes, string_view scheme, size_t& at) {
+  constexpr string_view kIsbn = "ISBN";
+  const string_view text = field;
+  const string_view name = scheme.starts_with(kDigits) ? scheme.substr(kDigits.size()) : "";
+  const bool isLast = at + 1 == classes.size();
+  const bool removed = classes[at] == 'c';
+
+  if (name == "X" && classes.starts_with(kIsbn) && at > 12) return IsIsbn10(text.substr(0, at), text[at]);
+  if (name == "x731") return IsPassportCheck(text, at);
+  if (name == "mod97" && at > 0 && classes[at - 1] == 'c') return IsMod97(text, classes, at--);
+  if (isLast && (name == "mod11" || name == "mod11a" || name == "mod11b"))
+    return IsMod11(text.substr(0, at), text[at], name.substr(5));
+  if (isLast && (name == "x3x1" || name == "x2x1")) {
+    const bool valid = IsMod10(text, name == "x2x1");
+    if (removed) field.pop_back();
+    return valid;
+  }
+  const bool valid = SumsToMultiple(text, scheme);
+  if (removed) field.erase(at, 1).erase(field.find_last_not_of(" <") + 1);
+  return valid;
+}
+
+}  // namespace
+
+bool CvxOcrVerifyChecks(std::string& text, std::string_view classes, std::string_view scheme) {
+  for (size_t at = classes.size(); at-- > 0;) {
+    const bool isCheck = at < text.size() && (classes[at] == 'c' || classes[at] == 'k');
+    if (isCheck && !VerifyAt(text, classes, scheme, at)) return false;
+  }
+  return true;
+}
+
+}  // namespace kestro
