@@ -68,6 +68,12 @@ struct CvxProbeRequest {
   CvxImage image;
 };
 
+// What the latest probe has seen.
+struct CvxProbeMeasures {
+  int texture = 0;
+  int change = 0;  // of brightness since the probe before, in 1/4096
+};
+
 void CvxDestroy(CorvexaContext* ctx);
 
 struct CvxDestroyer {
@@ -92,5 +98,7 @@ uint32_t CvxResetDecodeState(CorvexaContext& ctx);
 // Results arrive through processResult. The requests that bring a single line are declared in core/requests.h.
 void CvxDecode(CorvexaContext& ctx, const CvxImage& image);
 void CvxDecode(CorvexaContext& ctx, const CvxProbeRequest& probe);
+
+CvxProbeMeasures CvxGetProbeMeasures(const CorvexaContext& ctx);
 
 }  // namespace kestro

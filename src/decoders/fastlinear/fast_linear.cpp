@@ -29,7 +29,7 @@ struct Engine {
   FldResultCallback callback;
   fld::Settings settings;
   fld::ParamRegistry registry;
-  fld::OrientationProbe probe;
+  bars::OrientationProbe probe{{0, 1}};
   fld::LineBuffers buffers;
   fld::Text delivered;  // what the last result's data points at
   fld::Text notToRepeat;
@@ -52,7 +52,7 @@ std::optional<Aim> TakeAim(const FldImage& image, Point centre) {
   fld::Settings& settings = engine.settings;
   if (settings.IsOn(ScanDirection)) return Aim{centre, kHorizontal};
 
-  const fld::Survey survey = engine.probe.SurveyAround(image.view, centre);
+  const bars::Survey survey = engine.probe.SurveyAround(image.view, centre);
   settings.Set(SceneActivity, survey.activity);
   if (survey.change) settings.Set(SceneChange, *survey.change);
   if (image.mode == FldMode::MeasureOnly) return std::nullopt;

@@ -17,7 +17,8 @@ Point PointOfEdge(const ScanLine& line, std::span<const int> edges, int edge) {
 }  // namespace
 
 FrameReader::Progress FrameReader::ReadSampledLine(const ScanLine& line) {
-  const std::span<const int> edges = buffers_.edgeFinder.Find(buffers_.samples, image_.edgePolarity);
+  const std::span<const int> edges =
+      buffers_.edgeFinder.Find(buffers_.samples, image_.edgePolarity == EdgePolarity::DarkOnLight);
   const LineReading reading = lineReader_.Read(Elements(edges));
   if (!reading.symbol) return reading.partial ? Progress::Partial : Progress::None;
 

@@ -5,14 +5,15 @@
 
 #include "decoders/fastlinear/line/confirmation.h"
 #include "decoders/fastlinear/line/line_reader.h"
-#include "decoders/fastlinear/scan/edge_finder.h"
+#include "decoders/fastlinear/scan/scan_line.h"
+#include "imaging/bars/edge_finder.h"
 
 namespace kestro::fld {
 
 // Working memory, kept from frame to frame only so that it need not be made anew.
 struct LineBuffers {
   Samples samples;
-  EdgeFinder edgeFinder;
+  bars::EdgeFinder edgeFinder;
 };
 
 struct LocatedSymbol {

@@ -45,6 +45,11 @@ class CvxAdaptiveEnables {
     return (byVigour_[std::min(menu[MenuTag::Vigour], 2)] & classes) != 0;
   }
 
+  // Likewise at ordinary vigour, and leaving aside the occasional search for everything.
+  bool UsuallyEnabled(const CvxMenu& menu, uint32_t classes) const {
+    return !menu.On(MenuTag::Adaptive) || (byVigour_[1] & classes) != 0;
+  }
+
   void BeginImage(const CvxMenu& menu);
   void EndImage(const CvxMenu& menu);
   void Learn(const CvxMenu& menu, CvxLetter letter, bool printedAsDots);

@@ -18,6 +18,7 @@
 #include "decoders/corvexa/linear/upc/upc.h"
 #include "decoders/corvexa/lines/line_state.h"
 #include "decoders/corvexa/matrix/reed_solomon.h"
+#include "decoders/corvexa/probe/aim_probe.h"
 #include "decoders/corvexa/report/report_state.h"
 #include "decoders/corvexa/stacked/pdf417/state.h"
 #include "decoders/corvexa/twod/completion/row_history.h"
@@ -136,6 +137,7 @@ struct CorvexaContext : CvxContextHead {
   CvxSearchState search;
   CvxRsCounts rs;
   CvxReportState quality;
+  CvxAimProbeState aimProbe;
   std::unique_ptr<CvxContextHead> secondary;
 
   // The readers' own, in alphabetical order.

@@ -125,9 +125,11 @@ void CvxDecode(CorvexaContext& ctx, const CvxProbeRequest& probe) {
   std::swap<CvxContextHead>(ctx, *ctx.secondary);
   ctx.image = probe.image;
   CvxSetAimPoint(ctx);
-  CvxAimPointProbe(ctx, probe.kind);
+  CvxAimProbe(ctx, probe.kind);
   std::swap<CvxContextHead>(ctx, *ctx.secondary);
 }
+
+CvxProbeMeasures CvxGetProbeMeasures(const CorvexaContext& ctx) { return ctx.aimProbe.measures; }
 
 void CvxDecode(CorvexaContext& ctx, const CvxLineSamples& line) {
   const Request request(

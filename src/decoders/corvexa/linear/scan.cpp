@@ -70,6 +70,18 @@ bool Ascends(const EdgeList& edges) {
 bool Searching(const CorvexaContext& ctx) { return ctx.result.state == CvxState::Nothing; }
 bool Complete(const CorvexaContext& ctx) { return ctx.result.state == CvxState::Read; }
 
+void TestDataBar(CorvexaContext& ctx, const Readers& readers, int entry) {
+  if (readers.dataBar) CvxDataBarPairAt(ctx, entry);
+  if (readers.dataBarLimited) (entry % 2 == 0 ? CvxDataBarLimitedAtEven : CvxDataBarLimitedAtOdd)(ctx, entry);
+  if (readers.dataBarExpanded) CvxDataBarExpandedAt(ctx, entry);
+}
+
+void AssembleDataBar(CorvexaContext& ctx, const Readers& readers) {
+  if (readers.dataBar && !Complete(ctx)) CvxDataBarAssemble(ctx);
+  if (readers.dataBarLimited && !Complete(ctx)) CvxDataBarLimitedAssemble(ctx);
+  if (readers.dataBarExpanded && !Complete(ctx)) CvxDataBarExpandedAssemble(ctx);
+}
+
 // Offers an entry to each reader whose pattern could end there.
 void TestEntry(CorvexaContext& ctx, const Readers& readers, CvxSpanFinder& spans, int entry) {
   const bool endsBar = entry % 2 == 0;
@@ -83,9 +95,7 @@ void TestEntry(CorvexaContext& ctx, const Readers& readers, CvxSpanFinder& spans
   if (endsBar && readers.trioptic && freshAttempt()) CvxDecodeTrioptic(ctx, entry);
   if (!freshAttempt()) return;
 
-  if (readers.dataBar) CvxDataBarPairAt(ctx, entry);
-  if (readers.dataBarLimited) (endsBar ? CvxDataBarLimitedAtEven : CvxDataBarLimitedAtOdd)(ctx, entry);
-  if (readers.dataBarExpanded) CvxDataBarExpandedAt(ctx, entry);
+  TestDataBar(ctx, readers, entry);
   if (readers.pdf417) (endsBar ? CvxPdf417MatchStop : CvxPdf417MatchStart)(ctx, entry);
   if (readers.microPdf417) CvxMicroPdfRowAt(ctx, entry);
 }
@@ -97,11 +107,7 @@ bool IsRowOfStackedSymbol(CvxState state) {
 
 // The readers that collect pieces over many lines look at what they now have.
 void AssemblePieces(CorvexaContext& ctx, const Readers& readers) {
-  if (!IsRowOfStackedSymbol(ctx.result.state)) {
-    if (readers.dataBar && !Complete(ctx)) CvxDataBarAssemble(ctx);
-    if (readers.dataBarLimited && !Complete(ctx)) CvxDataBarLimitedAssemble(ctx);
-    if (readers.dataBarExpanded && !Complete(ctx)) CvxDataBarExpandedAssemble(ctx);
-  }
+  if (!IsRowOfStackedSymbol(ctx.result.state)) AssembleDataBar(ctx, readers);
   if (readers.pdf417 && !Complete(ctx)) CvxPdf417ReadMarkedRows(ctx);
   if (readers.pdf417 && !Complete(ctx)) CvxPdf417DecodeMatrix(ctx);
   if (readers.microPdf417 && Searching(ctx) && CvxMicroPdfAssemble(ctx)) CvxDecodeCompositeAB(ctx);
@@ -142,6 +148,20 @@ int ScanFrom(CorvexaContext& ctx, const Readers& readers, int entry) {
   return entry;
 }
 
+// The probe knows one measure of a quiet zone, the lenient one. The entry ends a space.
+void TrackSpan(CorvexaContext& ctx, int& start, int entry) {
+  constexpr int kMeasured = 17;  // elements
+  constexpr int kFewestElements = 15;
+  const EdgeList& edges = ctx.line.edges;
+  const int first = entry - 1 - kMeasured;
+  if (first < 1) return;
+  const int quietWidth = 3 * edges.Width(first, kMeasured) / 16;
+  if (edges.Width(first - 1) > quietWidth) start = first;
+  if (edges.Width(entry - 1) <= quietWidth && entry < edges.Count() - 1) return;
+  ctx.linear.span = {start, entry - 1};
+  if (ctx.linear.span.Elements() >= kFewestElements) CvxDecodeSpanTracked(ctx);
+}
+
 }  // namespace
 
 void CvxScanEdgeList(CorvexaContext& ctx, const EdgeList& edges) {
@@ -158,6 +178,22 @@ void CvxScanEdgeList(CorvexaContext& ctx, const EdgeList& edges) {
     // The other half is not on this line, and the completion must learn what to look for.
     if (Searching(ctx)) std::tie(result.state, result.append, result.letter) = stored;
   }
+}
+
+void CvxProbeDecode(CorvexaContext& ctx) {
+  constexpr int kFirstEntry = 13;
+  const Readers readers = EnabledReaders(ctx);
+  const bool spans = CvxSymbologyEnabled(ctx, cvx_class::kLinear | cvx_class::kUpcEan);
+  CvxDataBarLineReset(ctx);
+  CvxClearSymbolFlags(ctx);
+  ctx.result.Reset();
+  ctx.result.state = CvxState::Nothing;
+  for (int entry = kFirstEntry, start = 1; entry < ctx.line.edges.Count() && Searching(ctx); ++entry) {
+    if (spans && entry % 2 != 0) TrackSpan(ctx, start, entry);
+    if (Searching(ctx)) TestDataBar(ctx, readers, entry);
+  }
+  AssembleDataBar(ctx, readers);
+  CvxCommitResult(ctx);
 }
 
 void CvxDecodeLineByEdges(CorvexaContext& ctx, CvxPoint from, CvxPoint to) {

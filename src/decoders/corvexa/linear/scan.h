@@ -11,6 +11,9 @@ struct CorvexaContext;
 // Makes the list the current one, reads it and commits what it finds.
 void CvxScanEdgeList(CorvexaContext& ctx, const EdgeList& edges);
 
+// The aim-point probe's shorter scan of the current edge list: the common linear symbologies, and only one symbol.
+void CvxProbeDecode(CorvexaContext& ctx);
+
 // Offer ctx.linear.span to the symbologies that its number of elements allows. They set the result state and answer
 // whether one of them took it.
 bool CvxDecodeSpan(CorvexaContext& ctx);

@@ -2,10 +2,18 @@
 #pragma once
 
 #include "decoders/corvexa/corvexa.h"
+#include "imaging/bars/edge_finder.h"
+#include "imaging/bars/orientation.h"
 
 namespace kestro {
 
+struct CvxAimProbeState {
+  bars::OrientationProbe survey{{1, 0}};
+  bars::EdgeFinder edgeFinder;
+  CvxProbeMeasures measures;
+};
+
 // On the secondary head, with its image and aim point set.
-void CvxAimPointProbe(CorvexaContext& ctx, CvxProbeRequest::Kind kind);
+void CvxAimProbe(CorvexaContext& ctx, CvxProbeRequest::Kind kind);
 
 }  // namespace kestro

@@ -1,7 +1,5 @@
 #include "decoders/corvexa/twod/oriented_line.h"
 
-#include <numeric>
-
 #include "decoders/corvexa/core/commit.h"
 #include "decoders/corvexa/core/requests.h"
 #include "decoders/corvexa/linear/scan.h"
@@ -9,21 +7,10 @@
 #include "decoders/corvexa/twod/candidate.h"
 #include "decoders/corvexa/twod/completion/completion.h"
 #include "decoders/corvexa/twod/linear_outline.h"
+#include "imaging/bars/orientation.h"
 
 namespace kestro {
 namespace {
-
-constexpr int kDirections = 16;
-
-// For directions from -1 to 16.
-constexpr CvxPoint VectorOf(int direction) {
-  constexpr std::array<int, 9> kQuarterSine{0, 49, 97, 142, 181, 212, 236, 251, 255};
-  const auto sine = [&](int angle) {
-    const int size = kQuarterSine[std::min(CvxAbs(angle), kDirections - CvxAbs(angle))];
-    return angle < 0 ? -size : size;
-  };
-  return {sine(direction), -sine(kDirections / 2 - CvxAbs(direction))};
-}
 
 // The stretch of the line in which the scan saw something like a symbol around the point of interest.
 struct Suspect {
@@ -87,51 +74,11 @@ void CvxReadOrientedLine(CorvexaContext& ctx, CvxPoint through, CvxPoint directi
 }
 
 void CvxReadAtAimPoint(CorvexaContext& ctx, CvxPoint aim) {
-  if (const auto orientation = CvxBarOrientation(ctx, aim)) CvxReadOrientedLine(ctx, aim, orientation->across);
+  if (const auto across = CvxBarOrientation(ctx, aim)) CvxReadOrientedLine(ctx, aim, *across);
 }
 
-int CvxDirContrast(const ImageView& image, CvxPoint point, int direction) {
-  constexpr std::array<int, kDirections / 2> kSteps{21, 21, 20, 19, 15, 19, 20, 21};  // about equally long
-  int change = 0;
-  for (const int sense : {1, -1}) {
-    CvxLineWalker walker = CvxWalkInit(point, point + VectorOf(direction) * sense);
-    int previous = image.AtClamped(point.x, point.y);
-    for (int step = 0; step < kSteps[direction % kSteps.size()]; ++step) {
-      CvxWalkStep(walker);
-      const int grey = image.AtClamped(walker.at.x, walker.at.y);
-      change += CvxAbs(grey - std::exchange(previous, grey));
-    }
-  }
-  return 8 * change;
-}
-
-std::optional<CvxOrientation> CvxBarOrientation(const CorvexaContext& ctx, CvxPoint point) {
-  constexpr int kMinContrast = 1001;
-  constexpr int kQuarterTurn = kDirections / 2;
-  std::array<int, kDirections> contrast;
-  for (int direction = 0; direction < kDirections; ++direction) {
-    contrast[direction] = CvxDirContrast(ctx.View(), point, direction);
-  }
-  const auto [weakest, strongest] = std::ranges::minmax(contrast);
-  if (strongest < kMinContrast || weakest >= strongest / 2) return std::nullopt;
-
-  // The contrast is symmetric about the direction of the bars: turn until two neighbouring quarters balance.
-  const auto middle = contrast.begin() + kQuarterTurn;
-  int imbalance = (std::accumulate(contrast.begin(), middle, 0) - std::accumulate(middle, contrast.end(), 0)) >> 1;
-  int sixteenths = 16;  // of a direction step
-  for (int along = 0; along <= kDirections; ++along) {
-    const int across = (along + kQuarterTurn) % kDirections;
-    const int change = contrast[across] - contrast[along % kDirections];
-    if (imbalance <= 0 && imbalance + change > 0) {
-      sixteenths = 16 * across + std::max((16 * imbalance + 8) / -change, 0);
-      break;
-    }
-    imbalance += change;
-  }
-  // A quarter begins half a step before its first direction.
-  const int next = (sixteenths + 8) / 16;
-  const int share = (sixteenths + 8) % 16;
-  return CvxOrientation{VectorOf(next) * share + VectorOf(next - 1) * (16 - share), strongest};
+std::optional<CvxPoint> CvxBarOrientation(const CorvexaContext& ctx, CvxPoint point) {
+  return bars::DirectionAt(ctx.View(), point);
 }
 
 }  // namespace kestro

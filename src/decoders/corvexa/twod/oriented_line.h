@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "decoders/corvexa/geometry/point.h"
-#include "imaging/image.h"
 
 namespace kestro {
 
@@ -19,15 +18,7 @@ void CvxDecodeLineAndComplete(CorvexaContext& ctx);
 // Finds the direction itself.
 void CvxReadAtAimPoint(CorvexaContext& ctx, CvxPoint aim);
 
-// How much the grey changes along a line through the point; directions count sixteenths of a half turn from up.
-int CvxDirContrast(const ImageView& image, CvxPoint point, int direction);
-
-struct CvxOrientation {
-  CvxPoint across;  // the bars; about 4096 long
-  int contrast = 0;
-};
-
-// Nothing unless the neighbourhood is striped.
-std::optional<CvxOrientation> CvxBarOrientation(const CorvexaContext& ctx, CvxPoint point);
+// A vector across the bars, about 4096 long. Nothing unless the neighbourhood is striped.
+std::optional<CvxPoint> CvxBarOrientation(const CorvexaContext& ctx, CvxPoint point);
 
 }  // namespace kestro

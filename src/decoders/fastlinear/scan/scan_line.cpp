@@ -4,7 +4,8 @@
 #include <utility>
 
 #include "decoders/fastlinear/scan/grid_repair.h"
-#include "decoders/fastlinear/scan/line_stepper.h"
+#include "imaging/bars/line_stepper.h"
+#include "imaging/bars/quiet_zone_watch.h"
 
 namespace kestro::fld {
 namespace {
@@ -25,39 +26,10 @@ class Sampler {
   Point neighbour_;
 };
 
-// Ends a walk once it has gone eight average bar-space pairs without leaving a bar.
-class QuietZoneWatch {
- public:
-  explicit QuietZoneWatch(int grey) : extreme_(grey) {}
-
-  bool InQuietZone() const { return budget_ <= 0; }
-
-  void Follow(int grey) {
-    ++samples_;
-    --budget_;
-    const int advance = rising_ ? grey - extreme_ : extreme_ - grey;
-    if (advance > 0) extreme_ = grey;
-    if (advance >= -kHysteresis) return;
-    extreme_ = grey;
-    rising_ = !rising_;
-    if (rising_) budget_ = kQuietPairs * (samples_ / ++bars_);
-  }
-
- private:
-  static constexpr int kHysteresis = 12;  // grey levels
-  static constexpr int kQuietPairs = 8;
-
-  int extreme_;
-  bool rising_ = true;
-  int samples_ = 0;
-  int bars_ = 0;
-  int budget_ = 64;
-};
-
 // Appends the samples beyond the centre and returns the position of the last.
 Point WalkOutwards(const Sampler& sampler, Point centre, Point limit, Samples& samples) {
-  LineStepper stepper(centre, limit);
-  QuietZoneWatch watch(sampler.At(centre));
+  bars::LineStepper stepper(centre, limit);
+  bars::QuietZoneWatch watch(sampler.At(centre));
   for (int step = 0; step < stepper.Steps() && !watch.InQuietZone() && !samples.Full(); ++step) {
     samples.Push(sampler.At(stepper.Step()));
     watch.Follow(samples.back());
@@ -120,7 +92,7 @@ std::optional<ScanLine> SampleLine(const FldImage& image, const ScanLine& line, 
   if (!start || !end) return std::nullopt;
 
   const Sampler sampler(image, *end - *start);
-  LineStepper stepper(*start, *end);
+  bars::LineStepper stepper(*start, *end);
   samples.Clear();
   samples.Push(sampler.At(*start));
   for (int step = 0; step < stepper.Steps(); ++step) samples.Push(sampler.At(stepper.Step()));

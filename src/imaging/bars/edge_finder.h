@@ -2,10 +2,11 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
-#include "decoders/fastlinear/scan/scan_line.h"
+#include "base/bytes.h"
 
-namespace kestro::fld {
+namespace kestro::bars {
 
 inline constexpr int kEdgeUnitsPerSample = 16;
 
@@ -13,7 +14,7 @@ class EdgeFinder {
  public:
   // The positions begin with 0 and end with the line's length. Element 0 has the colour of the background.
   // They stay valid until the next call. There must be at least one sample.
-  std::span<const int> Find(const Samples& samples, EdgePolarity polarity);
+  std::span<const int> Find(ByteView samples, bool darkOnLight);
 
  private:
   struct Extreme {
@@ -21,13 +22,14 @@ class EdgeFinder {
     int grey;
   };
 
-  void TraceWhiteEnvelope(const Samples& samples);
+  void TraceWhiteEnvelope(ByteView samples);
   void InterpolateWhiteLevel();
-  int EdgeBetween(const Samples& samples, Extreme from, Extreme to, int white, int black) const;
+  int EdgeBetween(ByteView samples, Extreme from, Extreme to, int white, int black) const;
 
-  StaticVector<Extreme, kMaxSamples> envelope_;
-  std::array<uint8_t, kMaxSamples> white_{};
-  StaticVector<int, kMaxSamples + 2> edges_;
+  // They keep their room from line to line.
+  std::vector<Extreme> envelope_;
+  Bytes white_;
+  std::vector<int> edges_;
 };
 
-}  // namespace kestro::fld
+}  // namespace kestro::bars

@@ -1,11 +1,14 @@
-#include "decoders/fastlinear/scan/edge_finder.h"
+#include "imaging/bars/edge_finder.h"
 
 #include <algorithm>
+#include <optional>
 
-namespace kestro::fld {
+namespace kestro::bars {
 namespace {
 
 constexpr int kMinHysteresis = 5;  // grey levels
+
+int Count(ByteView samples) { return static_cast<int>(samples.size()); }
 
 bool IsPeak(int before, int grey, int after) { return grey >= before && grey >= after && before + after != 2 * grey; }
 
@@ -21,9 +24,9 @@ int CrossingLevel(int high, int low, int white, int black) {
 }  // namespace
 
 // The upper convex hull of the peaks and the two end samples.
-void EdgeFinder::TraceWhiteEnvelope(const Samples& samples) {
-  envelope_.Clear();
-  const int last = samples.Count() - 1;
+void EdgeFinder::TraceWhiteEnvelope(ByteView samples) {
+  envelope_.clear();
+  const int last = Count(samples) - 1;
   for (int i = 0; i <= last; ++i) {
     if (i > 0 && i < last && !IsPeak(samples[i - 1], samples[i], samples[i + 1])) continue;
     const Extreme next{i, samples[i]};
@@ -33,14 +36,15 @@ void EdgeFinder::TraceWhiteEnvelope(const Samples& samples) {
       const int turn = (next.grey - middle.grey) * (middle.index - left.index) -
                        (middle.grey - left.grey) * (next.index - middle.index);
       if (turn < 0) break;
-      envelope_.Pop();
+      envelope_.pop_back();
     }
-    envelope_.Push(next);
+    envelope_.push_back(next);
   }
 }
 
 void EdgeFinder::InterpolateWhiteLevel() {
   constexpr int kOne = 1 << 16;
+  white_.resize(envelope_.back().index + 1);
   for (size_t point = 1; point < envelope_.size(); ++point) {
     const Extreme from = envelope_[point - 1];
     const Extreme to = envelope_[point];
@@ -51,24 +55,24 @@ void EdgeFinder::InterpolateWhiteLevel() {
   white_[envelope_.back().index] = envelope_.back().grey;
 }
 
-int EdgeFinder::EdgeBetween(const Samples& samples, Extreme from, Extreme to, int white, int black) const {
+int EdgeFinder::EdgeBetween(ByteView samples, Extreme from, Extreme to, int white, int black) const {
   const int level = CrossingLevel(std::max(from.grey, to.grey), std::min(from.grey, to.grey), white, black);
   const int sense = to.grey > from.grey ? 1 : -1;
   int at = from.index;
   while (at < to.index && sense * (samples[at] - level) < 0) ++at;
   const int step = at > from.index ? samples[at] - samples[at - 1] : 0;
   const int overshoot = step != 0 ? kEdgeUnitsPerSample * (samples[at] - level) / step : 0;
-  return std::clamp(kEdgeUnitsPerSample * at - overshoot, edges_.back(), kEdgeUnitsPerSample * samples.Count());
+  return std::clamp(kEdgeUnitsPerSample * at - overshoot, edges_.back(), kEdgeUnitsPerSample * Count(samples));
 }
 
 // An edge is placed only when the extreme beyond it is known, that is when the grey value has turned back from it.
-std::span<const int> EdgeFinder::Find(const Samples& samples, EdgePolarity polarity) {
+std::span<const int> EdgeFinder::Find(ByteView samples, bool darkOnLight) {
   TraceWhiteEnvelope(samples);
   InterpolateWhiteLevel();
   const int black = std::ranges::min(samples);
-  const int last = samples.Count() - 1;
+  const int last = Count(samples) - 1;
 
-  int sense = polarity == EdgePolarity::DarkOnLight ? 1 : -1;  // 1 while following a maximum
+  int sense = darkOnLight ? 1 : -1;  // 1 while following a maximum
   std::optional<Extreme> previous;
   Extreme extreme{};
   int hysteresis = 0;
@@ -77,20 +81,20 @@ std::span<const int> EdgeFinder::Find(const Samples& samples, EdgePolarity polar
     hysteresis = std::max(kMinHysteresis, sense * (2 * extreme.grey - white_[i] - black) >> 2);
   };
 
-  edges_.Clear();
-  edges_.Push(0);
+  edges_.clear();
+  edges_.push_back(0);
   follow(0);
   for (int i = 1; i <= last; ++i) {
     const int advance = sense * (samples[i] - extreme.grey);
     if (advance > 0) follow(i);
     if (advance >= -hysteresis && i < last) continue;
-    if (previous) edges_.Push(EdgeBetween(samples, *previous, extreme, white_[i], black));
+    if (previous) edges_.push_back(EdgeBetween(samples, *previous, extreme, white_[i], black));
     previous = extreme;
     sense = -sense;
     follow(i);
   }
-  edges_.Push(kEdgeUnitsPerSample * samples.Count());
+  edges_.push_back(kEdgeUnitsPerSample * Count(samples));
   return edges_;
 }
 
-}  // namespace kestro::fld
+}  // namespace kestro::bars

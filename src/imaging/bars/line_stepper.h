@@ -5,7 +5,7 @@
 
 #include "imaging/geometry.h"
 
-namespace kestro::fld {
+namespace kestro::bars {
 
 class LineStepper {
  public:
@@ -42,4 +42,4 @@ class LineStepper {
   int error_ = 0;
 };
 
-}  // namespace kestro::fld
+}  // namespace kestro::bars

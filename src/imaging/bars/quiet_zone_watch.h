@@ -1,0 +1,34 @@
+// Ends a walk once it has gone eight average bar-space pairs without leaving a bar.
+#pragma once
+
+namespace kestro::bars {
+
+class QuietZoneWatch {
+ public:
+  explicit QuietZoneWatch(int grey) : extreme_(grey) {}
+
+  bool InQuietZone() const { return budget_ <= 0; }
+
+  void Follow(int grey) {
+    ++samples_;
+    --budget_;
+    const int advance = rising_ ? grey - extreme_ : extreme_ - grey;
+    if (advance > 0) extreme_ = grey;
+    if (advance >= -kHysteresis) return;
+    extreme_ = grey;
+    rising_ = !rising_;
+    if (rising_) budget_ = kQuietPairs * (samples_ / ++bars_);
+  }
+
+ private:
+  static constexpr int kHysteresis = 12;  // grey levels
+  static constexpr int kQuietPairs = 8;
+
+  int extreme_;
+  bool rising_ = true;
+  int samples_ = 0;
+  int bars_ = 0;
+  int budget_ = 64;
+};
+
+}  // namespace kestro::bars
