@@ -32,9 +32,20 @@ void OutlineFromLine(CorvexaContext& ctx) {
   ctx.outline.modules = ctx.linear.modules;
 }
 
+// The halves of a composite are one label: it is enough that the one stored from this image was aimed at.
+bool CompletesAimedLabel(const CorvexaContext& ctx) {
+  const CvxAppendStore& store = ctx.appended;
+  const CvxAppend append = ctx.result.append;
+  if (store.kind == CvxSetKind::Composite) {
+    return append == (store.Has(0) ? CvxAppend::Composite2D : CvxAppend::CompositeLinear);
+  }
+  return store.kind == CvxSetKind::Tlc39 && append == (store.Has(0) ? CvxAppend::Tlc39Stacked : CvxAppend::Tlc39Linear);
+}
+
 void TestAim(CorvexaContext& ctx) {
   if (ctx.perImage.fastRead) OutlineFromLine(ctx);
   if (ctx.View().pixels == nullptr || ctx.menu[MenuTag::AimWindow] == kCvxWindowOff) return;
+  if (CompletesAimedLabel(ctx)) return;
   CvxMeasureOffCenter(ctx);
   if (ctx.result.offCentre == 0) return;
   if (!ctx.perImage.fastRead) CvxMaskSymbolArea(ctx);

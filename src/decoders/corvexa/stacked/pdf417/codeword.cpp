@@ -13,14 +13,16 @@ constexpr int kStartNumber = kCodewordPatterns.size();
 constexpr int kStopNumber = kStartNumber + 1;
 constexpr int kPatternCount = kStopNumber + 1;
 
-// A pattern's pair widths as octal digits, the first pair lowest.
+// A pattern's pair widths as octal digits, the first pair lowest. The last pair follows from the others and is left
+// out: it alone can be wider than nine modules.
 using Key = uint32_t;
+constexpr int kKeyPairs = 6;
 
 constexpr bool IsPairWidth(int modules) { return modules >= kNarrowestPair && modules < kNarrowestPair + kPairChoices; }
 
 constexpr Key KeyOf(const PairWidths& pairs) {
   Key key = 0;
-  for (size_t i = pairs.size(); i-- > 0;) key = key * kPairChoices + (pairs[i] - kNarrowestPair);
+  for (int i = kKeyPairs; i-- > 0;) key = key * kPairChoices + (pairs[i] - kNarrowestPair);
   return key;
 }
 
@@ -79,7 +81,7 @@ constexpr PatternTree<kTreeNodes> kPatternTree;
 
 Codeword CvxPdf417LookupPattern(const PairWidths& pairs) {
   if (pairs[0] + pairs[2] + pairs[4] + pairs[6] != kCodewordModules) return kUnreadable;
-  if (!std::ranges::all_of(pairs, IsPairWidth)) return kUnreadable;
+  if (!std::all_of(pairs.begin(), pairs.begin() + kKeyPairs, IsPairWidth)) return kUnreadable;
   switch (const int number = kPatternTree.Find(KeyOf(pairs))) {
     case kNoValue:
       return kUnreadable;
@@ -97,7 +99,7 @@ Codeword ReadPattern(CvxElements elements) {
   PairWidths pairs;
   for (int i = 0; i < std::ssize(pairs); ++i) {
     pairs[i] = CvxPairWidthScaled(elements.From(i), width, kCodewordModules);
-    if (!IsPairWidth(pairs[i])) return kUnreadable;
+    if (i < kKeyPairs && !IsPairWidth(pairs[i])) return kUnreadable;
   }
   return CvxPdf417LookupPattern(pairs);
 }

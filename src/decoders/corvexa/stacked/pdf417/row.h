@@ -22,7 +22,7 @@ struct Pdf417Row {
 };
 
 // From the inner edge of the pattern on one side towards the end of the line.
-void CvxPdf417ReadRowForward(CorvexaContext& ctx, Side from, int entry);
+void CvxPdf417ReadRowForward(CorvexaContext& ctx, Side from, int entry, int codewordWidth);
 
 // Towards the start of the line, as far as the opposite side's mark, which is then cleared.
 void CvxPdf417ReadRowBackward(CorvexaContext& ctx, Side from, int entry, int codewordWidth);

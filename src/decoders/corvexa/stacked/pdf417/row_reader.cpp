@@ -36,7 +36,6 @@ class RowReader {
         expected_(Along(entry) + width_) {
     row_.from = from;
     ctx.FeedTheDog();
-    ctx.linear.modules = 0;
   }
 
   int Boundary() const { return boundary_; }
@@ -56,13 +55,14 @@ class RowReader {
   void CloseAtPattern() {
     row_.complete = true;
     last_ = boundary_ + direction_ * kCodewordElements;
-    ctx_.linear.modules = kCodewordModules * (row_.words.Count() + 2);
+    modules_ = kCodewordModules * (row_.words.Count() + 2);
   }
 
   void Place() {
-    if (ctx_.linear.modules == 0 || LacksIndicator()) return;
+    if (modules_ == 0 || LacksIndicator()) return;
     const int outer = std::clamp(first_ - direction_ * kCodewordElements, 0, edges_.Count() - 1);
     ctx_.linear.span = {std::min(outer, last_), std::max(outer, last_)};
+    ctx_.linear.modules = modules_;
     ctx_.linear.reversed = first_ % 2 == 0;
     if (CvxCheckAimWindow(ctx_, ctx_.linear.span)) ctx_.pdf417.matrix.progress.aimed = true;
     CvxPdf417PlaceRow(ctx_, row_);
@@ -95,7 +95,7 @@ class RowReader {
     Sighting sighting{CvxPdf417CodewordAt(edges_, std::min(entry, boundary_))};
     if (!sighting.codeword.Readable()) return sighting;
     last_ = entry;
-    ctx_.linear.modules = kCodewordModules * (row_.words.Count() + 2);
+    modules_ = kCodewordModules * (row_.words.Count() + 2);
     if (!ctx_.Is2D()) return sighting;
     sighting.where = {CvxLinePosToPoint(ctx_, edges_[boundary_]), CvxLinePosToPoint(ctx_, edges_[entry])};
     if (row_.from == Side::Right) std::swap(sighting.where.start, sighting.where.end);
@@ -106,8 +106,9 @@ class RowReader {
   const EdgeList& edges_;
   int direction_;
   int first_;
-  int boundary_;  // where the codeword in hand begins
-  int last_ = 0;  // where the last readable one ends
+  int boundary_;     // where the codeword in hand begins
+  int last_ = 0;     // where the last readable one ends
+  int modules_ = 0;  // up to there, with the pattern
   int width_;
   int expected_;  // of its end
   bool inStep_ = true;
@@ -116,10 +117,10 @@ class RowReader {
 
 }  // namespace
 
-void CvxPdf417ReadRowForward(CorvexaContext& ctx, Side from, int entry) {
+void CvxPdf417ReadRowForward(CorvexaContext& ctx, Side from, int entry, int codewordWidth) {
   const EdgeList& edges = ctx.line.edges;
   if (entry < kCodewordElements || entry >= edges.Count()) return;
-  RowReader reader(ctx, from, entry, 1, edges.Width(entry - kCodewordElements, kCodewordElements));
+  RowReader reader(ctx, from, entry, 1, codewordWidth);
   reader.ReadTo(edges.Count() - 2);
   reader.Place();
 }
@@ -149,12 +150,14 @@ void CvxPdf417MatchStart(CorvexaContext& ctx, int entry) {
   const CvxElements elements(ctx.line.edges, first);
   if (!BeginsWide(elements)) return;
   LinePatterns& line = ctx.pdf417.line;
+  const int width = elements.Width(0, kCodewordElements);
   if (Matches(elements, kStartPairs)) {
     line.start.mark = entry;
+    line.start.width = width;
     line.start.forwardsEdge = first;
   } else if (entry >= kFirstClosingEntry && Matches(elements, kStopPairs)) {
     line.stop.forwardsEdge = entry + 1;
-    CvxPdf417ReadRowBackward(ctx, Side::Right, first, elements.Width(0, kCodewordElements));
+    CvxPdf417ReadRowBackward(ctx, Side::Right, first, width);
   }
 }
 
@@ -164,18 +167,21 @@ void CvxPdf417MatchStop(CorvexaContext& ctx, int entry) {
   const CvxElements elements(ctx.line.edges, entry, true);
   if (!BeginsWide(elements)) return;
   LinePatterns& line = ctx.pdf417.line;
+  const int width = elements.Width(0, kCodewordElements);
   if (Matches(elements, kStopPairs)) {
     line.stop.mark = entry;
+    line.stop.width = width;
     line.stop.backwardsEdge = first - 1;
   } else if (entry >= kFirstClosingEntry && Matches(elements, kStartPairs)) {
     line.start.backwardsEdge = entry;
-    CvxPdf417ReadRowBackward(ctx, Side::Left, first, elements.Width(0, kCodewordElements));
+    CvxPdf417ReadRowBackward(ctx, Side::Left, first, width);
   }
 }
 
 void CvxPdf417ReadMarkedRows(CorvexaContext& ctx) {
   for (const Side side : {Side::Left, Side::Right}) {
-    CvxPdf417ReadRowForward(ctx, side, std::exchange(ctx.pdf417.line.On(side).mark, 0));
+    LinePattern& pattern = ctx.pdf417.line.On(side);
+    CvxPdf417ReadRowForward(ctx, side, std::exchange(pattern.mark, 0), pattern.width);
   }
 }
 

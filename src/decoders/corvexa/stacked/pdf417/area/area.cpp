@@ -2,6 +2,7 @@
 
 #include "decoders/corvexa/core/commit.h"
 #include "decoders/corvexa/core/context.h"
+#include "decoders/corvexa/geometry/quad.h"
 #include "decoders/corvexa/stacked/pdf417/area/gaps.h"
 #include "decoders/corvexa/stacked/pdf417/area/grid_walk.h"
 #include "decoders/corvexa/stacked/pdf417/area/sweep.h"
@@ -53,8 +54,7 @@ class AreaReader {
 
   Quad WithQuietZones(Quad quad) const {
     constexpr int kModules = 8;
-    CvxSegmentExtend(quad[0], quad[1], kModules, size_.Modules(), kModules);
-    CvxSegmentExtend(quad[3], quad[2], kModules, size_.Modules(), kModules);
+    CvxQuadGrow(quad, kModules, size_.Modules(), kModules);
     return quad;
   }
 

@@ -93,15 +93,19 @@ std::optional<Sweeper::Prediction> Sweeper::Predict(const Extremes& extremes) co
 
 void Sweeper::CvxPdf417ReadRowBetween(std::optional<Prediction> start, std::optional<Prediction> stop) {
   const EdgeList& edges = ctx_.line.edges;
+  const auto widthOf = [&](const Prediction& pattern, int mark) {
+    const int outer = BarNear(edges, pattern.outer);
+    return CvxAbs((outer != 0 && outer != mark ? edges[outer] : pattern.outer) - edges[mark]);
+  };
   int& startMark = ctx_.pdf417.line.start.mark;
   startMark = start ? BarNear(edges, start->inner) : 0;
+  if (startMark != 0) ctx_.pdf417.line.start.width = widthOf(*start, startMark);
+
   if (const int stopMark = stop ? BarNear(edges, stop->inner) : 0; stopMark != 0) {
     for (int entry = kCodewordElements + 1; entry < stopMark - kShortestRow && startMark == 0; entry += 2) {
       CvxPdf417MatchStart(ctx_, entry);
     }
-    const int outer = BarNear(edges, stop->outer);
-    const int width = (outer > stopMark ? edges[outer] : stop->outer) - edges[stopMark];
-    CvxPdf417ReadRowBackward(ctx_, Side::Right, stopMark, width);
+    CvxPdf417ReadRowBackward(ctx_, Side::Right, stopMark, widthOf(*stop, stopMark));
   } else if (startMark != 0) {
     for (int entry = startMark + kShortestRow; entry < edges.Count() && Searching(ctx_); entry += 2) {
       CvxPdf417MatchStart(ctx_, entry);
