@@ -1,0 +1,134 @@
+#include <random>
+
+#include "decoders/fastlinear/engine_fixture.h"
+#include "decoders/fastlinear/line/confirmation.h"
+#include "decoders/fastlinear/settings/param_registry.h"
+#include "decoders/fastlinear/symbols/code39_character.h"
+
+namespace kestro {
+namespace {
+
+using enum FldProperty;
+
+constexpr std::string_view kRead = "j]C0 Kestro";
+
+Image Label(const Shot& shot = {}) { return Photograph(Encode({BARCODE_CODE128, "Kestro"}), shot); }
+
+TEST_F(FastLinear, ReadsAtAnyAngle) {
+  for (const double angle : {0, 30, 45, 90, 135, 180, 250}) EXPECT_EQ(Read(Label({.angle = angle})), kRead) << angle;
+}
+
+TEST_F(FastLinear, TheCornersRunFromStartToStop) {
+  ASSERT_EQ(Read(Label({.angle = 180})), kRead);
+  EXPECT_EQ(last_.moduleCount, 101);
+  EXPECT_NEAR(last_.corners[0].x, 320 + 151, 3);
+  EXPECT_NEAR(last_.corners[1].x, 320 - 151, 3);
+}
+
+TEST_F(FastLinear, ReadsLightOnDarkOnRequest) {
+  const Image frame = Label({.noise = 0, .inverted = true});
+  EXPECT_EQ(Read(frame), "");
+  EXPECT_EQ(Read({.view = frame.View(), .edgePolarity = EdgePolarity::LightOnDark}), kRead);
+}
+
+TEST_F(FastLinear, RepairsGridPixels) {
+  for (const double angle : {0, 20, 90}) {
+    Image frame = Label({.angle = angle});
+    for (int y = 2; y < kFrameHeight; y += 4) {
+      for (int x = 2; x < kFrameWidth; x += 4) frame.At(x, y) = frame.At(x, y) / 2;
+    }
+    EXPECT_EQ(Read({.view = frame.View(), .gridPixelRepair = true}), kRead) << angle;
+  }
+}
+
+TEST_F(FastLinear, ReadsNothingFromNoiseAndStripesOfAnySize) {
+  std::mt19937 random(1);
+  for (int round = 0; round < 300; ++round) {
+    Configure({{DataBarOmniEnable, 1}, {DataBarLimitedEnable, 1}, {DataBarExpandedEnable, 1}, {Code93Enable, 1},
+               {EffortLevel, random() % 4}, {ScanDirection, round % 5 == 0}});
+    Image frame(71 + random() % 400, 71 + random() % 100);
+    std::vector<uint8_t> stripes;
+    for (int i = 0; i < 400; ++i) stripes.insert(stripes.end(), 1 + random() % 9, i % 2 ? 30 : 220);
+    const int slope = round % 3;
+    for (int y = 0; y < frame.Height(); ++y) {
+      for (int x = 0; x < frame.Width(); ++x) frame.At(x, y) = round % 7 ? stripes[x + slope * y] : random();
+    }
+    EXPECT_EQ(Read({.view = std::as_const(frame).View(), .gridPixelRepair = round % 2 == 0}), "") << round;
+  }
+}
+
+TEST_F(FastLinear, MeasuresTheSceneWithoutDecoding) {
+  const Image frame = Label();
+  const FldImage measure{.mode = FldMode::MeasureOnly, .view = frame.View()};
+  EXPECT_EQ(Read(Image(kFrameWidth, kFrameHeight, 100)), "");
+  EXPECT_EQ(FldGetProperty(SceneActivity), 0u);
+  EXPECT_EQ(Read(measure), "");
+  EXPECT_GT(FldGetProperty(SceneActivity), 1000u);
+  EXPECT_GT(FldGetProperty(SceneChange), 0u);
+  Read(measure);
+  EXPECT_EQ(FldGetProperty(SceneChange), 0u);
+}
+
+TEST_F(FastLinear, AFixedLineCanSuppressRepeats) {
+  const Image frame = Label();
+  Configure({{ScanDirection, 3}});
+  EXPECT_EQ(Read(frame), kRead);
+  EXPECT_EQ(Read(frame), "");
+  Configure({{ScanDirection, 1}});
+  EXPECT_EQ(Read(frame), kRead);
+}
+
+TEST_F(FastLinear, ChecksTheCentreAndTheImageSize) {
+  const Image frame = Label();
+  Configure({{ScanCentreX, 9000}});
+  EXPECT_EQ(Read(frame), kRead);
+  EXPECT_EQ(FldGetProperty(ScanCentreX), 320u);
+  Configure({{ScanCentreX, 30}});
+  EXPECT_EQ(Read(frame), "");
+  Configure({});
+  FldCreate(kFrameWidth - 1, kFrameHeight, [](const FldResult&) {});
+  EXPECT_EQ(Read(frame), "");
+}
+
+TEST_F(FastLinear, KeepsLivePropertiesApartFromTheRegistry) {
+  EXPECT_FALSE(FldSetProperty(Code128Append, 1));
+  EXPECT_FALSE(FldSetProperty(FldProperty{1}, 1));
+  EXPECT_TRUE(FldSetProperty(UpcAAsEan13, 7));
+  FldCreate(kFrameWidth, kFrameHeight, {});
+  EXPECT_EQ(FldGetProperty(UpcAAsEan13), 7u);
+
+  fld::ParamRegistry registry;
+  EXPECT_FALSE(registry.Set(UpcAAsEan13, 1));
+  registry.Set(CodabarMaxLength, 9);
+  std::vector<std::string> lines;
+  registry.Dump([&](std::string_view line) { lines.emplace_back(line); });
+  ASSERT_EQ(lines.size(), 78u);
+  EXPECT_EQ(lines[3], "FD000004,9,60\r\n");
+}
+
+TEST(Confirmation, CountsOnlyOtherLinesAndForgetsTheOldestCandidate) {
+  const auto symbol = [](std::string_view text) {
+    fld::Symbol made{.requiredReads = 1};
+    made.text.Assign(AsBytes(text));
+    return made;
+  };
+  const fld::ScanLine first{{0, 0}, {9, 0}}, second{{0, 4}, {9, 4}};
+  fld::Confirmation confirmation;
+  for (const auto text : {"A", "A", "B", "C", "D", "E"}) EXPECT_FALSE(confirmation.Confirm(symbol(text), first));
+  EXPECT_TRUE(confirmation.Confirm(symbol("B"), second));
+  EXPECT_FALSE(confirmation.Confirm(symbol("A"), second));
+}
+
+TEST(Code39Character, FullEffortGoesByTheOrderOfWidths) {
+  // An 'A' with fat bars: its spaces vary too much for a threshold of their own, its bars too little for a shared one.
+  std::vector<int> edges = {0, 100};
+  for (const int width : {40, 2, 30, 2, 30, 36, 30, 2, 40}) edges.push_back(edges.back() + width);
+  const Elements character = Elements(edges).From(1);
+  EXPECT_FALSE(fld::ReadCode39Character(character, false));
+  const auto read = fld::ReadCode39Character(character, true);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->value, 10);
+}
+
+}  // namespace
+}  // namespace kestro

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "decoders/symbology/gs1/databar_votes.h"
+#include "support/frames.h"
+
+namespace kestro {
+namespace {
+
+using databar::LineSearch;
+
+// The votes of four ideal lines across the symbol.
+template <typename Votes>
+Votes Scan(const ZintSymbol& symbol, databar::Sightings (LineSearch::*sightAt)(int)) {
+  const std::vector<bool> modules = EncodeModules(symbol).back();
+  std::vector<int> edges = {-100};
+  for (size_t i = 0; i <= modules.size(); ++i) {
+    if ((i < modules.size() && modules[i]) == (edges.size() % 2 == 1)) edges.push_back(16 * i);
+  }
+  edges.push_back(edges.back() + 100);
+  Votes votes;
+  for (int line = 0; line < 4; ++line) {
+    LineSearch search{Elements(edges)};
+    for (int edge = 0; edge < std::ssize(edges); ++edge) {
+      for (const auto& sighting : (search.*sightAt)(edge)) votes.Add(sighting);
+    }
+  }
+  return votes;
+}
+
+TEST(DataBar, ItemNumbersOfEveryCharacterGroupComeBack) {
+  std::mt19937_64 random(1);
+  for (int i = 0; i < 2000; ++i) {
+    const uint64_t number = random() % 10'000'000'000'000;
+    const auto omni = Scan<databar::OmniVotes>({BARCODE_DBAR_OMN, std::to_string(number)}, &LineSearch::OmniAt);
+    ASSERT_EQ(omni.Assemble().value_or(databar::Item{}).number, number);
+    const auto limited =
+        Scan<databar::LimitedVotes>({BARCODE_DBAR_LTD, std::to_string(number / 5)}, &LineSearch::LimitedAt);
+    ASSERT_EQ(limited.Assemble().value_or(databar::Item{}).number, number / 5);
+  }
+}
+
+std::string ReadExpanded(const std::string& data) {
+  const auto characters = Scan<databar::ExpandedVotes>({BARCODE_DBAR_EXP, data}, &LineSearch::ExpandedAt).Assemble();
+  if (!characters) return "no symbol";
+  std::array<uint8_t, 100> packed, buffer;
+  BitReader bits = gs1::PackCodewords(*characters, databar::kExpandedCharacterBits, packed);
+  TextWriter text(buffer);
+  const auto header = databar::DecodeExpandedHeader(bits, text);
+  if (!header) return "no header";
+  gs1::FieldState state;
+  if (header->generalPurpose) gs1::DecodeField(bits, state, text);
+  gs1::DropPaddingSeparator(text);
+  return std::string(text.Text());
+}
+
+TEST(DataBar, ExpandedDecodesEveryMethodAtEveryLength) {
+  std::vector<std::string> cases = {"[91]aZ!\"%&'*+,-./:;<=>?_9", "[91]AB*,-./12345678CDE"};
+  for (const char* rest : {"", "[3103]001234", "[3202]009999", "[3203]022767", "[3922]795", "[3932]9781234",
+                           "[3102]099999", "[3205]012345[17]291231", "[3100]000001[11]000101", "[10]A1"}) {
+    cases.push_back(std::string("[01]99501101530006") + rest);
+  }
+  for (std::string digits = "7"; digits.size() <= 68; digits += '0' + digits.size() * 7 % 10) {
+    cases.push_back("[91]" + digits);
+  }
+  for (const std::string& data : cases) {
+    std::string expected = data;
+    std::erase_if(expected, [](char c) { return c == '[' || c == ']'; });
+    EXPECT_EQ(ReadExpanded(data), expected);
+  }
+}
+
+TEST(DataBar, AMisreadCostsOnlyOneVote) {
+  databar::VoteSlot slot;
+  for (const int value : {7, 7, 7, 9}) slot.Vote(value, 0, 12);
+  EXPECT_EQ(slot.value, 7);
+  EXPECT_EQ(slot.votes, 2);
+}
+
+TEST(Gs1Field, CompositesLeaveOutAnIdentifierAndSeparateSymbols) {
+  // C, 3 and FNC1 as letters and digits; the pair 1 FNC1; a latch, the symbol separator; a final digit.
+  std::vector<int> written;
+  for (const char bit : std::string_view("00010" "110111" "11111" "0011101" "0000" "111111" "0110")) {
+    written.push_back(bit - '0');
+  }
+  std::array<uint8_t, 20> packed, buffer;
+  BitReader bits = gs1::PackCodewords(written, 1, packed);
+  TextWriter text(buffer);
+  gs1::FieldState state{gs1::FieldMode::LettersAndDigits, "21"};
+  EXPECT_EQ(gs1::DecodeField(bits, state, text), gs1::FieldEnd::SymbolSeparator);
+  EXPECT_EQ(gs1::DecodeField(bits, state, text), gs1::FieldEnd::EndOfData);
+  EXPECT_EQ(text.Text(), "C3\035211\0355");
+}
+
+}  // namespace
+}  // namespace kestro
