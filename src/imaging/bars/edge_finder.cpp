@@ -88,7 +88,11 @@ std::span<const int> EdgeFinder::Find(ByteView samples, bool darkOnLight) {
     const int advance = sense * (samples[i] - extreme.grey);
     if (advance > 0) follow(i);
     if (advance >= -hysteresis && i < last) continue;
-    if (previous) edges_.push_back(EdgeBetween(samples, *previous, extreme, white_[i], black));
+    if (previous) {
+      // The envelope ends on the last sample, which on a dark background is far from white.
+      const int white = white_[i < last ? i : previous->index];
+      edges_.push_back(EdgeBetween(samples, *previous, extreme, white, black));
+    }
     previous = extreme;
     sense = -sense;
     follow(i);

@@ -26,7 +26,7 @@ TEST_F(FastLinear, TheCornersRunFromStartToStop) {
 }
 
 TEST_F(FastLinear, ReadsLightOnDarkOnRequest) {
-  const Image frame = Label({.noise = 0, .inverted = true});
+  const Image frame = Label({.inverted = true});
   EXPECT_EQ(Read(frame), "");
   EXPECT_EQ(Read({.view = frame.View(), .edgePolarity = EdgePolarity::LightOnDark}), kRead);
 }
