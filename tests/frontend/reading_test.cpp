@@ -63,7 +63,7 @@ TEST(FastLinearReads, PolarityFollowsTheInverseSetting) {
   for (const int mode : {0, 1, 2}) {
     RealDecoder bench({{kInverseMode, mode}});
     EXPECT_EQ(bench.Read(Engine::FastLinear, kCode128).size(), mode != 1) << mode;
-    EXPECT_EQ(bench.Read(Engine::FastLinear, kCode128, {.noise = 0, .inverted = true}).size(), mode != 0) << mode;
+    EXPECT_EQ(bench.Read(Engine::FastLinear, kCode128, {.inverted = true}).size(), mode != 0) << mode;
   }
 }
 

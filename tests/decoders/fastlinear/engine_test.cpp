@@ -33,19 +33,24 @@ TEST_F(FastLinear, ReadsLightOnDarkOnRequest) {
 
 TEST_F(FastLinear, RepairsGridPixels) {
   for (const double angle : {0, 20, 90}) {
-    Image frame = Label({.angle = angle});
+    Image frame = Photograph(DrawBars(WidthsOf({BARCODE_CODE128, "Kestro"}), 120), {.angle = angle});
     for (int y = 2; y < kFrameHeight; y += 4) {
       for (int x = 2; x < kFrameWidth; x += 4) frame.At(x, y) = frame.At(x, y) / 2;
     }
     EXPECT_EQ(Read({.view = frame.View(), .gridPixelRepair = true}), kRead) << angle;
+    EXPECT_TRUE(angle != 20 || Read(frame).empty());  // upright lines can pass between the grid pixels
   }
 }
 
 TEST_F(FastLinear, ReadsNothingFromNoiseAndStripesOfAnySize) {
   std::mt19937 random(1);
   for (int round = 0; round < 300; ++round) {
-    Configure({{DataBarOmniEnable, 1}, {DataBarLimitedEnable, 1}, {DataBarExpandedEnable, 1}, {Code93Enable, 1},
-               {EffortLevel, random() % 4}, {ScanDirection, round % 5 == 0}});
+    Configure({{DataBarOmniEnable, 1},
+               {DataBarLimitedEnable, 1},
+               {DataBarExpandedEnable, 1},
+               {Code93Enable, 1},
+               {EffortLevel, random() % 4},
+               {ScanDirection, round % 5 == 0}});
     Image frame(71 + random() % 400, 71 + random() % 100);
     std::vector<uint8_t> stripes;
     for (int i = 0; i < 400; ++i) stripes.insert(stripes.end(), 1 + random() % 9, i % 2 ? 30 : 220);

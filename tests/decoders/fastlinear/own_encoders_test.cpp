@@ -30,7 +30,8 @@ Artwork DrawCode93(int start, Words values, int stop) {
   values.insert(values.begin(), start);
   values.push_back(stop);
   std::vector<double> widths;
-  for (const int value : values) widths.insert(widths.end(), code93::kPatterns[value].begin(), code93::kPatterns[value].end());
+  for (const int value : values)
+    widths.insert(widths.end(), code93::kPatterns[value].begin(), code93::kPatterns[value].end());
   widths.push_back(stop == code93::kStart ? 1 : 2);
   return DrawBars(widths);
 }

@@ -152,14 +152,15 @@ TEST_F(Symbols, Code93) {
 }
 
 TEST_F(Symbols, DataBar) {
-  Expect({{BARCODE_DBAR_OMN, "0950110153000", "y]e0 0109501101530003"},
-          {BARCODE_DBAR_OMN, "9999999999999", "y]e\b 0199999999999997", {{DataBarSubtypeInModifier, 1}}},
-          {BARCODE_DBAR_LTD, "0950110153000", "{]e0 0109501101530003"},
-          {BARCODE_DBAR_EXP, "[01]99501101530006[3103]001234", "}]e0 01995011015300063103001234"},
-          {BARCODE_DBAR_EXP, "[10]AB1[21]7", "}]e0 10AB1\035217"},
-          {BARCODE_DBAR_EXP, "[10]AB1[21]7", "", {{DataBarExpandedMaxLength, 0}}},
-          {BARCODE_DBAR_EXP, "[8110]106141416543213500110000", "", {{CouponEnable, 1}}}},
-         {{DataBarOmniEnable, 1}, {DataBarLimitedEnable, 1}, {DataBarExpandedEnable, 1}, {DataBarExpandedMaxLength, 74}});
+  Expect(
+      {{BARCODE_DBAR_OMN, "0950110153000", "y]e0 0109501101530003"},
+       {BARCODE_DBAR_OMN, "9999999999999", "y]e\b 0199999999999997", {{DataBarSubtypeInModifier, 1}}},
+       {BARCODE_DBAR_LTD, "0950110153000", "{]e0 0109501101530003"},
+       {BARCODE_DBAR_EXP, "[01]99501101530006[3103]001234", "}]e0 01995011015300063103001234"},
+       {BARCODE_DBAR_EXP, "[10]AB1[21]7", "}]e0 10AB1\035217"},
+       {BARCODE_DBAR_EXP, "[10]AB1[21]7", "", {{DataBarExpandedMaxLength, 0}}},
+       {BARCODE_DBAR_EXP, "[8110]106141416543213500110000", "", {{CouponEnable, 1}}}},
+      {{DataBarOmniEnable, 1}, {DataBarLimitedEnable, 1}, {DataBarExpandedEnable, 1}, {DataBarExpandedMaxLength, 74}});
 }
 
 TEST_F(Symbols, ALinkedDataBarIsWithheldWhileCompositesAreRead) {

@@ -81,7 +81,13 @@ TEST(DataBar, AMisreadCostsOnlyOneVote) {
 TEST(Gs1Field, CompositesLeaveOutAnIdentifierAndSeparateSymbols) {
   // C, 3 and FNC1 as letters and digits; the pair 1 FNC1; a latch, the symbol separator; a final digit.
   std::vector<int> written;
-  for (const char bit : std::string_view("00010" "110111" "11111" "0011101" "0000" "111111" "0110")) {
+  for (const char bit : std::string_view("00010"
+                                         "110111"
+                                         "11111"
+                                         "0011101"
+                                         "0000"
+                                         "111111"
+                                         "0110")) {
     written.push_back(bit - '0');
   }
   std::array<uint8_t, 20> packed, buffer;
