@@ -14,6 +14,7 @@
 #include "decoders/corvexa/core/result.h"
 #include "decoders/corvexa/corvexa.h"
 #include "decoders/corvexa/linear/codeword_store.h"
+#include "decoders/corvexa/linear/databar/databar_state.h"
 #include "decoders/corvexa/linear/scan_state.h"
 #include "decoders/corvexa/linear/upc/upc.h"
 #include "decoders/corvexa/lines/line_state.h"
@@ -141,6 +142,7 @@ struct CorvexaContext : CvxContextHead {
   std::unique_ptr<CvxContextHead> secondary;
 
   // The readers' own, in alphabetical order.
+  CvxDataBarState dataBar;
   cvx_pdf417::State pdf417;
   CvxRowHistory stackedRows;
   CvxUpcHalfStore upcHalves;

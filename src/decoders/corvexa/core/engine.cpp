@@ -5,6 +5,7 @@
 #include "decoders/corvexa/core/context.h"
 #include "decoders/corvexa/core/image_loop.h"
 #include "decoders/corvexa/core/requests.h"
+#include "decoders/corvexa/linear/databar/databar.h"
 #include "decoders/corvexa/linear/records/record_decoder.h"
 #include "decoders/corvexa/linear/scan.h"
 #include "decoders/corvexa/lines/grey_requests.h"
@@ -34,6 +35,7 @@ class Request {
     ctx.given = given;
     ctx.image = {};  // the last frame's pixels may be gone
     ctx.pair.phase = CvxPairTiming::Phase::Fresh;
+    if (ctx.Is2D()) CvxDataBarAge(ctx);
   }
 
   CvxRestore<int> nesting_;
@@ -104,6 +106,7 @@ bool CvxSetMenuString(CorvexaContext& ctx, MenuTag tag, std::string_view text) {
 uint32_t CvxResetDecodeState(CorvexaContext& ctx) {
   ctx.history.Clear();
   if (ctx.appended.kind == CvxSetKind::Coupon) ctx.appended.Reset();
+  CvxDataBarReset(ctx);
   CvxRowHistoryReset(ctx.stackedRows);
   CvxPdf417Reset(ctx);
   ctx.upcHalves = {};
@@ -124,6 +127,7 @@ void CvxDecode(CorvexaContext& ctx, const CvxProbeRequest& probe) {
   if (!ctx.secondary) ctx.secondary = std::make_unique<CvxContextHead>(ctx.line.Capacity());
   std::swap<CvxContextHead>(ctx, *ctx.secondary);
   ctx.image = probe.image;
+  CvxDataBarAge(ctx);
   CvxSetAimPoint(ctx);
   CvxAimProbe(ctx, probe.kind);
   std::swap<CvxContextHead>(ctx, *ctx.secondary);

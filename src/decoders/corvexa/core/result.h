@@ -13,11 +13,11 @@ namespace kestro {
 // What the last attempt came to. Readers, the commit and the search tell each other through it.
 enum class CvxState {
   Nothing = 0,
-  DataBarInView = 3,
+  DataBarLimitedInView = 3,  // a whole symbol, with too few votes
   ReadAgain = 4,  // the symbol needs more agreeing reads
   CodablockRowStored = 5,
   PartStored = 6,  // of a two-part symbol or an Aztec set
-  DataBarExpandedInView = 7,
+  DataBarRowInView = 7,  // an Omnidirectional symbol or one row of a stacked one, likewise
   Pdf417RowPlaced = 8,
   Pdf417RowsPlaced = 9,
   Progress = 10,  // the host is told

@@ -21,21 +21,27 @@ constexpr int kPrefixWithLengthDigit = 23;
 
 }  // namespace
 
-bool CvxCharWidthsAgree(CorvexaContext& ctx, int firstEntry, int elementsPerCharacter, int characters) {
+int CvxCharWidthsAgree(CorvexaContext& ctx, int firstEntry, int elementsPerCharacter, int characters) {
+  constexpr int kEqual = 256;
+  int lowest = kEqual;
+  int highest = kEqual;
   const EdgeList& edges = ctx.line.edges;
   const int pitch = elementsPerCharacter + elementsPerCharacter % 2;
   int before = edges.Width(firstEntry, elementsPerCharacter);
   for (int character = 1; character < characters; ++character) {
     const int width = edges.Width(firstEntry + character * pitch, elementsPerCharacter);
-    if (width > 2 * before || width < before / 2) return false;
+    if (width > 2 * before || width < before / 2) return 0;
     if (width < 5 * before / 6) {
       ctx.linear.widthPenalty += 6 * (before - width) / before;
     } else if (width > 6 * before / 5) {
       ctx.linear.widthPenalty += 5 * (width - before) / before;
     }
+    const int ratio = CvxMulDiv(width, kEqual, before);
+    lowest = std::min(lowest, ratio);
+    highest = std::max(highest, ratio);
     before = width;
   }
-  return true;
+  return highest - lowest + 1;
 }
 
 bool CvxCheckAimWindow(CorvexaContext& ctx, CvxSpan span) {

@@ -5,15 +5,17 @@
 
 #include "base/bytes.h"
 #include "base/text_writer.h"
+#include "decoders/corvexa/core/result.h"
 #include "decoders/corvexa/linear/scan_state.h"
 
 namespace kestro {
 
 struct CorvexaContext;
 
-// Whether no character is more than twice or less than half as wide as the one before it; smaller jumps raise the
-// width penalty. Characters of an odd number of elements have a gap between them.
-bool CvxCharWidthsAgree(CorvexaContext& ctx, int firstEntry, int elementsPerCharacter, int characters);
+// 0 when a character is more than twice or less than half as wide as the one before it; smaller jumps raise the width
+// penalty. Otherwise 1 plus the range of the ratios between neighbours, in 1/256. Characters of an odd number of
+// elements have a gap between them.
+int CvxCharWidthsAgree(CorvexaContext& ctx, int firstEntry, int elementsPerCharacter, int characters);
 
 // A line-only engine accepts a span that overlaps its aim window, or without one notes how far off centre it lies.
 // A 2D engine accepts every span and looks at the outline later.
@@ -22,8 +24,17 @@ bool CvxCheckAimWindow(CorvexaContext& ctx, CvxSpan span);
 // Forgets what a reader has asked of the commit: menu symbol, appending, holding back, votes.
 void CvxClearSymbolFlags(CorvexaContext& ctx);
 
+// Labels the message as a whole symbol that needs so many further agreeing reads.
+inline void CvxLabelRead(MxResult& result, CvxLetter letter, CvxAimId aim, int voteLevel) {
+  result.MarkRead(letter, aim);
+  result.voteLevel = voteLevel;
+}
+
 // The edits that TextWriter does not have itself.
 inline void CvxReverseMessage(TextWriter& message) { std::ranges::reverse(message.Written()); }
+inline void CvxDropLast(TextWriter& message, size_t count) {
+  message.Truncate(message.Size() - std::min(count, message.Size()));
+}
 inline void CvxInsertChar(TextWriter& message, uint8_t character, size_t at) {
   message.Insert(at, ByteView(&character, 1));
 }

@@ -10,7 +10,7 @@ using databar::LineSearch;
 struct Kind {
   FldCodeLetter letter;
   FldDataBarSubtype subtype;
-  databar::Sightings (LineSearch::*sightAt)(int edge);
+  databar::Sightings (LineSearch::*sightAt)(const Elements& line, int edge);
   int (*runModules)(int elements);
 };
 
@@ -21,9 +21,9 @@ constexpr Kind kExpanded{FldCodeLetter::DataBarExpanded, FldDataBarSubtype::Expa
                          databar::ExpandedRunModules};
 
 LineSearch CollectVotes(const Kind& kind, const Elements& line, auto& votes) {
-  LineSearch search(line);
+  LineSearch search;
   for (int edge = 0; edge <= line.Count(); ++edge) {
-    for (const databar::Sighting& sighting : (search.*kind.sightAt)(edge)) votes.Add(sighting);
+    for (const databar::Sighting& sighting : (search.*kind.sightAt)(line, edge)) votes.Add(sighting);
   }
   return search;
 }

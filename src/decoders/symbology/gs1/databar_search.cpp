@@ -152,12 +152,12 @@ void LineSearch::NotePiece(int start, int end, int continuesAt, int resumeAt, bo
   reversed_ = reversed;
 }
 
-Sightings LineSearch::OmniAt(int edge) {
+Sightings LineSearch::OmniAt(const Elements& line, int edge) {
   constexpr int kSkipPastSymbol = 17;
   Sightings sightings;
   if (edge < kPieceElements || edge < resumeAt_) return sightings;
   for (const Shape shape : kShapes) {
-    const Window window(line_, edge, shape);
+    const Window window(line, edge, shape);
     const bool outside = shape.CharacterAtWideEnd();
     const auto sighting = SightOmni(window, outside);
     if (!sighting) continue;
@@ -171,13 +171,13 @@ Sightings LineSearch::OmniAt(int edge) {
   return sightings;
 }
 
-Sightings LineSearch::LimitedAt(int edge) {
+Sightings LineSearch::LimitedAt(const Elements& line, int edge) {
   constexpr int kWindowElements = 2 * kLimitedElements;
   Sightings sightings;
   if (edge < kWindowElements || edge < resumeAt_) return sightings;
   // Characters begin with a space.
   const int start = edge - kWindowElements;
-  const Elements window = line_.IsBar(start) ? line_.BackFrom(edge) : line_.From(start);
+  const Elements window = line.IsBar(start) ? line.BackFrom(edge) : line.From(start);
   if (const auto sighting = SightLimited(window)) {
     sightings.Push(*sighting);
     NotePiece(start, edge, edge - kLimitedElements, edge + kLimitedElements, window.IsReversed());
@@ -185,11 +185,11 @@ Sightings LineSearch::LimitedAt(int edge) {
   return sightings;
 }
 
-Sightings LineSearch::ExpandedAt(int edge) {
+Sightings LineSearch::ExpandedAt(const Elements& line, int edge) {
   Sightings sightings;
   if (edge < kPieceElements || edge < resumeAt_) return sightings;
   for (const Shape shape : kShapes) {
-    const Window window(line_, edge, shape);
+    const Window window(line, edge, shape);
     const auto sighting = SightExpanded(window, shape.CharacterAtWideEnd());
     if (!sighting) continue;
     sightings.Push(*sighting);

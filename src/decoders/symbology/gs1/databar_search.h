@@ -22,11 +22,9 @@ using Sightings = StaticVector<Sighting, 4>;
 // with the characters that, with their marker, end at that edge.
 class LineSearch {
  public:
-  explicit LineSearch(const Elements& line) : line_(line) {}
-
-  Sightings OmniAt(int edge);
-  Sightings LimitedAt(int edge);
-  Sightings ExpandedAt(int edge);
+  Sightings OmniAt(const Elements& line, int edge);
+  Sightings LimitedAt(const Elements& line, int edge);
+  Sightings ExpandedAt(const Elements& line, int edge);
 
   // The latest unbroken run of pieces, as edges of the line, and whether its symbol lies against the line.
   int RunStart() const { return runStart_; }
@@ -37,7 +35,6 @@ class LineSearch {
  private:
   void NotePiece(int start, int end, int continuesAt, int resumeAt, bool reversed);
 
-  Elements line_;
   int resumeAt_ = 0;
   int runStart_ = 0;
   int runEnd_ = 0;

@@ -5,6 +5,12 @@ namespace kestro {
 
 struct CorvexaContext;
 
+// Forgets all pieces.
+void CvxDataBarReset(CorvexaContext& ctx);
+
+// Before each image: what earlier ones showed counts only once it is seen again.
+void CvxDataBarAge(CorvexaContext& ctx);
+
 // Before each line.
 void CvxDataBarLineReset(CorvexaContext& ctx);
 

@@ -1,6 +1,7 @@
 #include "decoders/corvexa/stacked/pdf417/composite_data.h"
 
 #include "decoders/corvexa/core/context.h"
+#include "decoders/corvexa/linear/gs1_field.h"
 #include "decoders/symbology/gs1/field.h"
 
 namespace kestro::cvx_pdf417 {
@@ -60,13 +61,9 @@ void CvxPdf417DecodeCompositeData(CorvexaContext& ctx, BitReader bits) {
       lotNumber = message.Size();
     }
   }
-  gs1::FieldEnd end = gs1::DecodeField(bits, state, message);
-  if (lotNumber) MarkLotNumber(message, *lotNumber);
-  while (end == gs1::FieldEnd::SymbolSeparator) {
-    result.NextSegment();
-    result.aim = {'e', '1'};
-    end = gs1::DecodeField(bits, state, message);
-  }
+  CvxDecodeGs1Field(result, bits, state, [&] {
+    if (lotNumber) MarkLotNumber(message, *lotNumber);
+  });
   // Both the filler of an odd digit and the padding of a field of letters read as FNC1.
   if (!message.Empty() && message.Written().back() == ascii::kGs) message.Truncate(message.Size() - 1);
 }

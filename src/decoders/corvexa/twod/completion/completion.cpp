@@ -122,12 +122,12 @@ void CvxCompleteSymbol(CorvexaContext& ctx) {
   const Quad quad = CvxOutlineWithMargins(ctx.outline, kQuietZoneModules);
   const CvxAllowances& allowances = ctx.perImage.allowances;
   switch (ctx.result.state) {
-    case DataBarInView:
+    case DataBarLimitedInView:
     case ReadAgain:
       return ReadSymbolAgain(ctx, quad);
     case CodablockRowStored:
       return ReadCodablockRows(ctx, quad);
-    case DataBarExpandedInView:
+    case DataBarRowInView:
       return ReadDataBarRows(ctx, quad);
     case Pdf417RowPlaced:
     case Pdf417RowsPlaced:

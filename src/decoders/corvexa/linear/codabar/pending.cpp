@@ -1,8 +1,0 @@
-// These readers are not built yet: they find nothing.
-#include "decoders/corvexa/linear/codabar/codabar.h"
-
-namespace kestro {
-
-bool CvxDecodeCodabar(CorvexaContext&) { return false; }
-
-}  // namespace kestro
