@@ -22,6 +22,13 @@ class CvxWideRatio {
 // Between narrow and wide, for five elements of this total width of which one or two are wide.
 constexpr int CvxFiveElementThreshold(int totalWidth) { return 7 * totalWidth / 32; }
 
+// The four bits of an MSI or Plessey character, the first one highest. A bar wider than its space is a 1.
+inline unsigned CvxPulseWidthBits(CvxElements character) {
+  unsigned bits = 0;
+  for (int bar = 0; bar < 8; bar += 2) bits = bits << 1 | (character[bar] > character[bar + 1]);
+  return bits;
+}
+
 inline int CvxWidestElement(CvxElements elements, int count) {
   int widest = 0;
   for (int index = 0; index < count; ++index) widest = std::max(widest, elements[index]);

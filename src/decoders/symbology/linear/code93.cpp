@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "decoders/symbology/linear/check_digit.h"
 #include "decoders/symbology/linear/code39.h"
 #include "decoders/symbology/linear/full_ascii.h"
 
@@ -20,12 +21,6 @@ constexpr bool IsLetter(int value) { return value >= 10 && value <= 35; }
 constexpr bool IsShift(int value) { return value >= kFirstShift && value < kStandardValues; }
 constexpr bool IsLatch(int value) { return value >= kNumericLatch && value <= kBracketLatch; }
 constexpr uint8_t CharacterOf(int value) { return code39::kAlphabet[value]; }
-
-bool LastIsCheck(std::span<const int> values, int maxWeight, int modulus, int sum) {
-  const int count = static_cast<int>(values.size()) - 1;
-  for (int i = 0; i < count; ++i) sum += values[count - 1 - i] * (1 + i % maxWeight);
-  return sum % modulus == values.back();
-}
 
 class DataDecoder {
  public:
@@ -171,8 +166,8 @@ constexpr size_t MarkerIndex(size_t count) { return (count - 1) / 2; }
 bool EndsWithChecks(std::span<const int> values, Form form) {
   const int modulus = form == Form::Standard ? kStandardValues : kExtendedValues;
   return values.size() >= 2 && std::ranges::all_of(values, [&](int value) { return value >= 0 && value < modulus; }) &&
-         LastIsCheck(values.first(values.size() - 1), 20, modulus, 0) &&
-         LastIsCheck(values, 15, modulus, form == Form::ExtendedAppended ? 1 : 0);
+         EndsWithWeightedCheck(values.first(values.size() - 1), 20, modulus) &&
+         EndsWithWeightedCheck(values, 15, modulus, form == Form::ExtendedAppended ? 1 : 0);
 }
 
 bool ShiftsPrecedeLetters(std::span<const int> data) {
