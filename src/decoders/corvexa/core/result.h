@@ -14,9 +14,9 @@ namespace kestro {
 enum class CvxState {
   Nothing = 0,
   DataBarLimitedInView = 3,  // a whole symbol, with too few votes
-  ReadAgain = 4,  // the symbol needs more agreeing reads
+  ReadAgain = 4,             // the symbol needs more agreeing reads
   CodablockRowStored = 5,
-  PartStored = 6,  // of a two-part symbol or an Aztec set
+  PartStored = 6,        // of a two-part symbol or an Aztec set
   DataBarRowInView = 7,  // an Omnidirectional symbol or one row of a stacked one, likewise
   Pdf417RowPlaced = 8,
   Pdf417RowsPlaced = 9,

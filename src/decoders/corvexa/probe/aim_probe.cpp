@@ -33,7 +33,7 @@ void ReadLine(CorvexaContext& ctx, CvxPoint from, CvxPoint to) {
 
 bool NeedsMoreLines(const MxResult& result) {
   using enum CvxState;
-  return result.Is(ReadAgain) || result.Is(DataBarInView) || result.Is(DataBarExpandedInView);
+  return result.Is(ReadAgain) || result.Is(DataBarLimitedInView) || result.Is(DataBarRowInView);
 }
 
 void ReadAcrossBars(CorvexaContext& ctx, CvxPoint point, CvxPoint across) {

@@ -42,7 +42,8 @@ bool CvxDecodeMsi(CorvexaContext& ctx) {
   if (!sendCheck) CvxDropLast(result.message, 1);
   ctx.linear.reversed = reversed;
   ctx.linear.modules = 12 * count + 6;
-  CvxLabelRead(result, CvxLetter::Msi, sendCheck ? CvxAimId{'M', '0'} : CvxAimId{'M', '1'}, result.Length() < 8 ? 6 : 4);
+  CvxLabelRead(result, CvxLetter::Msi, sendCheck ? CvxAimId{'M', '0'} : CvxAimId{'M', '1'},
+               result.Length() < 8 ? 6 : 4);
   return true;
 }
 
