@@ -80,6 +80,7 @@ bool FldCreate(int width, int height, FldResultCallback callback) {
   engine.registry.Reset();
   engine.maxWidth = std::clamp(width, 0, kFldMaxImageSide);
   engine.maxHeight = std::clamp(height, 0, kFldMaxImageSide);
+  engine.buffers.edgeFinder.Reserve(fld::kMaxSamples);
   engine.callback = std::move(callback);
   return true;
 }

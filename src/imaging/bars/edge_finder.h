@@ -12,6 +12,13 @@ inline constexpr int kEdgeUnitsPerSample = 16;
 
 class EdgeFinder {
  public:
+  // After this, lines of up to so many samples need no allocation.
+  void Reserve(size_t samples) {
+    envelope_.reserve(samples);
+    white_.reserve(samples);
+    edges_.reserve(samples + 2);
+  }
+
   // The positions begin with 0 and end with the line's length. Element 0 has the colour of the background.
   // They stay valid until the next call. There must be at least one sample.
   std::span<const int> Find(ByteView samples, bool darkOnLight);
