@@ -12,6 +12,7 @@ using databar::LineSearch;
 
 constexpr CvxAimId kAimId{'e', '0'};
 constexpr int kPieceElements = databar::kCharacterElements + databar::kFinderElements;
+constexpr int kPairElements = kPieceElements + databar::kCharacterElements;
 
 // aimedElements: how many elements before the entry count for the aim window.
 template <auto kSightAt>
@@ -26,6 +27,14 @@ void TakeRunAsSpan(CorvexaContext& ctx, const LineSearch& line, int modules) {
   ctx.linear.span = {line.RunStart(), line.RunEnd()};
   ctx.linear.reversed = line.Reversed();
   ctx.linear.modules = modules;
+}
+
+// Has the completion read more lines, across this row and beside it.
+void ReportRowInView(CorvexaContext& ctx, const LineSearch& line, int modules) {
+  constexpr int kLinesReadAlike = 3;
+  TakeRunAsSpan(ctx, line, modules);
+  ctx.result.state = CvxState::DataBarRowInView;
+  ctx.linesToKeepEdgeParams = kLinesReadAlike;
 }
 
 CvxAppend Belonging(const CorvexaContext& ctx, bool linked) {
@@ -102,7 +111,6 @@ void CvxDataBarExpandedAt(CorvexaContext& ctx, int entry) {
 // After a wrong checksum the votes stay, so that further lines can outvote the misread.
 void CvxDataBarAssemble(CorvexaContext& ctx) {
   constexpr int kRowInViewModules = 32;
-  constexpr int kLinesReadAlike = 3;
   const auto& [votes, aimedAt, line] = ctx.dataBar.omni;
   if (!aimedAt) return;
   const int run = line.RunElements();
@@ -110,9 +118,7 @@ void CvxDataBarAssemble(CorvexaContext& ctx) {
     TakeRunAsSpan(ctx, line, databar::OmniRunModules(run));
     MakeItemResult(ctx, CvxLetter::DataBar, *item);
   } else if (!votes.Complete() && (run == databar::kOmniHalfElements || run == databar::kWholeSymbolElements)) {
-    TakeRunAsSpan(ctx, line, run == databar::kOmniHalfElements ? kRowInViewModules : databar::OmniRunModules(run));
-    ctx.result.state = CvxState::DataBarRowInView;
-    ctx.linesToKeepEdgeParams = kLinesReadAlike;
+    ReportRowInView(ctx, line, run == databar::kOmniHalfElements ? kRowInViewModules : databar::OmniRunModules(run));
   }
 }
 
@@ -131,10 +137,15 @@ void CvxDataBarLimitedAssemble(CorvexaContext& ctx) {
 
 void CvxDataBarExpandedAssemble(CorvexaContext& ctx) {
   const auto& [votes, aimedAt, line] = ctx.dataBar.expanded;
-  if (!aimedAt || !votes.Complete()) return;
+  if (!aimedAt) return;
+  const int run = line.RunElements();
+  if (!votes.Complete()) {
+    if (run >= kPairElements) ReportRowInView(ctx, line, databar::ExpandedRunModules(run));
+    return;
+  }
   const auto characters = votes.Assemble();
   if (characters && MakeExpandedResult(ctx, *characters)) {
-    TakeRunAsSpan(ctx, line, databar::ExpandedRunModules(line.RunElements()));
+    TakeRunAsSpan(ctx, line, databar::ExpandedRunModules(run));
   }
   CvxDataBarReset(ctx);
 }
