@@ -12,7 +12,7 @@ using databar::LineSearch;
 
 // The votes of four ideal lines across the symbol.
 template <typename Votes>
-Votes Scan(const ZintSymbol& symbol, databar::Sightings (LineSearch::*sightAt)(int)) {
+Votes Scan(const ZintSymbol& symbol, databar::Sightings (LineSearch::*sightAt)(const Elements&, int)) {
   const std::vector<bool> modules = EncodeModules(symbol).back();
   std::vector<int> edges = {-100};
   for (size_t i = 0; i <= modules.size(); ++i) {
@@ -21,9 +21,9 @@ Votes Scan(const ZintSymbol& symbol, databar::Sightings (LineSearch::*sightAt)(i
   edges.push_back(edges.back() + 100);
   Votes votes;
   for (int line = 0; line < 4; ++line) {
-    LineSearch search{Elements(edges)};
+    LineSearch search;
     for (int edge = 0; edge < std::ssize(edges); ++edge) {
-      for (const auto& sighting : (search.*sightAt)(edge)) votes.Add(sighting);
+      for (const auto& sighting : (search.*sightAt)(Elements(edges), edge)) votes.Add(sighting);
     }
   }
   return votes;
