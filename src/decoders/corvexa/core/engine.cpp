@@ -161,7 +161,7 @@ void CvxDecode(CorvexaContext& ctx, const EdgeList& edges) {
   CvxScanEdgeList(ctx, edges);
 }
 
-void CvxDecode(CorvexaContext& ctx, CvxElementRecords& elements) {
+void CvxDecode(CorvexaContext& ctx, const CvxElementRecords& elements) {
   const Request request(ctx, {CvxRequestType::Elements, static_cast<int>(elements.records.size())});
   CvxDecodeEdgeRecords(ctx, elements);
 }

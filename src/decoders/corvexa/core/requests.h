@@ -13,6 +13,6 @@ void CvxDecode(CorvexaContext& ctx, const CvxLineSamples& line);  // of either k
 void CvxDecode(CorvexaContext& ctx, const CvxModeLineSamples& line);
 void CvxDecode(CorvexaContext& ctx, const CvxBlurredLineSamples& line);
 void CvxDecode(CorvexaContext& ctx, const EdgeList& edges);
-void CvxDecode(CorvexaContext& ctx, CvxElementRecords& elements);
+void CvxDecode(CorvexaContext& ctx, const CvxElementRecords& elements);
 
 }  // namespace kestro

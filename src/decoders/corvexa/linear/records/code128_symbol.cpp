@@ -13,7 +13,7 @@ std::optional<int> CvxCode128EdgeStart(Reader& reader) {
   const CvxElementRecord& quietZone = reader.Ahead(-1);
   const CvxElementRecord& bar = reader.Ahead(0);
   if (bar.shade >= kMidShade || quietZone.shade <= kMidShade || quietZone.width < 2 * bar.width) return std::nullopt;
-  reader.Calibrate(1);
+  reader.Calibrate(2, 1);  // from either end, two narrow elements follow the first bar
   const auto first = reader.CvxEdgeChar(kCode128Ends, Order::AsPrinted);
   if (!first) return std::nullopt;
   reader.scale = {reader.WidthTaken(), kCharacterModules, kStartConfidence};

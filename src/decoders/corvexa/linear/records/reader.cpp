@@ -55,10 +55,10 @@ std::optional<Element> Reader::Take() {
   return Element{record.width, shade, swing};
 }
 
-void Reader::Calibrate(int records) {
-  if (Remaining() < records) return;
+void Reader::Calibrate(int records, int skipped) {
+  if (Remaining() < skipped + records) return;
   int heights = 0;
-  for (int offset = 0; offset < records; ++offset) heights += Ahead(offset).height;
+  for (int offset = 0; offset < records; ++offset) heights += Ahead(skipped + offset).height;
   shadeOffset_ = CvxClassOffset(heights / records);
 }
 

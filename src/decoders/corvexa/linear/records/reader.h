@@ -36,8 +36,8 @@ class Reader {
   // Leaves so much of the element just taken to the next character.
   void GiveBack(Element element, int width) { carry_ = {width, element.shade, element.swing}; }
 
-  // Takes the offset of all further shades from the next records, which are to be narrow elements.
-  void Calibrate(int records);
+  // Takes the offset of all further shades from the records ahead, which are to be narrow elements.
+  void Calibrate(int records, int skipped = 0);
 
   std::optional<Character> CvxEdgeChar(const ModelSet& models, Order order);
 

@@ -67,9 +67,21 @@ bool CvxUpcEdgeCentre(Reader& reader) {
   return guard.has_value();
 }
 
+// Without this, the first 95 modules of a longer symbol of another kind may pass for an EAN-13.
+bool IsQuietAhead(Reader reader) {
+  constexpr int kQuietModules = 4;
+  for (int width = 0; width < reader.scale.Of(kQuietModules);) {
+    const auto element = reader.Take();
+    if (!element) return true;
+    if (element->shade <= kMidShade) return false;
+    width += element->width;
+  }
+  return true;
+}
+
 bool CvxUpcEdgeEnd(Reader& reader) {
   const auto guard = TakeModules(reader, kGuardModules);
-  return guard && guard->excess == 0 && guard->first.shade < kMidShade + kOne;
+  return guard && guard->excess == 0 && guard->first.shade < kMidShade + kOne && IsQuietAhead(reader);
 }
 
 struct Reading {

@@ -157,6 +157,7 @@ bool SeekOtherHalf(CorvexaContext& ctx, CvxPoint from, CvxPoint to) {
 // A UPC/EAN symbol has no linkage flag: an empty 2D component stands in for the one that it turns out not to have.
 void ReleaseLoneUpc(CorvexaContext& ctx, const CvxOutline& outline) {
   ctx.outline = outline;
+  ctx.history.ForgetLines();  // a scanner at rest searches the same lines in every image
   ctx.result.Reset();
   ctx.result.MarkRead(CvxLetter::DataBar, {'e', '0'}, CvxAppend::Composite2D);
   ctx.result.minimumAgeMs = ctx.menu[MenuTag::CompositeMs];

@@ -1,0 +1,97 @@
+#include <random>
+
+#include "decoders/corvexa/core/context.h"
+#include "decoders/corvexa/core/requests.h"
+#include "decoders/corvexa/support.h"
+
+namespace kestro {
+namespace {
+
+using enum MenuTag;
+
+constexpr int kModule = 24;
+
+// What a line makes of a symbol so far away that no edge between two narrow elements is left.
+CvxElementRecords MergedRecords(const ZintSymbol& symbol, int longestRun) {
+  const auto shade = [](int value) { return value << CvxElementRecord::kShadeBits; };
+  const CvxElementRecord quietZone{.width = 12 * kModule, .shade = shade(7), .height = 16, .swing = 100};
+  CvxElementRecords line{{quietZone}, kModule};
+  const std::vector<bool> modules = EncodeModules(symbol).front();
+  int run = 0;
+  for (size_t start = 0, end = 0; start < modules.size(); start = end) {
+    while (end < modules.size() && modules[end] == modules[start]) ++end;
+    const int width = static_cast<int>(end - start);
+    run = width == 1 ? run % longestRun + 1 : 0;
+    if (run > 1) {
+      line.records.back().width += kModule;
+    } else {
+      const int depth = width == 1 ? 0 : std::min(width, 3);
+      line.records.push_back({width * kModule, shade(modules[start] ? 4 - depth : 4 + depth), 8, 100});
+    }
+  }
+  line.records.push_back(quietZone);
+  return line;
+}
+
+std::string Decode(CvxRig& rig, const CvxElementRecords& line) {
+  CvxDecode(rig.ctx, line);
+  return rig.ctx.result.Is(CvxState::Read) ? std::string(rig.ctx.result.message.Text()) : "(no read)";
+}
+
+TEST(CvxRecords, ReadCode128WhoseNarrowElementsHaveMergedFromEitherEnd) {
+  CvxRig rig;
+  // The first character keeps its edges: until it has been read, the module width is too unsure to cut by.
+  const CvxElementRecords merged = MergedRecords({BARCODE_CODE128, "$20 far away"}, 2);
+  for (const bool reversed : {false, true}) {
+    for (const int spoiltEnd : {0, 1}) {
+      CvxElementRecords line = merged;
+      if (reversed) std::ranges::reverse(line.records);
+      (spoiltEnd == 0 ? line.records.front() : line.records.back()).width = kModule;
+      EXPECT_EQ(Decode(rig, line), "$20 far away") << reversed << spoiltEnd;
+      EXPECT_EQ(rig.ctx.linear.reversed, reversed);
+      EXPECT_EQ(rig.ctx.linear.span, (CvxSpan{0, static_cast<int>(line.records.size()) - 2}));
+    }
+  }
+}
+
+TEST(CvxRecords, Ean13NeedsBothQuietZonesAndNoAddOn) {
+  CvxRig rig({{UpcFar, 1}, {Ean13On, 1}, {Ean13SendCheck, 1}});
+  CvxElementRecords line = MergedRecords({BARCODE_EANX, "400638133393"}, 1);
+  EXPECT_EQ(Decode(rig, line), "4006381333931");
+  EXPECT_EQ(rig.ctx.result.voteLevel, 3);
+
+  rig.Set({{Ean13AddOnRequired, 1}});
+  EXPECT_EQ(Decode(rig, line), "(no read)");
+  rig.Set({{Ean13AddOnRequired, 0}});
+  line.records.insert(line.records.end() - 1, 4, line.records[1]);
+  EXPECT_EQ(Decode(rig, line), "(no read)");
+}
+
+TEST(CvxRecords, ReadWhatIsTooBlurredForEdges) {
+  for (const ZintSymbol& symbol : {ZintSymbol{BARCODE_CODE128, "20 far away"}, {BARCODE_EANX, "4006381333931"}}) {
+    for (const double angle : {3, 183}) {
+      const Image frame = Photograph(Encode(symbol), {.moduleSize = 1.3, .angle = angle, .blur = 0.9});
+      for (const int far : {0, 1}) {
+        CvxRig rig({{Security, 3}, {UpcAOn, 1}, {Ean13On, 1}, {Ean13SendCheck, 1}, {UpcFar, far}, {Code128Far, far}});
+        EXPECT_EQ(rig.Text(frame), far ? symbol.data : "(no read)") << angle;
+      }
+    }
+  }
+}
+
+TEST(CvxRecords, StayInsideRandomLists) {
+  CvxRig rig({{UpcFar, 1}, {UpcAOn, 1}, {Ean13On, 1}});
+  std::mt19937 random(1);
+  const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
+  for (int count = 0; count < 200; ++count) {
+    CvxElementRecords line{{}, 12 + below(18)};
+    for (int record = 0; record < count; ++record) {
+      const int width = below(10) == 0 ? below(400) : below(80) - 2;
+      line.records.push_back({width, (1 + below(7)) << CvxElementRecord::kShadeBits, below(20) - 2, below(100)});
+    }
+    EXPECT_FALSE(rig.Request(line));
+  }
+}
+
+}  // namespace
+}  // namespace kestro
