@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <random>
 
 #include "decoders/corvexa/core/bench.h"
 #include "decoders/corvexa/core/requests.h"
@@ -135,6 +136,19 @@ TEST(Pdf417Frames, ReadsThroughABlotAndWithOnePatternOnly) {
   }
 }
 
+TEST(Pdf417Frames, NeverMisreadsRuinedOrCutOffSymbols) {
+  std::mt19937 random(1);
+  Rig rig({{AimWindow, 0}, {MaxRounds, 12}});  // the matrix carries over from frame to frame
+  for (int run = 0; run < 40; ++run) {
+    const std::string data = kText + std::to_string(run);
+    ModuleRows rows = EncodeModules(Symbol(1 + run % 6, run % 4, data));
+    for (int flaw = 0; flaw < 3 * run; ++flaw) rows[random() % rows.size()][random() % rows[0].size()].flip();
+    const Shot shot{.angle = 37.0 * run, .tilt = 1.0 * run, .centre = {120 + 10 * run, 400 - 8 * run}};
+    const auto read = rig.Read(Photograph(DrawModules(rows, 3), shot));
+    EXPECT_EQ(read.value_or(CvxRead{data}).data, data);
+  }
+}
+
 TEST(Pdf417Frames, JoinsCompositeDataToItsLinearSymbol) {
   const std::pair<std::string, std::string> cases[] = {
       {"[21]A1b2-345", "21A1b2-345"},
@@ -237,6 +251,22 @@ TEST(Pdf417Area, SweepsRowsWhosePatternsAreSpoilt) {
     sweeper.SweepDensely(bench.quad, 0, 5);
     EXPECT_EQ(bench.Missing(), 0) << keepStart << keepStop;
   }
+}
+
+TEST(Pdf417Area, DoesWithoutWeakVotesThatBlockTheCorrection) {
+  AreaBench bench(EncodeModules(Symbol(4)));
+  for (int row = 0; row < bench.rowCount; ++row) bench.ScanRows({row});
+  auto& matrix = bench.ctx.pdf417.matrix;
+  matrix.Age();
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 4; ++column) matrix.CvxPdf417VoteSlot({row, column}, 777);
+  }
+  for (int row = 3; row < bench.rowCount; ++row) bench.ScanRows({row});
+
+  int attempts = 0;
+  for (; attempts < 10 && !bench.ctx.result.Is(CvxState::Read); ++attempts) CvxPdf417DecodeMatrix(bench.ctx);
+  EXPECT_EQ(attempts, 7);
+  EXPECT_EQ(bench.ctx.result.message.Text(), kText);
 }
 
 TEST(Pdf417Area, ReadsAlthoughTheFarSideOfTheOutlineIsWrong) {
