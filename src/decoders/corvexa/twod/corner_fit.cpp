@@ -4,14 +4,16 @@
 
 namespace kestro {
 
-bool CvxRunDominates(const CorvexaContext& ctx, int percent, CvxPoint from, CvxPoint to) {
+bool CvxRunDominates(const CorvexaContext& ctx, int percent, CvxPoint from, CvxPoint to, int spacing) {
   CvxLineWalker walker = CvxWalkInit(from, to);
-  int inkAllowed = percent * walker.steps / 100;
-  int groundNeeded = walker.steps - inkAllowed;
-  for (int sample = 0; sample < walker.steps; ++sample, CvxWalkStep(walker)) {
+  const int samples = (walker.steps + spacing - 1) / spacing;
+  int inkAllowed = percent * samples / 100;
+  int groundNeeded = samples - inkAllowed;
+  for (int sample = 0; sample < samples; ++sample) {
     const int pixelClass = CvxPixelClass(ctx, walker.at);
     if (pixelClass == 1 && --inkAllowed < 0) return true;
     if (pixelClass == 0 && --groundNeeded == 0) return false;
+    for (int step = 0; step < spacing; ++step) CvxWalkStep(walker);
   }
   return false;
 }
@@ -34,7 +36,7 @@ bool CvxWalkPairRetract(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPa
 }
 
 bool CvxWalkPairFit(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& b, CvxWalkerPair& c, int rounds,
-                    int step) {
+                    int step, int spacing) {
   constexpr int kInkPercent = 10;
   constexpr int kSwingsToSettle = 3;
   constexpr unsigned kAllFourWalkers = 0b1111;
@@ -44,7 +46,7 @@ bool CvxWalkPairFit(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& 
     const CvxPoint middle = CvxPointDivRound(b.At() + neighbour.At(), 2);
     unsigned advanced = 0;
     for (CvxWalkerPair* end : {&b, &neighbour}) {
-      const bool clear = !CvxRunDominates(ctx, kInkPercent, end->At(), middle);
+      const bool clear = !CvxRunDominates(ctx, kInkPercent, end->At(), middle, spacing);
       (clear ? advance : retreat)(*end, step);
       advanced = advanced << 1 | clear;
     }
@@ -79,8 +81,9 @@ bool CvxCornerWalkers::Retract(const CorvexaContext& ctx, int corner, int rounds
   return CvxWalkPairRetract(ctx, pairs_[AlongSecond(corner)], pairs_[corner], pairs_[AlongFirst(corner)], rounds, step);
 }
 
-bool CvxCornerWalkers::Fit(const CorvexaContext& ctx, int corner, int rounds, int step) {
-  return CvxWalkPairFit(ctx, pairs_[AlongSecond(corner)], pairs_[corner], pairs_[AlongFirst(corner)], rounds, step);
+bool CvxCornerWalkers::Fit(const CorvexaContext& ctx, int corner, int rounds, int step, int spacing) {
+  return CvxWalkPairFit(ctx, pairs_[AlongSecond(corner)], pairs_[corner], pairs_[AlongFirst(corner)], rounds, step,
+                        spacing);
 }
 
 }  // namespace kestro

@@ -9,8 +9,8 @@ namespace kestro {
 
 struct CorvexaContext;
 
-// Whether more than `percent` of the line, without its end, has class 1.
-bool CvxRunDominates(const CorvexaContext& ctx, int percent, CvxPoint from, CvxPoint to);
+// Whether more than `percent` of the line, without its end, has class 1. It is looked at every `spacing` units.
+bool CvxRunDominates(const CorvexaContext& ctx, int percent, CvxPoint from, CvxPoint to, int spacing = 1);
 
 // Both move the two sides that meet at corner b. The first walkers of a and b carry the side a-b and the second
 // walkers of b and c the side b-c; all four must point inwards.
@@ -20,7 +20,7 @@ bool CvxWalkPairRetract(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPa
                         int step);
 // Moves each half of a side in or out until all four swing about the edge of the ink; false when they do not.
 bool CvxWalkPairFit(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& b, CvxWalkerPair& c, int rounds,
-                    int step);
+                    int step, int spacing = 1);
 
 // The four corners of a quadrilateral, with walkers set up for the two functions above.
 class CvxCornerWalkers {
@@ -30,7 +30,7 @@ class CvxCornerWalkers {
   Quad Corners() const;
   void StepBack(int step);  // all four sides
   bool Retract(const CorvexaContext& ctx, int corner, int rounds, int step);
-  bool Fit(const CorvexaContext& ctx, int corner, int rounds, int step);
+  bool Fit(const CorvexaContext& ctx, int corner, int rounds, int step, int spacing = 1);
 
  private:
   // The first walkers run along the sides 0-1 and 2-3, the second along 1-2 and 3-0.

@@ -148,6 +148,8 @@ int CvxDmPairWidth(CorvexaContext& ctx, SlidingLine line) {
     CvxScanLineEdges(ctx, line.from.at, line.to.at, kTrackPrecision);
     const RegularPairs pairs = FindRegularPairs(ctx.line.edges);
     if (pairs.totalWidth > best.totalWidth) best = pairs;
+    // Each element counts in two pairs: this is a track that is regular over three quarters of the side.
+    if (2 * best.totalWidth > 3 * ctx.line.edges.Length()) break;
   }
   return CvxDivRound(best.totalWidth, best.count);
 }
@@ -166,8 +168,9 @@ Quad RefineCorners(const CorvexaContext& ctx, Quad corners) {
   constexpr int kRounds = 40;
   for (CvxPoint& corner : corners) corner = corner << ctx.frame.fractionBits;
   CvxCornerWalkers walkers(corners);
-  walkers.Fit(ctx, kDmBottomLeft, kRounds, 1);
-  walkers.Fit(ctx, kDmTopRight, kRounds, 1);
+  // The sides move by fractions of a pixel, but the image has nothing new to show between two pixels along them.
+  const int pixel = 1 << ctx.frame.fractionBits;
+  for (const int corner : {kDmBottomLeft, kDmTopRight}) walkers.Fit(ctx, corner, kRounds, 1, pixel);
   return walkers.Corners();
 }
 

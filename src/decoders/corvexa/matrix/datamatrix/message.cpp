@@ -88,7 +88,8 @@ class MessageDecoder {
       case kStructuredAppend:
         return ReadAppendHeader();
       case kReaderProgramming:
-        return programming_ = characters_ == 0;
+        programming_ = true;
+        return characters_ == 0;
       case kUpperShift:
         return ShiftUp();
       case kMacro05:

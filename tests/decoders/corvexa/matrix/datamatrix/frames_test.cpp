@@ -1,9 +1,9 @@
 // Data Matrix from camera frames.
+#include "decoders/corvexa/core/context.h"
 #include "decoders/corvexa/matrix/datamatrix/legacy_samples.h"
 #include "decoders/corvexa/matrix/datamatrix/sampling.h"
 #include "decoders/corvexa/matrix/datamatrix/symbol.h"
 #include "decoders/corvexa/support.h"
-#include "decoders/corvexa/core/context.h"
 
 namespace kestro {
 namespace {
@@ -116,10 +116,11 @@ TEST_F(DataMatrixFrames, ReadsTheOlderLevels) {
 TEST_F(DataMatrixFrames, ReportsPrintQuality) {
   rig.Set({{MenuTag::QualityReport, 1}});
   const std::string report = Report(Encode(Sized(k40x40)));
-  for (const char* line : {"DATA MATRIX ECC200: 40 x 40 modules in size\r\n",
-                           " Data Field: 114 data & 48 chks in 1 block(s) of GF(256)\r\n",
-                           "[A] < Fixed Patterns: 0 module errors\r\n", " X roughly =", "[A] < Data Safety Margin = 100%",
-                           "[A] < Horizontal Print Growth", "[A] < Vertical Print Growth"}) {
+  for (const char* line :
+       {"DATA MATRIX ECC200: 40 x 40 modules in size\r\n",
+        " Data Field: 114 data & 48 chks in 1 block(s) of GF(256)\r\n", "[A] < Fixed Patterns: 0 module errors\r\n",
+        " X roughly =", "[A] < Data Safety Margin = 100%", "[A] < Horizontal Print Growth",
+        "[A] < Vertical Print Growth"}) {
     EXPECT_PRED2(Has, report, line);
   }
   const std::string older = Report(Draw(kLegacySamples[2]));

@@ -44,7 +44,9 @@ TEST_F(GridMatrix, ReadsAllModes) {
   }
   ZintSymbol chinese = Symbol("网格12矩阵\r\n码，");
   chinese.inputMode = UNICODE_MODE;
-  EXPECT_EQ(Read(Encode(chinese)).data, "\xCD\xF8\xB8\xF1" "12\xBE\xD8\xD5\xF3\r\n\xC2\xEB\xA3\xAC");
+  EXPECT_EQ(Read(Encode(chinese)).data,
+            "\xCD\xF8\xB8\xF1"
+            "12\xBE\xD8\xD5\xF3\r\n\xC2\xEB\xA3\xAC");
 
   ZintSymbol withEci = Symbol("BACK\\SLASH");
   withEci.eci = 3;
@@ -95,11 +97,11 @@ TEST_F(GridMatrix, ReportsPrintQuality) {
   modules[13][13].flip();  // a layer ID
   modules[9][6].flip();    // a frame
   const std::string report = Read(DrawModules(modules), {.moduleSize = 6, .angle = 110}).report;
-  for (const char* line :
-       {"GRID MATRIX: Version 2 => 5x5 macromodules, 30x30 modules\r\n",
-        " Data Field: 35 data & 15 checks (Level 3) in 1 block(s) of GF(128)\r\n", "[A] < Layer IDs: 96% correct (1 bad)",
-        "[A] < Macromodule Frames: 96% correct (1 bad)", "[A] < Quiet Zone \"Frames\": 100% correct (0 bad)",
-        "[A] < Horizontal Print Growth", "[A] < Vertical Print Growth"}) {
+  for (const char* line : {"GRID MATRIX: Version 2 => 5x5 macromodules, 30x30 modules\r\n",
+                           " Data Field: 35 data & 15 checks (Level 3) in 1 block(s) of GF(128)\r\n",
+                           "[A] < Layer IDs: 96% correct (1 bad)", "[A] < Macromodule Frames: 96% correct (1 bad)",
+                           "[A] < Quiet Zone \"Frames\": 100% correct (0 bad)", "[A] < Horizontal Print Growth",
+                           "[A] < Vertical Print Growth"}) {
     EXPECT_PRED2(Has, report, line);
   }
 }
