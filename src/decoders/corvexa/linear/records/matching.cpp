@@ -1,7 +1,5 @@
 #include "decoders/corvexa/linear/records/matching.h"
 
-#include <numeric>
-
 #include "decoders/corvexa/geometry/point.h"
 
 namespace kestro::records {
@@ -23,6 +21,16 @@ std::optional<int> ShadeDeviation(const Window& window, const Model& model) {
     sum += deviation;
   }
   return sum;
+}
+
+// A quick lower bound of CvxEdgeDistance: ink spread leaves the width of a pair alone, and a carry at best halves a
+// cost.
+int LeastDistance(std::span<const int> differences) {
+  std::array<int, 2> pairs{};
+  for (size_t index = 1; index < differences.size(); ++index) {
+    pairs[index % 2] += CvxAbs(differences[index - 1] + differences[index]);
+  }
+  return std::max(pairs[0], pairs[1]) / 2;
 }
 
 }  // namespace
@@ -70,7 +78,7 @@ int CvxEdgeDistance(std::span<const int> differences) {
   return best;
 }
 
-std::optional<Match> CvxMatchWindow(Window window, const ModelSet& models, Order order) {
+std::optional<Match> CvxMatchWindow(Window window, const ModelSet& models, Order order, int limit) {
   constexpr int kShadesPerModule = 8;
   if (order == Order::Reversed) std::ranges::reverse(window);
   const int count = window.Count();
@@ -87,8 +95,13 @@ std::optional<Match> CvxMatchWindow(Window window, const ModelSet& models, Order
     Differences differences;
     for (int index = 0; index < count; ++index)
       differences[index] = model.elements[index].modules * kOne - widths[index];
-    const int distance = CvxEdgeDistance(std::span(differences).first(count)) + *deviation / kShadesPerModule;
-    if (!best || distance < best->distance) best = {model.value, distance};
+    const auto measured = std::span(differences).first(count);
+    const int shadeCost = *deviation / kShadesPerModule;
+    if (LeastDistance(measured) + shadeCost >= limit) continue;
+    const int distance = CvxEdgeDistance(measured) + shadeCost;
+    if (distance >= limit) continue;
+    best = {model.value, distance};
+    limit = distance;
   }
   return best;
 }

@@ -43,7 +43,7 @@ void CvxEdgeMerge(Window& window, Element element, int capacity);
 int CvxCarryDistance(std::span<const int> differences);
 int CvxEdgeDistance(std::span<const int> differences);
 
-// The nearest of the models with as many elements whose shades are within tolerance.
-std::optional<Match> CvxMatchWindow(Window window, const ModelSet& models, Order order);
+// The nearest of the models with as many elements whose shades are within tolerance, if it is nearer than the limit.
+std::optional<Match> CvxMatchWindow(Window window, const ModelSet& models, Order order, int limit);
 
 }  // namespace kestro::records

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kConfident = 4;
 constexpr int kMostCandidates = 11;
+constexpr int kNoMatch = 1 << 28;  // a cost above all real ones
 
 int RecordCountPenalty(int records, int elements) {
   constexpr int kMostLost = 2;
@@ -74,14 +75,14 @@ std::optional<Character> Reader::CvxEdgeChar(const ModelSet& models, Order order
   int candidates = 0;
   const auto consider = [&](const Candidate& candidate, const Reader& after) {
     ++candidates;
-    int cost = CvxMulDiv(CvxAbs(candidate.width - expected), costPerModuleOff, module) +
-               RecordCountPenalty(candidate.records, models.elements);
-    if (best && cost >= best->cost) return;
-    const auto match = CvxMatchWindow(candidate.window, models, order);
+    const int cutCost = CvxMulDiv(CvxAbs(candidate.width - expected), costPerModuleOff, module) +
+                        RecordCountPenalty(candidate.records, models.elements);
+    const int affordable = (best ? best->cost : kNoMatch) - cutCost;
+    if (affordable <= 0) return;
+    const int elements = candidate.window.Count();
+    const auto match = CvxMatchWindow(candidate.window, models, order, affordable * elements);
     if (!match) return;
-    cost += match->distance / candidate.window.Count();
-    if (best && cost >= best->cost) return;
-    best = {match->value, cost};
+    best = {match->value, cutCost + match->distance / elements};
     afterBest = after;
     afterBest.scale = {expected + candidate.width, 2 * models.modules, 2 * models.modules / 4 + 1};
   };

@@ -21,7 +21,7 @@ bool ReadStartGuard(Reader& reader) {
   Reader probe = reader;
   Window guard;
   while (guard.Count() < kGuardModules) guard.Push(*probe.Take());
-  const auto resolved = CvxMatchWindow(guard, kUpcGuard, Order::AsPrinted);
+  const auto resolved = CvxMatchWindow(guard, kUpcGuard, Order::AsPrinted, kWorstDistance);
   const int resolvedDistance = resolved ? resolved->distance : kWorstDistance;
   const int mergedDistance = guard[0].IsMidGrey()
                                  ? CvxAbs(CvxMulDiv(guard[0].width, kOne, reader.scale.Of(1)) - kGuardModules * kOne)
