@@ -170,6 +170,9 @@ void CvxCommitResult(CorvexaContext& ctx) {
   }
 }
 
-void CvxHistoryAge(CorvexaContext& ctx) { ctx.history.Age(); }
+void CvxHistoryAge(CorvexaContext& ctx) {
+  ctx.history.Age();
+  CvxMicroPdfAge(ctx);
+}
 
 }  // namespace kestro

@@ -21,6 +21,7 @@
 #include "decoders/corvexa/matrix/reed_solomon.h"
 #include "decoders/corvexa/probe/aim_probe.h"
 #include "decoders/corvexa/report/report_state.h"
+#include "decoders/corvexa/stacked/micropdf/state.h"
 #include "decoders/corvexa/stacked/pdf417/state.h"
 #include "decoders/corvexa/twod/completion/row_history.h"
 #include "decoders/corvexa/twod/search_state.h"
@@ -143,6 +144,7 @@ struct CorvexaContext : CvxContextHead {
 
   // The readers' own, in alphabetical order.
   CvxDataBarState dataBar;
+  cvx_micropdf::State microPdf;
   cvx_pdf417::State pdf417;
   CvxRowHistory stackedRows;
   CvxUpcHalfStore upcHalves;

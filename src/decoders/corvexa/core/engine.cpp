@@ -109,6 +109,7 @@ uint32_t CvxResetDecodeState(CorvexaContext& ctx) {
   CvxDataBarReset(ctx);
   CvxRowHistoryReset(ctx.stackedRows);
   CvxPdf417Reset(ctx);
+  CvxMicroPdfReset(ctx);
   ctx.upcHalves = {};
   ctx.stripIndex = 0;
   ctx.statusCharacter = '0';

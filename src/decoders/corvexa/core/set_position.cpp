@@ -128,6 +128,7 @@ std::optional<CvxSetPosition> CvxTakeSetPosition(CorvexaContext& ctx) {
   TextWriter& message = ctx.result.message;
   switch (ctx.result.letter) {
     case CvxLetter::Pdf417:
+    case CvxLetter::MicroPdf417:
       return FromMacroPdf417(message, ctx.menu);
     case CvxLetter::GridMatrix:
       return FromGridMatrix(message);

@@ -85,6 +85,17 @@ void CvxPqaXDimensionOf(CorvexaContext& ctx, int length, int modules, int fracti
 
 void CvxPqaSafetyMargin(CorvexaContext& ctx, int percent) { GradePercent(ctx, percent, "Data Safety Margin", "Low"); }
 
+void CvxPqaSafetyMarginWithCounts(CorvexaContext& ctx, int percent) {
+  const CvxGrade grade = CvxGradeOf(percent, {62, 50, 37, 25});
+  const CvxPqaLine line = CvxPqaGrade(ctx, grade);
+  if (line == CvxPqaLine::Graded) {
+    ctx.result.report.Printf("[%c] < Data Safety Margin = %d%% (%d Erasures & %d Errors)\r\n", CvxGradeLetter(grade),
+                             percent, ctx.rs.erasures, ctx.rs.Errors());
+  } else if (line == CvxPqaLine::Complaint) {
+    ctx.result.report.Printf("Low Data Safety Margin (%d%%)\r\n", percent);
+  }
+}
+
 void CvxPqaEdgeAccuracy(CorvexaContext& ctx, int percent) { GradePercent(ctx, percent, "Edge Accuracy", "Poor"); }
 
 void CvxPqaPrintGrowth(CorvexaContext& ctx, int percent, const char* label) {

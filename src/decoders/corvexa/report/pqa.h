@@ -42,6 +42,7 @@ void CvxPqaXDimension(CorvexaContext& ctx, int tenThousandthsOfAnInch);
 // The same from a measured length across so many modules. Several lines are given as their sums.
 void CvxPqaXDimensionOf(CorvexaContext& ctx, int length, int modules, int fractionBits);
 void CvxPqaSafetyMargin(CorvexaContext& ctx, int percent);
+void CvxPqaSafetyMarginWithCounts(CorvexaContext& ctx, int percent);  // and the erasures and errors of ctx.rs
 void CvxPqaEdgeAccuracy(CorvexaContext& ctx, int percent);
 void CvxPqaPrintGrowth(CorvexaContext& ctx, int percent, const char* label = nullptr);
 void CvxPqaGridNotFound(CorvexaContext& ctx, const char* label);

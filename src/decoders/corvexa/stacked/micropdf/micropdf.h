@@ -18,6 +18,10 @@ bool CvxDecodeCompositeAB(CorvexaContext& ctx);
 // The first three in one, for the current edge list.
 void CvxMicroPdfScanLine(CorvexaContext& ctx);
 
+// Forgets the rows collected so far.
+void CvxMicroPdfReset(CorvexaContext& ctx);
+void CvxMicroPdfAge(CorvexaContext& ctx);  // once per scan line
+
 // Of the size that the rows seen so far point to.
 std::optional<int> CvxMicroPdfChosenRows(const CorvexaContext& ctx);
 

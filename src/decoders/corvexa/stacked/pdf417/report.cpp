@@ -47,14 +47,7 @@ void GradeSafetyMargin(CorvexaContext& ctx, const SymbolSize& size) {
   int margin = ctx.rs.safetyMargin;
   for (int level = size.level; level < size.RecommendedLevel(); ++level) margin = (margin + 1) / 2;
   for (int level = size.level; level > size.RecommendedLevel(); --level) margin *= 2;
-  const CvxGrade grade = CvxGradeOf(margin, {62, 50, 37, 25});
-  const CvxPqaLine line = CvxPqaGrade(ctx, grade);
-  if (line == CvxPqaLine::Graded) {
-    ctx.result.report.Printf("[%c] < Data Safety Margin = %d%% (%d Erasures & %d Errors)\r\n", CvxGradeLetter(grade),
-                             margin, ctx.rs.erasures, ctx.rs.Errors());
-  } else if (line == CvxPqaLine::Complaint) {
-    ctx.result.report.Printf("Low Data Safety Margin (%d%%)\r\n", margin);
-  }
+  CvxPqaSafetyMarginWithCounts(ctx, margin);
 }
 
 struct PatternMeasure {

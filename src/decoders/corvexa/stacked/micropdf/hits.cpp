@@ -1,0 +1,103 @@
+// Finding codewords beside row address patterns along one line.
+#include "decoders/corvexa/core/context.h"
+#include "decoders/corvexa/linear/checks.h"
+#include "decoders/corvexa/lines/sampling.h"
+#include "decoders/corvexa/stacked/pdf417/codeword.h"
+#include "decoders/symbology/pdf417/micro.h"
+
+namespace kestro {
+namespace {
+
+using namespace pdf417;
+using namespace cvx_micropdf;
+
+constexpr int kHitElements = kAddressElements + kCodewordElements;
+constexpr int kNarrowestPair = 2;
+constexpr int kPairWidths = 5;  // no address pattern has a pair wider than 6 modules
+
+// The five pair widths as one number; nothing when one is impossible.
+template <typename PairAt>
+constexpr std::optional<int> KeyOf(PairAt pairAt) {
+  int key = 0;
+  for (int i = 0; i + 1 < kAddressElements; ++i) {
+    const int digit = pairAt(i) - kNarrowestPair;
+    if (digit < 0 || digit >= kPairWidths) return std::nullopt;
+    key = key * kPairWidths + digit;
+  }
+  return key;
+}
+
+constexpr auto kAddressByKey = [] {
+  std::array<int8_t, kPairWidths * kPairWidths * kPairWidths * kPairWidths * kPairWidths> addresses{};
+  addresses.fill(kNoValue);
+  for (int8_t address = 0; const auto& pattern : kRowAddressPatterns) {
+    addresses[KeyOf([&](int i) { return pattern[i] + pattern[i + 1]; }).value()] = address++;
+  }
+  return addresses;
+}();
+
+int CvxMicroPdfReadRap(const EdgeList& edges, int entry) {
+  const CvxElements elements(edges, CvxSpan{entry, entry + kAddressElements}, entry % 2 == 0);
+  const int width = elements.Width(0, kAddressElements);
+  const auto key = KeyOf([&](int i) { return CvxPairWidthScaled(elements.From(i), width, kAddressModules); });
+  return key ? kAddressByKey[*key] : kNoValue;
+}
+
+Sighting Locate(const CorvexaContext& ctx, int codewordEntry, int addressEntry) {
+  const auto pointAt = [&](int entry) { return CvxLinePosToPoint(ctx, ctx.line.edges[entry]); };
+  Sighting sighting{pointAt(codewordEntry), pointAt(codewordEntry + kCodewordElements), pointAt(addressEntry),
+                    pointAt(addressEntry + kAddressElements)};
+  if (codewordEntry % 2 == 0) {
+    std::swap(sighting.start, sighting.end);
+    std::swap(sighting.addressStart, sighting.addressEnd);
+  }
+  return sighting;
+}
+
+void TryHit(CorvexaContext& ctx, int entry, bool addressFirst) {
+  const EdgeList& edges = ctx.line.edges;
+  const int first = entry - kHitElements;
+  const int addressEntry = addressFirst ? first : first + kCodewordElements;
+  const int codewordEntry = addressFirst ? first + kAddressElements : first;
+  // A codeword is 1.7 times as wide as an address pattern.
+  const int addressWidth = edges.Width(addressEntry, kAddressElements);
+  const int tenCodewords = 10 * edges.Width(codewordEntry, kCodewordElements);
+  if (tenCodewords < (addressFirst ? 15 : 16) * addressWidth || tenCodewords > 18 * addressWidth) return;
+
+  const auto codeword = cvx_pdf417::CvxPdf417CodewordAt(edges, codewordEntry);
+  const int address = codeword.Readable() ? CvxMicroPdfReadRap(edges, addressEntry) : kNoValue;
+  if (address == kNoValue) return;
+  State& state = ctx.microPdf;
+  const Sighting sighting = ctx.Is2D() ? Locate(ctx, codewordEntry, addressEntry) : Sighting();
+  if (!state.hits.Push({entry, addressFirst, codeword.value, codeword.cluster, address, sighting})) return;
+  state.used = true;
+  state.table.aimed |= CvxCheckAimWindow(ctx, {first, entry});
+}
+
+}  // namespace
+
+void CvxMicroPdfRowsClear(CorvexaContext& ctx) { ctx.microPdf.hits.Clear(); }
+
+void CvxMicroPdfRowAt(CorvexaContext& ctx, int entry) {
+  if (entry < kHitElements) return;
+  TryHit(ctx, entry, true);
+  TryHit(ctx, entry, false);
+}
+
+void CvxMicroPdfScanLine(CorvexaContext& ctx) {
+  CvxMicroPdfRowsClear(ctx);
+  for (int entry = kHitElements; entry < ctx.line.edges.Count(); ++entry) CvxMicroPdfRowAt(ctx, entry);
+  ctx.result.state = CvxState::Nothing;
+  CvxMicroPdfAssemble(ctx);
+}
+
+void CvxMicroPdfReset(CorvexaContext& ctx) {
+  if (std::exchange(ctx.microPdf.used, false)) ctx.microPdf.table = {};
+}
+
+void CvxMicroPdfAge(CorvexaContext& ctx) {
+  int& confirmed = ctx.microPdf.table.confirmedSlots;
+  confirmed = std::max(confirmed - 2, 0);
+}
+
+}  // namespace kestro

@@ -1,0 +1,67 @@
+// What the lines across a MicroPDF417 symbol have shown so far. It outlives a frame, until the symbol is read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "base/static_vector.h"
+#include "decoders/corvexa/stacked/micropdf/micropdf.h"
+
+namespace kestro::cvx_micropdf {
+
+// Which address pattern a codeword stands beside.
+enum Place { kAfterLeft, kBeforeCentre, kAfterCentre, kBeforeRight };
+
+// The ends of a codeword and of its address pattern, in pixels and in the symbol's own direction.
+struct Sighting {
+  CvxPoint start;
+  CvxPoint end;
+  CvxPoint addressStart;
+  CvxPoint addressEnd;
+};
+
+// A codeword beside an address pattern, on the current line.
+struct MicroPdfHit {
+  int entry = 0;             // of the edge list, where the two end; odd when the line runs in the symbol's direction
+  bool addressFirst = true;  // along the line
+  int value = 0;
+  int cluster = 0;
+  int address = 0;  // from 52 on: of the centre
+  Sighting sighting;
+};
+
+struct MicroPdfSlot {
+  int16_t value = 0;
+  int8_t confidence = 0;  // 0 while it is empty
+  bool confirmed = false;
+  Sighting sighting;
+};
+
+struct RowTable {
+  static constexpr int kRotationStep = 8;
+
+  // By address, place and cluster.
+  std::array<std::array<std::array<MicroPdfSlot, 3>, 4>, 52> slots{};
+  std::array<int, 4> columnVotes{};
+  std::array<int, 6> rotationVotes{};
+  int columns = 0;  // 0 until the votes suffice
+  std::optional<int> rotation;
+  std::optional<int> size;  // index of kMicroSizes
+  std::optional<CvxMicroPdfOutline> outline;
+  bool aimed = false;    // a hit lay in the aim window
+  bool changed = false;  // since the last attempt to decode
+  int confirmedSlots = 0;
+
+  const MicroPdfSlot& At(int address, Place place, int cluster) const {
+    return slots[address % slots.size()][place][cluster];
+  }
+};
+
+struct State {
+  StaticVector<MicroPdfHit, 16> hits;
+  RowTable table;
+  bool used = false;  // the table is large, and mostly there is nothing to clear
+};
+
+}  // namespace kestro::cvx_micropdf
