@@ -5,32 +5,14 @@
 #include "decoders/corvexa/linear/checks.h"
 #include "decoders/corvexa/linear/code128/characters.h"
 #include "decoders/corvexa/linear/code128/data.h"
-#include "decoders/corvexa/support.h"
+#include "decoders/corvexa/linear/line_rig.h"
 
 namespace kestro {
 namespace {
 
 using enum MenuTag;
+using namespace line_rig;
 using namespace std::string_literals;
-
-constexpr int kModule = 32;
-
-// A perfect scan line across symbols that stand side by side.
-EdgeList EdgesOf(const std::vector<std::vector<bool>>& symbols, bool reversed = false) {
-  std::vector<bool> modules(12, false);
-  for (const std::vector<bool>& symbol : symbols) {
-    modules.insert(modules.end(), symbol.begin(), symbol.end());
-    modules.insert(modules.end(), 9, false);
-  }
-  if (reversed) std::reverse(modules.begin(), modules.end());
-  EdgeList edges{{0}};
-  for (size_t at = 1; at <= modules.size(); ++at) {
-    if (at == modules.size() || modules[at] != modules[at - 1]) edges.Add(kModule * static_cast<int>(at));
-  }
-  return edges;
-}
-
-std::vector<bool> Bars(const ZintSymbol& symbol) { return EncodeModules(symbol)[0]; }
 
 std::vector<bool> BarsOfValues(std::vector<int> values) {
   values.push_back(code128::CheckValue(values));
@@ -42,20 +24,6 @@ std::vector<bool> BarsOfValues(std::vector<int> values) {
   modules.insert(modules.end(), 2, true);
   return modules;
 }
-
-// A line-only engine counts every read as a vote.
-struct LineRig : CvxRig {
-  explicit LineRig(Settings settings = {}) : CvxRig({{AimWindow, 0}, {Code128SendFunctions, 0}}, kFrameWidth, 1) {
-    Set(settings);
-  }
-
-  template <typename Line>
-  std::string Scan(const Line& line, int times = 4) {
-    std::optional<CvxRead> read;
-    for (int time = 0; time < times && !read; ++time) read = Request(line);
-    return read ? read->letter + read->aim + (read->menuFlag ? "menu:" : "") + read->data : "";
-  }
-};
 
 TEST(Code128, BothMethodsKnowEveryCharacterThroughInkSpread) {
   for (int value = 0; value <= code128::kReversedStop; ++value) {
