@@ -101,7 +101,7 @@ TEST(Code39, SixDigitsBeforeALinkageFlagAwaitTheirStackedComponent) {
 
 TEST(Code39, RankingRescuesACharacterAtTheCostOfAVote) {
   EdgeList edges{{0}};
-  for (const int width : {20, 20, 20, 34, 44, 20, 90, 20, 20}) edges.Add(edges.Length() + width);  // a blotted '0'
+  for (const int width : {20, 20, 20, 60, 28, 20, 28, 20, 20}) edges.Add(edges.Length() + width);  // a starved '0'
   EXPECT_EQ(CvxCode39Characters(2).CvxCode39Char({edges, 0}), kNoValue);
   CvxCode39Characters thorough(3);
   EXPECT_EQ(thorough.CvxCode39Char({edges, 0}), 0);

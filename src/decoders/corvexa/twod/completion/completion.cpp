@@ -97,7 +97,8 @@ void ReadCodablockRows(CorvexaContext& ctx, const Quad& quad) {
 // From the middle outwards, and on beyond the outline, where the other rows of a stacked DataBar lie.
 void ReadDataBarRows(CorvexaContext& ctx, const Quad& quad) {
   constexpr int kRows = 6;
-  const int lines = ctx.linear.span.Elements() < 22 ? 20 : 8;
+  const bool mayBeStacked = ctx.linear.span.Elements() < 22 || ctx.dataBar.expanded.line.RunElements() > 0;
+  const int lines = mayBeStacked ? 20 : 8;
   for (int line = 0, row = kRows / 2; line < lines && !ctx.result.Is(Read) && !ctx.result.Is(PartStored); ++line) {
     row += line % 2 != 0 ? line : -line;
     DecodeQuadRow(ctx, quad, row, kRows, false);
