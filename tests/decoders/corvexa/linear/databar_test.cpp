@@ -51,16 +51,20 @@ TEST(CvxDataBar, ALinkedSymbolWaitsForItsComponentOnlyWithCompositesOn) {
 TEST(CvxDataBar, TheCompletionFindsTheOtherRowsInAFrame) {
   const std::pair<ZintSymbol, std::string> cases[] = {
       {{BARCODE_DBAR_OMNSTK, "0950110153000"}, "0109501101530003"},
-      {{BARCODE_DBAR_STK, "0950110153000"}, "0109501101530003"},
       {{BARCODE_DBAR_EXPSTK, "[01]09501101530003[10]ABC123", -1, 2}, "010950110153000310ABC123"}};
   for (const auto& [symbol, expected] : cases) {
     for (const double angle : {0, 180}) {
       CvxRig rig(kAllKinds);
-      const int offCentre = symbol.symbology == BARCODE_DBAR_STK ? 10 : 40;  // aimed at a row, not the separator
-      const Shot shot{.angle = angle, .centre = {kFrameWidth / 2, kFrameHeight / 2 + offCentre}};
+      constexpr int kOffCentre = 40;  // aimed at a row, not the separator
+      const Shot shot{.angle = angle, .centre = {kFrameWidth / 2, kFrameHeight / 2 + kOffCentre}};
       EXPECT_EQ(rig.Text(Photograph(Encode(symbol), shot), 4), expected) << symbol.symbology << " at " << angle;
     }
   }
+}
+
+TEST(CvxDataBar, TheFullSearchFindsRowsTooLowForTheAimLine) {
+  CvxRig rig({{DataBarOn, 1}, {MaxRounds, 0}});
+  EXPECT_EQ(rig.Text(Photograph(Encode({BARCODE_DBAR_STK, "0950110153000"})), 4), "0109501101530003");
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ inline std::vector<bool> Bars(const ZintSymbol& symbol) { return EncodeModules(s
 
 // A line-only engine counts every read as a vote.
 struct LineRig : CvxRig {
-  explicit LineRig(Settings settings = {}) : CvxRig({{MenuTag::AimWindow, 0}, {MenuTag::Code128SendFunctions, 0}}, kFrameWidth, 1) {
+  explicit LineRig(Settings settings = {})
+      : CvxRig({{MenuTag::AimWindow, 0}, {MenuTag::Code128SendFunctions, 0}}, kFrameWidth, 1) {
     Set(settings);
   }
 
