@@ -100,6 +100,28 @@ CvxRayFan StaggeredRays(CvxPoint aim) {
   return rays;
 }
 
+struct Rounds {
+  int first = 0;
+  int end = 0;
+};
+
+// A limit of a few rounds leaves most corners of even a centred symbol unvisited, and a scanner at rest would miss the
+// same ones in every image. So images without a read take turns, each going on where the last one stopped. The cycle
+// is short, to come back to the aim point soon, and odd, so that it cannot fall in step with alternating polarities.
+Rounds RoundsOfThisImage(const CorvexaContext& ctx, int allRounds) {
+  constexpr int kImagesPerCycle = 5;
+  const int limit = ctx.menu[MenuTag::MaxRounds];
+  if (limit <= 0 || limit >= allRounds / kImagesPerCycle)
+    return {0, limit > 0 ? std::min(limit, allRounds) : allRounds};
+  const int turn = std::max(ctx.times.images - 1, 0) % kImagesPerCycle;
+  return {turn * limit, (turn + 1) * limit};
+}
+
+void SkipRound(CorvexaContext& ctx, CvxRayFan& rays, int round) {
+  for (CvxRay& ray : rays) CvxWalkStep(ray);
+  if (const Block block = PickBlock(ctx, round); block.score >= kMinBlockScore) Consume(ctx.regions, block.cell);
+}
+
 void ReadAimLine(CorvexaContext& ctx) {
   constexpr int kOrientationMargin = 35;
   if (!CvxSymbologyEnabled(ctx, cvx_class::kLineSearch)) return;
@@ -128,9 +150,9 @@ void CvxMatrixPass(CorvexaContext& ctx) {
   CvxRayFan rays = StaggeredRays(ctx.aim);
   CvxQrSweep sweep(ctx);
   const int allRounds = ctx.View().width / 4 - 1;
-  const int limit = ctx.menu[MenuTag::MaxRounds];
-  const int rounds = limit > 0 ? std::min(limit, allRounds) : allRounds;
-  for (int round = 0; round < rounds && CvxMayContinue2D(ctx) && !ctx.search.stop; ++round) {
+  const Rounds rounds = RoundsOfThisImage(ctx, allRounds);
+  for (int round = 0; round < rounds.first; ++round) SkipRound(ctx, rays, round);
+  for (int round = rounds.first; round < rounds.end && CvxMayContinue2D(ctx) && !ctx.search.stop; ++round) {
     AlternatePolarity(ctx);
     SweepEarly(ctx, sweep, allRounds - round);
     for (CvxRay& ray : rays) {

@@ -24,7 +24,7 @@ TEST(MicroPdf417, ReadsEverySizeUprightAndUpsideDown) {
       const ModuleRows rows = EncodeModules(MicroPdf(data, columns));
       if (!sizes.emplace(columns, rows.size()).second) continue;
       for (const double angle : {0, 180}) {
-        const auto read = CvxRig({{MicroPdfOn, 1}}).Read(Photograph(DrawModules(rows, 3), {.angle = angle}), 2);
+        const auto read = CvxRig({{MicroPdfOn, 1}}).Read(Photograph(DrawModules(rows, 3), {.angle = angle}), 5);
         EXPECT_TRUE(read && read->data == data && read->letter == 'R')
             << columns << " x " << rows.size() << " at " << angle;
       }
