@@ -1,5 +1,7 @@
 #include "decoders/corvexa/twod/passes.h"
 
+#include <cstdlib>
+
 #include "decoders/corvexa/geometry/bounds.h"
 #include "decoders/corvexa/twod/candidate.h"
 #include "decoders/corvexa/twod/oriented_line.h"
@@ -106,15 +108,19 @@ struct Rounds {
 };
 
 // A limit of a few rounds leaves most corners of even a centred symbol unvisited, and a scanner at rest would miss the
-// same ones in every image. So images without a read take turns, each going on where the last one stopped. The cycle
-// is short, to come back to the aim point soon, and odd, so that it cannot fall in step with alternating polarities.
+// same ones in every image. So images without a read take turns. Of every five, two do the first and most promising
+// rounds and three go on through the rest; five is odd, so it cannot fall in step with alternating polarities.
 Rounds RoundsOfThisImage(const CorvexaContext& ctx, int allRounds) {
-  constexpr int kImagesPerCycle = 5;
+  constexpr int kNearTurns = 2;
+  constexpr int kFarTurns = 3;
   const int limit = ctx.menu[MenuTag::MaxRounds];
-  if (limit <= 0 || limit >= allRounds / kImagesPerCycle)
-    return {0, limit > 0 ? std::min(limit, allRounds) : allRounds};
-  const int turn = std::max(ctx.times.images - 1, 0) % kImagesPerCycle;
-  return {turn * limit, (turn + 1) * limit};
+  if (limit <= 0) return {0, allRounds};
+  const int farShares = allRounds / limit - kNearTurns;
+  if (farShares <= 0) return {0, std::min(limit, allRounds)};
+
+  const auto [cycle, turn] = std::div(std::max(ctx.times.images - 1, 0), kNearTurns + kFarTurns);
+  const int share = turn < kNearTurns ? turn : kNearTurns + (cycle * kFarTurns + turn - kNearTurns) % farShares;
+  return {share * limit, (share + 1) * limit};
 }
 
 void SkipRound(CorvexaContext& ctx, CvxRayFan& rays, int round) {
