@@ -62,7 +62,7 @@ struct FldResult {
   FldCodeLetter codeLetter = FldCodeLetter::None;
   uint8_t aimCode = 0;
   uint8_t aimModifier = 0;
-  Quad corners{};       // start, end, end, start of the symbol on its scan line
+  Quad corners{};       // of the bars: 0 and 3 at the start, 1 and 2 at the end, 0 and 1 on top
   int moduleCount = 0;  // the symbol's estimated width
 };
 

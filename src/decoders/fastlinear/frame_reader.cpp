@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "decoders/fastlinear/scan/grid_repair.h"
+#include "decoders/fastlinear/scan/outline.h"
 
 namespace kestro::fld {
 namespace {
@@ -22,10 +23,13 @@ FrameReader::Progress FrameReader::ReadSampledLine(const ScanLine& line) {
   const LineReading reading = lineReader_.Read(Elements(edges));
   if (!reading.symbol) return reading.partial ? Progress::Partial : Progress::None;
 
-  const Point first = PointOfEdge(line, edges, reading.symbol->extent.first);
-  const Point last = PointOfEdge(line, edges, reading.symbol->extent.last);
-  latest_ = {*reading.symbol, {first, last, last, first}};
-  return confirmation_.Confirm(latest_.symbol, line) ? Progress::Complete : Progress::Unconfirmed;
+  latest_.symbol = *reading.symbol;
+  if (!confirmation_.Confirm(latest_.symbol, line)) return Progress::Unconfirmed;
+
+  // The line alone would not do as an outline: it may pass by the aim window although the bars cover it.
+  const Extent extent = latest_.symbol.extent;
+  latest_.corners = TraceOutline(image_, PointOfEdge(line, edges, extent.first), PointOfEdge(line, edges, extent.last));
+  return Progress::Complete;
 }
 
 // Alternately on either side. Lines outside the image make no progress, which ends the search at the latest.

@@ -1,3 +1,5 @@
+#include <complex>
+#include <numbers>
 #include <random>
 
 #include "decoders/fastlinear/engine_fixture.h"
@@ -18,11 +20,30 @@ TEST_F(FastLinear, ReadsAtAnyAngle) {
   for (const double angle : {0, 30, 45, 90, 135, 180, 250}) EXPECT_EQ(Read(Label({.angle = angle})), kRead) << angle;
 }
 
-TEST_F(FastLinear, TheCornersRunFromStartToStop) {
-  ASSERT_EQ(Read(Label({.angle = 180})), kRead);
-  EXPECT_EQ(last_.moduleCount, 101);
-  EXPECT_NEAR(last_.corners[0].x, 320 + 151, 3);
-  EXPECT_NEAR(last_.corners[1].x, 320 - 151, 3);
+TEST_F(FastLinear, TheCornersAreThoseOfTheBars) {
+  constexpr Quad kUpright = {{{-151, -75}, {151, -75}, {151, 75}, {-151, 75}}};
+  const Artwork bars = DrawBars(WidthsOf({BARCODE_CODE128, "Kestro"}), 50);
+  for (const double angle : {0, 20, 45, 90, 130, 180, 250}) {
+    ASSERT_EQ(Read(Photograph(bars, {.angle = angle, .noise = 3})), kRead) << angle;
+    EXPECT_EQ(last_.moduleCount, 101);
+    const auto turn = std::polar(1.0, angle * std::numbers::pi / 180);
+    for (size_t i = 0; i < kUpright.size(); ++i) {
+      const auto drawn = std::complex<double>(kUpright[i].x, kUpright[i].y) * turn;
+      const std::complex<double> found(last_.corners[i].x - 320, last_.corners[i].y - 240);
+      EXPECT_LT(std::abs(found - drawn), 4) << "corner " << i << " at " << angle;
+    }
+  }
+}
+
+TEST_F(FastLinear, TheOutlineEndsAtTheNextLabelAndAtTheBorder) {
+  const Artwork bars = DrawBars(WidthsOf({BARCODE_CODE128, "Kestro"}), 70);
+  Image frame = BlankFrame();
+  Paint(frame, bars, {.centre = {320, 100}});                 // down to row 205
+  Paint(frame, DrawBars({101}, 70), {.centre = {320, 314}});  // from row 209, flush with both ends
+  Develop(frame, {});
+  ASSERT_EQ(Read(frame), kRead);
+  for (const int top : {0, 1}) EXPECT_EQ(last_.corners[top].y, 0);
+  for (const int bottom : {2, 3}) EXPECT_NEAR(last_.corners[bottom].y, 205, 2);
 }
 
 TEST_F(FastLinear, ReadsLightOnDarkOnRequest) {

@@ -1,6 +1,7 @@
 // Some sensors give up one pixel in every block of 4 x 4. These functions stand in for it.
 #pragma once
 
+#include "decoders/fastlinear/fast_linear.h"
 #include "imaging/image.h"
 
 namespace kestro::fld {
@@ -14,6 +15,10 @@ inline int GreyAt(const ImageView& image, Point p) { return image.AtClamped(p.x,
 
 // The mean of the vertical or the horizontal neighbours, whichever way the picture changes less.
 int InterpolateGridPixel(const ImageView& image, Point p);
+
+inline int RepairedGreyAt(const FldImage& image, Point p) {
+  return image.gridPixelRepair && IsGridPixel(p) ? InterpolateGridPixel(image.view, p) : GreyAt(image.view, p);
+}
 
 // The offset to a neighbour that lies along the bars which a scan line in this direction crosses.
 Point NeighbourAlongBars(Point direction);

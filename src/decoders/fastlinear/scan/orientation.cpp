@@ -12,9 +12,7 @@ int ActivityAt(const FldImage& image, const ProbePoint& point, int direction) {
   if (direction == kFallingDiagonal) return point.fallingActivity;
   const bool neverRepaired = direction == 0 || direction == kRisingDiagonal - 1 || direction == kFallingDiagonal + 1;
   if (!image.gridPixelRepair || neverRepaired) return MeasurePlain(image.view, point.position, direction).activity;
-  const auto repaired = [&](Point p) {
-    return IsGridPixel(p) ? InterpolateGridPixel(image.view, p) : GreyAt(image.view, p);
-  };
+  const auto repaired = [&](Point p) { return RepairedGreyAt(image, p); };
   return MeasureAlong(direction, point.position, repaired).activity;
 }
 
