@@ -1,0 +1,110 @@
+#include "fuzz/decoders/engine_settings.h"
+
+#include <numeric>
+#include <vector>
+
+#include "decoders/fastlinear/fast_linear.h"
+#include "decoders/fastlinear/settings/property_table.h"
+
+namespace kestro {
+namespace {
+
+constexpr int kMostChanges = 12;
+
+// Most settings are switches or small counts.
+int ChooseValue(Choices& choices) {
+  constexpr int kRanges[] = {2, 2, 2, 4, 8, 101, 256, 65536};
+  return choices.Below(choices.Among(kRanges));
+}
+
+std::vector<MenuTag> NumberTags(const CorvexaContext& ctx) {
+  std::vector<MenuTag> tags;
+  for (int number = 0; number <= static_cast<int>(MenuTag::StatusCharacter); ++number) {
+    if (CvxGetMenu(ctx, static_cast<MenuTag>(number))) tags.push_back(static_cast<MenuTag>(number));
+  }
+  return tags;
+}
+
+}  // namespace
+
+void ChooseCorvexaSettings(CorvexaContext& ctx, Choices& choices) {
+  using enum MenuTag;
+  constexpr MenuTag kOn[] = {CodabarOn,
+                             Code39On,
+                             InterleavedOn,
+                             Code93On,
+                             IndustrialOn,
+                             IataOn,
+                             Matrix2of5On,
+                             Code11On,
+                             Code128On,
+                             Gs1Code128On,
+                             TelepenOn,
+                             UpcAOn,
+                             UpcE0On,
+                             UpcE1On,
+                             Ean13On,
+                             Ean8On,
+                             MsiOn,
+                             PlesseyOn,
+                             DataBarOn,
+                             DataBarLimitedOn,
+                             DataBarExpandedOn,
+                             TriopticOn,
+                             CodablockOn,
+                             Pdf417On,
+                             MicroPdfOn,
+                             CompositeOn,
+                             Tlc39On,
+                             AztecOn,
+                             AztecRunes,
+                             MaxiCodeOn,
+                             QrOn,
+                             DataMatrixOn,
+                             GridMatrixOn,
+                             StackedRowsOn,
+                             Code128Far,
+                             DecodeMode,
+                             Vigour,
+                             Ean13AddOn5,
+                             UpcAAddOn2,
+                             ReferenceTargetOn,
+                             DataMatrixSmall};
+  // These open whole stages of the engine, so they are changed far more often than the others.
+  constexpr MenuTag kWeighty[] = {QualityReport, QualityReport, QualityReport, DecodeMode,  BothPolarities, AimWindow,
+                                  Vigour,        DecodeBox,     OcrFont,       OcrFont,     Pdf417SendEci,  Coupon,
+                                  CompositeUpc,  IsbtOn,        FixedLines,    PrintWeight, Locate,         Zoom};
+  constexpr MenuTag kTexts[] = {AlwaysEnabledLetters, OcrTemplate, OcrGroupG, OcrGroupH, OcrCheck};
+  constexpr int kRounds[] = {4, 4, 4, 16, 0};
+  static const std::vector<MenuTag> kAll = NumberTags(ctx);
+
+  for (const MenuTag tag : kOn) CvxSetMenu(ctx, tag, 1);
+  CvxSetMenu(ctx, MaxRounds, choices.Among(kRounds));
+  for (int changes = choices.Below(kMostChanges); changes > 0; --changes) {
+    const MenuTag tag = choices.OneIn(2) ? choices.Among(kAll) : choices.Among(kWeighty);
+    CvxSetMenu(ctx, tag, ChooseValue(choices));
+  }
+  if (choices.OneIn(8)) {
+    const MenuTag tag = choices.Among(kTexts);
+    CvxSetMenuString(ctx, tag, AsText(choices.Take(choices.Below(16))));
+  }
+}
+
+void ChooseFastLinearSettings(Choices& choices) {
+  using enum FldProperty;
+  constexpr FldProperty kOn[] = {CodabarEnable, Code128Enable,     Code39Enable,         Ean13Enable,
+                                 Ean8Enable,    ItfEnable,         UpcAEnable,           UpcE0Enable,
+                                 UpcE1Enable,   DataBarOmniEnable, DataBarLimitedEnable, DataBarExpandedEnable,
+                                 Code93Enable,  HexCodeEnable,     Ean13AddOn5,          UpcAAddOn2};
+  for (const fld::PropertyInfo& property : fld::kProperties) FldSetProperty(property.id, property.defaultValue);
+  for (const FldProperty id : kOn) FldSetProperty(id, 1);
+  FldSetProperty(DataBarExpandedMaxLength, 74);
+  for (int changes = choices.Below(kMostChanges); changes > 0; --changes) {
+    const FldProperty id = choices.Among(fld::kProperties).id;
+    FldSetProperty(id, ChooseValue(choices));
+  }
+}
+
+void Consume(ByteView data) { [[maybe_unused]] const volatile int sum = std::accumulate(data.begin(), data.end(), 0); }
+
+}  // namespace kestro
