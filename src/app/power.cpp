@@ -67,8 +67,6 @@ void SleepUntilWoken() {
 
 void SetSleepDelay(int seconds) { sleepDelaySeconds = seconds; }
 
-int SleepDelaySeconds() { return sleepDelaySeconds; }
-
 void SleepTimerRestart() {
   if (PresenceDetectionWanted()) return SchedulePresenceDetection();
   if (sleepDelaySeconds < 1) return;

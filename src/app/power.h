@@ -5,7 +5,6 @@ namespace kestro {
 
 // The idle time before standby; 0 means never.
 void SetSleepDelay(int seconds);
-int SleepDelaySeconds();
 
 // After any activity.
 void SleepTimerRestart();

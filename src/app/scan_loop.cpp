@@ -46,17 +46,12 @@ struct Cycle {
   bool outputQueued = false;
 };
 
-bool FiltersRepeats(const SettingsProfile& profile) {
-  const bool triggered = CurrentScanMode() != ScanMode::Session || SessionActive();
-  return profile[kSameCodeRule] != 0 && !(triggered && profile[kSameCodeExemptInSession]);
-}
-
 int WantedCount(const SettingsProfile& profile) {
   if (profile[kSymbolsPerFrame] != 0) return profile[kSymbolsPerFrame];
   if (profile[kCouponMode] != 0) return 2;
   if (CollectsBatches(profile)) return std::clamp(MultiResultExpected(), 1, kMaxResultsPerFrame);
   const ScanMode mode = CurrentScanMode();
-  if ((mode != ScanMode::Session && mode != ScanMode::Held) || !FiltersRepeats(profile)) return 1;
+  if ((mode != ScanMode::Session && mode != ScanMode::Held) || !SameCodeFilterActive(profile, mode)) return 1;
   return std::max(profile[kHistoryDepth] + 1 - TheScanState().sessionReadCount, 1);
 }
 
@@ -177,7 +172,7 @@ class ScanSession {
     TimerStop(AppTimer::ScanTimeLimit);
     if (profile_[kSessionEndsAfterRead]) return Next::EndOfSession;
     const bool batchIncomplete = CollectsBatches(profile_) && !cycle.outputQueued;
-    if (!cycle.counted || batchIncomplete || FiltersRepeats(profile_)) return Next::Frame;
+    if (!cycle.counted || batchIncomplete || SameCodeFilterActive(profile_, CurrentScanMode())) return Next::Frame;
     if (profile_[kHostTriggerHoldAfterRead] && profile_[kHostTriggerHoldEnabled] && scan_.hostTriggered) {
       HostTriggerTimerStart();
       TimerStop(AppTimer::TriggerPeriod);

@@ -6,14 +6,14 @@
 #include "config/programming.h"
 #include "devices/beeper.h"
 #include "devices/scan_mode.h"
+#include "frontend/setting_marks.h"
 #include "output/reads/repeat_filter.h"
+#include "output/rewrites/rewrites.h"
 #include "settings/fields/system.h"
 
 namespace kestro {
 namespace {
 
-// Marks a binary command, in any symbology.
-constexpr std::string_view kCommandPrefix = "+N+S-";
 constexpr size_t kMaxCommandBody = 1280;
 constexpr size_t kMaxBinaryCommand = 128;  // what follows is not looked at
 
@@ -23,15 +23,8 @@ bool IsMarkedAsSetting(const DecodeResult& result) {
   return result.isSettingCode || (hasMark && result.Has(modifier::kSettingCode));
 }
 
-bool HasCommandPrefix(ByteView data) {
-  return data.size() > kCommandPrefix.size() && AsText(data).starts_with(kCommandPrefix);
-}
-
-// STX c ETX or STX x c ETX, while an affix command waits for c.
 std::optional<uint8_t> AwaitedAffixCharacter(ByteView data) {
-  if (!AffixPending() || (data.size() != 3 && data.size() != 4)) return std::nullopt;
-  if (data.front() != ascii::kStx || data.back() != ascii::kEtx) return std::nullopt;
-  return data[data.size() - 2];
+  return AffixPending() ? FramedCharacter(data) : std::nullopt;
 }
 
 bool IsAllowed(const DecodeResult& result) {
@@ -61,14 +54,14 @@ CommandStatus RunTextOrCode(ByteView data, SettingSource source) {
 CommandStatus Run(const DecodeResult& result) {
   const ByteView data = result.data;
   if (ValueEntryPending()) return RunTextOrCode(data, SettingSource::Code);
-  if (HasCommandPrefix(data)) return RunBinaryCommands(data.subspan(kCommandPrefix.size()));
+  if (HasSettingCodePrefix(AsText(data))) return RunBinaryCommands(data.subspan(kSettingCodePrefix.size()));
   return RunTextOrCode(data, result.Is(SymbologyCode::Code128) ? SettingSource::Code : SettingSource::Block);
 }
 
 }  // namespace
 
 bool IsControlResult(const DecodeResult& result) {
-  return IsMarkedAsSetting(result) || ValueEntryPending() || HasCommandPrefix(result.data) ||
+  return IsMarkedAsSetting(result) || ValueEntryPending() || HasSettingCodePrefix(AsText(result.data)) ||
          AwaitedAffixCharacter(result.data);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,5 +62,8 @@ inline BoardDescriptor OpenOnBoard(std::string_view path, int flags) {
 }
 
 bool ExistsOnBoard(std::string_view path);
+
+// A file's contents, up to the limit. Nothing when it cannot be read.
+std::optional<Bytes> ReadFileOnBoard(std::string_view path, size_t limit = SIZE_MAX);
 
 }  // namespace kestro

@@ -4,9 +4,9 @@
 #include "config/codes/setting_code.h"
 #include "config/command_run.h"
 #include "config/commands/parser.h"
-#include "config/frame.h"
 #include "config/programming.h"
 #include "devices/beeper.h"
+#include "output/packet/transport.h"
 #include "output/queue/messages.h"
 #include "runtime/io_channel.h"
 #include "runtime/task.h"
@@ -56,7 +56,7 @@ void SendMessage(std::string_view text) {
 }
 
 void SendReply(const FrameHeader& header, ByteView data) {
-  const Bytes frame = ReplyFrame(header, data);
+  const Bytes frame = output::CountedFrame(header, data);
   ConsolePrint("resmessage:%d\r\n", static_cast<int>(frame.size()));
   HostChannelWrite(HostTarget::AllHosts, frame);
 }

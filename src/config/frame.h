@@ -1,4 +1,4 @@
-// The frame around a binary command from the host, and around the reply to it.
+// The frame around a binary command from the host.
 #pragma once
 
 #include <optional>
@@ -20,8 +20,5 @@ struct CommandFrame {
 
 // Nothing when the bytes do not start with a whole frame whose check byte is right.
 std::optional<CommandFrame> HostFrameParse(ByteView bytes);
-
-// Like a command frame, but with two length bytes.
-Bytes ReplyFrame(const FrameHeader& header, ByteView data);
 
 }  // namespace kestro

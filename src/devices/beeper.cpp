@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <span>
 
 #include "board/drivers.h"
@@ -28,7 +27,6 @@ constexpr auto kSaveErrorTones = [] {
 constexpr std::array kGoodReadHertz = {0, 2315, 1866, 2500, 2874, 3401, 4098, 2700};
 
 DriverHandle beeper;
-std::atomic<bool> goodReadBeepInProgress = false;
 
 void SetVolume() { beeper.Send<uint32_t>(beeper_driver::kSetVolume, ActiveProfile()[kBeeperVolume]); }
 
@@ -76,15 +74,11 @@ void GoodReadBeep(int count) {
   const int hertz = kGoodReadHertz[profile[kGoodReadPitch]];
   if (count <= 0 || hertz == 0) return;
   if (profile[kGoodReadBeep]) {
-    goodReadBeepInProgress = true;
     Beep({.count = count, .hertz = hertz, .onMs = BeepDurationMs(), .offMs = 3, .flashLed = true});
-    goodReadBeepInProgress = false;
   } else if (profile[kGoodReadLed]) {
     LedFlash(5 * BeepDurationMs());
   }
 }
-
-bool GoodReadBeepInProgress() { return goodReadBeepInProgress; }
 
 void ErrorBeepPattern(int count) { Beep({.count = count, .onMs = BeepDurationMs(), .offMs = BeepDurationMs()}); }
 

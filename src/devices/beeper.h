@@ -28,7 +28,6 @@ void AwaitBeepEnd();
 int BeepDurationMs();
 
 void GoodReadBeep(int count);
-bool GoodReadBeepInProgress();
 void ErrorBeepPattern(int count);
 void ErrorBeep();
 void ErrorToneLong();

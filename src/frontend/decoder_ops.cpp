@@ -23,8 +23,6 @@ DecodeOutcome DecoderOpsDecode(const DecodeRequest& request, std::span<DecodeRes
 
 void SD_Stop() { TheDecoder().Stop(); }
 
-bool DecoderIsDecoding() { return TheDecoder().IsDecoding(); }
-
 void MultiCodeReset() { TheDecoder().WithZones(&MultiCodeSession::MultiCodeReset); }
 
 void MultiCodeResetIfComplete() { TheDecoder().WithZones(&MultiCodeSession::MultiCodeResetIfComplete); }

@@ -14,8 +14,7 @@
 namespace kestro {
 
 // What a decode sets off in, or asks of, the layers above. The defaults suit a decoder that runs on its own.
-// They run under the decoder's lock: whoever holds a lock that a hook takes may call only SD_Stop and
-// DecoderIsDecoding.
+// They run under the decoder's lock: whoever holds a lock that a hook takes may call only SD_Stop.
 struct DecoderHooks {
   std::function<void()> watchdogKeepAlive = [] {};
   std::function<void()> lightingOffAfterRead = [] {};
@@ -69,9 +68,8 @@ bool DecoderOpsCreate();
 // the last. See frame_plan.h for the engines and the time-out.
 DecodeOutcome DecoderOpsDecode(const DecodeRequest& request, std::span<DecodeResult> results);
 
-// These two never wait and may be called from any thread.
+// Never waits and may be called from any thread.
 void SD_Stop();
-bool DecoderIsDecoding();
 
 // The lines of a machine-readable zone are collected over the frames of a scan session.
 void MultiCodeReset();

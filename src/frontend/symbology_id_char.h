@@ -36,6 +36,10 @@ inline constexpr uint8_t kTrioptic = 'c';
 inline constexpr uint8_t kDataBar = 'e';
 inline constexpr uint8_t kDataBarLimited = 'f';
 inline constexpr uint8_t kDataBarExpanded = 'g';
+
+// Without an add-on or a linked part.
+constexpr bool IsUpcEan(uint8_t character) { return character >= kUpcE && character <= kEan13; }
+constexpr bool IsDataBar(uint8_t character) { return character >= kDataBar && character <= kDataBarExpanded; }
 }  // namespace id_char
 
 struct SymbologyIdentifier {

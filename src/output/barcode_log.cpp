@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 
-#include <array>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -11,7 +10,6 @@
 #include "base/console.h"
 #include "board/board.h"
 #include "devices/beeper.h"
-#include "output/text_edits.h"
 #include "runtime/io_channel.h"
 #include "runtime/task.h"
 #include "settings/fields/messages.h"
@@ -39,16 +37,6 @@ bool WriteFile(std::string_view path, int mode, ByteView bytes) {
   return file && TheBoard().Write(file.Get(), bytes) == std::ssize(bytes);
 }
 
-std::optional<Bytes> ReadLog() {
-  const BoardDescriptor file = OpenOnBoard(kLogPath, O_RDONLY);
-  if (!file) return std::nullopt;
-  Bytes log;
-  std::array<uint8_t, 4096> block;
-  ssize_t count;
-  while ((count = TheBoard().Read(file.Get(), block)) > 0) output::Append(log, std::span(block).first(count));
-  return count == 0 ? std::optional(log) : std::nullopt;
-}
-
 uintmax_t LogSize() {
   std::error_code error;
   const uintmax_t size = std::filesystem::file_size(TheBoard().Resolve(kLogPath), error);
@@ -63,7 +51,7 @@ void DeleteFiles() {
 // What was stored while the transfer ran stays.
 void ForgetSent(ByteView sent) {
   const std::lock_guard lock(filesMutex);
-  const auto log = ReadLog();
+  const auto log = ReadFileOnBoard(kLogPath);
   if (!log || !AsText(*log).starts_with(AsText(sent))) return;
   if (log->size() == sent.size()) return DeleteFiles();
   if (!WriteFile(kRestPath, O_TRUNC, ByteView(*log).subspan(sent.size()))) return;
@@ -83,7 +71,7 @@ void BarcodeTransferMain() {
   TaskSleep(kTransferDelayMs);
   const std::lock_guard oneAtATime(transferMutex);
   std::unique_lock lock(filesMutex);
-  const auto log = ReadLog();
+  const auto log = ReadFileOnBoard(kLogPath);
   lock.unlock();
   if (log && SendInPieces(*log) && !ActiveProfile()[kKeepLogAfterTransfer]) ForgetSent(*log);
 }

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 
 #include <atomic>
-#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <numeric>
@@ -35,20 +34,7 @@ std::atomic<bool> customDefaultsActive = false;
 void FlushFlash() { TheBoard().RunShell("sync && blockdev --flushbufs /dev/mtdblock4"); }
 
 // Empty when the file cannot be read.
-Bytes ReadFile(std::string_view path, size_t limit) {
-  const BoardDescriptor file = OpenOnBoard(path, O_RDONLY);
-  if (!file) return {};
-  Bytes bytes(limit);
-  size_t size = 0;
-  while (size < limit) {
-    const ssize_t count = TheBoard().Read(file.Get(), std::span(bytes).subspan(size));
-    if (count < 0 && errno != EINTR) return {};
-    if (count == 0) break;
-    if (count > 0) size += count;
-  }
-  bytes.resize(size);
-  return bytes;
-}
+Bytes ReadFile(std::string_view path, size_t limit) { return ReadFileOnBoard(path, limit).value_or(Bytes()); }
 
 bool WriteFile(std::string_view path, ByteView bytes) {
   const BoardDescriptor file = OpenOnBoard(path, O_RDWR | O_CREAT | O_TRUNC);

@@ -9,6 +9,7 @@
 #include "settings/fields/linear.h"
 #include "settings/fields/output_format.h"
 #include "settings/fields/packet.h"
+#include "settings/fields/reserved.h"
 #include "settings/fields/scan.h"
 #include "settings/fields/signals.h"
 #include "settings/fields/system.h"
@@ -23,10 +24,6 @@ constexpr Setting kNoExtraTerminators{ByteOf(kTerminatorCr), 0};
 constexpr Setting kLine8N1{ByteOf(kParityCode), 0x98};
 constexpr Setting kSendAllUpcDigits{ByteOf(kUpcASendCheck), 0xCA};
 
-// Nothing in this firmware reads these; they are kept for the hosts that read the profile back.
-constexpr Field kReservedTuning = WholeByte(437);
-constexpr Field kReservedTriggerBit{.byte = 198, .firstBit = 7};
-
 constexpr Setting kDefaultSet1[] = {
     {kDecodeTimeout, 2},      {kScanTimeLimit, 5},           {ByteOf(kTestMode), 0},
     {kTargetBrightness, 160}, {ByteOf(kUseGainTable), 0x90}, {kReservedTuning, 15},
@@ -34,7 +31,7 @@ constexpr Setting kDefaultSet1[] = {
 
 constexpr Setting kDefaultSet2[] = {
     {kDecodeTimeout, 3}, {kScanTimeLimit, 5},    {ByteOf(kIlluminationControl), 0x11},
-    {kGainLimit, 129},   {kReservedTuning, 100}, {WholeByte(291), 150},
+    {kGainLimit, 129},   {kReservedTuning, 100}, {kReservedExposureByte, 150},
 };
 
 constexpr Setting kDefaultSet3[] = {
@@ -140,12 +137,14 @@ void ApplyVariantDefaults(SettingsProfile& profile) {
       return profile.Apply(kDefaultSet28);
     case 128:
       return profile.Apply(kDefaultSet128);
+    default:
+      return;
   }
 }
 
 void ResetWithMainOverrides(SettingsProfile& profile) {
   SettingsReset(profile);
-  profile.Apply({{ByteOf(kPdf417Enabled), 0}, {WholeByte(176), 0x70}});
+  profile.Apply({{ByteOf(kPdf417Enabled), 0}, {kReservedMainOverrideByte, 0x70}});
   ApplyMainOverrides(profile);
 }
 
@@ -164,9 +163,9 @@ void ResetForInterfaceZero(SettingsProfile& profile) {
       {kTransmitErrorHighBeeps, 1},
       {kTransmitErrorForAllFailures, 1},
       {kReservedTriggerBit, 1},
-      {WholeByte(172), 7},
-      {{.byte = 248, .firstBit = 0}, 1},
-      {{.byte = 252, .firstBit = 1}, 1},
+      {kReservedInterfaceZeroByte, 7},
+      {kReservedInterfaceZeroBit, 1},
+      {kReservedSerialOptionBit, 1},
   });
 }
 
@@ -187,7 +186,7 @@ void ResetForKeyboardOverRs232(SettingsProfile& profile) {
       {ByteOf(kHostAcknowledges), 0x18},
       {kTransmitErrorForAllFailures, 1},
       {kReservedTriggerBit, 1},
-      {WholeByte(191), 40},
+      {kReservedKeyboardByte, 40},
   });
 }
 
@@ -204,9 +203,9 @@ void ResetForSerialOverRs232(SettingsProfile& profile) {
       kNoExtraTerminators,
       {ByteOf(kLongBeeps), 0x0D},  // short beeps; high ones for every failure to send
       {ByteOf(kReservedTriggerBit), kReservedTriggerBit.Mask()},
-      {{.byte = 7, .firstBit = 2}, 1},
-      {{.byte = 180, .firstBit = 5}, 1},
-      {{.byte = 252, .firstBit = 1}, 1},
+      {kReservedSerialSymbolBit, 1},
+      {kReservedSerialHistoryBit, 1},
+      {kReservedSerialOptionBit, 1},
   });
 }
 

@@ -6,6 +6,7 @@
 #include "config/codes/session.h"
 #include "config/programming.h"
 #include "devices/beeper.h"
+#include "frontend/setting_marks.h"
 #include "settings/fields/decoder.h"
 #include "settings/fields/linear.h"
 #include "settings/fields/system.h"
@@ -18,7 +19,6 @@ namespace {
 
 using enum CommandStatus;
 
-constexpr std::string_view kEmulationToggle = "FPGYFEDZGQ_FQXJ6";
 constexpr int kDigitsPerValue = 3;
 constexpr int kDigitPauseMs = 250;
 constexpr int kClosingPauseMs = 500;

@@ -1,5 +1,6 @@
 // The binary settings block: many settings, and the custom data block, in one two-dimensional symbol.
 
+#include "base/byte_reader.h"
 #include "config/codes/session.h"
 #include "config/codes/setting_code.h"
 #include "config/programming.h"
@@ -20,39 +21,11 @@ enum class RecordType : uint8_t { ProfileBytes = 1, SettingCode = 2, CustomData 
 // What belongs to this one device, and must survive a block that was made from another's profile.
 constexpr ByteRange kDeviceBytes[] = {kIdentityHead, kIdentityTail, kHardwareId, {.first = kModel.byte, .count = 1}};
 
-// Numbers are big-endian. A read past the end gives nothing and marks the record as cut.
-class RecordReader {
- public:
-  explicit RecordReader(ByteView bytes) : rest_(bytes) {}
-
-  bool AtEnd() const { return rest_.empty(); }
-  bool Cut() const { return cut_; }
-
-  ByteView Take(size_t count) {
-    cut_ |= count > rest_.size();
-    const ByteView taken = rest_.first(cut_ ? 0 : count);
-    rest_ = rest_.subspan(taken.size());
-    return taken;
-  }
-  size_t Byte() {
-    const ByteView byte = Take(1);
-    return byte.empty() ? 0 : byte[0];
-  }
-  size_t Word() {
-    const size_t high = Byte();
-    return high << 8 | Byte();
-  }
-
- private:
-  ByteView rest_;
-  bool cut_ = false;
-};
-
-bool ProfileBytesRecord(CommandRun& run, RecordReader& reader) {
+bool ProfileBytesRecord(CommandRun& run, ByteReader& reader) {
   const size_t count = reader.Word();
   const size_t offset = reader.Word();
   const ByteView bytes = reader.Take(count);
-  if (reader.Cut() || offset + count > kProfileSize) return false;
+  if (reader.Overrun() || offset + count > kProfileSize) return false;
 
   SettingsProfile& target = TargetProfile();
   SettingsProfile changed = target;
@@ -73,35 +46,35 @@ void ToggleProgramming(CommandRun& run, std::string_view code) {
   ProgModeExit();
 }
 
-bool SettingCodeRecord(CommandRun& run, RecordReader& reader) {
-  const std::string_view code = AsText(reader.Take(reader.Byte()));
-  if (reader.Cut()) return false;
+bool SettingCodeRecord(CommandRun& run, ByteReader& reader) {
+  const std::string_view code = reader.Text(reader.Byte());
+  if (reader.Overrun()) return false;
   if (!TogglesProgramming(code)) return RunSettingCode(run, code);
   ToggleProgramming(run, code);
   return true;
 }
 
-bool CustomDataRecord(CommandRun& run, RecordReader& reader) {
+bool CustomDataRecord(CommandRun& run, ByteReader& reader) {
   const ByteView bytes = reader.Take(reader.Word());
-  if (reader.Cut() || bytes.size() > kCustomDataCapacity) return false;
+  if (reader.Overrun() || bytes.size() > kCustomDataCapacity) return false;
   ClearCustomData();
   WriteCustomData(0, bytes, bytes.size());
   MarkChanged(run);
   return true;
 }
 
-bool CustomDataPieceRecord(CommandRun& run, RecordReader& reader) {
+bool CustomDataPieceRecord(CommandRun& run, ByteReader& reader) {
   const size_t count = reader.Word();
   const size_t blockLength = reader.Word();
   const size_t offset = reader.Word();
   const ByteView bytes = reader.Take(count);
-  if (reader.Cut() || !WriteCustomData(offset, bytes, blockLength)) return false;
+  if (reader.Overrun() || !WriteCustomData(offset, bytes, blockLength)) return false;
   MarkChanged(run);
   return true;
 }
 
-bool RunRecord(CommandRun& run, RecordReader& reader) {
-  switch (static_cast<RecordType>(reader.Byte())) {
+bool RunRecord(CommandRun& run, ByteReader& reader) {
+  switch (RecordType{reader.Byte()}) {
     case RecordType::ProfileBytes:
       return ProfileBytesRecord(run, reader);
     case RecordType::SettingCode:
@@ -124,7 +97,7 @@ CommandStatus BinarySettingsBlock(CommandRun& run, ByteView data) {
 
   const Bytes records = output::ReplaceAll(data.subspan(kBlockMagic.size()), R"(\\)", R"(\)");
   PortFieldKeep(TargetProfile());
-  for (RecordReader reader(records); !reader.AtEnd();) {
+  for (ByteReader reader(records); !reader.AtEnd();) {
     if (!RunRecord(run, reader)) return CommandStatus::Refused;
   }
 

@@ -15,7 +15,6 @@
 namespace kestro {
 namespace {
 
-constexpr ValuePair kOnAtTwo[] = {{kBinaryZero, 0}, {1, 0}, {2, 1}};
 constexpr ValuePair kOnAtOne[] = {{kBinaryZero, 0}, {1, 1}, {2, 0}};
 constexpr ValuePair kBaudRates[] = {{115200, 10}, {57600, 9}, {38400, 8}, {19200, 7}, {9600, 5},
                                     {4800, 4},    {2400, 3},  {1200, 2},  {600, 1}};

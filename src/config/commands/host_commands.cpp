@@ -16,8 +16,8 @@
 namespace kestro {
 namespace {
 
-constexpr ValuePair kOnAtOneOrTwo[] = {{kBinaryZero, 0}, {2, 1}, {1, 1}};
-constexpr Setting kEnginePreset[] = {{Field{.byte = 475, .firstBit = 1, .width = 3}, 2},
+constexpr ValuePair kOnAtTwoOrOne[] = {{kBinaryZero, 0}, {2, 1}, {1, 1}};
+constexpr Setting kEnginePreset[] = {{kEngineSelectionLowBits, 2},
                                      {kSlowDecodeLimitHigh, 2},
                                      {kUseGainTable, 0},
                                      {kDataMatrixOrientation, 1},
@@ -48,7 +48,7 @@ constexpr ConfigCommand kCommands[] = {
     Special("VN_BEP", "Number, length and pitch of the good-read beep; binary only")
         .Binary({0xEA})
         .Runs(BeepProfileCommand),
-    Option("VN_CTL", kKeyboardControlKeys, "Keyboard: control bytes are single keys").Binary({0x6C}, kOnAtOneOrTwo),
+    Option("VN_CTL", kKeyboardControlKeys, "Keyboard: control bytes are single keys").Binary({0x6C}, kOnAtTwoOrOne),
     Option("VN_URD", kCheckByte, "Accepted, without effect").Binary({0x50, 0x00, 0x50}),
     Option("VN_IRD", kCheckByte, "Accepted, without effect").Binary({0x50, 0x01, 0x5F}),
     Option("VN_ISE", kCheckByte, "Accepted, without effect").Binary({0x50, 0x08, 0x61}),

@@ -3,6 +3,7 @@
 #include "config/commands/table.h"
 #include "settings/fields/linear.h"
 #include "settings/fields/output_format.h"
+#include "settings/fields/reserved.h"
 #include "settings/fields/upc_ean.h"
 
 namespace kestro {
@@ -11,16 +12,9 @@ namespace {
 constexpr ValuePair kOnAtOneOrTwo[] = {{kBinaryZero, 0}, {1, 1}, {2, 1}};
 constexpr ValuePair kOnOff[] = {{kBinaryZero, 1}, {1, 0}};
 constexpr ValuePair kBinaryUpcAPreambles[] = {{kBinaryZero, 0}, {1, 1}, {2, 3}};
-constexpr ValuePair kOnAtTwo[] = {{kBinaryZero, 0}, {1, 0}, {2, 1}};
-constexpr Setting kCodabarPreset[] = {{kCodabarEnabled, 1},
-                                      {kCodabarStripStartStop, 1},
-                                      {kCodabarCheck, 0},
-                                      {kCodabarStripCheck, 0},
-                                      {kCodabarConcatenate, 0},
-                                      {kCodabarClsi, 1},
-                                      {Field{.byte = 508, .firstBit = 7}, 1},
-                                      {kCodabarMinLength, 4},
-                                      {kCodabarMaxLength, 60}};
+constexpr Setting kCodabarPreset[] = {{kCodabarEnabled, 1},     {kCodabarStripStartStop, 1}, {kCodabarCheck, 0},
+                                      {kCodabarStripCheck, 0},  {kCodabarConcatenate, 0},    {kCodabarClsi, 1},
+                                      {kReservedCodabarBit, 1}, {kCodabarMinLength, 4},      {kCodabarMaxLength, 60}};
 constexpr Setting kCode39Preset[] = {{kCode39Enabled, 1},   {kCode39SendStartStop, 0}, {kCode39Check, 0},
                                      {kCode39SendCheck, 0}, {kCode39Append, 0},        {kCode39FullAscii, 0},
                                      {kCode39MinLength, 0}, {kCode39MaxLength, 48},    {kCode39QuietZone, 0}};
@@ -31,7 +25,7 @@ constexpr Setting kCode93Preset[] = {
     {kCode93Enabled, 1}, {kCode93Append, 0}, {kCode93MinLength, 0}, {kCode93MaxLength, 80}};
 constexpr Setting kIata25Preset[] = {{kIata25Enabled, 1}};
 constexpr Setting kCode11Preset[] = {{kCode11Enabled, 0},
-                                     {Field{.byte = 80, .firstBit = 5}, 1},
+                                     {kCode11CheckCountHighBit, 1},
                                      {kCode11SendCheck, 0},
                                      {kCode11MinLength, 4},
                                      {kCode11MaxLength, 80}};
@@ -42,7 +36,7 @@ constexpr Setting kTelepenPreset[] = {{kTelepenEnabled, 0}, {kTelepenOriginalOut
 constexpr Setting kUpcAPreset[] = {{kUpcAEnabled, 1},       {kUpcASendCheck, 1}, {kUpcANumberSystem, 1},
                                    {kUpcAAddOn2, 0},        {kUpcAAddOn5, 0},    {kUpcAAddOnRequired, 0},
                                    {kUpcAAddOnSeparator, 1}};
-constexpr Setting kCouponPreset[] = {{Field{.byte = 3, .firstBit = 5}, 0}, {kCouponRequired, 0}};
+constexpr Setting kCouponPreset[] = {{kReservedCouponBit, 0}, {kCouponRequired, 0}};
 constexpr Setting kUpcEPreset[] = {{kUpcEEnabled, 1},   {kUpcE1Enabled, 0},         {kUpcEExpand, 0},
                                    {kUpcESendCheck, 1}, {kUpcESendNumberSystem, 1}, {kUpcEAddOn2, 0},
                                    {kUpcEAddOn5, 0},    {kUpcEAddOnRequired, 0},    {kUpcEAddOnSeparator, 1},
@@ -55,9 +49,8 @@ constexpr Setting kEan8Preset[] = {{kEan8Enabled, 1}, {kEan8SendCheck, 1},     {
                                    {kEan8AsEan13, 0}};
 constexpr Setting kMsiPreset[] = {
     {kMsiEnabled, 0}, {kMsiCheckMode, 0}, {kMsiSendCheck, 0}, {kMsiMinLength, 4}, {kMsiMaxLength, 48}};
-constexpr Setting kDataBarPreset[] = {{kDataBarOmniEnabled, 0},     {Field{.byte = 114, .firstBit = 4}, 0},
-                                      {kDataBarExpandedEnabled, 0}, {kUpcASendCheck, 0},
-                                      {kDataBarMinLength, 4},       {kDataBarMaxLength, 8}};
+constexpr Setting kDataBarPreset[] = {{kDataBarOmniEnabled, 0}, {kReservedDataBarBit, 0}, {kDataBarExpandedEnabled, 0},
+                                      {kUpcASendCheck, 0},      {kDataBarMinLength, 4},   {kDataBarMaxLength, 8}};
 
 constexpr ConfigCommand kCommands[] = {
     Action("CR00", "Codabar preset").Writes(kCodabarPreset),

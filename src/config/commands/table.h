@@ -34,5 +34,6 @@ constexpr bool IsWellFormed(const ConfigCommand& command) {
 // The binary maps that many rows share.
 inline constexpr ValuePair kNumber[] = {{kBinaryZero, 0}};
 inline constexpr ValuePair kOffOn[] = {{kBinaryZero, 0}, {1, 1}};
+inline constexpr ValuePair kOnAtTwo[] = {{kBinaryZero, 0}, {1, 0}, {2, 1}};
 
 }  // namespace kestro

@@ -1,4 +1,5 @@
 #include "frontend/core/symbol_filter.h"
+#include "frontend/setting_marks.h"
 
 namespace kestro {
 namespace {
@@ -14,11 +15,6 @@ Function FunctionOf(uint8_t byte) {
 }
 
 }  // namespace
-
-bool HasSettingCodePrefix(std::string_view data) {
-  constexpr std::string_view kPrefix = "+N+S-";
-  return data.size() > kPrefix.size() && data.starts_with(kPrefix);
-}
 
 bool SymbolFilter::SetProperty(SdPropertyId id, int32_t value) {
   switch (id) {

@@ -4,15 +4,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "frontend/core/property.h"
 #include "frontend/core/sd_result.h"
 
 namespace kestro {
-
-// Whether Code 128 data are a setting code by their first characters, in place of an FNC3.
-bool HasSettingCodePrefix(std::string_view data);
 
 class SymbolFilter {
  public:

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "base/console.h"
-#include "frontend/core/symbol_filter.h"
 #include "frontend/frame_plan.h"
 #include "frontend/glue/symbology_labels.h"
+#include "frontend/setting_marks.h"
 #include "settings/fields/decoder.h"
 #include "settings/fields/linear.h"
 #include "settings/fields/output_format.h"
@@ -17,7 +17,6 @@ namespace kestro {
 namespace {
 
 constexpr uint8_t kLeadingFnc1 = 0xF1;
-constexpr std::string_view kEmulationToggle = "FPGYFEDZGQ_FQXJ6";
 
 bool HasFnc3(const SdResult& symbol) {
   return symbol.symbology == SdSymbology::Code128 && (symbol.variant & kVariantFnc3) != 0;

@@ -10,10 +10,7 @@
 namespace kestro {
 namespace {
 
-bool IsRetailSymbol(uint8_t character) {
-  return (character >= id_char::kUpcE && character <= id_char::kEan13) ||
-         (character >= id_char::kDataBar && character <= id_char::kDataBarExpanded);
-}
+bool IsRetailSymbol(uint8_t character) { return id_char::IsUpcEan(character) || id_char::IsDataBar(character); }
 
 // Nothing when the list does not name the symbology.
 std::optional<bool> HasListedLength(const SettingsProfile& profile, uint8_t character, int length) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "frontend/aztec_header.h"
 #include "frontend/core/ocr_kind.h"
 #include "frontend/grouping/arrival.h"
 
@@ -24,34 +25,12 @@ RuleOutcome QrRule(const Arrival& arrival) {
   return arrival.group.records.Count() == symbol.groupSize ? RuleOutcome::Complete : arrival.Hold(GroupKind::QrAppend);
 }
 
-// ISO/IEC 24778: an optional message id between blanks, then the position and the count as capitals.
-struct AztecHeader {
-  std::string_view messageId;
-  int position = 0;
-  int count = 0;
-  size_t length = 0;
-};
-
-std::optional<AztecHeader> ReadAztecHeader(std::string_view text) {
-  constexpr size_t kMaxMessageId = 50;
-  AztecHeader header;
-  if (text.starts_with(' ')) {
-    header.messageId = text.substr(1, text.find(' ', 1) - 1);
-    header.length = header.messageId.size() + 2;
-  }
-  if (header.messageId.size() > kMaxMessageId || header.length + 2 > text.size()) return std::nullopt;
-  const ByteView letters = AsBytes(text.substr(header.length));
-  header.position = letters[0] - 'A';
-  header.count = letters[1] - 'A' + 1;
-  header.length += 2;
-  return header;
-}
-
 RuleOutcome AztecRule(const Arrival& arrival) {
+  constexpr size_t kMaxMessageId = 50;
   SdResult& symbol = arrival.symbol;
   const bool appended = symbol.variant >= '6' && symbol.variant <= 'B';  // the AIM modifiers that say so
   const auto header = appended ? ReadAztecHeader(symbol.Text()) : std::nullopt;
-  if (!header) return arrival.Alone();
+  if (!header || header->messageId.size() > kMaxMessageId) return arrival.Alone();
 
   std::string& messageId = arrival.group.aztecMessageId;
   const auto clashes = [&](const SdResult& other) {

@@ -45,7 +45,7 @@ void AppendIfSet(Bytes& bytes, uint8_t character) {
 bool IsUpcE(const EditedResult& result) { return result.Is(SymbologyCode::UpcEan) && result.Has(modifier::kUpcE); }
 
 Bytes AffixText(const SettingsProfile& profile, ByteRange field) {
-  const Bytes text = ProfileText(profile, field);
+  Bytes text = ProfileText(profile, field);
   if (text.size() != 1) return text;
   return Bytes(std::max(profile[field[field.count - 1]], 1), text.front());
 }

@@ -1,5 +1,6 @@
 #include "output/packet/rule_program.h"
 
+#include "base/byte_reader.h"
 #include "output/text_edits.h"
 
 namespace kestro::output {
@@ -32,39 +33,6 @@ enum class Opcode : uint8_t {
   TrimLeading,
   TrimTrailing,
   Replace,
-};
-
-// Reading past the end gives zeros or an empty text and sets Overrun(), so a caller checks once per instruction.
-class CodeReader {
- public:
-  explicit CodeReader(ByteView code) : rest_(code) {}
-
-  ByteView Take(size_t count) {
-    if (count > rest_.size()) {
-      overrun_ = true;
-      return {};
-    }
-    const ByteView taken = rest_.first(count);
-    rest_ = rest_.subspan(count);
-    return taken;
-  }
-  uint8_t Byte() {
-    const ByteView taken = Take(1);
-    return taken.empty() ? 0 : taken.front();
-  }
-  size_t Word() {
-    const size_t high = Byte();
-    return high << 8 | Byte();
-  }
-  std::string_view Text(size_t length) { return AsText(Take(length)); }
-  std::string_view CountedText() { return Text(Word()); }
-
-  bool AtEnd() const { return rest_.empty(); }
-  bool Overrun() const { return overrun_; }
-
- private:
-  ByteView rest_;
-  bool overrun_ = false;
 };
 
 enum class Verdict { Holds, Fails, Faulty };
@@ -174,7 +142,7 @@ class Rule {
     return Verdict::Holds;
   }
 
-  CodeReader code_;
+  ByteReader code_;
   const EditedResult& input_;
   size_t capacity_;
   Bytes output_;
@@ -184,7 +152,7 @@ class Rule {
 }  // namespace
 
 void RunRuleProgram(ByteView program, const EditedResult& input, EditedResult& output) {
-  CodeReader rules(program.first(std::min(program.size(), kProgramLimit)));
+  ByteReader rules(program.first(std::min(program.size(), kProgramLimit)));
   for (Verdict verdict = Verdict::Fails; verdict == Verdict::Fails;) {
     const size_t length = rules.Word();
     if (length < kRuleLengthSize) return;

@@ -1,5 +1,6 @@
 #include "output/packet/symbology_edits.h"
 
+#include "output/rewrites/gs1_layouts.h"
 #include "output/text_edits.h"
 #include "settings/fields/linear.h"
 #include "settings/fields/output_format.h"
@@ -122,15 +123,12 @@ void EditUpcEan(const SettingsProfile& profile, EditedResult& result) {
   }
 }
 
-constexpr size_t kGtinAiLength = 2;
-
 // "01" and a GTIN-14 with leading zeros is an EAN-13 or UPC-A number.
 void ShortenDataBarToUpcEan(EditedResult& result) {
   constexpr std::string_view kDataBarLetters = "y{}";
-  constexpr size_t kGtinElementLength = 16;
   const bool isDataBar = kDataBarLetters.find(result.source.symbologyLetter) != kDataBarLetters.npos;
   if (!isDataBar || result.data.size() != kGtinElementLength) return;
-  const std::string_view gtin = result.Text().substr(kGtinAiLength);
+  const std::string_view gtin = result.Text().substr(kGtinAi.size());
   if (gtin.starts_with("00")) {
     DropFirst(result.data, kGtinElementLength - kUpcADigits);
   } else if (gtin.starts_with('0')) {
@@ -143,7 +141,7 @@ void EditDataBar(const SettingsProfile& profile, EditedResult& result) {
     return (result.Is(SymbologyCode::DataBar) && profile[omnidirectional]) ||
            (result.Is(SymbologyCode::DataBarLimited) && profile[limited]);
   };
-  if (optionOn(kDataBarOmniStripAi, kDataBarLimitedStripAi)) DropFirst(result.data, kGtinAiLength);
+  if (optionOn(kDataBarOmniStripAi, kDataBarLimitedStripAi)) DropFirst(result.data, kGtinAi.size());
   if (profile[kDataBarAsUpcEan]) ShortenDataBarToUpcEan(result);
   if (optionOn(kDataBarOmniStripCheck, kDataBarLimitedStripCheck)) DropLast(result.data);
 }

@@ -24,15 +24,23 @@ Bytes WithPointOfSalePrefix(const SettingsProfile& profile, ByteView packet) {
   return text;
 }
 
+uint8_t ComplementOfSum(ByteView bytes) {
+  return static_cast<uint8_t>(~std::accumulate(bytes.begin(), bytes.end(), 0U));
+}
+
+Bytes CountedFrame(ByteView header, ByteView data) {
+  const size_t length = header.size() + data.size();
+  Bytes frame = {static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+  Append(frame, header);
+  Append(frame, data);
+  frame.push_back(ComplementOfSum(frame));
+  return frame;
+}
+
 Bytes PackedFrame(const DecodeResult& record, ByteView packet) {
   constexpr uint8_t kDecodedDataCode = 0xEE;
   const uint8_t header[] = {kDecodedDataCode, 0x00, HidPosSymbologyId(record.symbologyLetter), 0xFF};
-  const size_t length = std::size(header) + packet.size();
-  Bytes frame = {static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
-  Append(frame, header);
-  Append(frame, packet);
-  frame.push_back(~std::accumulate(frame.begin(), frame.end(), 0U));
-  return frame;
+  return CountedFrame(header, packet);
 }
 
 }  // namespace kestro::output

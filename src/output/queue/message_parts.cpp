@@ -2,28 +2,21 @@
 
 #include <charconv>
 
+#include "frontend/aztec_header.h"
 #include "output/queue/message_queue.h"
 #include "output/text_edits.h"
 
 namespace kestro::output {
 namespace {
 
-// An optional message ID between spaces, then position and total as letters from "A" (ISO/IEC 24778).
-std::optional<AppendHeader> AztecHeader(std::string_view data) {
+std::optional<AppendHeader> AztecPartHeader(std::string_view data) {
   constexpr size_t kMaxIdLength = 31;
-  AppendHeader header;
-  size_t lettersAt = 0;
-  if (data.starts_with(' ')) {
-    const std::string_view id = Before(data.substr(1), ' ');
-    lettersAt = id.size() + 2;
-    header.messageId = id.substr(0, kMaxIdLength);
-  }
-  header.length = lettersAt + 2;
-  if (header.length >= data.size()) return std::nullopt;
-  const auto number = [](uint8_t letter) { return std::max(letter - 'A' + 1, 0); };
-  header.position = number(data[lettersAt]);
-  header.total = number(data[lettersAt + 1]);
-  return header;
+  const auto header = ReadAztecHeader(data);
+  if (!header || header->length == data.size() || header->position < 0 || header->count < 0) return std::nullopt;
+  return AppendHeader{.messageId = std::string(header->messageId.substr(0, kMaxIdLength)),
+                      .position = static_cast<size_t>(header->position + 1),
+                      .total = static_cast<size_t>(header->count),
+                      .length = header->length};
 }
 
 std::optional<AppendHeader> QrHeader(const std::optional<StructuredAppend>& append) {
@@ -46,7 +39,8 @@ int CodeWordAt(std::string_view block, size_t index) {
 std::optional<AppendHeader> AppendHeaderOf(const DecodeResult& result) {
   constexpr size_t kShortestPart = 3;
   if (result.data.size() < kShortestPart) return std::nullopt;
-  auto header = result.Is(SymbologyCode::Aztec) ? AztecHeader(AsText(result.data)) : QrHeader(result.structuredAppend);
+  auto header =
+      result.Is(SymbologyCode::Aztec) ? AztecPartHeader(AsText(result.data)) : QrHeader(result.structuredAppend);
   if (!header || header->position < 1 || header->position > header->total || header->total > kMaxBatchSize) {
     return std::nullopt;
   }

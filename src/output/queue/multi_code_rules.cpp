@@ -24,15 +24,13 @@ struct Rule {
   bool EndsList() const { return !checksId && !checksLength && prefixes.empty(); }
 };
 
-constexpr bool IsUpcEan(uint8_t idChar) { return idChar >= id_char::kUpcE && idChar <= id_char::kEan13; }
-constexpr bool IsDataBar(uint8_t idChar) { return idChar >= id_char::kDataBar && idChar <= id_char::kDataBarExpanded; }
-
 Rule PlainRule(const SettingsProfile& profile, int index) {
   Rule rule;
   rule.length = profile[kMultiCodeRuleTable[2 * index]];
   rule.idChar = profile[kMultiCodeRuleTable[2 * index + 1]];
   rule.checksId = rule.idChar != 0;
-  rule.checksLength = rule.checksId && rule.length != 0 && !IsUpcEan(rule.idChar) && !IsDataBar(rule.idChar);
+  rule.checksLength =
+      rule.checksId && rule.length != 0 && !id_char::IsUpcEan(rule.idChar) && !id_char::IsDataBar(rule.idChar);
   return rule;
 }
 
@@ -87,7 +85,7 @@ std::optional<RuleMatch> MatchMultiCodeRules(const SettingsProfile& profile, con
   std::optional<uint8_t> widenedId = WidenedId(profile, idChar);
   for (size_t index = 0; index < rules.size(); ++index) {
     const Rule& rule = rules[index];
-    if (rule.idChar == kAnyUpcEan && IsUpcEan(idChar)) idChar = kAnyUpcEan;  // for the later rules too
+    if (rule.idChar == kAnyUpcEan && id_char::IsUpcEan(idChar)) idChar = kAnyUpcEan;  // for the later rules too
     const bool idFits = !rule.checksId || rule.idChar == idChar || rule.idChar == widenedId;
     if (idFits && DataFits(rule, AsText(result.data))) return RuleMatch{index, rules.size()};
   }

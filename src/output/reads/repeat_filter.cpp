@@ -24,13 +24,13 @@ struct RecentReads {
 
 RecentReads reads;
 
+}  // namespace
+
 bool SameCodeFilterActive(const SettingsProfile& profile, ScanMode mode) {
   const bool triggerIsHeld = mode == ScanMode::Held || mode == ScanMode::HeldRepeating;
   const bool inSession = triggerIsHeld || (mode == ScanMode::Session && SessionActive());
   return profile[kSameCodeRule] != 0 && !(profile[kSameCodeExemptInSession] && inSession);
 }
-
-}  // namespace
 
 void ResultHistoryAdd(const DecodeResult& result) {
   const std::lock_guard lock(reads.mutex);

@@ -2,9 +2,13 @@
 #pragma once
 
 #include "base/bytes.h"
+#include "devices/scan_mode.h"
 #include "frontend/decode_result.h"
+#include "settings/profile.h"
 
 namespace kestro {
+
+bool SameCodeFilterActive(const SettingsProfile& profile, ScanMode mode);
 
 void ResultHistoryAdd(const DecodeResult& result);
 // Adds the result only while the filter is in force.

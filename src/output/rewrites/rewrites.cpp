@@ -153,11 +153,14 @@ void ForEachDataResult(const RewriteContext& context, std::span<DecodeResult> re
 
 }  // namespace
 
+std::optional<uint8_t> FramedCharacter(ByteView data) {
+  if (data.size() != 3 && data.size() != 4) return std::nullopt;
+  if (data.front() != ascii::kStx || data.back() != ascii::kEtx) return std::nullopt;
+  return data[data.size() - 2];
+}
+
 void UnwrapFramedCharacter(DecodeResult& result) {
-  auto& data = result.data;
-  if ((data.size() != 3 && data.size() != 4) || data.front() != ascii::kStx || data.back() != ascii::kEtx) return;
-  data.Pop();
-  data.Erase(0, data.size() - 1);
+  if (const auto character = FramedCharacter(result.data)) result.data.Assign({&*character, 1});
 }
 
 void ApplySymbologyOptions(const SettingsProfile& profile, DecodeResult& result) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "frontend/decode_result.h"
@@ -9,7 +10,9 @@
 
 namespace kestro {
 
-// STX c ETX and STX x c ETX become the one character c.
+// The c of STX c ETX or STX x c ETX.
+std::optional<uint8_t> FramedCharacter(ByteView data);
+// Such data become that one character.
 void UnwrapFramedCharacter(DecodeResult& result);
 
 // "DMCOV" and "I5EAN", each if it is on.

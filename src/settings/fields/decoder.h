@@ -22,6 +22,7 @@ inline constexpr Field kDecodeWindowBottom = WholeByte(426);                    
 inline constexpr Field kDecodeWindowMode{.byte = 432, .firstBit = 0, .width = 2};  // "DECWIN"
 // "DEC": 1 fast linear, 2 Integrated, 4 Corvexa, 8 QVO
 inline constexpr Field kEngineSelection{.byte = 475, .firstBit = 1, .width = 4};
+inline constexpr Field kEngineSelectionLowBits{.byte = 475, .firstBit = 1, .width = 3};
 inline constexpr Field kAdvancedQr{.byte = 475, .firstBit = 6};      // "ADQR"
 inline constexpr Field kLongDecode{.byte = 475, .firstBit = 7};      // "LONG": five times the time on odd frames
 inline constexpr Field kDropFirstFrame{.byte = 513, .firstBit = 5};  // "DP1FRM"

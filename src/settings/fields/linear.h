@@ -74,9 +74,10 @@ inline constexpr Field kMatrix25SendCheck{.byte = 78, .firstBit = 2};           
 // Code 11.
 inline constexpr Field kCode11Enabled{.byte = 0, .firstBit = 3};                  // "11ON"
 inline constexpr Field kCode11CheckCount{.byte = 80, .firstBit = 4, .width = 2};  // "11CK"
-inline constexpr Field kCode11SendCheck{.byte = 77, .firstBit = 3};               // "11TS"
-inline constexpr Field kCode11MinLength = WholeByte(546);                         // "11MIN"
-inline constexpr Field kCode11MaxLength = WholeByte(547);                         // "11MAX"
+inline constexpr Field kCode11CheckCountHighBit{.byte = 80, .firstBit = 5};
+inline constexpr Field kCode11SendCheck{.byte = 77, .firstBit = 3};  // "11TS"
+inline constexpr Field kCode11MinLength = WholeByte(546);            // "11MIN"
+inline constexpr Field kCode11MaxLength = WholeByte(547);            // "11MAX"
 
 // Telepen.
 inline constexpr Field kTelepenEnabled{.byte = 0, .firstBit = 7};          // "TPON"
