@@ -86,7 +86,7 @@ void* TaskTrampoline(void* record) {
   try {
     TaskCheckKill();
     self->plan.main();
-  } catch (const TaskKilled&) {
+  } catch (const TaskKilled&) {  // NOLINT(bugprone-empty-catch)
     // Unwinding has released all that the task held.
   }
   TaskCleanup();

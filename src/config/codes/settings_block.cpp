@@ -74,7 +74,7 @@ bool CustomDataPieceRecord(CommandRun& run, ByteReader& reader) {
 }
 
 bool RunRecord(CommandRun& run, ByteReader& reader) {
-  switch (RecordType{reader.Byte()}) {
+  switch (static_cast<RecordType>(reader.Byte())) {
     case RecordType::ProfileBytes:
       return ProfileBytesRecord(run, reader);
     case RecordType::SettingCode:

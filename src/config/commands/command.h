@@ -42,10 +42,10 @@ struct CommandCall;
 using CommandHandler = CommandStatus (*)(CommandCall&);
 
 struct ConfigCommand {
-  CommandKind kind;
   std::string_view tag;
   std::string_view meaning;
   Field field{.width = 0};
+  CommandKind kind;
   std::string_view settingCode;       // that an action runs,
   std::span<const Setting> settings;  // or the settings that it writes
   StaticVector<uint8_t, 3> code;      // of the binary command, if there is one
@@ -92,17 +92,17 @@ struct ConfigCommand {
 };
 
 constexpr ConfigCommand Action(std::string_view tag, std::string_view meaning) {
-  return {.kind = CommandKind::Action, .tag = tag, .meaning = meaning};
+  return {.tag = tag, .meaning = meaning, .kind = CommandKind::Action};
 }
 constexpr ConfigCommand Special(std::string_view tag, std::string_view meaning) {
-  return {.kind = CommandKind::Special, .tag = tag, .meaning = meaning};
+  return {.tag = tag, .meaning = meaning, .kind = CommandKind::Special};
 }
 constexpr ConfigCommand Option(std::string_view tag, Field field, std::string_view meaning) {
-  return {.kind = CommandKind::Field, .tag = tag, .meaning = meaning, .field = field};
+  return {.tag = tag, .meaning = meaning, .field = field, .kind = CommandKind::Field};
 }
 // Takes a number like an option, but has no field of its own.
 constexpr ConfigCommand Option(std::string_view tag, std::string_view meaning) {
-  return {.kind = CommandKind::Field, .tag = tag, .meaning = meaning};
+  return {.tag = tag, .meaning = meaning, .kind = CommandKind::Field};
 }
 
 struct CommandCall {

@@ -58,7 +58,7 @@ std::optional<Bytes> CodePageConvert(const char* from, const char* to, ByteView 
   constexpr auto kFailure = static_cast<size_t>(-1);
   if (!from || !to) return std::nullopt;
   const iconv_t converter = iconv_open(to, from);
-  if (converter == reinterpret_cast<iconv_t>(kFailure)) return std::nullopt;
+  if (reinterpret_cast<uintptr_t>(converter) == kFailure) return std::nullopt;
 
   Bytes input = ToBytes(text);
   Bytes output((input.size() + 1) * kMaxGrowth);

@@ -107,7 +107,7 @@ void CloseSpecialFraming(const SettingsProfile& profile, const EditedResult& res
 
 Bytes EncodeForInterface(const SettingsProfile& profile, const Packet& packet) {
   const HostInterface interface = HostInterfaceOf(profile);
-  const Bytes bytes = packet.Joined();
+  Bytes bytes = packet.Joined();
   if (interface == kTypedPacketInterface || IsUsbInterface(interface)) {
     if (!profile[kEscapeHighPacketBytes]) return bytes;
     const size_t exempt = packet.header.empty() ? 0 : 1;

@@ -1,12 +1,14 @@
 #include "output/queue/message_queue.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace kestro::output {
 namespace {
 
+// As texts that end at a zero byte, and only as far as the shorter one goes.
 int Compare(const DecodeResult& a, const DecodeResult& b) {
-  return std::strncmp(AsText(a.data).data(), AsText(b.data).data(), std::min(a.data.size(), b.data.size()));
+  const size_t length = std::min(a.data.size(), b.data.size());
+  return UpToNul(AsText(a.data).substr(0, length)).compare(UpToNul(AsText(b.data).substr(0, length)));
 }
 
 }  // namespace
