@@ -39,24 +39,24 @@ enum class SubCommand : uint8_t {
 // A sub-command that turns on one of its fields, by number from 1, and the other off; a space turns both off.
 struct Choice {
   SubCommand subCommand;
+  bool endsLayouts = false;
   Field first;
   Field second{.width = 0};
   Field excluded{.width = 0};
-  bool endsLayouts = false;
 };
 
 constexpr Choice kChoices[] = {
     {.subCommand = SubCommand::LfAsCr, .first = kLfAsCr},
-    {.subCommand = SubCommand::GtinOnly, .first = kGs1GtinOnly, .endsLayouts = true},
-    {.subCommand = SubCommand::GsAndFinalCrAsNumbers, .first = kGsAndFinalCrAsNumbers, .endsLayouts = true},
-    {.subCommand = SubCommand::GsAsNumberWithEndMark, .first = kGsAsNumberWithEndMark, .endsLayouts = true},
+    {.subCommand = SubCommand::GtinOnly, .endsLayouts = true, .first = kGs1GtinOnly},
+    {.subCommand = SubCommand::GsAndFinalCrAsNumbers, .endsLayouts = true, .first = kGsAndFinalCrAsNumbers},
+    {.subCommand = SubCommand::GsAsNumberWithEndMark, .endsLayouts = true, .first = kGsAsNumberWithEndMark},
     {.subCommand = SubCommand::GsPairSplit, .first = kKeyboardGsPairSplit},
-    {.subCommand = SubCommand::ParenthesisedVariant, .first = kGs1ParenthesisedVariant, .endsLayouts = true},
+    {.subCommand = SubCommand::ParenthesisedVariant, .endsLayouts = true, .first = kGs1ParenthesisedVariant},
     {.subCommand = SubCommand::AltCodeBytes, .first = kKeyboardAltCodeBytes, .excluded = kKeyboardAltCodeUcs2},
     {.subCommand = SubCommand::GsKey,
+     .endsLayouts = true,
      .first = kKeyboardGsAsF8,
-     .second = kKeyboardGsAsCtrlBracket,
-     .endsLayouts = true},
+     .second = kKeyboardGsAsCtrlBracket},
     {.subCommand = SubCommand::ControlBytesAsNames, .first = kControlBytesAsNames},
     {.subCommand = SubCommand::AltCodeCharacterSet,
      .first = kKeyboardAltCodeUcs2,
@@ -78,11 +78,11 @@ void Choose(const Choice& choice, uint8_t value) {
 void ChooseTerminator(uint8_t value) {
   const bool factory = value == kBinaryZero;
   if (!factory && (value < 1 || value > 5)) return;
-  const unsigned character = value == 1 ? '\t' : '\r';
+  const uint8_t character = value == 1 ? '\t' : '\r';
   const int extraCrs = factory ? 0 : std::max(value - 2, 0);
   ActiveProfile().Apply({
       {kSuffix1, character},
-      {kSuffix2, factory ? 0 : character},
+      {kSuffix2, factory ? 0U : character},
       {kSuffix1Enabled, 1},
       {kSuffix2Enabled, 1},
       {kTerminatorCr, !factory},
