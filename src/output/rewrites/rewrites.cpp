@@ -1,5 +1,6 @@
 #include "output/rewrites/rewrites.h"
 
+#include "decoders/symbology/linear/full_ascii.h"
 #include "output/rewrites/bank_form.h"
 #include "output/rewrites/gs1_layouts.h"
 #include "output/rewrites/identity_documents.h"
@@ -125,20 +126,6 @@ void SpellDataMatrixGs(DecodeResult& result) {
   if (result.Is(DataMatrix)) ReplaceCutToFit(result, ReplaceAll(result.data, "\x1D", "#29F"));
 }
 
-// ISO/IEC 16388, table of full ASCII.
-std::optional<uint8_t> FullAsciiPair(uint8_t shift, uint8_t letter) {
-  using namespace std::string_view_literals;
-  constexpr std::string_view kAfterPercent = "\x1B\x1C\x1D\x1E\x1F;<=>?[\\]^_{|}~\x7F\0@`\x7F\x7F\x7F"sv;
-  static_assert(kAfterPercent.size() == 26);
-  if (!IsUpper(letter)) return std::nullopt;
-  const int index = letter - 'A';
-  if (shift == '$') return 1 + index;
-  if (shift == '+') return 'a' + index;
-  if (shift == '/') return '!' + index;
-  if (shift == '%') return kAfterPercent[index];
-  return std::nullopt;
-}
-
 template <typename Rewrite>
 void ForEachDataResult(const RewriteContext& context, std::span<DecodeResult> results, Rewrite rewrite) {
   for (DecodeResult& result : results) {
@@ -193,14 +180,7 @@ std::span<DecodeResult> RewriteResults(const RewriteContext& context, std::span<
 
 void ApplyCode39FullAscii(const SettingsProfile& profile, DecodeResult& result) {
   if (!result.Is(Code39) || !profile[kCode39FullAscii] || !profile[kCode39FullAsciiInOutput]) return;
-  const auto& pairs = result.data;
-  Bytes text;
-  for (size_t at = 0; at < pairs.size(); ++at) {
-    const auto decoded = at + 1 < pairs.size() ? FullAsciiPair(pairs[at], pairs[at + 1]) : std::nullopt;
-    text.push_back(decoded.value_or(pairs[at]));
-    if (decoded) ++at;
-  }
-  Replace(result, text);
+  result.data.Resize(full_ascii::CollapsePairs(result.data));
 }
 
 }  // namespace kestro
