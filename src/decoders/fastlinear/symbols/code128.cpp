@@ -73,13 +73,6 @@ void WriteText(const Values& values, Text& text) {
   }
 }
 
-// A row begins with Start A and the choice of its code set.
-bool IsCodablockRow(const Values& values) {
-  constexpr int kMinCharacters = 8;
-  return values.Count() >= kMinCharacters && values[0] == code128::kStartA && values[1] >= code128::kShift &&
-         values[1] <= code128::kCodeB;
-}
-
 bool IsIsbt(const Text& text) { return text.size() > 3 && (text[0] == '=' || text[0] == '&'); }
 
 std::optional<Symbol> ReadForwards(const Segment& segment, const Settings& settings) {
@@ -94,7 +87,7 @@ std::optional<Symbol> ReadForwards(const Segment& segment, const Settings& setti
   WriteText(*values, symbol.text);
   symbol.requiredReads = symbol.text.size() < 3 ? 2 : 1;
 
-  if (settings.IsOn(CodablockFRows) && IsCodablockRow(*values)) {
+  if (settings.IsOn(CodablockFRows) && code128::IsCodablockRow(*values)) {
     symbol.text.Push('A' + values->Count());
     symbol.letter = FldCodeLetter::CodablockRow;
     symbol.aimCode = 'O';

@@ -97,4 +97,12 @@ class Interpreter {
   CodeSet current_;
 };
 
+// Of the values from the start to the last data character. A row of Codablock F has start A, the choice of its code
+// set, its row indicator and at least four columns.
+template <typename Values>
+constexpr bool IsCodablockRow(const Values& values) {
+  constexpr size_t kFewestValues = 7;
+  return values.size() >= kFewestValues && values[0] == kStartA && values[1] >= kShift && values[1] <= kCodeB;
+}
+
 }  // namespace kestro::code128

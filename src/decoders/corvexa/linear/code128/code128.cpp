@@ -35,13 +35,6 @@ bool IsCouponExtension(const CorvexaContext& ctx) {
   return IsGs1(ctx) && (identifier == "8100" || identifier == "8101" || identifier == "8102");
 }
 
-// A row opens with start A and the selector of its code set.
-bool IsCodablockRow(std::span<const int> values) {
-  constexpr size_t kFewestCharacters = 8;
-  return values.size() >= kFewestCharacters && values[0] == code128::kStartA && values[1] >= code128::kShift &&
-         values[1] <= code128::kCodeB;
-}
-
 void MakeCodablockRow(CorvexaContext& ctx) {
   ctx.result.message.Put('A' + ctx.codewords.values.Count());  // rows of one symbol are equally long
   ctx.result.letter = CvxLetter::CodablockF;
@@ -95,7 +88,7 @@ bool Classify(CorvexaContext& ctx, Source source) {
   }
   if (!CvxCheckAimWindow(ctx, ctx.linear.span)) return false;
 
-  if (ctx.menu.On(MenuTag::CodablockOn) && IsCodablockRow(ctx.codewords.values)) {
+  if (ctx.menu.On(MenuTag::CodablockOn) && code128::IsCodablockRow(ctx.codewords.values)) {
     MakeCodablockRow(ctx);
     return true;
   }
