@@ -71,18 +71,27 @@ void ChooseCorvexaSettings(CorvexaContext& ctx, Choices& choices) {
                              ReferenceTargetOn,
                              DataMatrixSmall};
   // These open whole stages of the engine, so they are changed far more often than the others.
-  constexpr MenuTag kWeighty[] = {QualityReport, QualityReport, QualityReport, DecodeMode,  BothPolarities, AimWindow,
+  constexpr MenuTag kWeighty[] = {QualityReport, DecodeMode,  BothPolarities, AimWindow,
                                   Vigour,        DecodeBox,     OcrFont,       OcrFont,     Pdf417SendEci,  Coupon,
                                   CompositeUpc,  IsbtOn,        FixedLines,    PrintWeight, Locate,         Zoom};
+  // These place lines and boxes in the image, and mean little one at a time.
+  constexpr MenuTag kGeometry[] = {DecodeMode, StripSpacing, StripThickness, FixedLines, FixedStartX, FixedStartY, FixedEndX, FixedEndY, FixedSpacing, FixedCount, ScanZone, AimWindow, AimLeft, AimRight, AimTop, AimBottom, DecodeBox, BoxWidth, BoxHeight, MarginLeft, MarginRight, MarginTop, MarginBottom};
   constexpr MenuTag kTexts[] = {AlwaysEnabledLetters, OcrTemplate, OcrGroupG, OcrGroupH, OcrCheck};
   constexpr int kRounds[] = {4, 4, 4, 16, 0};
   static const std::vector<MenuTag> kAll = NumberTags(ctx);
 
   for (const MenuTag tag : kOn) CvxSetMenu(ctx, tag, 1);
   CvxSetMenu(ctx, MaxRounds, choices.Among(kRounds));
+  CvxSetMenu(ctx, Vigour, choices.Between(1, 2));
+  CvxSetMenu(ctx, QualityReport, choices.OneIn(3));
   for (int changes = choices.Below(kMostChanges); changes > 0; --changes) {
     const MenuTag tag = choices.OneIn(2) ? choices.Among(kAll) : choices.Among(kWeighty);
     CvxSetMenu(ctx, tag, ChooseValue(choices));
+  }
+  if (choices.OneIn(6)) {
+    for (const MenuTag tag : kGeometry) {
+      if (choices.OneIn(2)) CvxSetMenu(ctx, tag, ChooseValue(choices));
+    }
   }
   if (choices.OneIn(8)) {
     const MenuTag tag = choices.Among(kTexts);

@@ -22,8 +22,6 @@ void ShowScene(Choices choices) {
   constexpr uint32_t kFramePeriodMs = 17;
   constexpr uint32_t kReadingsPerMs = 16;  // the clock runs on, so that time limits end, but the same in every run
   constexpr int kPatientHost = 1 << 30;
-  Image frame = ChooseScene(choices);
-
   FldCreate(kFrameWidth, kFrameHeight, [](const FldResult& result) { Consume(result.data); });
   ChooseFastLinearSettings(choices);
 
@@ -42,6 +40,7 @@ void ShowScene(Choices choices) {
                          .milliSecondTimer = [&] { return nowMs + ++clockReadings / kReadingsPerMs; }});
   ChooseCorvexaSettings(*ctx, choices);
 
+  Image frame = ChooseScene(*ctx, choices);
   for (int showings = choices.Between(1, 4); showings > 0; --showings, nowMs += kFramePeriodMs) {
     CvxImage request = ChooseRequest(frame, choices);
     request.frameNumber = static_cast<int>(nowMs / kFramePeriodMs);

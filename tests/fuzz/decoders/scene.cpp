@@ -1,6 +1,6 @@
 #include "fuzz/decoders/scene.h"
 
-#include "fuzz/decoders/symbols.h"
+#include "fuzz/decoders/labels.h"
 
 namespace kestro {
 namespace {
@@ -64,13 +64,13 @@ void Spoil(Image& image, Choices& choices) {
   }
 }
 
-Image ChooseScene(Choices& choices) {
+Image ChooseScene(CorvexaContext& ctx, Choices& choices) {
   Point size{kFrameWidth, kFrameHeight};
   if (choices.OneIn(4)) size = {choices.Between(1, kFrameWidth), choices.Between(1, kFrameHeight)};
   Image frame(size.x, size.y);
   Shot shot;
   for (int symbol = 0; symbol == 0 || (symbol < 3 && choices.OneIn(6)); ++symbol) {
-    Artwork artwork = Encode(ChooseSymbol(choices));
+    Artwork artwork = ChooseLabel(ctx, choices);
     shot = ChooseShot(frame, artwork, choices);
     for (int times = choices.Below(3); times > 0; --times) Spoil(artwork.image, choices);
     if (symbol == 0) frame = Image(size.x, size.y, shot.inverted ? shot.ink : shot.paper);

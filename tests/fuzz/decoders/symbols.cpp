@@ -11,6 +11,7 @@ const ZintSymbol kSymbols[] = {
     {BARCODE_CODE128, "Kestro 1234"},
     {BARCODE_CODE128, "=W12340612345600"},
     {.symbology = BARCODE_GS1_128, .data = "[8100]123456", .inputMode = GS1NOCHECK_MODE},
+    {BARCODE_CODE128, "=%5100"},
     {BARCODE_CODE39, "123456"},
     {BARCODE_EXCODE39, " Kestro"},
     {BARCODE_CODE32, "12345678"},
@@ -32,6 +33,8 @@ const ZintSymbol kSymbols[] = {
     {BARCODE_DBAR_OMNSTK, "1234567890123"},
     {BARCODE_DBAR_LTD, "1234567890123"},
     {BARCODE_DBAR_EXP, "[01]98898765432106[3202]012345"},
+    {BARCODE_DBAR_EXP, "[01]90012345678908[3103]012233[15]261231"},
+    {BARCODE_DBAR_EXP, "[01]90012345678908[3932]97812"},
     {BARCODE_DBAR_EXPSTK, "[01]98898765432106[10]Kestro[21]12345"},
     {BARCODE_CODABLOCKF, kText},
     {BARCODE_GS1_128_CC, "[21]A1B2", 1, 0, 0, "[01]12345678901231"},
@@ -64,7 +67,8 @@ const ZintSymbol kSymbols[] = {
     {BARCODE_GRIDMATRIX, kText, -1, 13},
 };
 
-// Digits suit most symbologies.
+}  // namespace
+
 void Rewrite(std::string& data, Choices& choices) {
   const bool digits = !choices.OneIn(3);
   const size_t place = choices.Below(static_cast<int>(data.size()) + 1);
@@ -72,8 +76,6 @@ void Rewrite(std::string& data, Choices& choices) {
   for (char& c : text) c = digits ? static_cast<char>('0' + static_cast<uint8_t>(c) % 10) : c;
   data.replace(place, choices.OneIn(2) ? text.size() : 0, text);
 }
-
-}  // namespace
 
 ZintSymbol ChooseSymbol(Choices& choices) {
   const ZintSymbol& usual = choices.Among(kSymbols);
