@@ -3,6 +3,7 @@
 #include <numeric>
 #include <vector>
 
+#include "decoders/corvexa/core/menu.h"
 #include "decoders/fastlinear/fast_linear.h"
 #include "decoders/fastlinear/settings/property_table.h"
 
@@ -71,12 +72,16 @@ void ChooseCorvexaSettings(CorvexaContext& ctx, Choices& choices) {
                              ReferenceTargetOn,
                              DataMatrixSmall};
   // These open whole stages of the engine, so they are changed far more often than the others.
-  constexpr MenuTag kWeighty[] = {QualityReport, DecodeMode,  BothPolarities, AimWindow,
-                                  Vigour,        DecodeBox,     OcrFont,       OcrFont,     Pdf417SendEci,  Coupon,
-                                  CompositeUpc,  IsbtOn,        FixedLines,    PrintWeight, Locate,         Zoom};
+  constexpr MenuTag kWeighty[] = {QualityReport, DecodeMode,  BothPolarities, AimWindow, Vigour,       DecodeBox,
+                                  OcrFont,       OcrFont,     Pdf417SendEci,  Coupon,    CompositeUpc, IsbtOn,
+                                  FixedLines,    PrintWeight, Locate,         Zoom};
   // These place lines and boxes in the image, and mean little one at a time.
-  constexpr MenuTag kGeometry[] = {DecodeMode, StripSpacing, StripThickness, FixedLines, FixedStartX, FixedStartY, FixedEndX, FixedEndY, FixedSpacing, FixedCount, ScanZone, AimWindow, AimLeft, AimRight, AimTop, AimBottom, DecodeBox, BoxWidth, BoxHeight, MarginLeft, MarginRight, MarginTop, MarginBottom};
+  constexpr MenuTag kGeometry[] = {StripSpacing, StripThickness, FixedLines, FixedStartX, FixedStartY, FixedEndX,
+                                   FixedEndY,    FixedSpacing,   FixedCount, ScanZone,    AimWindow,   AimLeft,
+                                   AimRight,     AimTop,         AimBottom,  DecodeBox,   BoxWidth,    BoxHeight,
+                                   MarginLeft,   MarginRight,    MarginTop,  MarginBottom};
   constexpr MenuTag kTexts[] = {AlwaysEnabledLetters, OcrTemplate, OcrGroupG, OcrGroupH, OcrCheck};
+  constexpr int kModes[] = {1, kCvxHorizontalStrips, kCvxBlockPass, kCvxVerticalStrips};
   constexpr int kRounds[] = {4, 4, 4, 16, 0};
   static const std::vector<MenuTag> kAll = NumberTags(ctx);
 
@@ -92,6 +97,7 @@ void ChooseCorvexaSettings(CorvexaContext& ctx, Choices& choices) {
     for (const MenuTag tag : kGeometry) {
       if (choices.OneIn(2)) CvxSetMenu(ctx, tag, ChooseValue(choices));
     }
+    CvxSetMenu(ctx, DecodeMode, choices.Among(kModes));
   }
   if (choices.OneIn(8)) {
     const MenuTag tag = choices.Among(kTexts);

@@ -63,7 +63,9 @@ Artwork Rack(Choices& choices) {
   constexpr int kRowLeft = 64;
   constexpr int kMostRows = 8;
   const int rows = choices.Between(1, kMostRows);
-  const auto bars = [](const std::string& text) { return DrawModules(EncodeModules({.data = text}), kRowHeight).image; };
+  const auto bars = [](const std::string& text) {
+    return DrawModules(EncodeModules({.data = text}), kRowHeight).image;
+  };
   Image label(kRowLeft + 160, (rows + 1) * kRowPitch, kPaper);
   for (int row = 0; row < rows; ++row) {
     if (choices.OneIn(8)) continue;
@@ -71,7 +73,8 @@ Artwork Rack(Choices& choices) {
     const std::string text = choices.OneIn(8) ? "X" + number : "1000000" + number + "ABC0001";
     Stick(label, bars(text), {kRowLeft, kRowPitch / 2 + row * kRowPitch}, 2 * choices.OneIn(4));
   }
-  if (!choices.OneIn(4)) Stick(label, bars("42"), {8, 12 + kRowPitch * (choices.OneIn(4) ? choices.Below(rows) : 0)}, 1);
+  if (!choices.OneIn(4))
+    Stick(label, bars("42"), {8, 12 + kRowPitch * (choices.OneIn(4) ? choices.Below(rows) : 0)}, 1);
   return {label};
 }
 

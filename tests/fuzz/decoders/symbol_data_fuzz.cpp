@@ -12,6 +12,7 @@
 #include "decoders/corvexa/matrix/qr/data.h"
 #include "decoders/corvexa/stacked/pdf417/compaction.h"
 #include "decoders/corvexa/stacked/pdf417/composite_data.h"
+#include "decoders/symbology/gs1/expanded_message.h"
 #include "fuzz/decoders/engine_settings.h"
 
 namespace kestro {
@@ -102,6 +103,15 @@ void Composite(CorvexaContext& ctx, Choices& choices) {
   cvx_pdf417::CvxPdf417DecodeCompositeData(ctx, BitReader(ChooseBytes(choices, kMostBytes)));
 }
 
+void DataBarExpanded(CorvexaContext& ctx, Choices& choices) {
+  const int bitCount = databar::kExpandedCharacterBits * choices.Between(1, databar::kMaxExpandedDataCharacters);
+  const Bytes data = ChoosePaddedBytes(choices, (bitCount + 7) / 8);
+  BitReader bits(data, bitCount);
+  const auto header = databar::DecodeExpandedHeader(bits, ctx.result.message);
+  gs1::FieldState field;
+  if (header && header->generalPurpose) gs1::DecodeField(bits, field, ctx.result.message);
+}
+
 // Any text that a linear reader could hand to the append store, to meet the 2D symbols there.
 void LinearPartner(CorvexaContext& ctx, Choices& choices) {
   constexpr std::pair<char, CvxAppend> kKinds[] = {{'I', CvxAppend::CompositeLinear}, {'d', CvxAppend::CompositeLinear},
@@ -114,11 +124,14 @@ void LinearPartner(CorvexaContext& ctx, Choices& choices) {
 }
 
 void ReadSeries(Choices choices) {
-  constexpr void (*kReaders[])(CorvexaContext&, Choices&) = {
-      Qr, MicroQr, DataMatrix, LegacyDataMatrix, Aztec, MaxiCode, GridMatrix, Pdf417, Composite, LinearPartner};
+  constexpr void (*kReaders[])(CorvexaContext&, Choices&) = {Qr,        MicroQr,         DataMatrix,   LegacyDataMatrix,
+                                                             Aztec,     MaxiCode,        GridMatrix,   Pdf417,
+                                                             Composite, DataBarExpanded, LinearPartner};
   constexpr int kImageSide = 64;
+  uint32_t nowMs = 0;
   const CvxHandle ctx = CvxCreate(kImageSide, kImageSide);
-  CvxSetCallbacks(*ctx, {.processResult = [](const CvxDecodeResult& segment) { Consume(segment.message); }});
+  CvxSetCallbacks(*ctx, {.processResult = [](const CvxDecodeResult& segment) { Consume(segment.message); },
+                         .milliSecondTimer = [&] { return nowMs += 30; }});
   ChooseCorvexaSettings(*ctx, choices);
   while (choices.Any()) {
     ctx->result.Reset();
