@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <utility>
 
@@ -60,13 +61,18 @@ int SimulatedBoard::Open(std::string_view path, int flags) {
     if (fd >= 0) devicesByDescriptor_[fd] = device;
     return fd;
   }
+  PassFlashMoment();
   if (path.starts_with("/dev/") || path.starts_with("/sys/")) return Fail(ENOENT);
   if ((flags & O_ACCMODE) != O_RDONLY && flashFault_ == FlashFault::ReadOnly) return Fail(EROFS);
   return open(Resolve(path).c_str(), flags | O_CLOEXEC, 0644);
 }
 
 int SimulatedBoard::Close(int fd) {
-  if (Device* const device = DeviceOf(fd)) device->Close(fd);
+  if (Device* const device = DeviceOf(fd)) {
+    device->Close(fd);
+  } else {
+    PassFlashMoment();
+  }
   const std::lock_guard lock(mutex_);
   devicesByDescriptor_.erase(fd);
   return close(fd);
@@ -78,12 +84,29 @@ ssize_t SimulatedBoard::Read(int fd, std::span<uint8_t> buffer) {
 }
 
 ssize_t SimulatedBoard::Write(int fd, ByteView bytes) {
-  if (Device* const device = DeviceOf(fd)) return device->Write(fd, bytes);
-  return flashFault_ == FlashFault::Full ? Fail(ENOSPC) : write(fd, bytes.data(), bytes.size());
+  Device* const device = DeviceOf(fd);
+  return device != nullptr ? device->Write(fd, bytes) : WriteFlash(fd, bytes);
+}
+
+ssize_t SimulatedBoard::WriteFlash(int fd, ByteView bytes) {
+  if (flashFault_ == FlashFault::Full) return Fail(ENOSPC);
+  const size_t half = bytes.size() / 2;
+  for (const ByteView piece : {bytes.first(half), bytes.subspan(half)}) {
+    PassFlashMoment();
+    if (write(fd, piece.data(), piece.size()) != std::ssize(piece)) return -1;
+  }
+  return std::ssize(bytes);
+}
+
+void SimulatedBoard::PassFlashMoment() {
+  if (momentsOfPower_ >= 0 && momentsOfPower_-- == 0) std::raise(SIGKILL);
 }
 
 // A simulated power cut ends the process, and what it has written outlives that without the disk's help.
-int SimulatedBoard::Sync(int /*fd*/) { return 0; }
+int SimulatedBoard::Sync(int /*fd*/) {
+  PassFlashMoment();
+  return 0;
+}
 
 int SimulatedBoard::Control(int fd, uint32_t request, void* argument) {
   Device* const device = DeviceOf(fd);

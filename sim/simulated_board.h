@@ -41,6 +41,9 @@ class SimulatedBoard final : public Board {
   // From now on the device file does not exist.
   void RemoveDevice(std::string_view path);
   void SetFlashFault(FlashFault fault) { flashFault_ = fault; }
+  // Kills the process after that many more moments of work on the flash. There is one before a file is opened, written,
+  // synchronised or closed, and one in the middle of a write.
+  void CutPowerAfter(int flashMoments) { momentsOfPower_ = flashMoments; }
   // The latest commands since the last call.
   std::vector<std::string> TakeShellCommands();
 
@@ -68,9 +71,12 @@ class SimulatedBoard final : public Board {
   template <typename Operation>
   int OnSerialPort(int fd, Operation operation);
   void LoadHidGadget(HidPort::Function function);
+  void PassFlashMoment();
+  ssize_t WriteFlash(int fd, ByteView bytes);
 
   std::filesystem::path root_;
   std::atomic<FlashFault> flashFault_ = FlashFault::None;
+  std::atomic<int> momentsOfPower_ = -1;  // negative: no cut is planned
   std::mutex mutex_;
   std::map<std::string, Device*, std::less<>> devicesByPath_;
   std::map<int, Device*> devicesByDescriptor_;

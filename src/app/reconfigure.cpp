@@ -52,6 +52,13 @@ void StopWhatRuns() {
   if (!PresenceDetectionWanted()) ObjectDetectStop();
 }
 
+// A frame that is still being decoded would give its result while no port is open.
+void StopBeforePortChange() {
+  if (HostKindFromProfile() == CurrentHostKind()) return;
+  const std::lock_guard lock(state.scanModeMutex);
+  StopWhatRuns();
+}
+
 void StartContinuousScanning() {
   while (TaskIsBeingKilled(TaskKind::Scan)) TaskStop();  // it may be sending a picture, which takes seconds
   TimerStop({AppTimer::LightingIdle, AppTimer::ScanTimeLimit});
@@ -89,6 +96,7 @@ void ApplyDecoderSettings() {
 bool ApplyHostPort() {
   SettingsProfile& profile = ActiveProfile();
   ApplyForcedSettings(profile);
+  StopBeforePortChange();
   const bool opened = HostPortConfigure();
   SetSleepDelay(0);  // none of the four ports lets the scanner fall asleep by itself
   ScanModeFromProfile(profile);

@@ -32,6 +32,27 @@ struct HostPorts {
 };
 HostPorts ports;
 
+HostKind HostKindOf(const SettingsProfile& profile) {
+  const bool overRs232 = profile[kUsbOverRs232];
+  switch (HostInterfaceOf(profile)) {
+    case HostInterface::Rs232:
+      return HostKind::Rs232;
+    case HostInterface::UsbSerial:
+      return overRs232 ? HostKind::Rs232 : HostKind::UsbSerial;
+    case HostInterface::UsbKeyboard:
+      return overRs232 ? HostKind::Rs232 : HostKind::UsbKeyboard;
+    case HostInterface::UsbPointOfSale:
+      return HostKind::UsbPos;
+  }
+  return HostKind::UsbKeyboard;
+}
+
+HostInterface InterfaceOf(HostKind kind) {
+  if (kind == HostKind::Rs232) return HostInterface::Rs232;
+  if (kind == HostKind::UsbSerial) return HostInterface::UsbSerial;
+  return kind == HostKind::UsbPos ? HostInterface::UsbPointOfSale : HostInterface::UsbKeyboard;
+}
+
 GadgetMode GadgetModeOf(HostKind kind) {
   return kind == HostKind::Rs232 ? GadgetMode::None : kind == HostKind::UsbSerial ? GadgetMode::Acm : GadgetMode::Hid;
 }
@@ -101,26 +122,22 @@ void InstallHooks(const HostPortHooks& hooks) { ports.hooks = hooks; }
 
 const HostPortHooks& TheHostPortHooks() { return ports.hooks; }
 
-HostKind HostKindFromProfile() {
-  const bool overRs232 = ActiveProfile()[kUsbOverRs232];
-  switch (HostInterfaceOf(ActiveProfile())) {
-    case HostInterface::Rs232:
-      return HostKind::Rs232;
-    case HostInterface::UsbSerial:
-      return overRs232 ? HostKind::Rs232 : HostKind::UsbSerial;
-    case HostInterface::UsbKeyboard:
-      return overRs232 ? HostKind::Rs232 : HostKind::UsbKeyboard;
-    case HostInterface::UsbPointOfSale:
-      return HostKind::UsbPos;
-  }
-  return HostKind::UsbKeyboard;
-}
+HostKind HostKindFromProfile() { return HostKindOf(ActiveProfile()); }
 
 GadgetMode GadgetModeFromProfile() { return GadgetModeOf(HostKindFromProfile()); }
 
 HostKind CurrentHostKind() { return ports.kind; }
 
 GadgetMode CurrentGadgetMode() { return ports.gadgetMode; }
+
+SettingsProfile ProfileForCurrentPort() {
+  SettingsProfile profile = ActiveProfile();
+  if (const HostKind kind = ports.kind; kind != HostKind::None && kind != HostKindOf(profile)) {
+    profile.Set(kHostInterface, static_cast<unsigned>(InterfaceOf(kind)));
+    profile.Set(kUsbOverRs232, 0);
+  }
+  return profile;
+}
 
 bool PosInterfaceSeen() { return ports.posInterfaceSeen; }
 

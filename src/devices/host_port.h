@@ -5,6 +5,7 @@
 
 #include "base/bytes.h"
 #include "runtime/channel_id.h"
+#include "settings/profile.h"
 
 namespace kestro {
 
@@ -31,6 +32,9 @@ GadgetMode GadgetModeFromProfile();
 // What is in force.
 HostKind CurrentHostKind();
 GadgetMode CurrentGadgetMode();
+// A copy of the live profile that names the port in force. The live one names another while a change of port is being
+// saved, and after that save has failed.
+SettingsProfile ProfileForCurrentPort();
 // The point-of-sale interface has been selected at some time since start-up.
 bool PosInterfaceSeen();
 

@@ -1,5 +1,6 @@
 #include "settings/store.h"
 
+#include <atomic>
 #include <deque>
 #include <optional>
 
@@ -33,6 +34,7 @@ struct SaveQueue {
 
 SaveQueue queue;
 StoreHooks hooks;
+std::atomic<int> customDefaultsUnwritten = 0;
 
 bool WriteOrSignal(const ProfileImage& image) {
   const bool written = SettingsWriteFile(image);
@@ -42,6 +44,7 @@ bool WriteOrSignal(const ProfileImage& image) {
 
 void Serve(const SaveRequest& request) {
   const bool failed = request.image && !WriteOrSignal(*request.image);
+  if (request.WritesCustomDefaults()) --customDefaultsUnwritten;
   if (!request.reconfigure) return;
   if (!failed) hooks.applyHostPort();
   hooks.resumeScanning();
@@ -104,9 +107,16 @@ void SettingsSave(SaveMode mode) {
     request.image = BuildSavedImage(ActiveProfile());
     ActiveProfile().Set(kCustomDefaultsMark, 0);
   }
+  if (request.WritesCustomDefaults()) ++customDefaultsUnwritten;
   const std::lock_guard lock(TaskMutex());
   Enqueue(request);
   if (!queue.busy) StartNextTask();
+}
+
+void AwaitCustomDefaultsWritten() {
+  constexpr int kLongestWaitMs = 5000;
+  constexpr int kPollMs = 2;
+  for (int waited = 0; customDefaultsUnwritten > 0 && waited < kLongestWaitMs; waited += kPollMs) TaskSleep(kPollMs);
 }
 
 }  // namespace kestro

@@ -25,5 +25,7 @@ constexpr SaveMode SaveModeFor(bool save, bool reconfigure) {
 // Copies the live profile as it is now and never waits. One task works at a time; it starts the next as it ends, so a
 // task of the three kinds exists for as long as a request is open.
 void SettingsSave(SaveMode mode);
+// Until no open request has custom defaults left to write, or for five seconds.
+void AwaitCustomDefaultsWritten();
 
 }  // namespace kestro

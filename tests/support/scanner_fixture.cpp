@@ -25,6 +25,11 @@ void ScannerTest::Boot(std::initializer_list<std::string_view> commands) {
   bench.Boot();
   EXPECT_TRUE(bench.Set("DI 0"));
   for (const std::string_view command : commands) EXPECT_TRUE(bench.Set(command)) << command;
+  ForgetHistory();
+}
+
+void ScannerTest::ForgetHistory() {
+  board.TakeShellCommands();
   board.beeper.ForgetTones();
   board.hid.TakeReports();
   Receive();

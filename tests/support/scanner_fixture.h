@@ -32,6 +32,8 @@ class ScannerTest : public ::testing::Test {
 
   // Boots with the decode time limit lifted, runs the commands, and forgets the tones and output that they caused.
   void Boot(std::initializer_list<std::string_view> commands = {});
+  // Drops the tones, shell commands, output and journal so far.
+  void ForgetHistory();
 
   // Presses the key until a read, and waits until the result has left.
   bool Scan(Image scene) { return bench.Scan(std::move(scene), kPatience); }

@@ -176,6 +176,13 @@ TEST_F(ConfigurationTest, ResetsKeepTheSerialNumberAndThePortAndUseCustomDefault
   EXPECT_NE(answer.find("SN:12345678901234\nApp:RB-7716\nMinor:13\n   WM:2"), std::string::npos) << answer;
 }
 
+TEST_F(ConfigurationTest, CustomDefaultsAreThereForTheNextCommandOfTheSameText) {
+  Boot({"SFIX1 9;CC;SFIX1 10;MM"});
+  EXPECT_EQ(Stored(kSuffix1), 9);
+  ASSERT_TRUE(bench.Set("CC;DD"));
+  EXPECT_EQ(ReadFile("/data/customnvram"), "");
+}
+
 TEST_F(ConfigurationTest, DigitsOnlyTurnsOtherDataAway) {
   Boot({"IF 1", "NUMALL 1"});
   ASSERT_TRUE(ScanCode128("12A4"));

@@ -147,7 +147,9 @@ bool SaveNow(CommandRun& run) {
 
 bool SaveAsCustomDefaults(CommandRun& run) {
   ActiveProfile().Set(kCustomDefaultsMark, 1);
-  return SaveNow(run);
+  run.Save(SaveMode::Save);
+  AwaitCustomDefaultsWritten();  // the next command may load or delete them
+  return true;
 }
 
 bool DropCustomDefaults(CommandRun&) {

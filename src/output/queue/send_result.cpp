@@ -3,6 +3,7 @@
 #include <array>
 
 #include "devices/hid_port.h"
+#include "devices/host_port.h"
 #include "output/barcode_log.h"
 #include "output/keyboard/typist.h"
 #include "output/packet/host_packet.h"
@@ -72,13 +73,13 @@ constexpr SendStatus DeliveredIf(bool succeeded) { return succeeded ? SendStatus
 }  // namespace
 
 bool HostOutputReady() {
-  const SettingsProfile& profile = ActiveProfile();
+  const SettingsProfile profile = ProfileForCurrentPort();
   if (HidHostIsMissing(profile)) return false;
   return IsPointOfSale(profile) ? !IoChannelsOfType(ChannelType::HidPos).empty() : AnyChannelTakesHostOutput();
 }
 
 SendStatus SendResult(const DecodeResult& record) {
-  const SettingsProfile profile = ActiveProfile();  // one packet is shaped by one set of settings
+  const SettingsProfile profile = ProfileForCurrentPort();  // one packet is shaped by one set of settings
   if (HidHostIsMissing(profile)) return SendStatus::NotSent;
 
   const bool stores = profile[kStoreInBarcodeLog] && record.symbologyClass != SymbologyClass::HostOnlyAnswer;

@@ -1,0 +1,132 @@
+// A flash that is full or read-only, and power that fails in the middle of a save.
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <numeric>
+#include <random>
+
+#include "base/console.h"
+#include "endurance.h"
+#include "settings/fields/output_format.h"
+#include "support/scanner_fixture.h"
+
+namespace kestro {
+namespace {
+
+using testing::AnyOf;
+
+class FaultyFlash : public ScannerTest, public testing::WithParamInterface<sim::FlashFault> {
+ protected:
+  bool SaveErrorHasSounded() {
+    const auto isLongAndLow = [](const sim::Beeper::Tone& tone) { return tone.hz == 250 && tone.ms == 500; };
+    return std::ranges::count_if(board.beeper.Tones(), isLongAndLow) == 10;
+  }
+};
+
+TEST_P(FaultyFlash, SoundsTheSaveErrorKeepsTheOldFileAndScansOn) {
+  Boot({"IF 1"});
+  const std::string before = ReadFile("/data/nvram");
+  board.SetFlashFault(GetParam());
+  Command("SFIX1 9");
+  EXPECT_TRUE(SaveErrorHasSounded());
+  EXPECT_EQ(ReadFile("/data/nvram"), before);
+  ASSERT_TRUE(Scan({BARCODE_CODE128, "ABC123"}));
+  EXPECT_EQ(Receive(7), "ABC123\t");
+
+  board.SetFlashFault(sim::FlashFault::None);
+  ForgetHistory();
+  Command("SFIX1 10");
+  EXPECT_FALSE(SaveErrorHasSounded());
+  EXPECT_NE(ReadFile("/data/nvram"), before);
+}
+
+TEST_P(FaultyFlash, LeavesTheScannerUsableAfterAChangeOfPort) {
+  Boot({"IF 1"});
+  board.SetFlashFault(GetParam());
+  Command("IF 3");
+  ASSERT_TRUE(Scan({BARCODE_CODE128, "ABC123"}));
+  EXPECT_THAT(Receive(), testing::HasSubstr("ABC123"));
+}
+
+TEST_P(FaultyFlash, DoesNotKeepANewScannerFromStarting) {
+  board.SetFlashFault(GetParam());
+  Boot();
+  ASSERT_TRUE(Scan({BARCODE_CODE128, "ABC123"}));
+  EXPECT_EQ(Receive(7), "ABC123\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(FullOrReadOnly, FaultyFlash,
+                         testing::Values(sim::FlashFault::Full, sim::FlashFault::ReadOnly));
+
+// The scanner lives in child processes, one for each time it is switched on, and only its flash lasts.
+class PowerCut : public testing::Test {
+ protected:
+  static constexpr int kNever = -1;
+
+  struct Life {
+    int suffixAtStart;
+    bool wasCut;
+  };
+
+  Life SwitchOnAndSave(int suffix, int flashMoments) {
+    std::array<int, 2> report{};
+    EXPECT_EQ(pipe(report.data()), 0);
+    const pid_t child = fork();
+    if (child == 0) Live(report[1], suffix, flashMoments);
+    close(report[1]);
+    uint8_t suffixAtStart = 0;
+    EXPECT_EQ(read(report[0], &suffixAtStart, 1), 1);
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const bool wasCut = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    EXPECT_TRUE(wasCut || status == 0) << status;
+    return {suffixAtStart, wasCut};
+  }
+
+ private:
+  [[noreturn]] void Live(int report, int suffix, int flashMoments) {
+    SetConsoleSink([](std::string_view) {});
+    sim::Bench bench(flash_.Path());
+    bench.Boot();
+    const uint8_t suffixAtStart = ActiveProfile()[kSuffix1];
+    bench.board.CutPowerAfter(flashMoments);
+    const bool done = write(report, &suffixAtStart, 1) == 1 && bench.Set("SFIX1 " + std::to_string(suffix));
+    bench.Shutdown();
+    _exit(done ? EXIT_SUCCESS : EXIT_FAILURE);
+  }
+
+  sim::TemporaryFolder flash_;
+};
+
+TEST_F(PowerCut, LeavesTheOldSettingsOrTheNew) {
+  constexpr int kMomentsOfASave = 7;
+  std::array<int, kMomentsOfASave> moments{};
+  std::iota(moments.begin(), moments.end(), 0);
+  std::mt19937 random(1);
+
+  int older = 'A';
+  int newer = 'A';
+  int newSurvived = 0;
+  const int cuts = Rounds(kMomentsOfASave, 200);
+  ASSERT_FALSE(SwitchOnAndSave(newer, kNever).wasCut);
+  for (int cut = 0; cut <= cuts; ++cut) {
+    if (cut % kMomentsOfASave == 0) std::ranges::shuffle(moments, random);
+    const int next = 'B' + cut % 50;
+    const Life life = SwitchOnAndSave(next, moments[cut % kMomentsOfASave]);
+    ASSERT_TRUE(life.wasCut);
+    ASSERT_THAT(life.suffixAtStart, AnyOf(older, newer)) << "after cut " << cut;
+    newSurvived += life.suffixAtStart != older;
+    older = life.suffixAtStart;
+    newer = next;
+  }
+  // The cuts fell on both sides of the moment at which the new file takes over.
+  RecordProperty("newSurvived", newSurvived);
+  EXPECT_GT(newSurvived, 0);
+  EXPECT_LT(newSurvived, cuts);
+}
+
+}  // namespace
+}  // namespace kestro

@@ -1,0 +1,136 @@
+// kestro-sim as a command.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <fstream>
+#include <string>
+
+#include "base/descriptor.h"
+#include "sim/temporary_folder.h"
+#include "support/frames.h"
+
+namespace kestro {
+namespace {
+
+using testing::HasSubstr;
+
+// Up to and with `end`; without one, or when it does not come, all there is.
+std::string ReadUntil(const Descriptor& from, std::string_view end = {}) {
+  constexpr int kPatienceMs = 60'000;
+  std::string text;
+  pollfd wait{.fd = from.Get(), .events = POLLIN};
+  for (char c = 0; end.empty() || !text.ends_with(end); text += c) {
+    if (poll(&wait, 1, kPatienceMs) != 1 || read(from.Get(), &c, 1) != 1) break;
+  }
+  return text;
+}
+
+void Write(const Descriptor& to, std::string_view text) {
+  EXPECT_EQ(write(to.Get(), text.data(), text.size()), std::ssize(text));
+}
+
+class SimTool : public testing::Test {
+ protected:
+  SimTool() {
+    WritePgm(folder_.Path() / "code.pgm", Photograph(Encode({BARCODE_CODE128, "ABC123"})));
+    WritePgm(folder_.Path() / "blank.pgm", BlankFrame());
+    std::ofstream(folder_.Path() / "cut.pgm") << "P5 640 480 255\nabc";
+    std::ofstream(folder_.Path() / "text.png") << "no picture";
+  }
+
+  void Start(const std::string& arguments) {
+    const std::string command =
+        "cd '" + folder_.Path().string() + "' && exec '" KESTRO_SIM "' " + arguments + " 2>messages";
+    std::array<int, 2> in{};
+    std::array<int, 2> out{};
+    ASSERT_EQ(pipe2(in.data(), O_CLOEXEC) | pipe2(out.data(), O_CLOEXEC), 0);
+    const Descriptor childsInput(in[0]);
+    const Descriptor childsOutput(out[1]);
+    input_ = Descriptor(in[1]);
+    output_ = Descriptor(out[0]);
+    child_ = fork();
+    if (child_ != 0) return;
+    dup2(childsInput.Get(), STDIN_FILENO);
+    dup2(childsOutput.Get(), STDOUT_FILENO);
+    _exit(execl("/bin/sh", "sh", "-c", command.c_str(), nullptr));
+  }
+
+  // Returns the rest of the standard output.
+  std::string AwaitExit(int expectedStatus) {
+    const std::string output = ReadUntil(output_);
+    int status = 0;
+    waitpid(child_, &status, 0);
+    EXPECT_EQ(status, W_EXITCODE(expectedStatus, 0)) << Messages();
+    return output;
+  }
+
+  std::string Run(const std::string& arguments, int expectedStatus = 0) {
+    Start(arguments);
+    input_.Reset();
+    return AwaitExit(expectedStatus);
+  }
+
+  std::string Messages() const {
+    std::ifstream file(folder_.Path() / "messages");
+    return {std::istreambuf_iterator<char>(file), {}};
+  }
+
+  sim::TemporaryFolder folder_;
+  Descriptor input_;
+  Descriptor output_;
+  pid_t child_ = 0;
+};
+
+TEST_F(SimTool, PrintsWhatTheHostReceivesAndSaysWhetherAllWasRead) {
+  EXPECT_EQ(Run("code.pgm code.pgm"), "ABC123\nABC123\n");
+  EXPECT_THAT(Messages(), HasSubstr("beep"));
+  EXPECT_EQ(Run("--set 'IF 1' blank.pgm code.pgm", 1), "ABC123\r");
+  EXPECT_THAT(Messages(), HasSubstr("[no read] blank.pgm"));
+}
+
+TEST_F(SimTool, RefusesInOneLine) {
+  for (const char* arguments : {"", "--what", "--serve", "code.pgm missing.pgm", "cut.pgm", "text.png"}) {
+    EXPECT_EQ(Run(arguments, 2), "") << arguments;
+    EXPECT_EQ(std::ranges::count(Messages(), '\n'), 1) << arguments;
+  }
+  EXPECT_EQ(Run("--set 'IF 7' code.pgm", 2), "");
+  EXPECT_THAT(Messages(), testing::EndsWith("refuses the setting \"IF 7\"\n"));
+}
+
+TEST_F(SimTool, ServesASerialProgramWhoseSettingsSurviveARestart) {
+  Start("--serve --board flash --set 'IF 1;DI 0'");
+  ASSERT_EQ(ReadUntil(output_, "\n"), "ready\n");
+  const Descriptor port(open((folder_.Path() / "flash/host/rs232").c_str(), O_RDWR | O_NOCTTY));
+  ASSERT_TRUE(isatty(port.Get()));
+
+  Write(input_, "jump\nshow missing.pgm\nshow code.pgm\npress\n");
+  EXPECT_EQ(ReadUntil(port, "\r"), "ABC123\r");
+  Write(port, "\2SFIX1 9\3");
+  EXPECT_EQ(ReadUntil(port, "\6"), "SFIX1 9\6");
+  Write(input_, "release\nclear\nquit\n");
+  EXPECT_EQ(AwaitExit(0), "");
+  EXPECT_THAT(Messages(), AllOf(HasSubstr("\"jump\" is none of"), HasSubstr("missing.pgm")));
+
+  EXPECT_EQ(Run("--board flash code.pgm"), "ABC123\t");
+}
+
+TEST_F(SimTool, EndsCleanlyWithItsInputOrAnInterrupt) {
+  Start("--serve --board flash");
+  Write(input_, "scan code.pgm");
+  input_.Reset();
+  EXPECT_EQ(AwaitExit(0), "ready\nABC123\n");
+
+  Start("--serve --board flash");
+  ASSERT_EQ(ReadUntil(output_, "\n"), "ready\n");
+  kill(child_, SIGINT);
+  EXPECT_EQ(AwaitExit(0), "");
+}
+
+}  // namespace
+}  // namespace kestro
