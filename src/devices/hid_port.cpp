@@ -33,13 +33,6 @@ HidHost host;
 
 BoardDescriptor OpenHidDevice() { return OpenOnBoard(port_driver::kHidPath, O_RDWR | O_NONBLOCK); }
 
-// Empty for any other report.
-ByteView CommandOf(ByteView report) {
-  if (report.size() != HidPosReport().size() || report[0] != kCommandReportId) return {};
-  const ByteView room = report.subspan(kCommandOffset);
-  return room.first(std::min<size_t>(report[kCommandCountOffset], room.size()));
-}
-
 void HidChannelRead(ChannelId channel) {
   const ChannelType type = IoChannelType(channel);
   const auto device = IoChannelDescriptor(channel);
@@ -51,7 +44,7 @@ void HidChannelRead(ChannelId channel) {
 
   if (type == ChannelType::HidKeyboard) {
     host.ledReport = report[0];
-  } else if (const ByteView command = CommandOf(std::span(report).first(size)); !command.empty()) {
+  } else if (const ByteView command = CommandOfPosReport(std::span(report).first(size)); !command.empty()) {
     TheHostPortHooks().hostInput(channel, command);
   }
 }
@@ -74,6 +67,12 @@ void Replug(ChannelId channel) {
 }
 
 }  // namespace
+
+ByteView CommandOfPosReport(ByteView report) {
+  if (report.size() != HidPosReport().size() || report[0] != kCommandReportId) return {};
+  const ByteView room = report.subspan(kCommandOffset);
+  return room.first(std::min<size_t>(report[kCommandCountOffset], room.size()));
+}
 
 ChannelId HidChannelOpen(ChannelType type) {
   BoardDescriptor device = OpenHidDevice();

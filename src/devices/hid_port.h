@@ -36,4 +36,7 @@ struct HidPosLayout {
 // Cuts the data into reports and writes them; false at the first that fails. No data, no report.
 bool HidPosWriteReports(ChannelId channel, const HidPosLayout& layout, ByteView data);
 
+// The command bytes of a host's output report; empty for any other report.
+ByteView CommandOfPosReport(ByteView report);
+
 }  // namespace kestro

@@ -183,6 +183,23 @@ TEST_F(ConfigurationTest, CustomDefaultsAreThereForTheNextCommandOfTheSameText) 
   EXPECT_EQ(ReadFile("/data/customnvram"), "");
 }
 
+TEST_F(ConfigurationTest, ABarcodeClearsTheLog) {
+  Boot({"IF 1", "BTSTO 1"});
+  ASSERT_TRUE(ScanCode128("ABC123"));
+  EXPECT_EQ(ReadFile("/data/bar.txt"), "ABC123\r");
+  for (const char* order : {"QALP_HW_CL", "QALP_HW_SH"}) ASSERT_TRUE(ScanCode128(order));
+  EXPECT_EQ(Receive(9), "number=0\r");
+  EXPECT_EQ(ReadFile("/data/bar.txt"), "");
+}
+
+TEST_F(ConfigurationTest, TheTestWindowSwallowsOneBarcodeOfASession) {
+  Boot({"IF 1", "SSTO 0", "WM 2"});
+  ASSERT_TRUE(ScanCode128("998998"));
+  EXPECT_EQ(TakePitches(), std::vector{250});
+  ASSERT_TRUE(ScanCode128("ABC123"));
+  EXPECT_EQ(Receive(7), "ABC123\r");
+}
+
 TEST_F(ConfigurationTest, DigitsOnlyTurnsOtherDataAway) {
   Boot({"IF 1", "NUMALL 1"});
   ASSERT_TRUE(ScanCode128("12A4"));
