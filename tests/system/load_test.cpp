@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "devices/host_port.h"
 #include "endurance.h"
+#include "runtime/task.h"
 #include "support/scanner_fixture.h"
 
 // The sanitizers bring their own allocator, and with it this function.
@@ -87,6 +88,14 @@ class Load : public ScannerTest {
     }
   }
 
+  // The scan task may outlive a scan, and holds megabytes.
+  Resources ResourcesAtRest() {
+    EXPECT_TRUE(bench.Set("WM ?"));
+    EXPECT_TRUE(WaitUntil([] { return TaskCount() == 0; }));
+    TaskJoinEnded();
+    return ResourcesInUse();
+  }
+
   int scans_ = 0;
   std::mt19937 random_{1};
 };
@@ -96,9 +105,9 @@ TEST_F(Load, EveryReadArrivesOnceAndInOrderAndNothingGrows) {
   constexpr int kHeapToleranceBytes = 64 * 1024;  // what the allocator keeps at hand for its threads
   Boot({"IF 1"});
   Tour(kScansPerPort);
-  const Resources before = ResourcesInUse();
+  const Resources before = ResourcesAtRest();
   while (scans_ < Rounds(40, 1000) && !HasFailure()) Tour(kScansPerPort);
-  const Resources after = ResourcesInUse();
+  const Resources after = ResourcesAtRest();
 
   RecordProperty("heapGrowth", std::to_string(after.heapBytes - before.heapBytes));
   EXPECT_LE(after.heapBytes - before.heapBytes, kHeapToleranceBytes);
