@@ -99,7 +99,8 @@ ssize_t SimulatedBoard::WriteFlash(int fd, ByteView bytes) {
 }
 
 void SimulatedBoard::PassFlashMoment() {
-  if (momentsOfPower_ >= 0 && momentsOfPower_-- == 0) std::raise(SIGKILL);
+  if (momentsOfPower_ < 0) return;
+  if (momentsOfPower_-- == 0) std::raise(SIGKILL);
 }
 
 // A simulated power cut ends the process, and what it has written outlives that without the disk's help.

@@ -54,6 +54,7 @@ std::string SerialPort::HostReceive() {
   const std::lock_guard lock(mutex_);
   std::string received;
   std::array<char, 4096> buffer;
+  // NOLINTNEXTLINE(clang-analyzer-unix.BlockInCriticalSection): the terminal is opened non-blocking
   for (ssize_t count = 0; (count = read(slave_.Get(), buffer.data(), buffer.size())) > 0;) {
     received.append(buffer.data(), count);
   }
@@ -100,6 +101,7 @@ void SerialPort::Close(int fd) {
 
 ssize_t SerialPort::Read(int fd, std::span<uint8_t> buffer) {
   const std::lock_guard lock(mutex_);
+  // NOLINTNEXTLINE(clang-analyzer-unix.BlockInCriticalSection): the terminal is opened non-blocking
   return liveDescriptors_.contains(fd) ? read(fd, buffer.data(), buffer.size()) : 0;
 }
 

@@ -56,7 +56,8 @@ std::optional<Aim> TakeAim(const FldImage& image, Point centre) {
   settings.Set(SceneActivity, survey.activity);
   if (survey.change) settings.Set(SceneChange, *survey.change);
   if (image.mode == FldMode::MeasureOnly) return std::nullopt;
-  if (std::ranges::none_of(kEnablesWorthALine, [&](FldProperty id) { return settings.IsOn(id); })) return std::nullopt;
+  const auto isOn = [](FldProperty id) { return engine.settings.IsOn(id); };
+  if (std::ranges::none_of(kEnablesWorthALine, isOn)) return std::nullopt;
 
   const auto direction = fld::DirectionAcrossBars(image, survey.busiest);
   if (!direction) return std::nullopt;

@@ -78,11 +78,11 @@ void CvxAdaptiveEnables::EndImage(const CvxMenu& menu) {
   countdown_ = menu[MenuTag::Vigour] > 1 || countdown_ == 0 ? kImagesBetweenFullSearches : countdown_ - 1;
 }
 
-void CvxAdaptiveEnables::Learn(const CvxMenu& menu, CvxLetter symbology, bool printedAsDots) {
+void CvxAdaptiveEnables::Learn(const CvxMenu& menu, CvxLetter letter, bool printedAsDots) {
   constexpr int kFirmScore = 9;
-  const auto letter = static_cast<uint8_t>(symbology);
-  if (symbology == CvxLetter::QualityReport || letter < kFirstLetter || letter > kLastLearnable) return;
-  Score(letter, printedAsDots);
+  const auto code = static_cast<uint8_t>(letter);
+  if (letter == CvxLetter::QualityReport || code < kFirstLetter || code > kLastLearnable) return;
+  Score(code, printedAsDots);
 
   uint32_t firm = AlwaysEnabled(menu, kLastLearnable);
   uint32_t recent = firm;

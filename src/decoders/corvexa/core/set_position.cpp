@@ -22,9 +22,10 @@ int LowNibble(char byte) { return byte & 0x0F; }
 int Ordinal(char letter) { return static_cast<uint8_t>(letter) - 'A'; }
 
 std::optional<int> TakeNumber(std::string_view& text, size_t digits) {
-  if (text.size() < digits || !std::ranges::all_of(text.substr(0, digits), IsDigit)) return std::nullopt;
+  const std::string_view number = text.substr(0, digits);
+  if (number.size() < digits || !std::ranges::all_of(number, IsDigit)) return std::nullopt;
   int value = 0;
-  std::from_chars(text.data(), text.data() + digits, value);
+  std::from_chars(number.data(), number.data() + number.size(), value);
   text.remove_prefix(digits);
   return value;
 }
@@ -51,7 +52,7 @@ Position FromMacroPdf417(TextWriter& message, const CvxMenu& menu) {
   if (!index) return std::nullopt;
 
   CvxSetPosition position{.index = *index};
-  if (block.find(kTerminator) != std::string_view::npos) position.lastIndex = *index;
+  if (block.find(kTerminator) != std::string_view::npos) position.lastIndex = index;
   while (position.identifier.size() < kLongestIdentifier) {
     const auto codeword = TakeControlCodeword(block);
     if (!codeword || *codeword >= kFirstFunction) break;

@@ -60,7 +60,7 @@ using Polygon = StaticVector<CvxPoint, 256>;
 Polygon HullOf(std::vector<CvxPoint>& points) {
   std::ranges::sort(points, {}, [](CvxPoint p) { return std::pair(p.x, p.y); });
   Polygon hull;
-  const auto addChain = [&hull](auto first, auto last) {
+  const auto addChain = [&hull](auto first, const auto& last) {
     for (const size_t base = hull.size(); first != last; ++first) {
       while (hull.size() >= base + 2 && CvxCross3(hull[hull.size() - 2], hull.back(), *first) <= 0) hull.Pop();
       hull.Push(*first);

@@ -1,5 +1,6 @@
 // The check-character schemes of OCR fields.
 #include <algorithm>
+#include <ranges>
 
 #include "decoders/corvexa/ocr/field.h"
 
@@ -17,8 +18,8 @@ template <typename Weigh>
 int SumFromRight(string_view text, Weigh weigh) {
   int sum = 0;
   int position = 0;
-  for (auto c = text.rbegin(); c != text.rend(); ++c) {
-    if (IsDigit(*c)) sum += weigh(*c - '0', position++);
+  for (const char c : std::views::reverse(text)) {
+    if (IsDigit(c)) sum += weigh(c - '0', position++);
   }
   return sum;
 }

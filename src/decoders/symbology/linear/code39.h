@@ -31,7 +31,7 @@ constexpr bool EndsWithCheck(ByteView text) {
   if (text.empty()) return false;
   size_t sum = 0;
   for (const uint8_t character : text.first(text.size() - 1)) sum += kAlphabet.find(static_cast<char>(character));
-  return text.back() == kAlphabet[sum % kCheckModulus];
+  return static_cast<char>(text.back()) == kAlphabet[sum % kCheckModulus];
 }
 
 }  // namespace kestro::code39

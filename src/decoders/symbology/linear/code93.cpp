@@ -27,7 +27,8 @@ class DataDecoder {
   explicit DataDecoder(TextWriter& text) : text_(text) {}
 
   void Take(int value) {
-    if (runLeft_ > 0 && --runLeft_ == 0) runShift_ = kNoShift;
+    if (runLeft_ == 1) runShift_ = kNoShift;
+    if (runLeft_ > 0) --runLeft_;
     if (IsLatch(value)) return Latch(value);
     if (value == kFnc1) return Fnc1();
     if (mode_ == Mode::Numeric) return TakeNumeric(value);

@@ -102,7 +102,7 @@ bool CvxEdgeChars(Reading& reading, int first, const ModelSet& leftModels) {
     if (!character) return false;
     reading.digits[place] = '0' + character->value % 10;
     reading.costs[place] = character->cost;
-    if (character->value >= 10) reading.parity ^= 1U << (kHalfDigits - 1 - place);
+    if (place < kHalfDigits && character->value >= 10) reading.parity ^= 1U << (kHalfDigits - 1 - place);
   }
   return upc::Ean13LeadingDigit(reading.parity).has_value();
 }

@@ -25,11 +25,12 @@ struct EdgeStats {
 void CvxDmEdgeStats(CorvexaContext& ctx, CvxPoint from, CvxPoint to, EdgeStats& stats) {
   CvxScanLineEdges(ctx, from, to, 0);
   const EdgeList& edges = ctx.line.edges;
-  if (edges.Length() == 0) return;
+  const int length = edges.Length();
+  if (length == 0) return;
   int bars = 0;
   for (int element = 1; element + 1 < edges.Count(); element += 2) bars += edges.Width(element);
   stats.edges += edges.Count();
-  stats.barPercent += 100 * bars / edges.Length();
+  stats.barPercent += 100 * bars / length;
 }
 
 bool HasBusyInterior(CorvexaContext& ctx, const Quad& corners) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ranges>
 
 #include "decoders/corvexa/core/context.h"
 #include "decoders/corvexa/linear/checks.h"
@@ -37,9 +38,9 @@ constexpr std::string_view kTextTables[] = {kAlphaCharacters, kLowerCharacters, 
 void CvxPdf417FlushNumeric(std::span<const int> group, TextWriter& message) {
   std::array<uint8_t, 3 * kNumericGroupCodewords> digits{};
   for (int carry : group) {
-    for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
-      carry += *digit * kDataValues;
-      *digit = carry % 10;
+    for (uint8_t& digit : std::views::reverse(digits)) {
+      carry += digit * kDataValues;
+      digit = carry % 10;
       carry /= 10;
     }
   }
