@@ -20,7 +20,7 @@ unsigned CvxFiveElementPattern(CvxElements character) {
 
 int CvxFiveElementCharacters(const CorvexaContext& ctx) { return (ctx.linear.span.Elements() + 1) / kPitch - 2; }
 
-bool CvxReadFiveElementSymbol(CorvexaContext& ctx, unsigned startStop, std::span<const int8_t, 32> valueByPattern) {
+bool CvxReadFiveElementSymbol(CorvexaContext& ctx, unsigned startStop, std::span<const int16_t, 32> valueByPattern) {
   const CvxSpan span = ctx.linear.span;
   const int count = CvxFiveElementCharacters(ctx);
   if (count < 1) return false;

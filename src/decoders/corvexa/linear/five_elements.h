@@ -12,6 +12,6 @@ struct CorvexaContext;
 int CvxFiveElementCharacters(const CorvexaContext& ctx);
 
 // Puts their values into the codeword store in reading order, and notes direction and size.
-bool CvxReadFiveElementSymbol(CorvexaContext& ctx, unsigned startStop, std::span<const int8_t, 32> valueByPattern);
+bool CvxReadFiveElementSymbol(CorvexaContext& ctx, unsigned startStop, std::span<const int16_t, 32> valueByPattern);
 
 }  // namespace kestro

@@ -58,10 +58,10 @@ inline constexpr int kNoValue = -1;
 
 // From a table of wide/narrow patterns by value to one of values by pattern, with kNoValue in the gaps.
 template <int kElements, typename Table>
-constexpr std::array<int8_t, 1 << kElements> ValuesByPattern(const Table& patterns) {
-  std::array<int8_t, 1 << kElements> values{};
+constexpr std::array<int16_t, 1 << kElements> ValuesByPattern(const Table& patterns) {
+  std::array<int16_t, 1 << kElements> values{};
   values.fill(kNoValue);
-  for (size_t value = 0; value < patterns.size(); ++value) values[patterns[value]] = static_cast<int8_t>(value);
+  for (size_t value = 0; value < patterns.size(); ++value) values[patterns[value]] = static_cast<int16_t>(value);
   return values;
 }
 
