@@ -13,6 +13,7 @@ struct Module {
   int y = 0;
 };
 
+inline constexpr int kMaxLayers = 32;
 inline constexpr int kMaxRadius = 75;
 inline constexpr int kMaxCodewords = 1664;
 inline constexpr int kGridSpacing = 16;  // of a full-range symbol's reference grid
@@ -32,7 +33,8 @@ struct Shape {
     return layers <= 2 ? kGf64 : layers <= 8 ? kGf256 : layers <= 22 ? kGf1024 : kGf4096;
   }
 };
-static_assert(Shape{false, 32}.Radius() == kMaxRadius && Shape{false, 32}.Codewords() == kMaxCodewords);
+inline constexpr Shape kLargestShape{.layers = kMaxLayers};
+static_assert(kLargestShape.Radius() == kMaxRadius && kLargestShape.Codewords() == kMaxCodewords);
 
 // Calls visit(Module) for each data bit: from the outermost layer inwards, each anticlockwise from its top left
 // corner in pairs, the outer module first. The first Bits() % WordBits() belong to no codeword.
@@ -67,7 +69,18 @@ constexpr bool IsModeBit(bool compact, int fromCorner) {
   return fromCorner >= 2 && (compact ? fromCorner <= 8 : fromCorner <= 12 && fromCorner != 7);
 }
 
+// The mode message holds the layers less one, then the data codewords less one, and its check words.
+struct ModeMessage {
+  int dataWords;
+  int countBits;
+  // A reader-initialisation symbol sets the count's highest bit, which symbols of no more layers never need.
+  int mostProgrammingLayers;
+};
+
+constexpr ModeMessage ModeMessageOf(bool compact) { return compact ? ModeMessage{2, 6, 1} : ModeMessage{4, 11, 22}; }
+
 inline constexpr int kModeWordBits = 4;
-inline constexpr int kRuneMask = 0b1010;  // on each word of a rune's mode message
+inline constexpr int kMostModeWords = 10;  // of a full-range symbol
+inline constexpr int kRuneMask = 0b1010;   // on each word of a rune's mode message
 
 }  // namespace kestro::aztec

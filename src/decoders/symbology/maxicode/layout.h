@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 namespace kestro::maxicode {
 
@@ -37,8 +38,27 @@ inline constexpr std::array<unsigned, 6> kOrientationGroups = {7, 0, 3, 5, 6, 3}
 
 inline constexpr int kCodewords = 144;
 inline constexpr int kWordBits = 6;
+inline constexpr int kWordMask = (1 << kWordBits) - 1;
 inline constexpr int kPrimaryDataWords = 10;
 inline constexpr int kPrimaryWords = 20;
+
+// A field of the primary message, read as one number with its first codeword lowest.
+struct PrimaryField {
+  int firstBit;
+  int bits;
+
+  constexpr uint64_t Of(uint64_t primary) const { return primary >> firstBit & ((uint64_t{1} << bits) - 1); }
+};
+
+inline constexpr PrimaryField kModeField{0, 4};
+// The structured carrier message of the modes that have one. A postal code of letters takes the place of the
+// numeric code and its length, six characters of code set A, the first highest.
+inline constexpr PrimaryField kPostalCodeField{4, 30};
+inline constexpr PrimaryField kPostalLengthField{34, 6};
+inline constexpr PrimaryField kPostalLettersField{4, 36};
+inline constexpr PrimaryField kCountryField{40, 10};
+inline constexpr PrimaryField kServiceClassField{50, 10};
+static_assert(kServiceClassField.firstBit + kServiceClassField.bits == kWordBits * kPrimaryDataWords);
 
 // The modules of each codeword, the least significant bit first.
 using Placement = std::array<std::array<Module, kWordBits>, kCodewords>;

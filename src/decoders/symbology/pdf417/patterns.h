@@ -11,6 +11,7 @@ inline constexpr int kCodewordValues = 929;
 inline constexpr int kClusters = 3;  // the standard's clusters 0, 3 and 6; row r uses cluster r mod 3
 inline constexpr int kCodewordModules = 17;
 inline constexpr int kCodewordElements = 8;
+inline constexpr int kNarrowestPair = 2;  // modules of a bar and a space side by side
 
 using CodewordPattern = Pattern<kCodewordElements>;
 

@@ -29,7 +29,7 @@ class DataBits {
   BitReader Reader() const { return {bytes_, count_}; }
 
  private:
-  std::array<uint8_t, aztec::kMaxCodewords * 12 / 8> bytes_{};
+  std::array<uint8_t, aztec::kMaxCodewords * aztec::kLargestShape.WordBits() / 8> bytes_{};
   int count_ = 0;
 };
 

@@ -34,7 +34,7 @@ class WordCollector {
   bool erased_ = false;
 };
 
-using ModeWords = StaticVector<int, 10>;
+using ModeWords = StaticVector<int, aztec::kMostModeWords>;
 
 int ClassAt(const CvxAztecRing& ring, CvxAztecOrientation orientation, int corner, int fromCorner) {
   const int side = ring.Count() / 4;
@@ -62,11 +62,11 @@ std::optional<int> CorrectModeMessage(CorvexaContext& ctx, ModeWords words, int 
 
 // In symbols too small to need the count's highest bit, that bit marks a reader-initialisation symbol.
 CvxAztecMode ParseModeMessage(int message, bool compact) {
-  const int countBits = compact ? 6 : 11;
-  const int highestBit = 1 << (countBits - 1);
-  const int count = message & ((1 << countBits) - 1);
-  const int layers = (message >> countBits) + 1;
-  const bool programming = (count & highestBit) != 0 && layers <= (compact ? 1 : 22);
+  const aztec::ModeMessage format = aztec::ModeMessageOf(compact);
+  const int highestBit = 1 << (format.countBits - 1);
+  const int count = message & ((1 << format.countBits) - 1);
+  const int layers = (message >> format.countBits) + 1;
+  const bool programming = (count & highestBit) != 0 && layers <= format.mostProgrammingLayers;
   return {
       .shape = {compact, layers}, .dataWords = count - (programming ? highestBit : 0) + 1, .programming = programming};
 }
@@ -110,7 +110,7 @@ std::optional<CvxAztecMode> CvxAztecReadMode(CorvexaContext& ctx, const CvxAztec
                                              CvxAztecOrientation orientation) {
   const bool compact = ring.Count() == 8 * aztec::Shape{.compact = true}.ModeRadius();
   const bool enabled = ctx.menu.On(MenuTag::AztecOn);
-  const int dataWords = compact ? 2 : 4;
+  const int dataWords = aztec::ModeMessageOf(compact).dataWords;
   ModeWords words = ReadModeWords(ring, orientation, compact);
 
   if (const auto message = CorrectModeMessage(ctx, words, dataWords)) {

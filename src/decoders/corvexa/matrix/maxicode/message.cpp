@@ -28,7 +28,7 @@ class TextDecoder {
     words_ = words_.subspan(taken.size());
     if (taken.size() < count) return std::nullopt;
     uint32_t value = 0;
-    for (const int word : taken) value = value << kWordBits | (word & 0x3F);
+    for (const int word : taken) value = value << kWordBits | (word & kWordMask);
     return value;
   }
 
@@ -93,23 +93,23 @@ void CvxMaxiCarrierPrimary(const CvxMaxiCodewords& words, CvxMaxiMode mode, Text
   constexpr int kUnitedStates = 840;
   constexpr int kLongestZip = 9;
   uint64_t primary = 0;
-  for (int i = kPrimaryDataWords - 1; i >= 0; --i) primary = primary << kWordBits | (words[i] & 0x3F);
-  const auto field = [primary](int firstBit, int bits) {
-    return static_cast<int>(primary >> firstBit & ((1U << bits) - 1));
-  };
-  const int country = field(40, 10);
+  for (int i = kPrimaryDataWords - 1; i >= 0; --i) primary = primary << kWordBits | (words[i] & kWordMask);
+  const auto field = [primary](PrimaryField field) { return static_cast<int>(field.Of(primary)); };
+  const int country = field(kCountryField);
 
   if (mode.number == 2 || (mode.number == 0 && country == kUnitedStates)) {
-    const int length = field(34, 6);
-    message.PutNumber(field(4, 30), mode.number == 0 || length == 0 ? kLongestZip : std::min(length, kLongestZip));
+    const int length = field(kPostalLengthField);
+    message.PutNumber(field(kPostalCodeField),
+                      mode.number == 0 || length == 0 ? kLongestZip : std::min(length, kLongestZip));
   } else {
-    for (int firstBit = 34; firstBit >= 4; firstBit -= kWordBits) {
-      if (const int entry = kCodeSets[kSetA][field(firstBit, kWordBits)]; entry < kShiftA)
+    const uint64_t letters = kPostalLettersField.Of(primary);
+    for (int shift = kPostalLettersField.bits - kWordBits; shift >= 0; shift -= kWordBits) {
+      if (const int entry = kCodeSets[kSetA][letters >> shift & kWordMask]; entry < kShiftA)
         message.Put(static_cast<uint8_t>(entry));
     }
     message.Truncate(message.Text().find_last_not_of(' ') + 1);
   }
-  message.Printf("\035%03d\035%03d\035", country, field(50, 10));
+  message.Printf("\035%03d\035%03d\035", country, field(kServiceClassField));
 }
 
 // The header of an ISO/IEC 15434 transport message and its year belong before the carrier's fields.
@@ -125,7 +125,7 @@ void CvxMaxiMoveHeader(TextWriter& message, size_t primaryLength) {
 
 void CvxMaxiReverseData(const CvxMaxiCodewords& words, CvxMaxiMode mode, TextWriter& message) {
   const auto putBackwards = [&](int first, int count) {
-    for (int i = first + count - 1; i >= first; --i) message.Put(OldSetCharacter(words[i] & 0x3F));
+    for (int i = first + count - 1; i >= first; --i) message.Put(OldSetCharacter(words[i] & kWordMask));
   };
   if (!mode.HasCarrierMessage()) putBackwards(1, kPrimaryDataWords - 1);
   for (int block = kCodewords - kCvxMaxiOldBlockWords; block >= kPrimaryWords; block -= kCvxMaxiOldBlockWords) {

@@ -16,7 +16,7 @@ struct CvxMaxiMode {
 
   // Nothing for the numbers that are not assigned.
   static std::optional<CvxMaxiMode> Of(const CvxMaxiCodewords& words) {
-    const CvxMaxiMode mode{words.front() & 0x0F};
+    const CvxMaxiMode mode{static_cast<int>(maxicode::kModeField.Of(words.front()))};
     return mode.number <= 6 || mode.IsOld() ? std::optional(mode) : std::nullopt;
   }
 

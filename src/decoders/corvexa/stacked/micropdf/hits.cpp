@@ -11,8 +11,6 @@ namespace {
 using namespace pdf417;
 using namespace cvx_micropdf;
 
-constexpr int kHitElements = kAddressElements + kCodewordElements;
-constexpr int kNarrowestPair = 2;
 constexpr int kPairWidths = 5;  // no address pattern has a pair wider than 6 modules
 
 // The five pair widths as one number; nothing when one is impossible.
@@ -27,8 +25,14 @@ constexpr std::optional<int> KeyOf(PairAt pairAt) {
   return key;
 }
 
+constexpr int kKeys = [] {
+  int keys = 1;
+  for (int i = 0; i + 1 < kAddressElements; ++i) keys *= kPairWidths;
+  return keys;
+}();
+
 constexpr auto kAddressByKey = [] {
-  std::array<int8_t, kPairWidths * kPairWidths * kPairWidths * kPairWidths * kPairWidths> addresses{};
+  std::array<int8_t, kKeys> addresses{};
   addresses.fill(kNoValue);
   for (int8_t address = 0; const auto& pattern : kRowAddressPatterns) {
     addresses[KeyOf([&](int i) { return pattern[i] + pattern[i + 1]; }).value()] = address++;
@@ -59,10 +63,14 @@ void TryHit(CorvexaContext& ctx, int entry, bool addressFirst) {
   const int first = entry - kHitElements;
   const int addressEntry = addressFirst ? first : first + kCodewordElements;
   const int codewordEntry = addressFirst ? first + kAddressElements : first;
-  // A codeword is 1.7 times as wide as an address pattern.
+  // A codeword is 1.7 times as wide as an address pattern; in tenths of the address pattern's width.
+  constexpr int kLeastRatioAfterAddress = 15;
+  constexpr int kLeastRatioBeforeAddress = 16;
+  constexpr int kMostRatio = 18;
   const int addressWidth = edges.Width(addressEntry, kAddressElements);
   const int tenCodewords = 10 * edges.Width(codewordEntry, kCodewordElements);
-  if (tenCodewords < (addressFirst ? 15 : 16) * addressWidth || tenCodewords > 18 * addressWidth) return;
+  const int leastRatio = addressFirst ? kLeastRatioAfterAddress : kLeastRatioBeforeAddress;
+  if (tenCodewords < leastRatio * addressWidth || tenCodewords > kMostRatio * addressWidth) return;
 
   const auto codeword = cvx_pdf417::CvxPdf417CodewordAt(edges, codewordEntry);
   const int address = codeword.Readable() ? CvxMicroPdfReadRap(edges, addressEntry) : kNoValue;

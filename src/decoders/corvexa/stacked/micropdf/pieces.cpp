@@ -10,8 +10,6 @@ namespace {
 using namespace pdf417;
 using namespace cvx_micropdf;
 
-constexpr int kHitElements = kAddressElements + kCodewordElements;
-
 using Chain = StaticVector<const MicroPdfHit*, kMostMicroColumns>;
 
 // Two neighbouring hits share a centre address or a codeword, or just meet between two codewords.
@@ -22,8 +20,12 @@ bool Follows(const MicroPdfHit& hit, const MicroPdfHit& next) {
   return distance == kHitElements || distance == kAddressElements;
 }
 
-StaticVector<Chain, 12> CvxMicroPdfLinkHits(std::span<const MicroPdfHit> hits) {
-  StaticVector<Chain, 12> chains;
+// The pieces of one line; hits beyond the last of them are left unlinked.
+constexpr int kMostChains = 12;
+using Chains = StaticVector<Chain, kMostChains>;
+
+Chains CvxMicroPdfLinkHits(std::span<const MicroPdfHit> hits) {
+  Chains chains;
   while (!hits.empty() && chains.Push({})) {
     Chain& chain = chains.back();
     for (auto hit = hits.rend() - 1; hit != hits.rend() && chain.Push(&*hit);) {

@@ -7,11 +7,16 @@
 
 #include "base/static_vector.h"
 #include "decoders/corvexa/stacked/micropdf/micropdf.h"
+#include "decoders/symbology/pdf417/micro.h"
 
 namespace kestro::cvx_micropdf {
 
 // Which address pattern a codeword stands beside.
 enum Place { kAfterLeft, kBeforeCentre, kAfterCentre, kBeforeRight };
+inline constexpr int kPlaces = kBeforeRight + 1;
+
+// A hit is an address pattern and a codeword side by side.
+inline constexpr int kHitElements = pdf417::kAddressElements + pdf417::kCodewordElements;
 
 // The ends of a codeword and of its address pattern, in pixels and in the symbol's own direction.
 struct Sighting {
@@ -27,7 +32,7 @@ struct MicroPdfHit {
   bool addressFirst = true;  // along the line
   int value = 0;
   int cluster = 0;
-  int address = 0;  // from 52 on: of the centre
+  int address = 0;  // from pdf417::kRowAddresses on: of the centre
   Sighting sighting;
 };
 
@@ -39,12 +44,14 @@ struct MicroPdfSlot {
 };
 
 struct RowTable {
+  // Rotations are multiples of this, and are voted for from 0 to 40 rows.
   static constexpr int kRotationStep = 8;
+  static constexpr int kRotationChoices = 6;
 
   // By address, place and cluster.
-  std::array<std::array<std::array<MicroPdfSlot, 3>, 4>, 52> slots{};
-  std::array<int, 4> columnVotes{};
-  std::array<int, 6> rotationVotes{};
+  std::array<std::array<std::array<MicroPdfSlot, pdf417::kClusters>, kPlaces>, pdf417::kRowAddresses> slots{};
+  std::array<int, pdf417::kMostMicroColumns> columnVotes{};
+  std::array<int, kRotationChoices> rotationVotes{};
   int columns = 0;  // 0 until the votes suffice
   std::optional<int> rotation;
   std::optional<int> size;  // index of kMicroSizes

@@ -5,7 +5,6 @@
 namespace kestro::cvx_pdf417 {
 namespace {
 
-constexpr int kNarrowestPair = 2;
 constexpr int kPairChoices = 8;
 
 // The codewords are numbered as in kCodewordPatterns.
