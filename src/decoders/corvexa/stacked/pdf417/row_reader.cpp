@@ -23,6 +23,11 @@ bool Matches(CvxElements elements, const PairWidths& pairs) {
   return true;
 }
 
+constexpr const PairWidths& PairsOf(Side side) { return side == Side::Left ? kStartPairs : kStopPairs; }
+
+// The stop pattern ends in a bar of one module, beyond the elements that are matched.
+constexpr int ExtraElements(Side side) { return side == Side::Right ? 1 : 0; }
+
 // Steps from codeword to codeword by their expected width, so that damage costs only the codewords that it touches.
 class RowReader {
  public:
@@ -136,6 +141,34 @@ void CvxPdf417ReadRowBackward(CorvexaContext& ctx, Side from, int entry, int cod
   reader.Place();
 }
 
+namespace {
+
+// At an odd entry the start pattern may open a row that follows it along the line, or the stop pattern close one
+// before it; at an even entry the same holds, read backwards, for the stop and the start pattern.
+void MatchPattern(CorvexaContext& ctx, int entry, Side opening) {
+  const bool reversed = opening == Side::Right;
+  const int first = entry - kCodewordElements;
+  if (first < ExtraElements(opening)) return;
+  const CvxElements elements(ctx.line.edges, CvxSpan{first, entry}, reversed);
+  if (!BeginsWide(elements)) return;
+  const int width = elements.Width(0, kCodewordElements);
+  LinePatterns& line = ctx.pdf417.line;
+  const auto outerEdge = [&](Side side) -> int& {
+    return reversed ? line.On(side).backwardsEdge : line.On(side).forwardsEdge;
+  };
+  const Side closing = Opposite(opening);
+  if (Matches(elements, PairsOf(opening))) {
+    LinePattern& pattern = line.On(opening);
+    pattern.mark = entry;
+    pattern.width = width;
+    outerEdge(opening) = first - ExtraElements(opening);
+  } else if (entry >= kFirstClosingEntry && Matches(elements, PairsOf(closing))) {
+    outerEdge(closing) = entry + ExtraElements(closing);
+    CvxPdf417ReadRowBackward(ctx, closing, first, width);
+  }
+}
+
+}  // namespace
 }  // namespace kestro::cvx_pdf417
 
 namespace kestro {
@@ -144,39 +177,9 @@ using namespace cvx_pdf417;
 
 void CvxPdf417RowsClear(CorvexaContext& ctx) { ctx.pdf417.line = {}; }
 
-void CvxPdf417MatchStart(CorvexaContext& ctx, int entry) {
-  const int first = entry - kCodewordElements;
-  if (first < 0) return;
-  const CvxElements elements(ctx.line.edges, first);
-  if (!BeginsWide(elements)) return;
-  LinePatterns& line = ctx.pdf417.line;
-  const int width = elements.Width(0, kCodewordElements);
-  if (Matches(elements, kStartPairs)) {
-    line.start.mark = entry;
-    line.start.width = width;
-    line.start.forwardsEdge = first;
-  } else if (entry >= kFirstClosingEntry && Matches(elements, kStopPairs)) {
-    line.stop.forwardsEdge = entry + 1;
-    CvxPdf417ReadRowBackward(ctx, Side::Right, first, width);
-  }
-}
+void CvxPdf417MatchStart(CorvexaContext& ctx, int entry) { MatchPattern(ctx, entry, Side::Left); }
 
-void CvxPdf417MatchStop(CorvexaContext& ctx, int entry) {
-  const int first = entry - kCodewordElements;
-  if (first < 1) return;
-  const CvxElements elements(ctx.line.edges, entry, true);
-  if (!BeginsWide(elements)) return;
-  LinePatterns& line = ctx.pdf417.line;
-  const int width = elements.Width(0, kCodewordElements);
-  if (Matches(elements, kStopPairs)) {
-    line.stop.mark = entry;
-    line.stop.width = width;
-    line.stop.backwardsEdge = first - 1;
-  } else if (entry >= kFirstClosingEntry && Matches(elements, kStartPairs)) {
-    line.start.backwardsEdge = entry;
-    CvxPdf417ReadRowBackward(ctx, Side::Left, first, width);
-  }
-}
+void CvxPdf417MatchStop(CorvexaContext& ctx, int entry) { MatchPattern(ctx, entry, Side::Right); }
 
 void CvxPdf417ReadMarkedRows(CorvexaContext& ctx) {
   for (const Side side : {Side::Left, Side::Right}) {
