@@ -20,8 +20,9 @@ struct RingEdges {
 
 std::optional<RingEdges> WalkDownThroughRings(const CorvexaContext& ctx, CvxPoint centre) {
   constexpr CvxPoint kDown{0, 1};
+  constexpr int kReachDivisor = 7;  // the rings lie within a seventh of the image's height below the centre
   const int height = ctx.View().height << ctx.frame.fractionBits;
-  const int limit = centre.y + std::min(height / 7, height - 1 - centre.y);
+  const int limit = centre.y + std::min(height / kReachDivisor, height - 1 - centre.y);
   CvxPoint at = centre;
   std::array<std::optional<CvxContour>, 3> lightEdges;
   for (int run = 0; run < 5; ++run) {

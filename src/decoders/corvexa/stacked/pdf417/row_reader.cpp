@@ -11,7 +11,8 @@ namespace {
 // A pattern that closes a row has at least the opening pattern and one codeword before it.
 constexpr int kFirstClosingEntry = 3 * kCodewordElements;
 
-// The cheap test, run at every edge: both patterns begin with a bar wider than most of what follows.
+// The cheap test, run at every edge: both patterns begin with a bar wider than four fifths of the five elements
+// after the space beside it.
 bool BeginsWide(CvxElements elements) { return 5 * elements[0] > 4 * elements.Width(2, 5); }
 
 // Every pair lies within half a module.

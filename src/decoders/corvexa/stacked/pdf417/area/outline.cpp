@@ -75,7 +75,12 @@ TrackedEdges CvxPdf417TrackPatternEdges(const CorvexaContext& ctx, LineEnd end) 
 }
 
 int Mismatch(const TrackedEdge& a, const TrackedEdge& b) { return CvxAbs(a.length - b.length); }
-int Tolerance(const TrackedEdge& a, const TrackedEdge& b) { return (a.length + b.length) / 32; }
+
+// Two edges end alike when their lengths differ by less than this share of both together.
+int Tolerance(const TrackedEdge& a, const TrackedEdge& b) {
+  constexpr int kAlikeDivisor = 32;
+  return (a.length + b.length) / kAlikeDivisor;
+}
 
 TrackedEdges LongestFirst(TrackedEdges edges) {
   std::ranges::sort(edges, {}, [](const TrackedEdge& edge) { return std::pair(-edge.length, edge.depth); });
@@ -98,12 +103,13 @@ struct Sides {
 
 // Two edges that end alike show the direction of the rows, even under perspective.
 std::optional<Sides> FitToEdgePair(const CorvexaContext& ctx, const TrackedEdges& edges) {
+  constexpr int kFarBetterDivisor = 64;  // an edge in between replaces an outer one that matches this much better
   const TrackedEdge* outer = &edges[0];
   const TrackedEdge* inner = &edges[3];
   if (const int mismatch = Mismatch(*outer, *inner); mismatch > Tolerance(*outer, *inner)) {
-    if (Mismatch(*outer, edges[2]) < mismatch / 64) {
+    if (Mismatch(*outer, edges[2]) < mismatch / kFarBetterDivisor) {
       inner = &edges[2];
-    } else if (Mismatch(edges[1], *inner) < mismatch / 64) {
+    } else if (Mismatch(edges[1], *inner) < mismatch / kFarBetterDivisor) {
       outer = &edges[1];
     }
   }
@@ -141,10 +147,14 @@ Sides FitToOnePattern(const CorvexaContext& ctx, const TrackedEdges& edges, int 
 
 // The longest edge, and the next too if the longest seems to have run on beyond the symbol.
 std::span<const TrackedEdge> Candidates(const TrackedEdges& sorted) {
+  constexpr int kOverrunDivisor = 8;  // the longest exceeds the next by more than an eighth of itself,
+  constexpr int kAlikeDivisor = 16;   // the next two differ by less than a sixteenth of both together,
+  constexpr int kMostOverrun = 2;     // and the longest is less than twice the next
   const int first = sorted[0].length;
   const int second = sorted[1].length;
   const int third = sorted[2].length;
-  const bool outlier = first / 8 < first - second && second - third < (second + third) / 16 && first / 2 < second;
+  const bool outlier = first / kOverrunDivisor < first - second && second - third < (second + third) / kAlikeDivisor &&
+                       first / kMostOverrun < second;
   return std::span(sorted).first(outlier ? 2 : 1);
 }
 
