@@ -8,6 +8,7 @@
 #include "decoders/corvexa/linear/elements.h"
 #include "decoders/corvexa/report/pqa.h"
 #include "decoders/corvexa/stacked/micropdf/matrix.h"
+#include "decoders/corvexa/stacked/pdf417/report.h"
 
 namespace kestro::cvx_micropdf {
 namespace {
@@ -115,9 +116,7 @@ void DescribeSymbol(CorvexaContext& ctx, const Matrix& matrix) {
   CvxPqaXDimensionOf(ctx, width, matrix.Modules(), 0);
 
   const int rowHeight = CvxDivRound(int64_t{10} * matrix.Modules() * height, int64_t{matrix.size.rows} * width);
-  const CvxGrade grade = rowHeight >= kLeastRowHeight ? CvxGrade::A : CvxGrade::F;
-  CvxPqaGrade(ctx, grade);
-  report.Printf("[%c] < Row Height = %2.1f X\r\n", CvxGradeLetter(grade), rowHeight / 10.0);
+  cvx_pdf417::GradeRowHeight(ctx, rowHeight, kLeastRowHeight);
 }
 
 const char* TitleOf(const Matrix& matrix, Linkage linkage) {

@@ -12,17 +12,6 @@ int DistanceOfMiddles(Segment a, Segment b) {
   return static_cast<int>(std::sqrt(static_cast<double>(CvxDistSq(a.Middle(), b.Middle()))));
 }
 
-// Heights are in tenths of a module.
-void GradeRowHeight(CorvexaContext& ctx, int height) {
-  constexpr int kLeastHeight = 25;
-  TextWriter& report = ctx.result.report;
-  const CvxGrade grade = height >= kLeastHeight ? CvxGrade::A : CvxGrade::F;
-  const CvxPqaLine line = CvxPqaGrade(ctx, grade);
-  if (line == CvxPqaLine::Graded)
-    report.Printf("[%c] < Row Height = %2.1f X\r\n", CvxGradeLetter(grade), height / 10.0);
-  if (line == CvxPqaLine::Complaint) report.Printf(" Rows are Too Short (%2.1f X)\r\n", height / 10.0);
-}
-
 // The share of a row in which a line can read it.
 void GradeUsefulRowHeight(CorvexaContext& ctx, int rowHeight, int columns) {
   TextWriter& report = ctx.result.report;
@@ -108,7 +97,17 @@ void GradePatterns(CorvexaContext& ctx, const PatternMeasures& found) {
 
 }  // namespace
 
+void GradeRowHeight(CorvexaContext& ctx, int height, int leastHeight) {
+  TextWriter& report = ctx.result.report;
+  const CvxGrade grade = height >= leastHeight ? CvxGrade::A : CvxGrade::F;
+  const CvxPqaLine line = CvxPqaGrade(ctx, grade);
+  if (line == CvxPqaLine::Graded)
+    report.Printf("[%c] < Row Height = %2.1f X\r\n", CvxGradeLetter(grade), height / 10.0);
+  if (line == CvxPqaLine::Complaint) report.Printf(" Rows are Too Short (%2.1f X)\r\n", height / 10.0);
+}
+
 void WriteReport(CorvexaContext& ctx, const SymbolSize& size, Linkage linkage) {
+  constexpr int kLeastRowHeight = 25;  // tenths of a module
   if (!CvxPqaBegin(ctx)) return;
   const auto& [c0, c1, c2, c3] = ctx.outline.corners;
   const int height = DistanceOfMiddles({c0, c1}, {c3, c2});
@@ -124,7 +123,7 @@ void WriteReport(CorvexaContext& ctx, const SymbolSize& size, Linkage linkage) {
     CvxPqaFailGrade(ctx);
   }
   const int rowHeight = CvxDivRound(int64_t{10} * size.Modules() * height, int64_t{size.rows} * width);
-  GradeRowHeight(ctx, rowHeight);
+  GradeRowHeight(ctx, rowHeight, kLeastRowHeight);
   GradeUsefulRowHeight(ctx, rowHeight, size.columns);
   GradeSafetyMargin(ctx, size);
   GradePatterns(ctx, MeasurePatterns(ctx, size));
