@@ -18,7 +18,9 @@ constexpr uint8_t kUsageScrollLock = 0x47;
 constexpr uint8_t kUsageNumLock = 0x53;
 constexpr uint8_t kUsageKeypad1 = 0x59;
 constexpr uint8_t kUsageKeypad0 = 0x62;
-constexpr uint8_t kUsageLeftControl = 0xE0;  // the eight modifier bits are the usages from here on
+constexpr uint8_t kUsageLeftControl = 0xE0;  // the modifier bits of a report are the usages from here on
+constexpr int kModifierCount = 8;
+constexpr size_t kFirstKeyByte = 2;  // behind the modifiers and a reserved byte
 constexpr uint8_t kUsageLeftAlt = 0xE2;
 constexpr std::array kLockKeysByLed = {kUsageNumLock, kUsageCapsLock, kUsageScrollLock};
 
@@ -59,15 +61,18 @@ xkb_keycode_t KeycodeOf(uint8_t usage) {
 // Modifiers first, so that they are down before the key they belong to.
 Bytes UsagesIn(ByteView report) {
   Bytes usages;
-  for (int bit = 0; bit < 8; ++bit) {
+  for (int bit = 0; bit < kModifierCount; ++bit) {
     if (report[0] >> bit & 1) usages.push_back(kUsageLeftControl + bit);
   }
-  std::ranges::remove_copy(report.subspan(2), std::back_inserter(usages), 0);
+  std::ranges::remove_copy(report.subspan(kFirstKeyByte), std::back_inserter(usages), 0);
   return usages;
 }
 
 std::string ToUtf8(std::string encoded, const char* encoding) {
+  constexpr auto kFailure = static_cast<uintptr_t>(-1);
   iconv_t converter = iconv_open("UTF-8", encoding);
+  if (reinterpret_cast<uintptr_t>(converter) == kFailure)
+    throw std::runtime_error(std::string("iconv has no ") + encoding);
   std::array<char, 8> text{};
   char* in = encoded.data();
   char* out = text.data();

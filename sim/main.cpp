@@ -18,14 +18,13 @@
 namespace kestro::sim {
 namespace {
 
-using namespace std::chrono_literals;
-
 enum ExitStatus { kAllRead = 0, kNotAllRead = 1, kRefused = 2 };
 
-constexpr auto kScanPatience = 2s;
+constexpr int kLongestHoldSeconds = 3600;
 
 constexpr const char* kUsageNotes = R"(
-Each PICTURE (PNG, JPEG, BMP or PGM) is held before the camera with the trigger pressed, until a read or for 2 seconds.
+Each PICTURE (PNG, JPEG, BMP or PGM) is held before the camera with the trigger pressed, until a read or for the
+seconds of --hold: more on a slow or emulated machine, less to pass quickly over pictures that are not read.
 Standard output is exactly what the host receives: serial bytes, 64-byte point-of-sale reports, or the text that a
 US host makes of the keyboard reports, with Enter as a line feed. Beeps, the LED and the console go to standard error.
 Exit status: 0 when every picture was read, 1 when one was not, 2 for a bad option, setting or file.
@@ -44,6 +43,7 @@ Examples:
 
 struct Options {
   std::string board;
+  double holdSeconds = 2;
   std::vector<std::string> settings;
   std::vector<std::string> pictures;
   bool serve = false;
@@ -99,8 +99,8 @@ class LineReader {
 
 class Simulator {
  public:
-  Simulator(const std::filesystem::path& folder, bool ownsSerialPorts)
-      : ownsSerialPorts_(ownsSerialPorts), bench_(folder, [this] { PlayHost(); }) {
+  Simulator(const std::filesystem::path& folder, Clock::duration hold, bool ownsSerialPorts)
+      : hold_(hold), ownsSerialPorts_(ownsSerialPorts), bench_(folder, [this] { PlayHost(); }) {
     bench_.board.journal.SetListener([](const std::string& line) { Say("[" + line + "]"); });
   }
 
@@ -112,7 +112,7 @@ class Simulator {
   }
 
   bool Scan(const std::string& picture) {
-    const bool read = bench_.Scan(LoadScene(picture), kScanPatience);
+    const bool read = bench_.Scan(LoadScene(picture), hold_);
     if (!read) Say("[no read] " + picture);
     return read;
   }
@@ -159,6 +159,7 @@ class Simulator {
     }
   }
 
+  Clock::duration hold_;
   bool ownsSerialPorts_;
   bool watchdogReported_ = false;
   Bench bench_;
@@ -173,7 +174,8 @@ int Run(const Options& options) {
 
   std::optional<TemporaryFolder> temporary;
   const std::filesystem::path folder = options.board.empty() ? temporary.emplace().Path().string() : options.board;
-  Simulator simulator(folder, !options.serve);
+  const auto hold = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.holdSeconds));
+  Simulator simulator(folder, hold, !options.serve);
   simulator.Boot(options.settings);
   if (options.serve) simulator.Serve();
 
@@ -191,6 +193,9 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   parser.add_option("--set", options.settings, "A host text command to run after booting; may be repeated")
       ->type_name("\"TAG VALUE\"")
       ->allow_extra_args(false);
+  parser.add_option("--hold", options.holdSeconds, "How long a picture is held at most")
+      ->type_name("SECONDS")
+      ->capture_default_str();
   auto* const pictures = parser.add_option("PICTURE", options.pictures, "Pictures to scan")->type_name("");
   parser.add_flag("--serve", options.serve, "Stay up and take orders on standard input")
       ->needs(board)
@@ -204,6 +209,9 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   }
   if (!options.serve && options.pictures.empty() && options.settings.empty()) {
     throw std::runtime_error("nothing to do: name a picture, or see --help");
+  }
+  if (!(options.holdSeconds >= 0 && options.holdSeconds <= kLongestHoldSeconds)) {  // so that NaN fails too
+    throw std::runtime_error("--hold takes 0 to " + std::to_string(kLongestHoldSeconds) + " seconds");
   }
   return options;
 }

@@ -17,6 +17,7 @@ namespace kestro {
 namespace {
 
 constexpr uint8_t kWhite = 255;
+constexpr int kOpaque = 255;
 constexpr int64_t kMaxPixels = 128'000'000;
 constexpr const char* kCutShort = "the file is cut short";
 constexpr const char* kTooLarge = "the picture is too large";
@@ -44,7 +45,7 @@ Image ReadPgm(const std::filesystem::path& path, std::istream& file, bool plainT
   const auto readSample = [&] {
     if (plainText) return ReadPgmNumber(file);
     const int first = file.get();
-    return white <= kWhite ? first : first * 256 + file.get();
+    return white <= kWhite ? first : first << 8 | file.get();  // two bytes, the high one first
   };
   Image picture(width, height);
   const std::span pixels = picture.Pixels();
@@ -88,7 +89,7 @@ Image ReadWithStb(const std::filesystem::path& path, std::istream& file) {
   for (uint8_t& pixel : picture.Pixels()) {
     const int grey = *sample++;
     const int opacity = *sample++;
-    pixel = kWhite - (kWhite - grey) * opacity / 255;
+    pixel = kWhite - (kWhite - grey) * opacity / kOpaque;
   }
   return picture;
 }

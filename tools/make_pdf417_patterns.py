@@ -10,11 +10,14 @@ import re
 import subprocess
 
 CODEWORDS, CLUSTERS, COLUMNS = 929, 3, 20
+ZINT_PDF417 = 55
+MODULES = 17  # of a codeword, and of the start pattern and the row indicator before the first
+PER_LINE = 12
 
 
 def encode(data):
     """The codewords of a symbol and its rows of modules."""
-    command = ["zint", "-b", "55", f"--cols={COLUMNS}", "--secure=8", "--verbose", "--dump", "-d", data]
+    command = ["zint", "-b", str(ZINT_PDF417), f"--cols={COLUMNS}", "--secure=8", "--verbose", "--dump", "-d", data]
     text = subprocess.run(command, check=True, capture_output=True, text=True).stdout
     codewords = re.search(r"Complete CW string.*\n(.*)", text).group(1).split()
     dump = text.split(" rows\n")[-1].splitlines()
@@ -28,14 +31,14 @@ def main():
         codewords, rows = encode("".join(random.choices("0123456789", k=900)))
         for index, codeword in enumerate(codewords):
             row, column = divmod(index, COLUMNS)
-            modules = rows[row][17 * (column + 2):][:17]  # behind the start pattern and the row indicator
+            modules = rows[row][MODULES * (column + 2):][:MODULES]
             widths[row % CLUSTERS, codeword] = "".join(str(len(list(run))) for _, run in itertools.groupby(modules))
 
     print("// Made by tools/make_pdf417_patterns.py.")
     for cluster in range(CLUSTERS):
         print(f"// Cluster {3 * cluster}")
-        for first in range(0, CODEWORDS, 12):
-            print(" ".join(widths[cluster, c] + "," for c in range(first, min(first + 12, CODEWORDS))))
+        for first in range(0, CODEWORDS, PER_LINE):
+            print(" ".join(widths[cluster, c] + "," for c in range(first, min(first + PER_LINE, CODEWORDS))))
 
 
 main()

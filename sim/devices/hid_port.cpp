@@ -14,11 +14,6 @@ void HidPort::Load(Function function) {
   if (function == Function::Keyboard && keyboard_.Leds() != 0) QueueOutputReport({keyboard_.Leds()});
 }
 
-HidPort::Function HidPort::LoadedFunction() const {
-  const std::lock_guard lock(mutex_);
-  return function_;
-}
-
 void HidPort::SetHostPresent(bool present) {
   const std::lock_guard lock(mutex_);
   hostPresent_ = present;

@@ -19,7 +19,6 @@ class HidPort final : public Device {
   explicit HidPort(Journal& journal) : journal_(journal) {}
 
   void Load(Function function);
-  Function LoadedFunction() const;
   // Without a host every write fails.
   void SetHostPresent(bool present);
   // A key on the host's own keyboard, by its usage: a lock key makes the host send its LED report.

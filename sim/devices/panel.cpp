@@ -46,17 +46,11 @@ void Beeper::ForgetTones() {
   tones_.clear();
 }
 
-uint32_t Beeper::Volume() const {
-  const std::lock_guard lock(mutex_);
-  return volume_;
-}
-
 int Beeper::Control(uint32_t request, void* argument) {
   using namespace beeper_driver;
   const std::lock_guard lock(mutex_);
   switch (request) {
     case kSetVolume:
-      volume_ = *static_cast<const uint32_t*>(argument);
       return 0;
     case kPlayTone:
       Play({static_cast<const Tone*>(argument), 1});

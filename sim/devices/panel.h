@@ -32,7 +32,6 @@ class Beeper final : public Device {
   // The latest tones since the last ForgetTones, pauses included.
   std::vector<Tone> Tones() const;
   void ForgetTones();
-  uint32_t Volume() const;
 
   int Control(uint32_t request, void* argument) override;
 
@@ -41,7 +40,6 @@ class Beeper final : public Device {
 
   Journal& journal_;
   std::deque<Tone> tones_;
-  uint32_t volume_ = 0;
 };
 
 class Led final : public Device {

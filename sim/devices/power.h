@@ -24,11 +24,13 @@ class Watchdog final : public Device {
   int ControlValue(uint32_t request, uint32_t value) override;
 
  private:
+  static constexpr std::chrono::seconds kTimeoutUntilSet{60};  // as Linux's software watchdog
+
   bool armed_ = false;
   bool mayDisarm_ = false;
   bool suspended_ = false;
   int kicks_ = 0;
-  std::chrono::seconds timeout_{60};
+  std::chrono::seconds timeout_{kTimeoutUntilSet};
   Clock::time_point lastKick_;
 };
 

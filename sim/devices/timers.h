@@ -1,4 +1,4 @@
-// The timer driver.
+// The timer driver: one-shot and periodic timers by id, whose expiries a read hands over as ids.
 #pragma once
 
 #include <array>

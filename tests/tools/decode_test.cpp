@@ -38,7 +38,8 @@ class DecodeTool : public testing::Test {
 };
 
 TEST_F(DecodeTool, PrintsOneLineOfJsonForEachPicture) {
-  EXPECT_THAT(Run("--frames 3 code.pgm blank.pgm"),
+  // Without the decode time limit a slow machine cannot miss the read.
+  EXPECT_THAT(Run("--set 'DI 0' --frames 3 code.pgm blank.pgm"),
               MatchesRegex(R"(\{"file":"code.pgm","ms":[0-9.]+,"frames":1,)"
                            R"("results":\[\{"engine":"fast","name":"C39","hex":"414243"\}\]\})"
                            "\n"

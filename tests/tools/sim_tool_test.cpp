@@ -31,6 +31,9 @@ std::string ReadUntil(const Descriptor& from, std::string_view end = {}) {
   return text;
 }
 
+// A read ends the hold, so that a slow machine only takes longer.
+std::string Patiently(std::string_view arguments) { return "--hold 60 " + std::string(arguments); }
+
 void Write(const Descriptor& to, std::string_view text) {
   EXPECT_EQ(write(to.Get(), text.data(), text.size()), std::ssize(text));
 }
@@ -88,14 +91,17 @@ class SimTool : public testing::Test {
 };
 
 TEST_F(SimTool, PrintsWhatTheHostReceivesAndSaysWhetherAllWasRead) {
-  EXPECT_EQ(Run("code.pgm code.pgm"), "ABC123\nABC123\n");
+  EXPECT_EQ(Run(Patiently("code.pgm code.pgm")), "ABC123\nABC123\n");
   EXPECT_THAT(Messages(), HasSubstr("beep"));
-  EXPECT_EQ(Run("--set 'IF 1' blank.pgm code.pgm", 1), "ABC123\r");
+  EXPECT_EQ(Run(Patiently("--set 'IF 1' code.pgm")), "ABC123\r");
+  // A blank is never read, however long it is held.
+  EXPECT_EQ(Run("--hold 0.2 blank.pgm", 1), "");
   EXPECT_THAT(Messages(), HasSubstr("[no read] blank.pgm"));
 }
 
 TEST_F(SimTool, RefusesInOneLine) {
-  for (const char* arguments : {"", "--what", "--serve", "code.pgm missing.pgm", "cut.pgm", "text.png"}) {
+  for (const char* arguments :
+       {"", "--what", "--serve", "--hold -1 code.pgm", "code.pgm missing.pgm", "cut.pgm", "text.png"}) {
     EXPECT_EQ(Run(arguments, 2), "") << arguments;
     EXPECT_EQ(std::ranges::count(Messages(), '\n'), 1) << arguments;
   }
@@ -117,11 +123,11 @@ TEST_F(SimTool, ServesASerialProgramWhoseSettingsSurviveARestart) {
   EXPECT_EQ(AwaitExit(0), "");
   EXPECT_THAT(Messages(), AllOf(HasSubstr("\"jump\" is none of"), HasSubstr("missing.pgm")));
 
-  EXPECT_EQ(Run("--board flash code.pgm"), "ABC123\t");
+  EXPECT_EQ(Run(Patiently("--board flash code.pgm")), "ABC123\t");
 }
 
 TEST_F(SimTool, EndsCleanlyWithItsInputOrAnInterrupt) {
-  Start("--serve --board flash");
+  Start(Patiently("--serve --board flash"));
   Write(input_, "scan code.pgm");
   input_.Reset();
   EXPECT_EQ(AwaitExit(0), "ready\nABC123\n");

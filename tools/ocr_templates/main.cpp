@@ -1,7 +1,9 @@
 // Writes src/decoders/corvexa/ocr/glyphs.inc to standard output: each character is set in its typeface and measured
 // by the reader's own code.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "tools/ocr_templates/typesetter.h"
@@ -10,6 +12,7 @@ namespace kestro {
 namespace {
 
 constexpr int kHeight = 96;  // steps of the contour: a character 24 pixels high, followed in quarter pixels
+constexpr int kQuarterPixelBits = 2;
 constexpr int kBlurRadius = 2;
 
 struct Table {
@@ -49,7 +52,7 @@ std::vector<CvxContour> OutlineOf(const Image& glyph, int level) {
 
 void PrintGlyph(CvxTypeface typeface, char character, int level) {
   const Image glyph = Typeset(typeface, {&character, 1}, kHeight);
-  const CvxOcrShape shape = CvxOcrMeasureShape(OutlineOf(glyph, level), {kHeight, 0}, 2);
+  const CvxOcrShape shape = CvxOcrMeasureShape(OutlineOf(glyph, level), {kHeight, 0}, kQuarterPixelBits);
   std::printf("    {'%s%c'", character == '\\' ? "\\" : "", std::toupper(character));
   for (const CvxOcrProfile& profile : {shape.fromFar, shape.fromNear}) {
     const char* separator = ",\n     {";

@@ -2,9 +2,11 @@
 
 #include <stb/stb_truetype.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -21,7 +23,11 @@ const std::map<CvxTypeface, std::string> kFontFiles = {
     {CvxTypeface::Wafer, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"},
 };
 
+constexpr uint8_t kWhite = 255;
+
 // Drawn by hand after E-13B, on its grid of 7 x 9 units.
+constexpr int kMicrPitchMils = 125;  // thousandths of an inch
+constexpr int kMicrDigitHeightMils = 117;
 constexpr std::string_view kMicrCharacters = "0123456789TAODabcdef";
 constexpr int kMicrColumns = 8;
 // clang-format off
@@ -75,7 +81,7 @@ class OutlineFont {
                               character);
     for (int y = 0; y < ink.Height(); ++y) {
       for (int x = 0; x < ink.Width(); ++x)
-        line.At(baseline.x + box.left + x, baseline.y + box.top + y) = 255 - ink.At(x, y);
+        line.At(baseline.x + box.left + x, baseline.y + box.top + y) = kWhite - ink.At(x, y);
     }
   }
 
@@ -90,8 +96,8 @@ class OutlineFont {
 Image Typeset(CvxTypeface typeface, std::string_view text, int height) {
   std::optional<OutlineFont> font;
   if (typeface != CvxTypeface::Micr) font.emplace(kFontFiles.at(typeface), height);
-  const int pitch = font ? font->Pitch() : height * 125 / 117;
-  Image line(pitch * static_cast<int>(text.size()) + height, 2 * height, 255);
+  const int pitch = font ? font->Pitch() : height * kMicrPitchMils / kMicrDigitHeightMils;
+  Image line(pitch * static_cast<int>(text.size()) + height, 2 * height, kWhite);
   for (Point origin{height / 2, height / 2}; const char character : text) {
     if (font) {
       font->Draw(line, origin + Point{0, height}, character);
