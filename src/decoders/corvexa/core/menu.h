@@ -19,6 +19,11 @@ inline constexpr int kCvxVerticalStrips = 5;
 inline constexpr int kCvxWindowOff = 0;
 inline constexpr int kCvxWindowFollowsCentre = 1;
 
+// Values of MenuTag::Gs1Emulation, by which GS1 data of other symbologies passes for GS1-128 or GS1 DataBar. 0 is off.
+inline constexpr int kCvxGs1AsCode128 = 1;       // the element string, with "]C1"
+inline constexpr int kCvxGs1AsDataBar = 2;       // the element string, with "]e0"
+inline constexpr int kCvxGs1IdentifierOnly = 3;  // "]C1", the data as it is
+
 class CvxMenu {
  public:
   CvxMenu();  // with the defaults
@@ -35,7 +40,7 @@ class CvxMenu {
   std::optional<int> Get(MenuTag tag) const;
   bool SetText(MenuTag tag, std::string_view text);
 
-  // Label and value, as the settings dump shows them.
+  // Label and value, as the settings dump shows them; empty for a tag that is no number or text setting.
   std::string Describe(MenuTag tag) const;
 
  private:

@@ -55,7 +55,7 @@ bool IsMod97(string_view text, string_view classes, size_t at) {
 }
 
 // ICAO Doc 9303: weights 7, 3, 1 across all the pieces.
-int CvxOcrCheckWeighted(std::initializer_list<string_view> pieces) {
+int WeightedCheckDigit(std::initializer_list<string_view> pieces) {
   int sum = 0;
   int position = 0;
   for (const string_view piece : pieces) {
@@ -76,12 +76,12 @@ bool IsPassportCheck(string_view line, size_t at) {
   if (line.size() != kComposite + 1) return false;
   const auto upTo = [line](size_t first, size_t end) { return line.substr(first, end - first); };
   if (at == kComposite) {
-    return line[at] - '0' == CvxOcrCheckWeighted({upTo(0, kNumber.check + 1), upTo(kBirth.first, kBirth.check + 1),
-                                                  upTo(kExpiry.first, at)});
+    return line[at] - '0' == WeightedCheckDigit({upTo(0, kNumber.check + 1), upTo(kBirth.first, kBirth.check + 1),
+                                                 upTo(kExpiry.first, at)});
   }
   if (at == kPersonal.check && upTo(kPersonal.first, at + 1).find_first_not_of('<') == string_view::npos) return true;
   return std::ranges::all_of(std::array{kNumber, kBirth, kExpiry, kPersonal}, [&](Item item) {
-    return at != item.check || line[at] - '0' == CvxOcrCheckWeighted({upTo(item.first, at)});
+    return at != item.check || line[at] - '0' == WeightedCheckDigit({upTo(item.first, at)});
   });
 }
 

@@ -10,7 +10,7 @@
 namespace kestro {
 namespace {
 
-bool CvxOcrSimilarSize(int a, int b) { return a + b > 16 * CvxAbs(a - b); }
+bool SimilarSize(int a, int b) { return a + b > 16 * CvxAbs(a - b); }
 
 // A field as found on its line.
 struct FoundRow {
@@ -41,7 +41,7 @@ class LineReader {
       auto first = Match(readings.upright, index);
       auto second = Match(readings.inverted, index);
       if (first && second && second->field.score + kUprightBonus <= first->field.score) std::swap(first, second);
-      if ((first && CvxOcrOutput(*first)) || (second && CvxOcrOutput(*second))) return Finish();
+      if ((first && TakeField(*first)) || (second && TakeField(*second))) return Finish();
     }
     return false;
   }
@@ -55,7 +55,7 @@ class LineReader {
     return FoundRow{index, *field, line.band};
   }
 
-  bool CvxOcrOutput(const FoundRow& row) {
+  bool TakeField(const FoundRow& row) {
     constexpr int kModulesPerCharacter = 8;
     ctx_.result.Reset();
     ctx_.result.message.Put(row.field.text);
@@ -68,7 +68,7 @@ class LineReader {
   bool Complete(const FoundRow& row, Side side) {
     const bool joins = side == kAbove ? rows_[row.index].joinsAbove : rows_[row.index].joinsBelow;
     if (joins && !rows_[row.index + side].classes.empty()) {
-      const auto next = CvxOcrReadRow(row, side);
+      const auto next = ReadRow(row, side);
       if (!next) return false;
       TextWriter& message = ctx_.result.message;
       message.Insert(side == kAbove ? 0 : message.Size(),
@@ -81,7 +81,7 @@ class LineReader {
     return true;
   }
 
-  std::optional<FoundRow> CvxOcrReadRow(const FoundRow& row, Side side) const {
+  std::optional<FoundRow> ReadRow(const FoundRow& row, Side side) const {
     const auto shift = FindNextText(row, side);
     if (!shift) return std::nullopt;
     const int index = row.index + side;
@@ -145,7 +145,7 @@ void CvxReadOcr(CorvexaContext& ctx) {
   const CvxOcrCandidate& newest = search.ocrCandidates.back();
   for (const CvxOcrCandidate& earlier : std::span(search.ocrCandidates).first(search.ocrCandidates.size() - 1)) {
     if (ctx.Stopped()) return;
-    if (!CvxOcrSimilarSize(earlier.size, newest.size) || !ReadLineThrough(ctx, earlier, newest)) continue;
+    if (!SimilarSize(earlier.size, newest.size) || !ReadLineThrough(ctx, earlier, newest)) continue;
     search.ocrAllowance = 0;
     return CvxCommitResult(ctx);
   }
