@@ -3,6 +3,8 @@
 #include <ranges>
 
 #include "decoders/corvexa/ocr/field.h"
+#include "decoders/symbology/linear/check_digit.h"
+#include "decoders/symbology/linear/upc_ean.h"
 
 namespace kestro {
 namespace {
@@ -24,17 +26,16 @@ int SumFromRight(string_view text, Weigh weigh) {
   return sum;
 }
 
+// The body's digits count; what else it holds (a prefix, hyphens) does not.
 bool IsIsbn10(string_view body, char check) {
-  if (std::ranges::count_if(body, IsDigit) != 9 || !(IsDigit(check) || check == 'X')) return false;
-  const int sum = SumFromRight(body, [](int digit, int position) { return digit * (position + 2); });
-  return (sum + (check == 'X' ? 10 : check - '0')) % 11 == 0;
+  std::array<uint8_t, 9> digits;
+  if (std::ranges::count_if(body, IsDigit) != std::ssize(digits)) return false;
+  std::ranges::copy_if(body, digits.begin(), IsDigit);
+  return upc::IsbnCheckCharacter(digits) == static_cast<uint8_t>(check);
 }
 
 bool IsMod10(string_view text, bool luhn) {
-  const auto weigh = [luhn](int digit, int position) {
-    return position % 2 == 0 ? digit : luhn ? 2 * digit % 10 + digit / 5 : 3 * digit;
-  };
-  return AllDigits(text) && SumFromRight(text, weigh) % 10 == 0;
+  return AllDigits(text) && (luhn ? EndsWithLuhnCheck(AsBytes(text)) : EndsWithMod10Check(AsBytes(text)));
 }
 
 bool IsMod11(string_view body, char check, string_view variant) {
