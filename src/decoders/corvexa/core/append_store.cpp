@@ -228,13 +228,10 @@ void FilePart(CorvexaContext& ctx, const Filing& filing) {
   result.state = filing.position.meanwhile;
   if (!BelongsToStoredSet(store, filing, result.letter) && ctx.pair.phase != Phase::Held) store.Reset();
 
+  // A coupon half that the aim-point probe reads is left for the full search, which reads it again.
+  if (filing.kind == CvxSetKind::Coupon && ctx.perImage.fastRead) return;
   std::vector<CvxResultSegment> segments = result.earlier;
   segments.push_back({result.aim, result.letter, ToBytes(result.message.Written())});
-  if (filing.kind == CvxSetKind::Coupon && ctx.perImage.fastRead) {
-    ctx.pair.probedHalf = segments.back();
-    ctx.pair.probedIndex = index;
-    return;
-  }
 
   const bool repeated = store.parts[index].segments == segments;
   if (repeated) {
