@@ -1,3 +1,4 @@
+// Cutting a line of text into characters and ranking the glyphs that each may be.
 #include <algorithm>
 
 #include "decoders/corvexa/geometry/bounds.h"
