@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,8 @@ class CvxMenu {
   CvxMenu();  // with the defaults
 
   // For the engine itself, which names only number settings.
-  int operator[](MenuTag tag) const { return numbers_[static_cast<size_t>(tag)]; }
-  int& operator[](MenuTag tag) { return numbers_[static_cast<size_t>(tag)]; }
+  int operator[](MenuTag tag) const { return numbers_[SlotOf(tag)]; }
+  int& operator[](MenuTag tag) { return numbers_[SlotOf(tag)]; }
   bool On(MenuTag tag) const { return (*this)[tag] != 0; }
   bool Allows(int length, MenuTag min, MenuTag max) const { return length >= (*this)[min] && length <= (*this)[max]; }
   std::string_view Text(MenuTag tag) const;
@@ -46,6 +47,12 @@ class CvxMenu {
  private:
   static constexpr size_t kNumberSlots = 1024;
   static constexpr size_t kTextCount = 5;
+
+  // MenuTag::StatusCharacter lies beyond them: the engine keeps it apart.
+  static size_t SlotOf(MenuTag tag) {
+    assert(static_cast<size_t>(tag) < kNumberSlots);
+    return static_cast<size_t>(tag);
+  }
 
   std::array<int, kNumberSlots> numbers_{};
   std::array<std::string, kTextCount> texts_;
