@@ -68,11 +68,10 @@ void BeginImage(CorvexaContext& ctx) {
   if (ctx.appended.kind == CvxSetKind::Composite || ctx.appended.kind == CvxSetKind::Tlc39) ctx.appended.Reset();
 
   // Below full vigour, each step of it buys one more try and one more bit of precision.
-  constexpr int kFullVigour = 2;
   constexpr int kMostDotLatticeTries = 12;
   constexpr int kFinestCentring = 4;  // 16 samples to a pixel, the most that the bicubic sampler gives
   const int vigour = ctx.menu[MenuTag::Vigour];
-  const bool full = vigour >= kFullVigour;
+  const bool full = vigour >= kCvxFullVigour;
   ctx.perImage.dotLatticeTries = full ? kMostDotLatticeTries : vigour + 1;
   ctx.line.centringPrecision = full || ctx.menu.On(MenuTag::QualityReport) ? kFinestCentring : vigour + 1;
 }

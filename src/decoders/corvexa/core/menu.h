@@ -16,6 +16,9 @@ inline constexpr int kCvxHorizontalStrips = 2;
 inline constexpr int kCvxBlockPass = 3;
 inline constexpr int kCvxVerticalStrips = 5;
 
+// Values of MenuTag::Vigour run from 0 to this; higher ones act as this.
+inline constexpr int kCvxFullVigour = 2;
+
 // Values of MenuTag::AimWindow. Any other is a fixed window.
 inline constexpr int kCvxWindowOff = 0;
 inline constexpr int kCvxWindowFollowsCentre = 1;

@@ -71,11 +71,12 @@ struct SamplingPattern {
 };
 
 SamplingPattern ChoosePattern(const CorvexaContext& ctx) {
-  constexpr int kLargeArea = 502'000;
+  constexpr int kLargeArea = 502'000;  // pixels
   constexpr int kHugeArea = 700'000;
   const int vigour = ctx.menu[MenuTag::Vigour];
   const int area = ctx.View().width * ctx.View().height;
-  if (ctx.menu.On(MenuTag::QualityReport) || (vigour >= 2 && area <= kLargeArea)) return {SampleCheckerboard, {7, 8}};
+  if (ctx.menu.On(MenuTag::QualityReport) || (vigour >= kCvxFullVigour && area <= kLargeArea))
+    return {SampleCheckerboard, {7, 8}};
   if (vigour != 0 && area <= kHugeArea) return {SampleRings, {13, 13}};
   return {SampleFive, {8, 9}};
 }

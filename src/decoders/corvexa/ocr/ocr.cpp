@@ -10,6 +10,7 @@
 namespace kestro {
 namespace {
 
+// Within an eighth of their mean.
 bool SimilarSize(int a, int b) { return a + b > 16 * CvxAbs(a - b); }
 
 // A field as found on its line.
@@ -132,7 +133,8 @@ bool ReadLineThrough(CorvexaContext& ctx, const CvxOcrCandidate& earlier, const 
   ctx.frame.fractionBits = 0;
   const auto band = CvxOcrFindBand(ctx, earlier, newest);
   if (!band) return false;
-  const int bits = ctx.frame.fractionBits = std::min(ctx.menu[MenuTag::Vigour], 2) + 1;
+  const int bits = ctx.frame.fractionBits =
+      std::min(ctx.menu[MenuTag::Vigour], kCvxFullVigour) + 1;  // finer with vigour
   return LineReader(ctx).Read({band->start << bits, band->end << bits, band->up << bits});
 }
 
