@@ -15,7 +15,7 @@ constexpr int kPassWithA = 2;  // the first pass/fail level: each further one as
 
 // The least values that earn A, B, C and D.
 constexpr std::array kPercentLimits = {62, 50, 37, 25};
-constexpr std::array kShrinkLimits = {-20, -30, -40, -50};  // of minus the growth or shrinkage, in percent of X
+constexpr std::array kGrowthLimits = {-20, -30, -40, -50};  // of -|growth| in percent of X: shrinkage counts alike
 
 CvxGrade PassingGrade(const CorvexaContext& ctx) {
   constexpr int kBest = static_cast<int>(CvxGrade::A);
@@ -86,8 +86,8 @@ void CvxPqaXDimension(CorvexaContext& ctx, int tenThousandthsOfAnInch) {
 
 void CvxPqaXDimensionOf(CorvexaContext& ctx, int length, int modules, int fractionBits) {
   constexpr int64_t kReferenceUnit = 635;
-  const auto x = CvxPqaRatio(int64_t{length} * ctx.quality.reference[CvxReportState::kScale], (kReferenceUnit * modules)
-                                                                                                  << fractionBits);
+  const int64_t scale = ctx.quality.reference[CvxReportState::kScale];
+  const auto x = CvxPqaRatio(length * scale, (kReferenceUnit * modules) << fractionBits);
   if (x) CvxPqaXDimension(ctx, *x);
 }
 
@@ -109,7 +109,7 @@ void CvxPqaEdgeAccuracy(CorvexaContext& ctx, int percent) { GradePercent(ctx, pe
 void CvxPqaPrintGrowth(CorvexaContext& ctx, int percent, const char* label) {
   TextWriter& report = ctx.result.report;
   const std::string subject = label != nullptr ? std::string(label) + " Print" : "Print";
-  const CvxGrade grade = CvxGradeOf(-CvxAbs(percent), kShrinkLimits);
+  const CvxGrade grade = CvxGradeOf(-CvxAbs(percent), kGrowthLimits);
   const CvxPqaLine line = CvxPqaGrade(ctx, grade);
   if (line == CvxPqaLine::Graded) {
     report.Printf("[%c] < %s Growth = %+d%% of X\r\n", CvxGradeLetter(grade), subject.c_str(), percent);
