@@ -56,6 +56,7 @@ class LineReader {
     return FoundRow{index, *field, line.band};
   }
 
+  // Writes the field, then the rows joined to it above and below; false when one of those is not found.
   bool TakeField(const FoundRow& row) {
     constexpr int kModulesPerCharacter = 8;
     ctx_.result.Reset();
