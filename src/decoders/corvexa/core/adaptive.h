@@ -47,7 +47,8 @@ class CvxAdaptiveEnables {
 
   // Likewise at ordinary vigour, and leaving aside the occasional search for everything.
   bool UsuallyEnabled(const CvxMenu& menu, uint32_t classes) const {
-    return !menu.On(MenuTag::Adaptive) || (byVigour_[1] & classes) != 0;
+    constexpr int kOrdinaryVigour = 1;
+    return !menu.On(MenuTag::Adaptive) || (byVigour_[kOrdinaryVigour] & classes) != 0;
   }
 
   void BeginImage(const CvxMenu& menu);
