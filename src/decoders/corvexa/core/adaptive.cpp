@@ -75,7 +75,7 @@ void CvxAdaptiveEnables::BeginImage(const CvxMenu& menu) {
 }
 
 void CvxAdaptiveEnables::EndImage(const CvxMenu& menu) {
-  countdown_ = menu[MenuTag::Vigour] > 1 || countdown_ == 0 ? kImagesBetweenFullSearches : countdown_ - 1;
+  countdown_ = menu[MenuTag::Vigour] >= kCvxFullVigour || countdown_ == 0 ? kImagesBetweenFullSearches : countdown_ - 1;
 }
 
 void CvxAdaptiveEnables::Learn(const CvxMenu& menu, CvxLetter letter, bool printedAsDots) {

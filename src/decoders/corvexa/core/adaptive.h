@@ -42,12 +42,13 @@ class CvxAdaptiveEnables {
   // Whether any of the classes is to be searched in this image.
   bool Enabled(const CvxMenu& menu, uint32_t classes) const {
     if (!menu.On(MenuTag::Adaptive) || countdown_ == 0) return true;
-    return (byVigour_[std::min(menu[MenuTag::Vigour], 2)] & classes) != 0;
+    return (byVigour_[std::min(menu[MenuTag::Vigour], kCvxFullVigour)] & classes) != 0;
   }
 
   // Likewise at ordinary vigour, and leaving aside the occasional search for everything.
   bool UsuallyEnabled(const CvxMenu& menu, uint32_t classes) const {
-    return !menu.On(MenuTag::Adaptive) || (byVigour_[1] & classes) != 0;
+    constexpr int kOrdinaryVigour = 1;
+    return !menu.On(MenuTag::Adaptive) || (byVigour_[kOrdinaryVigour] & classes) != 0;
   }
 
   void BeginImage(const CvxMenu& menu);
@@ -70,7 +71,7 @@ class CvxAdaptiveEnables {
 
   void Score(uint8_t letter, bool dots);
 
-  std::array<uint32_t, 3> byVigour_{~kCostlyClasses, ~kCostlyClasses, ~kCostlyClasses};
+  std::array<uint32_t, kCvxFullVigour + 1> byVigour_{~kCostlyClasses, ~kCostlyClasses, ~kCostlyClasses};
   int countdown_ = kImagesBetweenFullSearches;
   std::array<Remembered, 16> remembered_{{{kAnyLetter, false, kFreshScore}}};
 };

@@ -11,6 +11,9 @@ namespace {
 
 using Phase = CvxPairTiming::Phase;
 
+// The value of MenuTag::Coupon and MenuTag::CompositeUpc by which a half that has waited too long goes alone.
+constexpr int kHalfMayGoAlone = 1;
+
 struct Filing {
   CvxSetKind kind;
   CvxSetPosition position;
@@ -125,7 +128,7 @@ void NoteRepeatedPart(CorvexaContext& ctx, CvxSetKind kind) {
     }
     seen = ctx.Now();
   }
-  if (kind == CvxSetKind::Coupon && ctx.hasClock && ctx.menu[MenuTag::Coupon] == 1 &&
+  if (kind == CvxSetKind::Coupon && ctx.hasClock && ctx.menu[MenuTag::Coupon] == kHalfMayGoAlone &&
       OlderThan(ctx, ctx.pair.lastActivity, MenuTag::ConcatenationMs)) {
     Deliverable(ctx);
   }
@@ -209,11 +212,11 @@ bool WaitForOtherHalf(CorvexaContext& ctx, MenuTag limit) {
 // Where a second half is optional, the first is delivered alone after a while.
 void LimitWaiting(CorvexaContext& ctx, CvxSetKind kind, bool repeated) {
   if (!ctx.hasClock) return;
-  if (kind == CvxSetKind::Composite && ctx.menu[MenuTag::CompositeUpc] == 1) {
+  if (kind == CvxSetKind::Composite && ctx.menu[MenuTag::CompositeUpc] == kHalfMayGoAlone) {
     if (WaitForOtherHalf(ctx, MenuTag::CompositeMs)) ctx.result.state = CvxState::Read;
   } else if (kind == CvxSetKind::Coupon && ctx.Is2D()) {
     if (!repeated) ctx.pair.lastActivity = ctx.Now();
-  } else if (kind == CvxSetKind::Coupon && ctx.menu[MenuTag::Coupon] == 1) {
+  } else if (kind == CvxSetKind::Coupon && ctx.menu[MenuTag::Coupon] == kHalfMayGoAlone) {
     if (WaitForOtherHalf(ctx, MenuTag::ConcatenationMs)) Deliverable(ctx);
   }
 }
@@ -225,13 +228,10 @@ void FilePart(CorvexaContext& ctx, const Filing& filing) {
   result.state = filing.position.meanwhile;
   if (!BelongsToStoredSet(store, filing, result.letter) && ctx.pair.phase != Phase::Held) store.Reset();
 
+  // A coupon half that the aim-point probe reads is left for the full search, which reads it again.
+  if (filing.kind == CvxSetKind::Coupon && ctx.perImage.fastRead) return;
   std::vector<CvxResultSegment> segments = result.earlier;
   segments.push_back({result.aim, result.letter, ToBytes(result.message.Written())});
-  if (filing.kind == CvxSetKind::Coupon && ctx.perImage.fastRead) {
-    ctx.pair.probedHalf = segments.back();
-    ctx.pair.probedIndex = index;
-    return;
-  }
 
   const bool repeated = store.parts[index].segments == segments;
   if (repeated) {

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,10 +51,6 @@ struct CvxPairTiming {
   bool waiting = false;      // for a second half, since lastActivity
   uint32_t upcSeen = 0;      // 0: not seen
   uint32_t code128Seen = 0;  // likewise
-
-  // Half of a coupon that the aim-point probe has read, for the full search to pick up.
-  std::optional<CvxResultSegment> probedHalf;
-  int probedIndex = 0;
 };
 
 // Files a result that is Read as its `append` asks. It stays or becomes Read when the message holds all there is.

@@ -59,8 +59,9 @@ void EmulateGs1Identifier(CorvexaContext& ctx) {
   constexpr CvxAimId kGs1Identifiers[] = {kCode128,   kDataBar,   {'d', '2'}, {'d', '5'}, {'Q', '3'},
                                           {'Q', '5'}, {'z', '1'}, {'z', '4'}, {'z', '7'}, {'z', 'A'}};
   const int emulation = ctx.menu[MenuTag::Gs1Emulation];
-  if (emulation < 1 || emulation > 3 || std::ranges::count(kGs1Identifiers, ctx.result.aim) == 0) return;
-  ctx.result.aim = emulation == 2 ? kDataBar : kCode128;
+  if (emulation < kCvxGs1AsCode128 || emulation > kCvxGs1IdentifierOnly) return;
+  if (std::ranges::count(kGs1Identifiers, ctx.result.aim) == 0) return;
+  ctx.result.aim = emulation == kCvxGs1AsDataBar ? kDataBar : kCode128;
 }
 
 void Vote(CorvexaContext& ctx) {

@@ -9,8 +9,6 @@
 namespace kestro {
 namespace {
 
-constexpr int kSmallestSearchedSide = 33;
-
 void CutToDecodeBox(CorvexaContext& ctx) {
   constexpr int kAroundCentre = 1;  // a bit of the setting; without it the box lies in the middle of the image
   const CvxMenu& menu = ctx.menu;
@@ -51,7 +49,7 @@ void UndoMirror(CorvexaContext& ctx) {
 
 bool IsSearchable(const CorvexaContext& ctx) {
   const int mode = ctx.menu[MenuTag::DecodeMode];
-  const int smallest = mode == kCvxHorizontalStrips || mode == kCvxVerticalStrips ? 1 : kSmallestSearchedSide;
+  const int smallest = mode == kCvxHorizontalStrips || mode == kCvxVerticalStrips ? 1 : kCvxSmallestAreaSide;
   return ctx.Is2D() && Rect{smallest, smallest, ctx.width, ctx.height}.Contains({ctx.View().width, ctx.View().height});
 }
 
@@ -69,9 +67,13 @@ void BeginImage(CorvexaContext& ctx) {
   result.minimumAgeMs = result.voteLevel = 0;
   if (ctx.appended.kind == CvxSetKind::Composite || ctx.appended.kind == CvxSetKind::Tlc39) ctx.appended.Reset();
 
+  // Below full vigour, each step of it buys one more try and one more bit of precision.
+  constexpr int kMostDotLatticeTries = 12;
+  constexpr int kFinestCentring = 4;  // 16 samples to a pixel, the most that the bicubic sampler gives
   const int vigour = ctx.menu[MenuTag::Vigour];
-  ctx.perImage.dotLatticeTries = vigour < 2 ? vigour + 1 : 12;
-  ctx.line.centringPrecision = vigour < 2 && !ctx.menu.On(MenuTag::QualityReport) ? vigour + 1 : 4;
+  const bool full = vigour >= kCvxFullVigour;
+  ctx.perImage.dotLatticeTries = full ? kMostDotLatticeTries : vigour + 1;
+  ctx.line.centringPrecision = full || ctx.menu.On(MenuTag::QualityReport) ? kFinestCentring : vigour + 1;
 }
 
 void Search(CorvexaContext& ctx) {

@@ -5,6 +5,9 @@
 
 namespace kestro {
 
+// Pixels on the shorter side. A smaller image is searched along lines only.
+inline constexpr int kCvxSmallestAreaSide = 33;
+
 void CvxImageLoop(CorvexaContext& ctx, const CvxImage& request);
 
 // From the current image's centre, which it first brings inside the image, and the aim window.

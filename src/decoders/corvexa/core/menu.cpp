@@ -5,7 +5,8 @@
 namespace kestro {
 namespace {
 
-enum Kind { Byte, Word };
+// How many bits the host's value keeps.
+enum class Kind { Byte, Word };
 
 struct NumberSetting {
   MenuTag tag;
@@ -23,6 +24,7 @@ struct TextSetting {
 };
 
 using enum MenuTag;
+using enum Kind;
 
 // clang-format off
 constexpr NumberSetting kNumbers[] = {
@@ -261,7 +263,9 @@ std::string CvxMenu::Describe(MenuTag tag) const {
   if (const TextSetting* const text = Find(kTexts, tag)) {
     return std::string(text->label).append("\"").append(Text(tag)).append("\"");
   }
-  return std::string(Find(kNumbers, tag)->label) + (tag == Fnc1Substitute ? "=" : "") + std::to_string((*this)[tag]);
+  const NumberSetting* const number = Find(kNumbers, tag);
+  if (number == nullptr) return {};
+  return std::string(number->label) + (tag == Fnc1Substitute ? "=" : "") + std::to_string((*this)[tag]);
 }
 
 }  // namespace kestro

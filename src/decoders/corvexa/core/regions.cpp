@@ -71,11 +71,12 @@ struct SamplingPattern {
 };
 
 SamplingPattern ChoosePattern(const CorvexaContext& ctx) {
-  constexpr int kLargeArea = 502'000;
+  constexpr int kLargeArea = 502'000;  // pixels
   constexpr int kHugeArea = 700'000;
   const int vigour = ctx.menu[MenuTag::Vigour];
   const int area = ctx.View().width * ctx.View().height;
-  if (ctx.menu.On(MenuTag::QualityReport) || (vigour >= 2 && area <= kLargeArea)) return {SampleCheckerboard, {7, 8}};
+  if (ctx.menu.On(MenuTag::QualityReport) || (vigour >= kCvxFullVigour && area <= kLargeArea))
+    return {SampleCheckerboard, {7, 8}};
   if (vigour != 0 && area <= kHugeArea) return {SampleRings, {13, 13}};
   return {SampleFive, {8, 9}};
 }
@@ -212,8 +213,8 @@ std::optional<CvxPoint> FindSeed(const CvxGrid& contrast, CvxPoint cell, int lev
   return std::nullopt;
 }
 
-// Walks clockwise round the busy region that holds the seed, and weighs its outline by the distance from its centre.
-void MarkRegionOutline(CvxRegions& grids, CvxPoint start, int level) {
+// Walks clockwise round the busy region that holds the seed, marks its outline with 1 and answers its bounds.
+Rect TraceRegionOutline(CvxRegions& grids, CvxPoint start, int level) {
   constexpr std::array<CvxPoint, 4> kMoves = {{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
   constexpr int kRight = 1;
   constexpr int kDown = 2;
@@ -241,14 +242,18 @@ void MarkRegionOutline(CvxRegions& grids, CvxPoint start, int level) {
               std::max(bounds.bottom, cell.y)};
     if (cell == start) break;
   }
+  return bounds;
+}
 
+// Weighs the marked outline by the squared distance from the centre of its bounds.
+void WeighRegionOutline(CvxGrid& region, const Rect& bounds) {
   const CvxPoint centre{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
   for (int row = bounds.top; row <= bounds.bottom; ++row) {
     for (int column = bounds.left; column <= bounds.right; ++column) {
-      grids.region.At(column, row) *= static_cast<int>(CvxDistSq({column, row}, centre));
+      region.At(column, row) *= static_cast<int>(CvxDistSq({column, row}, centre));
     }
   }
-  grids.region.At(centre.x, centre.y) = static_cast<int>(CvxDot(centre, centre));  // so that it is tried early
+  region.At(centre.x, centre.y) = static_cast<int>(CvxDot(centre, centre));  // so that it is tried early
 }
 
 void RateCells(CorvexaContext& ctx) {
@@ -258,7 +263,9 @@ void RateCells(CorvexaContext& ctx) {
   std::ranges::fill(grids.region.cells, 0);
   if (CvxSymbologyEnabled(ctx, cvx_class::kRegionSearch)) {
     const int level = SplittingLevel(contrast);
-    if (const auto seed = FindSeed(contrast, ctx.aim / kCvxCell, level)) MarkRegionOutline(grids, *seed, level);
+    if (const auto seed = FindSeed(contrast, ctx.aim / kCvxCell, level)) {
+      WeighRegionOutline(grids.region, TraceRegionOutline(grids, *seed, level));
+    }
   }
 
   const bool wholeImage = ctx.menu[MenuTag::DecodeMode] == kCvxBlockPass;

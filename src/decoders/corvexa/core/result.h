@@ -12,36 +12,36 @@ namespace kestro {
 
 // What the last attempt came to. Readers, the commit and the search tell each other through it.
 enum class CvxState {
-  Nothing = 0,
-  DataBarLimitedInView = 3,  // a whole symbol, with too few votes
-  ReadAgain = 4,             // the symbol needs more agreeing reads
-  CodablockRowStored = 5,
-  PartStored = 6,        // of a two-part symbol or an Aztec set
-  DataBarRowInView = 7,  // an Omnidirectional symbol or one row of a stacked one, likewise
-  Pdf417RowPlaced = 8,
-  Pdf417RowsPlaced = 9,
-  Progress = 10,  // the host is told
-  MicroPdfPiece = 12,
-  MicroPdfPieces = 13,
-  MicroPdfProgress = 14,  // the host is told
-  Code128DataRow = 16,
-  Code128IndicatorRow = 17,
-  OffAim = 18,  // read, but withheld
-  SegmentStored = 19,
-  Read = 20,  // to be committed; after the commit: delivered
+  Nothing,
+  DataBarLimitedInView,  // a whole symbol, with too few votes
+  ReadAgain,             // the symbol needs more agreeing reads
+  CodablockRowStored,
+  PartStored,        // of a two-part symbol or an Aztec set
+  DataBarRowInView,  // an Omnidirectional symbol or one row of a stacked one, likewise
+  Pdf417RowPlaced,
+  Pdf417RowsPlaced,
+  Progress,  // the host is told
+  MicroPdfPiece,
+  MicroPdfPieces,
+  MicroPdfProgress,  // the host is told
+  Code128DataRow,
+  Code128IndicatorRow,
+  OffAim,  // read, but withheld
+  SegmentStored,
+  Read,  // to be committed; after the commit: delivered
 };
 
 // How the symbol belongs with others.
 enum class CvxAppend {
-  None = 0,
-  Continued = 1,   // the next symbol of its letter carries on
-  Structured = 2,  // the data holds a position in a set, in its symbology's own form
-  CompositeLinear = 3,
-  Composite2D = 4,
-  Tlc39Linear = 5,
-  Tlc39Stacked = 6,
-  CouponUpc = 7,
-  CouponCode128 = 8,
+  None,
+  Continued,   // the next symbol of its letter carries on
+  Structured,  // the data holds a position in a set, in its symbology's own form
+  CompositeLinear,
+  Composite2D,
+  Tlc39Linear,
+  Tlc39Stacked,
+  CouponUpc,
+  CouponCode128,
 };
 
 struct CvxResultSegment {

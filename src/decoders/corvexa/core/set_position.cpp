@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "decoders/corvexa/core/context.h"
+#include "decoders/symbology/pdf417/compaction.h"
 
 namespace kestro {
 namespace {
@@ -41,9 +42,9 @@ std::optional<int> TakeControlCodeword(std::string_view& text) {
 }
 
 Position FromMacroPdf417(TextWriter& message, const CvxMenu& menu) {
+  // Codewords of the macro control block, as the reader writes them.
   constexpr std::string_view kBlockStart = "\\C928C";
-  constexpr std::string_view kTerminator = "\\C922C";
-  constexpr int kFirstFunction = 900;
+  constexpr std::string_view kTerminator = "\\C922C";  // in the last symbol of the set
   constexpr size_t kLongestIdentifier = 14;
   const size_t start = message.Text().rfind(kBlockStart);
   if (start == std::string_view::npos) return std::nullopt;
@@ -55,7 +56,7 @@ Position FromMacroPdf417(TextWriter& message, const CvxMenu& menu) {
   if (block.find(kTerminator) != std::string_view::npos) position.lastIndex = index;
   while (position.identifier.size() < kLongestIdentifier) {
     const auto codeword = TakeControlCodeword(block);
-    if (!codeword || *codeword >= kFirstFunction) break;
+    if (!codeword || *codeword >= pdf417::kDataValues) break;
     position.identifier += {static_cast<char>(' ' + *codeword / 30), static_cast<char>(' ' + *codeword % 30)};
   }
   if (!menu.On(MenuTag::MacroPdfKeepControlBlock)) message.Truncate(start);

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "decoders/corvexa/core/context.h"
+#include "decoders/corvexa/core/image_loop.h"
 #include "decoders/corvexa/core/requests.h"
 #include "decoders/corvexa/lines/sampling.h"
 #include "decoders/corvexa/twod/passes.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr std::array kStripOffsets = {0, 4, -4, 8, -8, 2, -2, 6, -6, 1, -1, 7, -7, 3, -3, 5, -5};
 constexpr std::array kStepBySpacing = {1, 2, 4, 7, 11, 16};  // pixels
 constexpr int kLongestStrip = 2048;
-constexpr int kSmallestFor2D = 33;
 
 struct Strip {
   bool vertical;
@@ -53,7 +53,7 @@ bool SumStrip(const ImageView& view, const Strip& strip, std::span<uint8_t> samp
 
 // A strip crosses too few rows of a PDF417, so the full search gets a short time for it.
 void SearchWithinTimeBox(CorvexaContext& ctx) {
-  if (std::min(ctx.View().width, ctx.View().height) < kSmallestFor2D) return;
+  if (std::min(ctx.View().width, ctx.View().height) < kCvxSmallestAreaSide) return;
   const CvxRestore<std::optional<uint32_t>> timeBox(ctx.timeBoxStart, ctx.Now());
   CvxMatrixPass(ctx);
 }

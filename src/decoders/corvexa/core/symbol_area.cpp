@@ -11,14 +11,14 @@ namespace kestro {
 namespace {
 
 // A convex polygon, row by row.
-class CvxSpanTable {
+class SpanTable {
  public:
   struct Span {
     int left = INT_MAX;
     int right = INT_MIN;
   };
 
-  CvxSpanTable(std::span<const CvxPoint> polygon, int height) : polygon_(polygon) {
+  SpanTable(std::span<const CvxPoint> polygon, int height) : polygon_(polygon) {
     const auto [top, bottom] = std::ranges::minmax(polygon, {}, &CvxPoint::y);
     firstRow = std::max(top.y, 0);
     lastRow = std::min(bottom.y, height - 1);
@@ -80,7 +80,7 @@ Polygon AreaOfSymbol(CorvexaContext& ctx) {
   return corners;
 }
 
-int PercentFromAimPoint(const CorvexaContext& ctx, const CvxSpanTable& area) {
+int PercentFromAimPoint(const CorvexaContext& ctx, const SpanTable& area) {
   const CvxPoint aim = ctx.aim;
   if (area.Touches({aim.x, aim.y, aim.x, aim.y})) return 0;
   int nearest = 100;
@@ -111,7 +111,7 @@ void CvxMaskSymbolArea(CorvexaContext& ctx) {
   for (const auto& [from, to] : {std::pair(0, 3), {1, 2}, {0, 1}, {2, 3}}) {
     CvxSegmentExtend(corners[from], corners[to], 1, ctx.outline.modules, 1);
   }
-  const CvxSpanTable area(corners, ctx.View().height);
+  const SpanTable area(corners, ctx.View().height);
   for (int row = area.firstRow; row <= area.lastRow; ++row) {
     const auto [left, right] = area.At(row);
     ctx.bits.visited.SetRun(std::max(left, 0), std::min(right, ctx.View().width - 1), row);
@@ -124,7 +124,7 @@ void CvxMeasureOffCenter(CorvexaContext& ctx) {
     return;
   }
   const Polygon polygon = AreaOfSymbol(ctx);
-  const CvxSpanTable area(polygon, ctx.View().height);
+  const SpanTable area(polygon, ctx.View().height);
   const bool hasWindow = ctx.menu[MenuTag::AimWindow] != kCvxWindowOff;
   ctx.result.offCentre = hasWindow ? !area.Touches(CvxAimWindow(ctx)) : PercentFromAimPoint(ctx, area);
 }

@@ -1,6 +1,8 @@
 #include "decoders/corvexa/lines/grey_requests.h"
 
+#include <algorithm>
 #include <atomic>
+#include <ranges>
 
 #include "decoders/corvexa/core/context.h"
 #include "decoders/corvexa/core/requests.h"
@@ -12,7 +14,7 @@ namespace kestro {
 namespace {
 
 // Shared by all engines; it only decides the order of their attempts.
-std::atomic<CvxLineVariant> CvxLastGoodVariant{CvxLineVariant::Cautious};
+std::atomic<CvxLineVariant> lastGoodVariant{CvxLineVariant::Cautious};
 
 // By the variant that read last.
 constexpr auto kAttemptOrders = [] {
@@ -24,6 +26,9 @@ constexpr auto kAttemptOrders = [] {
       std::array{Quartered, Halved, Cautious, Keen},
   };
 }();
+static_assert(std::ranges::all_of(std::views::iota(size_t{0}, kAttemptOrders.size()),
+                                  [](size_t last) { return static_cast<size_t>(kAttemptOrders[last][0]) == last; }),
+              "each order begins with the variant that read last");
 
 // Makes the line the current one, unless it is too short to hold a symbol or too long for the buffers.
 bool AcceptLine(CvxLineState& state, const CvxLineSamples& line) {
@@ -61,12 +66,12 @@ void FindImageLineEdges(CorvexaContext& ctx) {
 
 void TryVariants(CorvexaContext& ctx, int lineMode) {
   CvxLineConditioner conditioner(ctx.line, lineMode);
-  for (const CvxLineVariant variant : kAttemptOrders[static_cast<size_t>(CvxLastGoodVariant.load())]) {
+  for (const CvxLineVariant variant : kAttemptOrders[static_cast<size_t>(lastGoodVariant.load())]) {
     if (variant >= CvxLineVariant::Halved) ctx.linesToKeepEdgeParams = 1;
     conditioner.FindEdges(variant);
     CvxDecode(ctx, ctx.line.edges);
     if (ctx.result.state != CvxState::Nothing) {
-      CvxLastGoodVariant = variant;
+      lastGoodVariant = variant;
       return;
     }
   }

@@ -93,6 +93,16 @@ void WalkPath(const PixelPath path, int remainder, uint8_t* samples, SampleAt sa
   }
 }
 
+// Interpolated across the line, every `pitch` pixels, into the profile buffers; their envelopes are the caller's.
+std::optional<CvxProfile> SampleIntoProfile(CorvexaContext& ctx, CvxPoint from, CvxPoint to, int pitch) {
+  BeginClippedLine(ctx, Kind::Direct, from, to);
+  const auto path = PlanPath(ctx, ctx.line.start, ctx.line.end, kShortestDirect, pitch);
+  if (!path) return std::nullopt;
+  const CvxProfile profile = ctx.line.profile.First(path->count);
+  InterpolateAcross(*path, profile.values.data());
+  return profile;
+}
+
 // p is in sixteenths of a pixel.
 uint8_t CubicGrey(const ImageView& image, CvxPoint p) {
   const auto& across = CvxCubicTaps[p.x % (1 << kPhaseBits)];
@@ -185,24 +195,16 @@ void CvxSampleLinePixels(CorvexaContext& ctx, CvxPoint from, CvxPoint to) {
 
 void CvxSampleLineDirect(CorvexaContext& ctx, CvxPoint from, CvxPoint to) {
   if (ctx.line.hullEnvelopes) return CvxSampleLineHalf(ctx, from, to);
-  BeginClippedLine(ctx, Kind::Direct, from, to);
-  const auto path = PlanPath(ctx, ctx.line.start, ctx.line.end, kShortestDirect);
-  if (!path) return;
-  const CvxProfile profile = ctx.line.profile.First(path->count);
-  InterpolateAcross(*path, profile.values.data());
-  CvxRunningEnvelopes(profile);
+  if (const auto profile = SampleIntoProfile(ctx, from, to, 1)) CvxRunningEnvelopes(*profile);
 }
 
 void CvxSampleLineHalf(CorvexaContext& ctx, CvxPoint from, CvxPoint to) {
-  BeginClippedLine(ctx, Kind::Direct, from, to);
-  const auto path = PlanPath(ctx, ctx.line.start, ctx.line.end, kShortestDirect, 2);
-  if (!path) return;
-  const CvxProfile profile = ctx.line.profile.First(path->count);
-  InterpolateAcross(*path, profile.values.data());
-  for (int index = profile.Count() - 1; index > 0; --index) {
-    profile.values[index] = (profile.values[index] + profile.values[index - 1]) / 2;
+  const auto profile = SampleIntoProfile(ctx, from, to, 2);
+  if (!profile) return;
+  for (int index = profile->Count() - 1; index > 0; --index) {
+    profile->values[index] = (profile->values[index] + profile->values[index - 1]) / 2;
   }
-  CvxProfileEnvelopes(profile, ctx.line.hullPoints);
+  CvxProfileEnvelopes(*profile, ctx.line.hullPoints);
 }
 
 void CvxSampleLineAcross(CorvexaContext& ctx, CvxPoint first, CvxPoint second) {

@@ -1,3 +1,4 @@
+// Finding the line of text that two characters lie on, by the clear strips above and below it.
 #include <cmath>
 
 #include "decoders/corvexa/geometry/walkers.h"

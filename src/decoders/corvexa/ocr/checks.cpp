@@ -3,6 +3,8 @@
 #include <ranges>
 
 #include "decoders/corvexa/ocr/field.h"
+#include "decoders/symbology/linear/check_digit.h"
+#include "decoders/symbology/linear/upc_ean.h"
 
 namespace kestro {
 namespace {
@@ -24,17 +26,16 @@ int SumFromRight(string_view text, Weigh weigh) {
   return sum;
 }
 
+// The body's digits count; what else it holds (a prefix, hyphens) does not.
 bool IsIsbn10(string_view body, char check) {
-  if (std::ranges::count_if(body, IsDigit) != 9 || !(IsDigit(check) || check == 'X')) return false;
-  const int sum = SumFromRight(body, [](int digit, int position) { return digit * (position + 2); });
-  return (sum + (check == 'X' ? 10 : check - '0')) % 11 == 0;
+  std::array<uint8_t, 9> digits;
+  if (std::ranges::count_if(body, IsDigit) != std::ssize(digits)) return false;
+  std::ranges::copy_if(body, digits.begin(), IsDigit);
+  return upc::IsbnCheckCharacter(digits) == static_cast<uint8_t>(check);
 }
 
 bool IsMod10(string_view text, bool luhn) {
-  const auto weigh = [luhn](int digit, int position) {
-    return position % 2 == 0 ? digit : luhn ? 2 * digit % 10 + digit / 5 : 3 * digit;
-  };
-  return AllDigits(text) && SumFromRight(text, weigh) % 10 == 0;
+  return AllDigits(text) && (luhn ? EndsWithLuhnCheck(AsBytes(text)) : EndsWithMod10Check(AsBytes(text)));
 }
 
 bool IsMod11(string_view body, char check, string_view variant) {
@@ -55,7 +56,7 @@ bool IsMod97(string_view text, string_view classes, size_t at) {
 }
 
 // ICAO Doc 9303: weights 7, 3, 1 across all the pieces.
-int CvxOcrCheckWeighted(std::initializer_list<string_view> pieces) {
+int WeightedCheckDigit(std::initializer_list<string_view> pieces) {
   int sum = 0;
   int position = 0;
   for (const string_view piece : pieces) {
@@ -76,12 +77,12 @@ bool IsPassportCheck(string_view line, size_t at) {
   if (line.size() != kComposite + 1) return false;
   const auto upTo = [line](size_t first, size_t end) { return line.substr(first, end - first); };
   if (at == kComposite) {
-    return line[at] - '0' == CvxOcrCheckWeighted({upTo(0, kNumber.check + 1), upTo(kBirth.first, kBirth.check + 1),
-                                                  upTo(kExpiry.first, at)});
+    return line[at] - '0' == WeightedCheckDigit({upTo(0, kNumber.check + 1), upTo(kBirth.first, kBirth.check + 1),
+                                                 upTo(kExpiry.first, at)});
   }
   if (at == kPersonal.check && upTo(kPersonal.first, at + 1).find_first_not_of('<') == string_view::npos) return true;
   return std::ranges::all_of(std::array{kNumber, kBirth, kExpiry, kPersonal}, [&](Item item) {
-    return at != item.check || line[at] - '0' == CvxOcrCheckWeighted({upTo(item.first, at)});
+    return at != item.check || line[at] - '0' == WeightedCheckDigit({upTo(item.first, at)});
   });
 }
 

@@ -13,7 +13,7 @@ constexpr MicrSymbol kMicrSymbols[] = {{'T', "ABB"}, {'A', "CDC"}, {'O', "EEF"},
 
 enum class Match { None, InClass, Literal };
 
-Match CvxOcrClassMatch(const CvxMenu& menu, const CvxOcrFont& font, char wanted, uint8_t character) {
+Match ClassMatch(const CvxMenu& menu, const CvxOcrFont& font, char wanted, uint8_t character) {
   const auto within = [&](MenuTag set) {
     return menu.Text(set).find(static_cast<char>(character)) != std::string_view::npos;
   };
@@ -71,7 +71,7 @@ class Placement {
  private:
   // A field ends at a literal or at a space: eight digits must not be found inside a longer number.
   bool Accepts(size_t start, size_t index, const CvxOcrAlternative& alternative) const {
-    const Match match = CvxOcrClassMatch(menu_, font_, classes_[index], alternative.character);
+    const Match match = ClassMatch(menu_, font_, classes_[index], alternative.character);
     if (match != Match::InClass) return match == Match::Literal;
     if (index == 0) return start > 0 && slots_[start - 1].IsSpace();
     return index + 1 < classes_.size() || slots_[start + index + 1].IsSpace();

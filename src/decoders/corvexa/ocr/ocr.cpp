@@ -10,7 +10,8 @@
 namespace kestro {
 namespace {
 
-bool CvxOcrSimilarSize(int a, int b) { return a + b > 16 * CvxAbs(a - b); }
+// Within an eighth of their mean.
+bool SimilarSize(int a, int b) { return a + b > 16 * CvxAbs(a - b); }
 
 // A field as found on its line.
 struct FoundRow {
@@ -41,7 +42,7 @@ class LineReader {
       auto first = Match(readings.upright, index);
       auto second = Match(readings.inverted, index);
       if (first && second && second->field.score + kUprightBonus <= first->field.score) std::swap(first, second);
-      if ((first && CvxOcrOutput(*first)) || (second && CvxOcrOutput(*second))) return Finish();
+      if ((first && TakeField(*first)) || (second && TakeField(*second))) return Finish();
     }
     return false;
   }
@@ -55,7 +56,8 @@ class LineReader {
     return FoundRow{index, *field, line.band};
   }
 
-  bool CvxOcrOutput(const FoundRow& row) {
+  // Writes the field, then the rows joined to it above and below; false when one of those is not found.
+  bool TakeField(const FoundRow& row) {
     constexpr int kModulesPerCharacter = 8;
     ctx_.result.Reset();
     ctx_.result.message.Put(row.field.text);
@@ -68,7 +70,7 @@ class LineReader {
   bool Complete(const FoundRow& row, Side side) {
     const bool joins = side == kAbove ? rows_[row.index].joinsAbove : rows_[row.index].joinsBelow;
     if (joins && !rows_[row.index + side].classes.empty()) {
-      const auto next = CvxOcrReadRow(row, side);
+      const auto next = ReadRow(row, side);
       if (!next) return false;
       TextWriter& message = ctx_.result.message;
       message.Insert(side == kAbove ? 0 : message.Size(),
@@ -81,7 +83,7 @@ class LineReader {
     return true;
   }
 
-  std::optional<FoundRow> CvxOcrReadRow(const FoundRow& row, Side side) const {
+  std::optional<FoundRow> ReadRow(const FoundRow& row, Side side) const {
     const auto shift = FindNextText(row, side);
     if (!shift) return std::nullopt;
     const int index = row.index + side;
@@ -132,7 +134,8 @@ bool ReadLineThrough(CorvexaContext& ctx, const CvxOcrCandidate& earlier, const 
   ctx.frame.fractionBits = 0;
   const auto band = CvxOcrFindBand(ctx, earlier, newest);
   if (!band) return false;
-  const int bits = ctx.frame.fractionBits = std::min(ctx.menu[MenuTag::Vigour], 2) + 1;
+  const int bits = ctx.frame.fractionBits =
+      std::min(ctx.menu[MenuTag::Vigour], kCvxFullVigour) + 1;  // finer with vigour
   return LineReader(ctx).Read({band->start << bits, band->end << bits, band->up << bits});
 }
 
@@ -145,7 +148,7 @@ void CvxReadOcr(CorvexaContext& ctx) {
   const CvxOcrCandidate& newest = search.ocrCandidates.back();
   for (const CvxOcrCandidate& earlier : std::span(search.ocrCandidates).first(search.ocrCandidates.size() - 1)) {
     if (ctx.Stopped()) return;
-    if (!CvxOcrSimilarSize(earlier.size, newest.size) || !ReadLineThrough(ctx, earlier, newest)) continue;
+    if (!SimilarSize(earlier.size, newest.size) || !ReadLineThrough(ctx, earlier, newest)) continue;
     search.ocrAllowance = 0;
     return CvxCommitResult(ctx);
   }

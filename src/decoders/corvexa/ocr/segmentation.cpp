@@ -1,3 +1,4 @@
+// Cutting a line of text into characters and ranking the glyphs that each may be.
 #include <algorithm>
 
 #include "decoders/corvexa/geometry/bounds.h"
@@ -54,7 +55,7 @@ class Segmenter {
       CvxWalkStep(walker);
       for (size_t track = 0; track < trackCount; ++track) {
         const int before = std::exchange(classes[track], CvxPixelClass(ctx_, walker.at + tracks[track]));
-        if (before == 0 && classes[track] == 1 && !CvxOcrReadChar(previous + tracks[track], walker.at + tracks[track]))
+        if (before == 0 && classes[track] == 1 && !ReadCharacter(previous + tracks[track], walker.at + tracks[track]))
           return false;
       }
     }
@@ -63,7 +64,7 @@ class Segmenter {
 
  private:
   // False when the line is to end here.
-  bool CvxOcrReadChar(CvxPoint ground, CvxPoint ink) {
+  bool ReadCharacter(CvxPoint ground, CvxPoint ink) {
     constexpr int kSamePlace = 10;
     if (ctx_.Stopped()) return false;
     if (!TraceOutline(ctx_, ground, ink, outline_)) return true;

@@ -40,7 +40,8 @@ void ReadAcrossBars(CorvexaContext& ctx, CvxPoint point, CvxPoint across) {
   if (across.x < 0) across = -across;
   const CvxPoint from = EndOfBars(ctx, point, -across);
   const CvxPoint to = EndOfBars(ctx, point, across);
-  const CvxPoint spacing = CvxPointPerp(across) >> 9;  // about 8 pixels
+  constexpr int kLaneShift = 9;  // of a vector about 4096 long: lanes about 8 pixels apart
+  const CvxPoint spacing = CvxPointPerp(across) >> kLaneShift;
   for (const int lane : {0, 1, -1, 2, -2}) {
     ReadLine(ctx, from + spacing * lane, to + spacing * lane);
     if (!NeedsMoreLines(ctx.result)) return;

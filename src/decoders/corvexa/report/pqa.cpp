@@ -9,16 +9,23 @@
 namespace kestro {
 namespace {
 
+// Values of MenuTag::QualityReport; 0 is off.
 constexpr int kFullReport = 1;
+constexpr int kPassWithA = 2;  // the first pass/fail level: each further one asks for a grade less
 
-// Levels 2, 3 and 4 ask for an A, a B and a C.
+// The least values that earn A, B, C and D.
+constexpr std::array kPercentLimits = {62, 50, 37, 25};
+constexpr std::array kGrowthLimits = {-20, -30, -40, -50};  // of -|growth| in percent of X: shrinkage counts alike
+
 CvxGrade PassingGrade(const CorvexaContext& ctx) {
-  return static_cast<CvxGrade>(6 - std::clamp(ctx.menu[MenuTag::QualityReport], 2, 6));
+  constexpr int kBest = static_cast<int>(CvxGrade::A);
+  const int level = std::clamp(ctx.menu[MenuTag::QualityReport], kPassWithA, kPassWithA + kBest);
+  return static_cast<CvxGrade>(kBest - (level - kPassWithA));
 }
 
 void GradePercent(CorvexaContext& ctx, int percent, const char* name, const char* fault) {
   TextWriter& report = ctx.result.report;
-  const CvxGrade grade = CvxGradeOf(percent, {62, 50, 37, 25});
+  const CvxGrade grade = CvxGradeOf(percent, kPercentLimits);
   const CvxPqaLine line = CvxPqaGrade(ctx, grade);
   if (line == CvxPqaLine::Graded) report.Printf("[%c] < %s = %d%%\r\n", CvxGradeLetter(grade), name, percent);
   if (line == CvxPqaLine::Complaint) report.Printf(" %s %s (%d%%)\r\n", fault, name, percent);
@@ -79,14 +86,15 @@ void CvxPqaXDimension(CorvexaContext& ctx, int tenThousandthsOfAnInch) {
 
 void CvxPqaXDimensionOf(CorvexaContext& ctx, int length, int modules, int fractionBits) {
   constexpr int64_t kReferenceUnit = 635;
-  const auto x = CvxPqaRatio(int64_t{length} * ctx.quality.reference[0], (kReferenceUnit * modules) << fractionBits);
+  const int64_t scale = ctx.quality.reference[CvxReportState::kScale];
+  const auto x = CvxPqaRatio(length * scale, (kReferenceUnit * modules) << fractionBits);
   if (x) CvxPqaXDimension(ctx, *x);
 }
 
 void CvxPqaSafetyMargin(CorvexaContext& ctx, int percent) { GradePercent(ctx, percent, "Data Safety Margin", "Low"); }
 
 void CvxPqaSafetyMarginWithCounts(CorvexaContext& ctx, int percent) {
-  const CvxGrade grade = CvxGradeOf(percent, {62, 50, 37, 25});
+  const CvxGrade grade = CvxGradeOf(percent, kPercentLimits);
   const CvxPqaLine line = CvxPqaGrade(ctx, grade);
   if (line == CvxPqaLine::Graded) {
     ctx.result.report.Printf("[%c] < Data Safety Margin = %d%% (%d Erasures & %d Errors)\r\n", CvxGradeLetter(grade),
@@ -101,7 +109,7 @@ void CvxPqaEdgeAccuracy(CorvexaContext& ctx, int percent) { GradePercent(ctx, pe
 void CvxPqaPrintGrowth(CorvexaContext& ctx, int percent, const char* label) {
   TextWriter& report = ctx.result.report;
   const std::string subject = label != nullptr ? std::string(label) + " Print" : "Print";
-  const CvxGrade grade = CvxGradeOf(-CvxAbs(percent), {-20, -30, -40, -50});
+  const CvxGrade grade = CvxGradeOf(-CvxAbs(percent), kGrowthLimits);
   const CvxPqaLine line = CvxPqaGrade(ctx, grade);
   if (line == CvxPqaLine::Graded) {
     report.Printf("[%c] < %s Growth = %+d%% of X\r\n", CvxGradeLetter(grade), subject.c_str(), percent);

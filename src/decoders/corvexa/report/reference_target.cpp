@@ -36,7 +36,8 @@ struct AxisMeasures {
 // 1 for an element that is lighter than its neighbours, -1 for a darker one.
 int Lightness(const CvxLineState& line, int element) { return (element % 2 == 0) == line.samples.darkOnLight ? 1 : -1; }
 
-void CvxSum3Stride(std::vector<int>& values, size_t stride) {
+// Each value becomes the sum of itself and its neighbours `stride` away; one without both becomes three times itself.
+void SumOfThree(std::vector<int>& values, size_t stride) {
   const std::vector<int> given = values;
   for (size_t i = 0; i < given.size(); ++i) {
     const bool atEnd = i < stride || i + stride >= given.size();
@@ -44,7 +45,7 @@ void CvxSum3Stride(std::vector<int>& values, size_t stride) {
   }
 }
 
-ElementMeasures CvxRefElementMeasures(const CvxLineState& line) {
+ElementMeasures MeasureElements(const CvxLineState& line) {
   const EdgeList& edges = line.edges;
   const ByteView grey = line.samples.Grey();
   const auto sampleAt = [&](int position) { return std::clamp(position / kCvxSubsamples, 0, line.samples.count - 1); };
@@ -61,14 +62,14 @@ ElementMeasures CvxRefElementMeasures(const CvxLineState& line) {
     }
   }
   for (int pass = 0; pass < 2; ++pass) {
-    CvxSum3Stride(measures.extremes, 2);
-    CvxSum3Stride(measures.steps, 1);
+    SumOfThree(measures.extremes, 2);
+    SumOfThree(measures.steps, 1);
   }
   return measures;
 }
 
 // The three elements at each end are left out, and the centre bar counts for three.
-float CvxRefFieldOfView(const EdgeList& edges) {
+float FieldOfView(const EdgeList& edges) {
   constexpr float kInchesPerElement = 0.05F;
   const int n = edges.Count();
   return static_cast<float>(n - 5) * kInchesPerElement * static_cast<float>(edges.Length()) /
@@ -76,7 +77,7 @@ float CvxRefFieldOfView(const EdgeList& edges) {
 }
 
 // The share of an edge's swing that its steepest step makes, around the middle of the line.
-float CvxRefSharpness(const EdgeList& edges, const ElementMeasures& measures) {
+float Sharpness(const EdgeList& edges, const ElementMeasures& measures) {
   constexpr int kReach = 5;
   float sum = 0;
   for (int i = edges.Count() / 2 - kReach; i <= edges.Count() / 2 + kReach; ++i) {
@@ -86,7 +87,7 @@ float CvxRefSharpness(const EdgeList& edges, const ElementMeasures& measures) {
   return sum / (2 * kReach + 1);
 }
 
-Contrast CvxRefSideContrast(const CvxLineState& line, const std::vector<int>& extremes) {
+Contrast SideContrast(const CvxLineState& line, const std::vector<int>& extremes) {
   constexpr int kUnreliable = 4;  // elements at each end
   constexpr int kBaseline = 4;    // elements between the two that a level is extrapolated from
   const EdgeList& edges = line.edges;
@@ -119,14 +120,14 @@ std::optional<AxisMeasures> MeasureAxis(CorvexaContext& ctx, CvxPoint from, CvxP
   const int wide = HasEnoughEdges(ctx) ? CvxRefTargetFind(ctx) : 0;
   if (wide == 0) return std::nullopt;
   const EdgeList& edges = ctx.line.edges;
-  const ElementMeasures measures = CvxRefElementMeasures(ctx.line);
-  return AxisMeasures{(edges[wide] + edges[wide + 1]) / (2 * kCvxSubsamples), CvxRefFieldOfView(edges),
-                      CvxRefSharpness(edges, measures), CvxRefSideContrast(ctx.line, measures.extremes)};
+  const ElementMeasures measures = MeasureElements(ctx.line);
+  return AxisMeasures{(edges[wide] + edges[wide + 1]) / (2 * kCvxSubsamples), FieldOfView(edges),
+                      Sharpness(edges, measures), SideContrast(ctx.line, measures.extremes)};
 }
 
 Contrast MeasureDiagonal(CorvexaContext& ctx, CvxPoint from, CvxPoint to) {
   CvxSampleLineGrey(ctx, from, to);
-  return HasEnoughEdges(ctx) ? CvxRefSideContrast(ctx.line, CvxRefElementMeasures(ctx.line).extremes) : Contrast{};
+  return HasEnoughEdges(ctx) ? SideContrast(ctx.line, MeasureElements(ctx.line).extremes) : Contrast{};
 }
 
 void WriteReport(TextWriter& text, const ImageView& view, const AxisMeasures& row, const AxisMeasures& column,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace kestro {
 
@@ -9,7 +10,8 @@ enum class CvxGrade { F, D, C, B, A };
 
 struct CvxReportState {
   CvxGrade worst = CvxGrade::A;
-  // The host's calibration of its optics. The first scales module sizes to inches.
+  // The host's calibration of its optics. The one at kScale turns module sizes into inches.
+  static constexpr size_t kScale = 0;
   std::array<int, 5> reference{31000, 72, 15, 58, 3600};
 };
 

@@ -87,8 +87,11 @@ TEST(CvxCommit, WrapsTlc39) {
 }
 
 TEST(CvxCommit, RewritesWhatTheSettingsAsk) {
-  CvxBench bench({{MenuTag::Gs1Emulation, 1}});
-  EXPECT_EQ(bench.Show(Letter::DataMatrix, {'d', '2'}, "01"), "]C101");
+  for (const auto& [emulation, identifier] : {std::pair(1, "]C1"), {2, "]e0"}, {3, "]C1"}, {4, "]d2"}}) {
+    CvxBench emulating({{MenuTag::Gs1Emulation, emulation}});
+    EXPECT_EQ(emulating.Show(Letter::DataMatrix, {'d', '2'}, "01"), identifier + std::string("01")) << emulation;
+  }
+  CvxBench bench;
   EXPECT_EQ(bench.Show(Letter::DataMatrix, {'d', '1'}, "MORVENHALT!"), "]d1M-MATRIX-T!");
   bench.Set({{MenuTag::TimingText, 1}});
   EXPECT_THAT(bench.Show(Letter::QrCode, {'Q', '1'}, "x"), testing::MatchesRegex("]Q1<~([-0-9]+ ?){5}~>\r\nx"));

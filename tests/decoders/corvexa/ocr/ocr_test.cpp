@@ -88,6 +88,7 @@ TEST(Ocr, VerifiesEachCheckScheme) {
     std::string output;
   } cases[] = {
       {"0123456789X", "ISBNd-ddd-ddddd-k", "ISBN0-306-40615-2", "ISBN0-306-40615-2"},
+      {"0123456789X", "ISBNd-dddd-dddd-k", "ISBN0-8044-2957-X", "ISBN0-8044-2957-X"},
       {"0123456789x3x1", "ddddddddddddc", "4006381333931", "400638133393"},
       {"0123456789x2x1", "ddddddddddk", "79927398713", "79927398713"},
       {"0123456789mod11a", "ddddk", "12343", "12343"},
