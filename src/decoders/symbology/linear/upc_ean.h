@@ -1,6 +1,7 @@
 // UPC and EAN (ISO/IEC 15420): digit patterns, what the choice of character sets encodes, UPC-E and ISBN.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -38,6 +39,11 @@ constexpr std::optional<uint8_t> DigitOfParity(const std::array<uint8_t, 10>& pa
 }
 
 constexpr std::optional<uint8_t> Ean13LeadingDigit(unsigned parity) { return DigitOfParity(kEan13Parities, parity); }
+
+// Whether some leading digit agrees with the parity bits that are `known` so far.
+constexpr bool Ean13ParityPossible(unsigned parity, unsigned known) {
+  return std::ranges::any_of(kEan13Parities, [&](unsigned word) { return ((word ^ parity) & known) == 0; });
+}
 
 // The parity word that an add-on of two or five digits must have.
 constexpr unsigned AddOnParity(ByteView digits) {

@@ -94,15 +94,21 @@ struct Reading {
   int Cost() const { return std::accumulate(costs.begin(), costs.end(), 0); }
 };
 
-// `first` counts the digits as they are met.
+// `first` counts the digits as they are met. A left half is given up at the first digit whose parity no leading digit
+// allows.
 bool CvxEdgeChars(Reading& reading, int first, const ModelSet& leftModels) {
+  unsigned known = 0;  // parity bits of the digits read in this call
   for (int met = first; met < first + kHalfDigits; ++met) {
     const int place = reading.order == Order::AsPrinted ? met : 2 * kHalfDigits - 1 - met;
     const auto character = reading.reader.CvxEdgeChar(place < kHalfDigits ? leftModels : kUpcSetC, reading.order);
     if (!character) return false;
     reading.digits[place] = '0' + character->value % 10;
     reading.costs[place] = character->cost;
-    if (place < kHalfDigits && character->value >= 10) reading.parity ^= 1U << (kHalfDigits - 1 - place);
+    if (place >= kHalfDigits) continue;
+    const unsigned bit = 1U << (kHalfDigits - 1 - place);
+    if (character->value >= 10) reading.parity ^= bit;
+    known |= bit;
+    if (!upc::Ean13ParityPossible(reading.parity, known)) return false;
   }
   return upc::Ean13LeadingDigit(reading.parity).has_value();
 }
