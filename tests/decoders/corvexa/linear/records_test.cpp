@@ -67,6 +67,17 @@ TEST(CvxRecords, Ean13NeedsBothQuietZonesAndNoAddOn) {
   EXPECT_EQ(Decode(rig, line), "(no read)");
 }
 
+// Lines read in vain are remembered; what the settings refused, or a reader that was off, must not be.
+TEST(CvxRecords, ReadALineAgainOnceTheSettingsAllowIt) {
+  CvxRig rig({{UpcFar, 0}, {Ean13On, 1}, {Ean13SendCheck, 1}, {Ean13AddOnRequired, 1}});
+  const CvxElementRecords line = MergedRecords({BARCODE_EANX, "400638133393"}, 1);
+  EXPECT_EQ(Decode(rig, line), "(no read)");
+  rig.Set({{UpcFar, 1}});
+  EXPECT_EQ(Decode(rig, line), "(no read)");
+  rig.Set({{Ean13AddOnRequired, 0}});
+  EXPECT_EQ(Decode(rig, line), "4006381333931");
+}
+
 TEST(CvxRecords, ReadWhatIsTooBlurredForEdges) {
   for (const ZintSymbol& symbol : {ZintSymbol{BARCODE_CODE128, "20 far away"}, {BARCODE_EANX, "4006381333931"}}) {
     for (const double angle : {3, 183}) {

@@ -134,25 +134,25 @@ int VotesNeeded(Reading reading) {
 
 }  // namespace
 
-bool CvxDecodeUpcEdges(CorvexaContext& ctx, Reader reader) {
+EdgeRead CvxDecodeUpcEdges(CorvexaContext& ctx, Reader reader) {
   using enum MenuTag;
   constexpr int kFewestRecords = 20;
-  if (!ctx.menu.On(UpcFar) || !(ctx.menu.On(UpcAOn) || ctx.menu.On(Ean13On))) return false;
-  if (reader.Remaining() < kFewestRecords || !ReadStartGuard(reader)) return false;
+  if (!ctx.menu.On(UpcFar) || !(ctx.menu.On(UpcAOn) || ctx.menu.On(Ean13On))) return EdgeRead::NoSymbol;
+  if (reader.Remaining() < kFewestRecords || !ReadStartGuard(reader)) return EdgeRead::NoSymbol;
 
   const ModelSet& leftModels = ctx.menu.On(Ean13On) ? kUpcSetsAB : kUpcSetA;
   const auto forwards = ReadAfterGuard(reader, Order::AsPrinted, leftModels);
   const auto backwards = ReadAfterGuard(reader, Order::Reversed, leftModels);
   const auto& best = !backwards || (forwards && forwards->Cost() <= backwards->Cost()) ? forwards : backwards;
-  if (!best) return false;
+  if (!best) return EdgeRead::NoSymbol;
 
   const ByteView printed = best->digits;
   const auto digits = CvxCompleteEan13(printed.first(kHalfDigits), best->parity, printed.last(kHalfDigits));
-  if (!digits) return false;
+  if (!digits) return EdgeRead::NoSymbol;
   NotePlace(ctx, best->reader, best->order);
-  if (!CvxUpcFinish(ctx, *digits, std::nullopt)) return false;
+  if (!CvxUpcFinish(ctx, *digits, std::nullopt)) return EdgeRead::Refused;
   ctx.result.voteLevel = VotesNeeded(*best);
-  return true;
+  return EdgeRead::Read;
 }
 
 }  // namespace kestro::records
