@@ -21,21 +21,12 @@ constexpr AddOnProperties kEan8AddOn{Ean8AddOn2, Ean8AddOn5, Ean8AddOnRequired, 
 constexpr AddOnProperties kUpcAAddOn{UpcAAddOn2, UpcAAddOn5, UpcAAddOnRequired, UpcAAddOnSeparator};
 constexpr AddOnProperties kUpcEAddOn{UpcEAddOn2, UpcEAddOn5, UpcEAddOnRequired, UpcEAddOnSeparator};
 
-// The add-on of a book is its price, led by a currency digit.
-bool KeepBookPrice(std::span<uint8_t> price) {
-  if (price[0] == '5' && AsText(price) != "59999") {
-    price[0] = '0';
-    return true;
-  }
-  return price[0] >= '1' && price[0] <= '4';
-}
-
 // mainLength: how much of the text is the EAN-13 number.
 void ConvertToIsbn(Symbol& symbol, size_t mainLength, size_t addOnDigits) {
   constexpr size_t kPrefixDigits = 3;
   constexpr size_t kNumberDigits = 9;
   Text& text = symbol.text;
-  if (addOnDigits == 5 && !KeepBookPrice(std::span(text).last(addOnDigits))) text.Resize(mainLength);
+  if (!upc::KeepBookPrice(std::span(text).last(addOnDigits))) text.Resize(mainLength);
   text.Erase(kPrefixDigits + kNumberDigits, mainLength - kPrefixDigits - kNumberDigits);
   text.Erase(0, kPrefixDigits);
   text.Insert(kNumberDigits, std::array{upc::IsbnCheckCharacter(std::span(text).first<kNumberDigits>())});

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 
 #include "decoders/symbology/linear/check_digit.h"
 #include "decoders/symbology/linear/pattern.h"
@@ -83,6 +84,19 @@ constexpr uint8_t IsbnCheckCharacter(std::span<const uint8_t, 9> digits) {
   int sum = 0;
   for (int i = 0; i < 9; ++i) sum += (digits[i] - '0') * (10 - i);
   return "0123456789X"[(11 - sum % 11) % 11];
+}
+
+// Of the add-on of a book only a price stays with its ISBN: five digits led by the currency, 1 to 4, or 5 for US
+// dollars, which is written with a 0. 59999, a price above 99.98, is none. Answers whether the add-on stays.
+constexpr bool KeepBookPrice(std::span<uint8_t> addOn) {
+  constexpr size_t kPriceDigits = 5;
+  if (addOn.size() != kPriceDigits) return false;
+  if (addOn[0] == '5') {
+    if (std::ranges::all_of(addOn.subspan(1), [](uint8_t digit) { return digit == '9'; })) return false;
+    addOn[0] = '0';
+    return true;
+  }
+  return addOn[0] >= '1' && addOn[0] <= '4';
 }
 
 }  // namespace kestro::upc

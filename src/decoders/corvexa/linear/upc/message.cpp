@@ -104,16 +104,10 @@ std::optional<int> Conclude(CorvexaContext& ctx, const Family& family, std::opti
   return addOn;
 }
 
-// Of an add-on only a price is kept: five digits, the first of which names the currency.
 void RewriteAsIsbn(CorvexaContext& ctx, const CvxEan13Digits& digits, int addOnDigits) {
   TextWriter& message = ctx.result.message;
   const size_t numberLength = digits.size() - (EmulationOf(ctx) == Emulation::None && !ctx.menu.On(Ean13SendCheck));
-  const std::span<uint8_t> price = message.Written().last(addOnDigits);
-  if (price.size() < 5 || price[0] < '1' || price[0] > '5') {
-    message.Truncate(numberLength);
-  } else if (price[0] == '5' && AsText(price) != "59999") {
-    price[0] = '0';
-  }
+  if (!upc::KeepBookPrice(message.Written().last(addOnDigits))) message.Truncate(numberLength);
   const auto body = std::span(digits).subspan<3, 9>();
   message.Erase(0, numberLength);
   message.Insert(0, body);
