@@ -136,10 +136,10 @@ class SymbolReader {
     const std::string_view number = AsText(digits);
     Symbol symbol = Begin(FldCodeLetter::Ean13, digits, Ean13SendCheckDigit);
     const size_t mainLength = symbol.text.size();
-    const bool coupon = number.starts_with("99") || number.starts_with("05");
+    const bool coupon = upc::IsCouponNumber(number);
     const auto addOnDigits = FinishTwelveDigits(symbol, coupon, kEan13AddOn);
     if (!addOnDigits) return std::nullopt;
-    if (settings_.IsOn(Ean13ToIsbn) && (number.starts_with("978") || number.starts_with("979"))) {
+    if (settings_.IsOn(Ean13ToIsbn) && upc::IsBooklandNumber(number)) {
       ConvertToIsbn(symbol, mainLength, *addOnDigits);
     }
     return symbol;

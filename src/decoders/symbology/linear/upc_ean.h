@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "decoders/symbology/linear/check_digit.h"
 #include "decoders/symbology/linear/pattern.h"
@@ -84,6 +85,12 @@ constexpr uint8_t IsbnCheckCharacter(std::span<const uint8_t, 9> digits) {
   int sum = 0;
   for (int i = 0; i < 9; ++i) sum += (digits[i] - '0') * (10 - i);
   return "0123456789X"[(11 - sum % 11) % 11];
+}
+
+// GS1 prefixes of a thirteen-digit number, in which a UPC-A is led by 0.
+constexpr bool IsCouponNumber(std::string_view number) { return number.starts_with("05") || number.starts_with("99"); }
+constexpr bool IsBooklandNumber(std::string_view number) {
+  return number.starts_with("978") || number.starts_with("979");
 }
 
 // Of the add-on of a book only a price stays with its ISBN: five digits led by the currency, 1 to 4, or 5 for US

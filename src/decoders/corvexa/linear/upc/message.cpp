@@ -132,13 +132,13 @@ bool CvxUpcFinish(CorvexaContext& ctx, const CvxEan13Digits& digits, std::option
   WriteDigits(ctx, family, ByteView(digits).subspan(isUpcA), EmulationOf(ctx));
 
   const std::string_view number = AsText(digits);
-  if (ctx.menu.On(Coupon) && (number.starts_with("05") || number.starts_with("99"))) {
+  if (ctx.menu.On(Coupon) && upc::IsCouponNumber(number)) {
     ctx.result.append = CvxAppend::CouponUpc;
   }
   const auto addOnDigits = Conclude(ctx, family, measures);
   if (!addOnDigits) return false;
   const std::string_view text = ctx.result.message.Text();
-  if (!isUpcA && ctx.menu.On(Isbn) && (text.starts_with("978") || text.starts_with("979"))) {
+  if (!isUpcA && ctx.menu.On(Isbn) && upc::IsBooklandNumber(text)) {
     RewriteAsIsbn(ctx, digits, *addOnDigits);
   }
   return true;
