@@ -123,10 +123,12 @@ std::optional<Reading> ReadAfterGuard(const Reader& reader, Order order, const M
 // One check digit is little against guesses like these: the poorer the fit, the more lines must agree.
 int VotesNeeded(Reading reading) {
   constexpr int kFewestVotes = 3;
+  constexpr int kCostlyTotal = Fixed(6);   // of all twelve digits
+  constexpr int kUnevenStep = Fixed(0.5);  // between neighbouring digits
   constexpr std::array kLimitsByRank{Fixed(1.125), Fixed(0.9375), Fixed(0.75), Fixed(0.625), Fixed(0.5625)};
   auto& costs = reading.costs;
-  int votes = reading.Cost() > Fixed(6);
-  for (size_t place = 1; place < costs.size(); ++place) votes += CvxAbs(costs[place] - costs[place - 1]) > Fixed(0.5);
+  int votes = reading.Cost() > kCostlyTotal;
+  for (size_t place = 1; place < costs.size(); ++place) votes += CvxAbs(costs[place] - costs[place - 1]) > kUnevenStep;
   std::ranges::sort(costs, std::greater());
   for (size_t rank = 0; rank < kLimitsByRank.size(); ++rank) votes += costs[rank] > kLimitsByRank[rank];
   return std::max(votes, kFewestVotes);
