@@ -3,6 +3,7 @@
 #include "decoders/corvexa/core/context.h"
 #include "decoders/corvexa/linear/checks.h"
 #include "decoders/corvexa/linear/upc/add_on.h"
+#include "decoders/symbology/linear/check_digit.h"
 
 namespace kestro {
 namespace {
@@ -122,7 +123,7 @@ std::optional<CvxEan13Digits> CvxCompleteEan13(ByteView left, unsigned leftParit
   if (!leading) return std::nullopt;
   CvxEan13Digits digits{*leading};
   std::ranges::copy(right, std::ranges::copy(left, digits.begin() + 1).out);
-  return CvxMod10Sum(digits) == 0 ? std::optional(digits) : std::nullopt;
+  return EndsWithMod10Check(digits) ? std::optional(digits) : std::nullopt;
 }
 
 bool CvxUpcFinish(CorvexaContext& ctx, const CvxEan13Digits& digits, std::optional<CvxUpcMeasures> measures) {

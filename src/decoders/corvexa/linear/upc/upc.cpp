@@ -5,6 +5,7 @@
 #include "decoders/corvexa/core/context.h"
 #include "decoders/corvexa/linear/checks.h"
 #include "decoders/corvexa/linear/upc/message.h"
+#include "decoders/symbology/linear/check_digit.h"
 
 namespace kestro {
 namespace {
@@ -164,7 +165,7 @@ bool CvxDecodeEan8(CorvexaContext& ctx) {
   StaticVector<uint8_t, 8> digits;
   digits.Append(symbol->left.text);
   digits.Append(symbol->right.text);
-  if (CvxMod10Sum(digits) != 0) return false;
+  if (!EndsWithMod10Check(digits)) return false;
   ctx.linear.reversed = symbol->reversed;
   return CvxUpcFinishEan8(ctx, digits, Measures(ctx, halves));
 }
