@@ -8,12 +8,11 @@ namespace kestro::fld {
 namespace {
 
 using enum FldProperty;
+using upc::kCentreGuardElements;
 using upc::kDigitElements;
-
-constexpr int kEan13Elements = 59;
-constexpr int kEan8Elements = 43;
-constexpr int kUpcEElements = 33;
-constexpr int kCentreGuardElements = 5;
+using upc::kEan13Elements;
+using upc::kEan8Elements;
+using upc::kUpcEElements;
 constexpr int kAddOnDigitModules = 9;
 
 constexpr AddOnProperties kEan13AddOn{Ean13AddOn2, Ean13AddOn5, Ean13AddOnRequired, Ean13AddOnSeparator};
@@ -44,7 +43,7 @@ class SymbolReader {
         digitReader_(segment.elements, halfDigits_, settings) {}
 
   std::optional<Symbol> ReadEan13() const {
-    const auto left = ReadHalf(kUpcGuardElements);
+    const auto left = ReadHalf(upc::kGuardElements);
     const auto leading = left ? upc::Ean13LeadingDigit(left->parity) : std::nullopt;
     if (!leading) return std::nullopt;
     Digits digits;
@@ -56,7 +55,7 @@ class SymbolReader {
   }
 
   std::optional<Symbol> ReadEan8() const {
-    const auto left = ReadHalf(kUpcGuardElements);
+    const auto left = ReadHalf(upc::kGuardElements);
     if (!left || left->parity != 0b1111) return std::nullopt;
     Digits digits;
     digits.Append(left->digits);
@@ -72,7 +71,7 @@ class SymbolReader {
   }
 
   std::optional<Symbol> ReadUpcE() const {
-    const auto half = HasUpcEEndGuard() ? ReadHalf(kUpcGuardElements) : std::nullopt;
+    const auto half = HasUpcEEndGuard() ? ReadHalf(upc::kGuardElements) : std::nullopt;
     const auto digits = half ? upc::CompleteUpcE(std::span(half->digits).first<6>(), half->parity) : std::nullopt;
     if (!digits) return std::nullopt;
     const bool systemZero = digits->front() == '0';
@@ -93,10 +92,10 @@ class SymbolReader {
  private:
   using Digits = StaticVector<uint8_t, 13>;
 
-  int CentreGuard() const { return kUpcGuardElements + halfDigits_ * kDigitElements; }
+  int CentreGuard() const { return upc::kGuardElements + halfDigits_ * kDigitElements; }
 
   int LastDigitWidth() const {
-    const int end = segment_.count == kUpcEElements ? CentreGuard() : segment_.count - kUpcGuardElements;
+    const int end = segment_.count == kUpcEElements ? CentreGuard() : segment_.count - upc::kGuardElements;
     return segment_.elements.Span(end - kDigitElements, kDigitElements);
   }
 

@@ -15,6 +15,17 @@ namespace kestro::upc {
 inline constexpr int kDigitElements = 4;
 inline constexpr int kDigitModules = 7;
 
+// Bar, space, bar at either end, and five elements between the halves; UPC-E ends with six instead.
+inline constexpr int kGuardElements = 3;
+inline constexpr int kCentreGuardElements = 5;
+inline constexpr int kUpcEEndGuardElements = 6;
+
+// Of a whole symbol without add-on. UPC-A has as many as EAN-13.
+inline constexpr int kEan13Elements = 2 * kGuardElements + kCentreGuardElements + 12 * kDigitElements;
+inline constexpr int kEan8Elements = 2 * kGuardElements + kCentreGuardElements + 8 * kDigitElements;
+inline constexpr int kUpcEElements = kGuardElements + 6 * kDigitElements + kUpcEEndGuardElements;
+static_assert(kEan13Elements == 59 && kEan8Elements == 43 && kUpcEElements == 33);
+
 // Set A as printed, a space first. Set C has the same widths with a bar first; set B is their mirror image.
 inline constexpr auto kSetA = Patterns<kDigitElements>({3211, 2221, 2122, 1411, 1132, 1231, 1114, 1312, 1213, 3112});
 static_assert(AllSpan(kSetA, kDigitModules));
