@@ -86,7 +86,9 @@ TEST_F(Symbols, AddOnsAndIsbn) {
           {BARCODE_UPCE, "0123456+54495", "E]E3 0123456554495", {{UpcEAddOn5, 1}}},
           {BARCODE_EANX, "978030640615", "d]X0 0306406152", {{Ean13ToIsbn, 1}, {Ean13SendCheckDigit, 1}}},
           {BARCODE_EANX, "978080442957+54495", "d]X0 080442957X04495", isbn},
-          {BARCODE_EANX, "978030640615+90000", "d]X0 0306406152", isbn}});
+          {BARCODE_EANX, "978030640615+90000", "d]X0 0306406152", isbn},
+          {BARCODE_EANX, "978030640615+59999", "d]X0 0306406152", isbn},
+          {BARCODE_EANX, "978030640615+12", "d]X0 0306406152", {{Ean13ToIsbn, 1}, {Ean13AddOn2, 1}}}});
 }
 
 TEST_F(Symbols, AnUnreadableAddOnHoldsItsSymbolBack) {

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "decoders/symbology/gs1/databar_votes.h"
+#include "decoders/symbology/gs1/predefined_length.h"
 #include "support/frames.h"
 
 namespace kestro {
@@ -97,6 +98,20 @@ TEST(Gs1Field, CompositesLeaveOutAnIdentifierAndSeparateSymbols) {
   EXPECT_EQ(gs1::DecodeField(bits, state, text), gs1::FieldEnd::SymbolSeparator);
   EXPECT_EQ(gs1::DecodeField(bits, state, text), gs1::FieldEnd::EndOfData);
   EXPECT_EQ(text.Text(), "C3\035211\0355");
+}
+
+TEST(Gs1Field, LengthsThatTheIdentifierFixes) {
+  const std::pair<std::string_view, std::optional<int>> cases[] = {{"0112345678901231", 16},
+                                                                   {"17261231", 8},
+                                                                   {"4101234567890128", 16},
+                                                                   {"2351234", 14},
+                                                                   {"23", 0},
+                                                                   {"23X", 0},
+                                                                   {"10ABC", std::nullopt},
+                                                                   {"21", std::nullopt},
+                                                                   {"9", std::nullopt},
+                                                                   {"A1", std::nullopt}};
+  for (const auto& [text, length] : cases) EXPECT_EQ(gs1::PredefinedLength(AsBytes(text)), length) << text;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "decoders/corvexa/corvexa.h"
 #include "decoders/corvexa/linear/codeword_store.h"
 #include "decoders/corvexa/linear/databar/databar_state.h"
+#include "decoders/corvexa/linear/records/fruitless_lines.h"
 #include "decoders/corvexa/linear/scan_state.h"
 #include "decoders/corvexa/linear/upc/upc.h"
 #include "decoders/corvexa/lines/line_state.h"
@@ -144,6 +145,7 @@ struct CorvexaContext : CvxContextHead {
 
   // The readers' own, in alphabetical order.
   CvxDataBarState dataBar;
+  records::FruitlessLines fruitlessLines;
   cvx_micropdf::State microPdf;
   cvx_pdf417::State pdf417;
   CvxRowHistory stackedRows;

@@ -1,25 +1,11 @@
 #include "decoders/corvexa/linear/checks.h"
 
 #include <algorithm>
-#include <array>
 
 #include "decoders/corvexa/core/context.h"
+#include "decoders/symbology/gs1/predefined_length.h"
 
 namespace kestro {
-namespace {
-
-struct PredefinedLength {
-  int firstPrefix;
-  int lastPrefix;
-  int length;
-};
-
-// By the first two digits of the GS1 application identifier.
-constexpr std::array<PredefinedLength, 7> kPredefinedLengths{
-    {{0, 0, 20}, {1, 3, 16}, {4, 4, 18}, {11, 19, 8}, {20, 20, 4}, {31, 36, 10}, {41, 41, 16}}};
-constexpr int kPrefixWithLengthDigit = 23;
-
-}  // namespace
 
 int CvxCharWidthsAgree(CorvexaContext& ctx, int firstEntry, int elementsPerCharacter, int characters) {
   constexpr int kEqual = 256;
@@ -66,24 +52,9 @@ void CvxClearSymbolFlags(CorvexaContext& ctx) {
   ctx.result.voteLevel = 0;
 }
 
-int CvxMod10Sum(ByteView digits) {
-  int sum = 0;
-  for (size_t index = 0; index < digits.size(); ++index) {
-    sum += (digits[index] - '0') * ((digits.size() - index) % 2 == 1 ? 1 : 3);
-  }
-  return sum % 10;
-}
-
 CvxGs1Element CvxGs1ElementLength(ByteView text) {
   if (text.size() < 2 || !IsDigit(text[0]) || !IsDigit(text[1])) return {};
-  const int prefix = 10 * (text[0] - '0') + text[1] - '0';
-  if (prefix == kPrefixWithLengthDigit) {
-    if (text.size() < 3 || !IsDigit(text[2])) return {};
-    return {2 * (text[2] - '0' + 2), true};
-  }
-  for (const PredefinedLength& entry : kPredefinedLengths) {
-    if (prefix >= entry.firstPrefix && prefix <= entry.lastPrefix) return {entry.length, true};
-  }
+  if (const auto length = gs1::PredefinedLength(text)) return {*length, *length != 0};
   return {static_cast<int>(std::ranges::find(text, ascii::kGs) - text.begin()), false};
 }
 

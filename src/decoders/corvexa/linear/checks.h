@@ -42,9 +42,6 @@ inline void CvxInsertZeros(TextWriter& message, size_t at, int count) {
   for (; count > 0; --count) CvxInsertChar(message, '0', at);
 }
 
-// Weights 1, 3, 1, ... from the last digit; 0 when that is the right check digit.
-int CvxMod10Sum(ByteView digits);
-
 struct CvxGs1Element {
   int length = 0;  // with its application identifier; 0 when the text does not begin with one
   bool predefined = false;

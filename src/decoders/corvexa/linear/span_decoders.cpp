@@ -14,6 +14,7 @@
 #include "decoders/corvexa/linear/telepen/telepen.h"
 #include "decoders/corvexa/linear/two_of_five/two_of_five.h"
 #include "decoders/corvexa/linear/upc/upc.h"
+#include "decoders/symbology/linear/upc_ean.h"
 
 namespace kestro {
 namespace {
@@ -41,9 +42,9 @@ bool MoreThan(int elements) {
 
 constexpr SpanDecoder kCode128{CvxDecodeCode128, Repeats<6, 1>};
 constexpr SpanDecoder kCodabar{CvxDecodeCodabar, Repeats<8, 7>};
-constexpr SpanDecoder kUpcE{CvxDecodeUpcE, Exactly<33>};
-constexpr SpanDecoder kEan8{CvxDecodeEan8, Exactly<43>};
-constexpr SpanDecoder kUpcA{CvxDecodeUpcA, Exactly<59>, MenuTag::UpcAOn};
+constexpr SpanDecoder kUpcE{CvxDecodeUpcE, Exactly<upc::kUpcEElements>};
+constexpr SpanDecoder kEan8{CvxDecodeEan8, Exactly<upc::kEan8Elements>};
+constexpr SpanDecoder kUpcA{CvxDecodeUpcA, Exactly<upc::kEan13Elements>, MenuTag::UpcAOn};
 constexpr SpanDecoder kInterleaved25{CvxDecodeI25, Repeats<10, 7>, MenuTag::InterleavedOn};
 constexpr SpanDecoder kIata25{CvxDecodeIata25, Repeats<10, 7>, MenuTag::IataOn};
 constexpr SpanDecoder kCode39{CvxDecodeCode39, Repeats<10, 9>, MenuTag::Code39On};

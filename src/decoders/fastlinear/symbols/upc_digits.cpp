@@ -57,7 +57,7 @@ int BarExcess(const Elements& digit, int shape, int scale) {
 
 // Four bars of the guards, each against a space of the same nominal width, differ by eight times the growth.
 int GuardBarGrowth(const Elements& symbol, int digitsBeforeCentre) {
-  const Elements half = symbol.From(kUpcGuardElements);
+  const Elements half = symbol.From(upc::kGuardElements);
   const Elements centre = half.From(digitsBeforeCentre * kDigitElements);
   const int halfWidth = half.Span(0, digitsBeforeCentre * kDigitElements);
   const int excess = 2 * (half.Width(-1) - half.Width(-2)) + AlternateSum(centre.From(1), 2) - AlternateSum(centre, 2);

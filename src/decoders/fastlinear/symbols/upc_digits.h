@@ -34,6 +34,4 @@ class UpcDigitReader {
   bool needsEdgeDistances_;
 };
 
-inline constexpr int kUpcGuardElements = 3;
-
 }  // namespace kestro::fld

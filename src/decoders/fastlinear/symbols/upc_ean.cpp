@@ -8,12 +8,11 @@ namespace kestro::fld {
 namespace {
 
 using enum FldProperty;
+using upc::kCentreGuardElements;
 using upc::kDigitElements;
-
-constexpr int kEan13Elements = 59;
-constexpr int kEan8Elements = 43;
-constexpr int kUpcEElements = 33;
-constexpr int kCentreGuardElements = 5;
+using upc::kEan13Elements;
+using upc::kEan8Elements;
+using upc::kUpcEElements;
 constexpr int kAddOnDigitModules = 9;
 
 constexpr AddOnProperties kEan13AddOn{Ean13AddOn2, Ean13AddOn5, Ean13AddOnRequired, Ean13AddOnSeparator};
@@ -21,21 +20,12 @@ constexpr AddOnProperties kEan8AddOn{Ean8AddOn2, Ean8AddOn5, Ean8AddOnRequired, 
 constexpr AddOnProperties kUpcAAddOn{UpcAAddOn2, UpcAAddOn5, UpcAAddOnRequired, UpcAAddOnSeparator};
 constexpr AddOnProperties kUpcEAddOn{UpcEAddOn2, UpcEAddOn5, UpcEAddOnRequired, UpcEAddOnSeparator};
 
-// The add-on of a book is its price, led by a currency digit.
-bool KeepBookPrice(std::span<uint8_t> price) {
-  if (price[0] == '5' && AsText(price) != "59999") {
-    price[0] = '0';
-    return true;
-  }
-  return price[0] >= '1' && price[0] <= '4';
-}
-
 // mainLength: how much of the text is the EAN-13 number.
 void ConvertToIsbn(Symbol& symbol, size_t mainLength, size_t addOnDigits) {
   constexpr size_t kPrefixDigits = 3;
   constexpr size_t kNumberDigits = 9;
   Text& text = symbol.text;
-  if (addOnDigits == 5 && !KeepBookPrice(std::span(text).last(addOnDigits))) text.Resize(mainLength);
+  if (!upc::KeepBookPrice(std::span(text).last(addOnDigits))) text.Resize(mainLength);
   text.Erase(kPrefixDigits + kNumberDigits, mainLength - kPrefixDigits - kNumberDigits);
   text.Erase(0, kPrefixDigits);
   text.Insert(kNumberDigits, std::array{upc::IsbnCheckCharacter(std::span(text).first<kNumberDigits>())});
@@ -53,7 +43,7 @@ class SymbolReader {
         digitReader_(segment.elements, halfDigits_, settings) {}
 
   std::optional<Symbol> ReadEan13() const {
-    const auto left = ReadHalf(kUpcGuardElements);
+    const auto left = ReadHalf(upc::kGuardElements);
     const auto leading = left ? upc::Ean13LeadingDigit(left->parity) : std::nullopt;
     if (!leading) return std::nullopt;
     Digits digits;
@@ -65,7 +55,7 @@ class SymbolReader {
   }
 
   std::optional<Symbol> ReadEan8() const {
-    const auto left = ReadHalf(kUpcGuardElements);
+    const auto left = ReadHalf(upc::kGuardElements);
     if (!left || left->parity != 0b1111) return std::nullopt;
     Digits digits;
     digits.Append(left->digits);
@@ -81,7 +71,7 @@ class SymbolReader {
   }
 
   std::optional<Symbol> ReadUpcE() const {
-    const auto half = HasUpcEEndGuard() ? ReadHalf(kUpcGuardElements) : std::nullopt;
+    const auto half = HasUpcEEndGuard() ? ReadHalf(upc::kGuardElements) : std::nullopt;
     const auto digits = half ? upc::CompleteUpcE(std::span(half->digits).first<6>(), half->parity) : std::nullopt;
     if (!digits) return std::nullopt;
     const bool systemZero = digits->front() == '0';
@@ -102,10 +92,10 @@ class SymbolReader {
  private:
   using Digits = StaticVector<uint8_t, 13>;
 
-  int CentreGuard() const { return kUpcGuardElements + halfDigits_ * kDigitElements; }
+  int CentreGuard() const { return upc::kGuardElements + halfDigits_ * kDigitElements; }
 
   int LastDigitWidth() const {
-    const int end = segment_.count == kUpcEElements ? CentreGuard() : segment_.count - kUpcGuardElements;
+    const int end = segment_.count == kUpcEElements ? CentreGuard() : segment_.count - upc::kGuardElements;
     return segment_.elements.Span(end - kDigitElements, kDigitElements);
   }
 
@@ -145,10 +135,10 @@ class SymbolReader {
     const std::string_view number = AsText(digits);
     Symbol symbol = Begin(FldCodeLetter::Ean13, digits, Ean13SendCheckDigit);
     const size_t mainLength = symbol.text.size();
-    const bool coupon = number.starts_with("99") || number.starts_with("05");
+    const bool coupon = upc::IsCouponNumber(number);
     const auto addOnDigits = FinishTwelveDigits(symbol, coupon, kEan13AddOn);
     if (!addOnDigits) return std::nullopt;
-    if (settings_.IsOn(Ean13ToIsbn) && (number.starts_with("978") || number.starts_with("979"))) {
+    if (settings_.IsOn(Ean13ToIsbn) && upc::IsBooklandNumber(number)) {
       ConvertToIsbn(symbol, mainLength, *addOnDigits);
     }
     return symbol;

@@ -1,8 +1,11 @@
 // UPC and EAN (ISO/IEC 15420): digit patterns, what the choice of character sets encodes, UPC-E and ISBN.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "decoders/symbology/linear/check_digit.h"
 #include "decoders/symbology/linear/pattern.h"
@@ -11,6 +14,17 @@ namespace kestro::upc {
 
 inline constexpr int kDigitElements = 4;
 inline constexpr int kDigitModules = 7;
+
+// Bar, space, bar at either end, and five elements between the halves; UPC-E ends with six instead.
+inline constexpr int kGuardElements = 3;
+inline constexpr int kCentreGuardElements = 5;
+inline constexpr int kUpcEEndGuardElements = 6;
+
+// Of a whole symbol without add-on. UPC-A has as many as EAN-13.
+inline constexpr int kEan13Elements = 2 * kGuardElements + kCentreGuardElements + 12 * kDigitElements;
+inline constexpr int kEan8Elements = 2 * kGuardElements + kCentreGuardElements + 8 * kDigitElements;
+inline constexpr int kUpcEElements = kGuardElements + 6 * kDigitElements + kUpcEEndGuardElements;
+static_assert(kEan13Elements == 59 && kEan8Elements == 43 && kUpcEElements == 33);
 
 // Set A as printed, a space first. Set C has the same widths with a bar first; set B is their mirror image.
 inline constexpr auto kSetA = Patterns<kDigitElements>({3211, 2221, 2122, 1411, 1132, 1231, 1114, 1312, 1213, 3112});
@@ -38,6 +52,11 @@ constexpr std::optional<uint8_t> DigitOfParity(const std::array<uint8_t, 10>& pa
 }
 
 constexpr std::optional<uint8_t> Ean13LeadingDigit(unsigned parity) { return DigitOfParity(kEan13Parities, parity); }
+
+// Whether some leading digit agrees with the parity bits that are `known` so far.
+constexpr bool Ean13ParityPossible(unsigned parity, unsigned known) {
+  return std::ranges::any_of(kEan13Parities, [&](unsigned word) { return ((word ^ parity) & known) == 0; });
+}
 
 // The parity word that an add-on of two or five digits must have.
 constexpr unsigned AddOnParity(ByteView digits) {
@@ -77,6 +96,25 @@ constexpr uint8_t IsbnCheckCharacter(std::span<const uint8_t, 9> digits) {
   int sum = 0;
   for (int i = 0; i < 9; ++i) sum += (digits[i] - '0') * (10 - i);
   return "0123456789X"[(11 - sum % 11) % 11];
+}
+
+// GS1 prefixes of a thirteen-digit number, in which a UPC-A is led by 0.
+constexpr bool IsCouponNumber(std::string_view number) { return number.starts_with("05") || number.starts_with("99"); }
+constexpr bool IsBooklandNumber(std::string_view number) {
+  return number.starts_with("978") || number.starts_with("979");
+}
+
+// Of the add-on of a book only a price stays with its ISBN: five digits led by the currency, 1 to 4, or 5 for US
+// dollars, which is written with a 0. 59999, a price above 99.98, is none. Answers whether the add-on stays.
+constexpr bool KeepBookPrice(std::span<uint8_t> addOn) {
+  constexpr size_t kPriceDigits = 5;
+  if (addOn.size() != kPriceDigits) return false;
+  if (addOn[0] == '5') {
+    if (std::ranges::all_of(addOn.subspan(1), [](uint8_t digit) { return digit == '9'; })) return false;
+    addOn[0] = '0';
+    return true;
+  }
+  return addOn[0] >= '1' && addOn[0] <= '4';
 }
 
 }  // namespace kestro::upc

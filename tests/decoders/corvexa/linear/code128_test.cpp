@@ -136,7 +136,6 @@ TEST(LinearChecks, UnevenCharactersCostVotesOrFail) {
   EXPECT_TRUE(CvxCharWidthsAgree(rig.ctx, 0, 2, 2));
   EXPECT_EQ(rig.ctx.linear.widthPenalty, 5);
   EXPECT_FALSE(CvxCharWidthsAgree(rig.ctx, 0, 2, 3));
-  EXPECT_EQ(CvxMod10Sum(AsBytes("4006381333931")), 0);
 }
 
 TEST(Code128, LineOnlyEngineReadsGreyRowsOfEitherPolarity) {

@@ -2,6 +2,7 @@
 
 #include "decoders/corvexa/core/context.h"
 #include "decoders/corvexa/core/requests.h"
+#include "decoders/corvexa/linear/records/matching.h"
 #include "decoders/corvexa/support.h"
 
 namespace kestro {
@@ -67,6 +68,17 @@ TEST(CvxRecords, Ean13NeedsBothQuietZonesAndNoAddOn) {
   EXPECT_EQ(Decode(rig, line), "(no read)");
 }
 
+// Lines read in vain are remembered; what the settings refused, or a reader that was off, must not be.
+TEST(CvxRecords, ReadALineAgainOnceTheSettingsAllowIt) {
+  CvxRig rig({{UpcFar, 0}, {Ean13On, 1}, {Ean13SendCheck, 1}, {Ean13AddOnRequired, 1}});
+  const CvxElementRecords line = MergedRecords({BARCODE_EANX, "400638133393"}, 1);
+  EXPECT_EQ(Decode(rig, line), "(no read)");
+  rig.Set({{UpcFar, 1}});
+  EXPECT_EQ(Decode(rig, line), "(no read)");
+  rig.Set({{Ean13AddOnRequired, 0}});
+  EXPECT_EQ(Decode(rig, line), "4006381333931");
+}
+
 TEST(CvxRecords, ReadWhatIsTooBlurredForEdges) {
   for (const ZintSymbol& symbol : {ZintSymbol{BARCODE_CODE128, "20 far away"}, {BARCODE_EANX, "4006381333931"}}) {
     for (const double angle : {3, 183}) {
@@ -75,6 +87,49 @@ TEST(CvxRecords, ReadWhatIsTooBlurredForEdges) {
         CvxRig rig({{Security, 3}, {UpcAOn, 1}, {Ean13On, 1}, {Ean13SendCheck, 1}, {UpcFar, far}, {Code128Far, far}});
         EXPECT_EQ(rig.Text(frame), far ? symbol.data : "(no read)") << angle;
       }
+    }
+  }
+}
+
+// The distance as first written: every carry in full, and each element in turn taken to differ by ink spread alone.
+int FullEdgeDistance(std::span<const int> differences) {
+  const auto carried = [](std::span<const int> rest) {
+    int distance = 0;
+    int previous = 0;
+    for (const int difference : rest) {
+      previous = difference + std::clamp(previous, std::min(-difference, 0), std::max(-difference, 0));
+      distance += std::abs(previous);
+    }
+    return distance;
+  };
+  int best = carried(differences);
+  for (size_t exact = 0; exact < differences.size(); ++exact) {
+    std::vector<int> rest(differences.begin(), differences.end());
+    for (size_t index = 0; index < rest.size(); ++index) {
+      rest[index] += index % 2 == exact % 2 ? -differences[exact] : differences[exact];
+    }
+    best = std::min(best, std::abs(differences[exact]) + carried(rest));
+  }
+  return best;
+}
+
+// The reader stops costing a character once it cannot win: below the limit the distance must still be exact.
+TEST(CvxRecords, ADistanceBelowItsLimitIsExact) {
+  std::mt19937 random(3);
+  const auto between = [&](int low, int high) { return low + static_cast<int>(random() % (high - low + 1)); };
+  for (int trial = 0; trial < 20000; ++trial) {
+    std::vector<int> differences(between(2, records::kMaxElements));
+    // Half the trials in quarter modules, where equal costs are common.
+    const int step = trial % 2 == 0 ? 1 : records::kOne / 4;
+    for (int& difference : differences)
+      difference = step * between(-3 * records::kOne / step, 3 * records::kOne / step);
+    const int full = FullEdgeDistance(differences);
+    const int limit = between(1, 6 * records::kOne);
+    const int bounded = records::CvxEdgeDistance(differences, limit);
+    if (full < limit) {
+      ASSERT_EQ(bounded, full) << trial;
+    } else {
+      ASSERT_GE(bounded, limit) << trial;
     }
   }
 }

@@ -90,6 +90,7 @@ TEST(CvxUpc, TurnsBooklandIntoIsbn) {
   ExpectEan("978030640615", {{Isbn, 1}, {Ean13SendCheck, 0}}, "d]X00306406152");
   ExpectEan("978030640615+52495", isbn, "d]X0030640615202495");
   ExpectEan("978030640615+90000", isbn, "d]X00306406152");
+  ExpectEan("978030640615+59999", isbn, "d]X00306406152");
   ExpectEan("978030640615+12", isbn, "d]X00306406152");
 }
 

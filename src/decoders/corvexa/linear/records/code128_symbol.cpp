@@ -27,11 +27,11 @@ std::optional<int> CvxCode128EdgeStart(Reader& reader) {
 
 }  // namespace
 
-bool CvxDecodeCode128Edges(CorvexaContext& ctx, Reader reader) {
+EdgeRead CvxDecodeCode128Edges(CorvexaContext& ctx, Reader reader) {
   constexpr int kFewestRecords = 10;
-  if (!ctx.menu.On(MenuTag::Code128Far) || reader.Remaining() < kFewestRecords) return false;
+  if (!ctx.menu.On(MenuTag::Code128Far) || reader.Remaining() < kFewestRecords) return EdgeRead::NoSymbol;
   const auto first = CvxCode128EdgeStart(reader);
-  if (!first) return false;
+  if (!first) return EdgeRead::NoSymbol;
   const Order order = first == code128::kStop ? Order::Reversed : Order::AsPrinted;
 
   auto& values = ctx.codewords.values;
@@ -39,7 +39,7 @@ bool CvxDecodeCode128Edges(CorvexaContext& ctx, Reader reader) {
   values.Push(*first);
   do {
     const auto character = reader.CvxEdgeChar(kCode128Data, order);
-    if (!character || !values.Push(character->value)) return false;
+    if (!character || !values.Push(character->value)) return EdgeRead::NoSymbol;
   } while (values.back() < code128::kStartA);
 
   if (order == Order::Reversed) {
@@ -47,10 +47,10 @@ bool CvxDecodeCode128Edges(CorvexaContext& ctx, Reader reader) {
   } else {
     reader.Take();  // the stop's last bar
   }
-  if (values.back() != code128::kStop) return false;
+  if (values.back() != code128::kStop) return EdgeRead::NoSymbol;
   values.Pop();
   NotePlace(ctx, reader, order);
-  return CvxCode128FromCodewords(ctx);
+  return CvxCode128FromCodewords(ctx) ? EdgeRead::Read : EdgeRead::Refused;
 }
 
 }  // namespace kestro::records

@@ -52,28 +52,31 @@ void CvxEdgeMerge(Window& window, Element element, int capacity) {
   window.Push(element);
 }
 
-int CvxCarryDistance(std::span<const int> differences) {
+int CvxCarryDistance(std::span<const int> differences, int limit) {
   int distance = 0;
   int previous = 0;
   for (const int difference : differences) {
     const int carry = std::clamp(previous, std::min(-difference, 0), std::max(-difference, 0));
     previous = difference + carry;
     distance += CvxAbs(previous);
+    if (distance >= limit) break;  // the sum only grows
   }
   return distance;
 }
 
-int CvxEdgeDistance(std::span<const int> differences) {
-  int best = CvxCarryDistance(differences);
+int CvxEdgeDistance(std::span<const int> differences, int limit) {
+  int best = CvxCarryDistance(differences, limit);
+  const int least = LeastDistance(differences);  // of every carry below, since spread leaves the pairs alone
   // Each element in turn is taken to differ by ink spread alone.
   for (size_t exact = 0; exact < differences.size(); ++exact) {
-    const int spread = differences[exact];
-    if (CvxAbs(spread) >= best) continue;
+    const int spread = CvxAbs(differences[exact]);
+    const int bound = std::min(best, limit);
+    if (spread + least >= bound) continue;
     Differences rest;
     for (size_t index = 0; index < differences.size(); ++index) {
-      rest[index] = differences[index] + (index % 2 == exact % 2 ? -spread : spread);
+      rest[index] = differences[index] + (index % 2 == exact % 2 ? -differences[exact] : differences[exact]);
     }
-    best = std::min(best, CvxAbs(spread) + CvxCarryDistance(std::span(rest).first(differences.size())));
+    best = std::min(best, spread + CvxCarryDistance(std::span(rest).first(differences.size()), bound - spread));
   }
   return best;
 }
@@ -98,7 +101,7 @@ std::optional<Match> CvxMatchWindow(Window window, const ModelSet& models, Order
     const auto measured = std::span(differences).first(count);
     const int shadeCost = *deviation / kShadesPerModule;
     if (LeastDistance(measured) + shadeCost >= limit) continue;
-    const int distance = CvxEdgeDistance(measured) + shadeCost;
+    const int distance = CvxEdgeDistance(measured, limit - shadeCost) + shadeCost;
     if (distance >= limit) continue;
     best = {model.value, distance};
     limit = distance;

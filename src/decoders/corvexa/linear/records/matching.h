@@ -39,9 +39,10 @@ int CvxClassOffset(int height);
 void CvxEdgeMerge(Window& window, Element element, int capacity);
 
 // Both take the differences between measured and modelled widths. The first charges a displaced edge once although it
-// changes two widths; the second also allows for ink spread.
-int CvxCarryDistance(std::span<const int> differences);
-int CvxEdgeDistance(std::span<const int> differences);
+// changes two widths; the second also allows for ink spread. A distance below `limit` is exact; any other is only
+// known to reach the limit.
+int CvxCarryDistance(std::span<const int> differences, int limit);
+int CvxEdgeDistance(std::span<const int> differences, int limit);
 
 // The nearest of the models with as many elements whose shades are within tolerance, if it is nearer than the limit.
 std::optional<Match> CvxMatchWindow(Window window, const ModelSet& models, Order order, int limit);

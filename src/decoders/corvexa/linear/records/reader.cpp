@@ -7,13 +7,16 @@
 namespace kestro::records {
 namespace {
 
-constexpr int kConfident = 4;
-constexpr int kMostCandidates = 11;
-constexpr int kNoMatch = 1 << 28;  // a cost above all real ones
+constexpr int kConfident = 4;        // the confidence of a scale that is sure
+constexpr int kMostCandidates = 11;  // cuts tried for one character
+constexpr int kNoMatch = 1 << 28;    // a cost above all real ones
 
+// For a character cut from more or fewer records than it has elements. Blur merges two edges at most.
 int RecordCountPenalty(int records, int elements) {
   constexpr int kMostLost = 2;
-  return elements - records > kMostLost ? Fixed(16) : CvxAbs(records - elements) * Fixed(0.25);
+  constexpr int kTooManyLost = Fixed(16);
+  constexpr int kPerRecordOff = Fixed(0.25);
+  return elements - records > kMostLost ? kTooManyLost : CvxAbs(records - elements) * kPerRecordOff;
 }
 
 // A grey stretch may hold narrow elements of two characters: how much of it belongs to the second.
@@ -66,9 +69,14 @@ void Reader::Calibrate(int records, int skipped) {
 std::optional<Character> Reader::CvxEdgeChar(const ModelSet& models, Order order) {
   const int module = std::max(scale.Of(1), 1);
   const int expected = scale.Of(models.modules);
+  // The end is sought within half a character of where it is expected, or, once the scale is sure, within so many
+  // modules; a cut off the expected width costs so much a module (16.16), little while the scale is unsure.
+  constexpr int kSureToleranceModules = 3;
+  constexpr int kSureCostPerModule = kOne / 4;
+  constexpr int kUnsureCostPerModule = kOne / 128;
   const bool confident = scale.confidence >= kConfident;
-  const int tolerance = confident ? 3 * expected / models.modules : expected / 2;
-  const int costPerModuleOff = confident ? kOne / 4 : kOne / 128;
+  const int tolerance = confident ? kSureToleranceModules * expected / models.modules : expected / 2;
+  const int costPerModuleOff = confident ? kSureCostPerModule : kUnsureCostPerModule;
 
   std::optional<Character> best;
   Reader afterBest = *this;
@@ -84,7 +92,8 @@ std::optional<Character> Reader::CvxEdgeChar(const ModelSet& models, Order order
     if (!match) return;
     best = {match->value, cutCost + match->distance / elements};
     afterBest = after;
-    afterBest.scale = {expected + candidate.width, 2 * models.modules, 2 * models.modules / 4 + 1};
+    const int lastTwoModules = 2 * models.modules;  // the scale follows the last two characters
+    afterBest.scale = {expected + candidate.width, lastTwoModules, lastTwoModules / 4 + 1};
   };
 
   for (Candidate taken; taken.width < expected + tolerance && candidates < kMostCandidates;) {

@@ -7,8 +7,15 @@
 
 namespace kestro::records {
 
-bool CvxDecodeCode128Edges(CorvexaContext& ctx, Reader reader);
-bool CvxDecodeUpcEdges(CorvexaContext& ctx, Reader reader);  // UPC-A and EAN-13
+// How far a reader got from its starting point.
+enum class EdgeRead {
+  NoSymbol,  // the records hold none from here: that depends on them and on the settings alone
+  Refused,   // a whole symbol, turned down by what its message must be
+  Read,
+};
+
+EdgeRead CvxDecodeCode128Edges(CorvexaContext& ctx, Reader reader);
+EdgeRead CvxDecodeUpcEdges(CorvexaContext& ctx, Reader reader);  // UPC-A and EAN-13
 
 // The reader has crossed the symbol, meeting its characters in that order.
 inline void NotePlace(CorvexaContext& ctx, const Reader& reader, Order order) {

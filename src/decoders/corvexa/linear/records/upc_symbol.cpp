@@ -94,15 +94,21 @@ struct Reading {
   int Cost() const { return std::accumulate(costs.begin(), costs.end(), 0); }
 };
 
-// `first` counts the digits as they are met.
+// `first` counts the digits as they are met. A left half is given up at the first digit whose parity no leading digit
+// allows.
 bool CvxEdgeChars(Reading& reading, int first, const ModelSet& leftModels) {
+  unsigned known = 0;  // parity bits of the digits read in this call
   for (int met = first; met < first + kHalfDigits; ++met) {
     const int place = reading.order == Order::AsPrinted ? met : 2 * kHalfDigits - 1 - met;
     const auto character = reading.reader.CvxEdgeChar(place < kHalfDigits ? leftModels : kUpcSetC, reading.order);
     if (!character) return false;
     reading.digits[place] = '0' + character->value % 10;
     reading.costs[place] = character->cost;
-    if (place < kHalfDigits && character->value >= 10) reading.parity ^= 1U << (kHalfDigits - 1 - place);
+    if (place >= kHalfDigits) continue;
+    const unsigned bit = 1U << (kHalfDigits - 1 - place);
+    if (character->value >= 10) reading.parity ^= bit;
+    known |= bit;
+    if (!upc::Ean13ParityPossible(reading.parity, known)) return false;
   }
   return upc::Ean13LeadingDigit(reading.parity).has_value();
 }
@@ -117,10 +123,12 @@ std::optional<Reading> ReadAfterGuard(const Reader& reader, Order order, const M
 // One check digit is little against guesses like these: the poorer the fit, the more lines must agree.
 int VotesNeeded(Reading reading) {
   constexpr int kFewestVotes = 3;
+  constexpr int kCostlyTotal = Fixed(6);   // of all twelve digits
+  constexpr int kUnevenStep = Fixed(0.5);  // between neighbouring digits
   constexpr std::array kLimitsByRank{Fixed(1.125), Fixed(0.9375), Fixed(0.75), Fixed(0.625), Fixed(0.5625)};
   auto& costs = reading.costs;
-  int votes = reading.Cost() > Fixed(6);
-  for (size_t place = 1; place < costs.size(); ++place) votes += CvxAbs(costs[place] - costs[place - 1]) > Fixed(0.5);
+  int votes = reading.Cost() > kCostlyTotal;
+  for (size_t place = 1; place < costs.size(); ++place) votes += CvxAbs(costs[place] - costs[place - 1]) > kUnevenStep;
   std::ranges::sort(costs, std::greater());
   for (size_t rank = 0; rank < kLimitsByRank.size(); ++rank) votes += costs[rank] > kLimitsByRank[rank];
   return std::max(votes, kFewestVotes);
@@ -128,25 +136,25 @@ int VotesNeeded(Reading reading) {
 
 }  // namespace
 
-bool CvxDecodeUpcEdges(CorvexaContext& ctx, Reader reader) {
+EdgeRead CvxDecodeUpcEdges(CorvexaContext& ctx, Reader reader) {
   using enum MenuTag;
   constexpr int kFewestRecords = 20;
-  if (!ctx.menu.On(UpcFar) || !(ctx.menu.On(UpcAOn) || ctx.menu.On(Ean13On))) return false;
-  if (reader.Remaining() < kFewestRecords || !ReadStartGuard(reader)) return false;
+  if (!ctx.menu.On(UpcFar) || !(ctx.menu.On(UpcAOn) || ctx.menu.On(Ean13On))) return EdgeRead::NoSymbol;
+  if (reader.Remaining() < kFewestRecords || !ReadStartGuard(reader)) return EdgeRead::NoSymbol;
 
   const ModelSet& leftModels = ctx.menu.On(Ean13On) ? kUpcSetsAB : kUpcSetA;
   const auto forwards = ReadAfterGuard(reader, Order::AsPrinted, leftModels);
   const auto backwards = ReadAfterGuard(reader, Order::Reversed, leftModels);
   const auto& best = !backwards || (forwards && forwards->Cost() <= backwards->Cost()) ? forwards : backwards;
-  if (!best) return false;
+  if (!best) return EdgeRead::NoSymbol;
 
   const ByteView printed = best->digits;
   const auto digits = CvxCompleteEan13(printed.first(kHalfDigits), best->parity, printed.last(kHalfDigits));
-  if (!digits) return false;
+  if (!digits) return EdgeRead::NoSymbol;
   NotePlace(ctx, best->reader, best->order);
-  if (!CvxUpcFinish(ctx, *digits, std::nullopt)) return false;
+  if (!CvxUpcFinish(ctx, *digits, std::nullopt)) return EdgeRead::Refused;
   ctx.result.voteLevel = VotesNeeded(*best);
-  return true;
+  return EdgeRead::Read;
 }
 
 }  // namespace kestro::records

@@ -64,7 +64,7 @@ bool EmulateGs1(CorvexaContext& ctx) {
   TextWriter& message = ctx.result.message;
   const int emulation = ctx.menu[Gs1Emulation];
   if (emulation < 1 || emulation > kWithoutIdentifier) return false;
-  if (message.Size() != 14 || CvxMod10Sum(message.Written()) != 0) return false;
+  if (message.Size() != 14 || !EndsWithMod10Check(message.Written())) return false;
   if (emulation != kWithoutIdentifier) message.Insert(0, "01");
   CvxLabelRead(ctx.result, CvxLetter::Interleaved2of5, {'C', '1'}, 1);
   return true;

@@ -3,6 +3,7 @@
 #include "decoders/corvexa/core/context.h"
 #include "decoders/corvexa/linear/checks.h"
 #include "decoders/corvexa/linear/upc/add_on.h"
+#include "decoders/symbology/linear/check_digit.h"
 
 namespace kestro {
 namespace {
@@ -104,16 +105,10 @@ std::optional<int> Conclude(CorvexaContext& ctx, const Family& family, std::opti
   return addOn;
 }
 
-// Of an add-on only a price is kept: five digits, the first of which names the currency.
 void RewriteAsIsbn(CorvexaContext& ctx, const CvxEan13Digits& digits, int addOnDigits) {
   TextWriter& message = ctx.result.message;
   const size_t numberLength = digits.size() - (EmulationOf(ctx) == Emulation::None && !ctx.menu.On(Ean13SendCheck));
-  const std::span<uint8_t> price = message.Written().last(addOnDigits);
-  if (price.size() < 5 || price[0] < '1' || price[0] > '5') {
-    message.Truncate(numberLength);
-  } else if (price[0] == '5' && AsText(price) != "59999") {
-    price[0] = '0';
-  }
+  if (!upc::KeepBookPrice(message.Written().last(addOnDigits))) message.Truncate(numberLength);
   const auto body = std::span(digits).subspan<3, 9>();
   message.Erase(0, numberLength);
   message.Insert(0, body);
@@ -128,7 +123,7 @@ std::optional<CvxEan13Digits> CvxCompleteEan13(ByteView left, unsigned leftParit
   if (!leading) return std::nullopt;
   CvxEan13Digits digits{*leading};
   std::ranges::copy(right, std::ranges::copy(left, digits.begin() + 1).out);
-  return CvxMod10Sum(digits) == 0 ? std::optional(digits) : std::nullopt;
+  return EndsWithMod10Check(digits) ? std::optional(digits) : std::nullopt;
 }
 
 bool CvxUpcFinish(CorvexaContext& ctx, const CvxEan13Digits& digits, std::optional<CvxUpcMeasures> measures) {
@@ -138,13 +133,13 @@ bool CvxUpcFinish(CorvexaContext& ctx, const CvxEan13Digits& digits, std::option
   WriteDigits(ctx, family, ByteView(digits).subspan(isUpcA), EmulationOf(ctx));
 
   const std::string_view number = AsText(digits);
-  if (ctx.menu.On(Coupon) && (number.starts_with("05") || number.starts_with("99"))) {
+  if (ctx.menu.On(Coupon) && upc::IsCouponNumber(number)) {
     ctx.result.append = CvxAppend::CouponUpc;
   }
   const auto addOnDigits = Conclude(ctx, family, measures);
   if (!addOnDigits) return false;
   const std::string_view text = ctx.result.message.Text();
-  if (!isUpcA && ctx.menu.On(Isbn) && (text.starts_with("978") || text.starts_with("979"))) {
+  if (!isUpcA && ctx.menu.On(Isbn) && upc::IsBooklandNumber(text)) {
     RewriteAsIsbn(ctx, digits, *addOnDigits);
   }
   return true;

@@ -5,23 +5,23 @@
 #include "decoders/corvexa/core/context.h"
 #include "decoders/corvexa/linear/checks.h"
 #include "decoders/corvexa/linear/upc/message.h"
+#include "decoders/symbology/linear/check_digit.h"
+#include "decoders/symbology/linear/upc_ean.h"
 
 namespace kestro {
 namespace {
 
+using upc::kCentreGuardElements;
 using upc::kDigitElements;
 using upc::kDigitModules;
-
-constexpr int kOuterGuardElements = 3;
-constexpr int kCentreGuardElements = 5;
-constexpr int kEan13Elements = 59;
+using upc::kEan13Elements;
 
 // An outer guard and the digits behind it. A symbol of two halves is two of these, facing each other.
 class Half {
  public:
   Half(const EdgeList& edges, CvxSpan span, bool fromEnd, int digits) : guard_(edges, span, fromEnd), digits_(digits) {}
 
-  CvxElements Digit(int index) const { return guard_.From(kOuterGuardElements + index * kDigitElements); }
+  CvxElements Digit(int index) const { return guard_.From(upc::kGuardElements + index * kDigitElements); }
   int DigitWidth(int index) const { return Digit(index).Width(0, kDigitElements); }
   CvxElements GuardPair(int first) const { return guard_.From(first); }
   CvxElements InnerGuard() const { return Digit(digits_); }
@@ -164,7 +164,7 @@ bool CvxDecodeEan8(CorvexaContext& ctx) {
   StaticVector<uint8_t, 8> digits;
   digits.Append(symbol->left.text);
   digits.Append(symbol->right.text);
-  if (CvxMod10Sum(digits) != 0) return false;
+  if (!EndsWithMod10Check(digits)) return false;
   ctx.linear.reversed = symbol->reversed;
   return CvxUpcFinishEan8(ctx, digits, Measures(ctx, halves));
 }

@@ -7,6 +7,7 @@
 #include "decoders/corvexa/core/context.h"
 #include "decoders/corvexa/linear/checks.h"
 #include "decoders/corvexa/stacked/pdf417/composite_data.h"
+#include "decoders/symbology/linear/check_digit.h"
 #include "decoders/symbology/pdf417/compaction.h"
 
 namespace kestro::cvx_pdf417 {
@@ -266,7 +267,7 @@ class Interpreter {
     CvxInsertChar(message_, '0', kCheckAt);
     if (message_.Overflowed()) return false;
     const auto gtin = message_.Written().subspan(kIdentifierDigits, kGtinDigits);
-    gtin.back() += (10 - CvxMod10Sum(gtin)) % 10;
+    gtin.back() = Mod10CheckDigit(gtin.first(kGtinDigits - 1));
     return true;
   }
 
