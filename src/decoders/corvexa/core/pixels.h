@@ -1,7 +1,9 @@
 // Greys, thresholds and classes of the current image. Fixed-point positions have ctx.frame.fractionBits.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include "decoders/corvexa/core/context.h"
@@ -31,6 +33,9 @@ inline constexpr std::array<std::array<int16_t, 4>, 16> CvxCubicTaps = {{
     {-1, 10, 255, -8},
 }};
 
+// Greys and thresholds are compared in 1/65536 grey level, whatever the fraction bits.
+inline constexpr int kCvxGreyBits = 16;
+
 inline const CvxGrid& CvxCurrentThresholds(const CorvexaContext& ctx) { return ctx.regions[ctx.frame.thresholds]; }
 
 // Fills the tile that holds a pixel of the image.
@@ -49,7 +54,6 @@ inline int CvxBitAt(CorvexaContext& ctx, int x, int y) {
 }
 
 // All three answer in 1/65536 grey level whatever the fraction bits, and take a position outside as on the border.
-inline constexpr int kCvxGreyBits = 16;
 int CvxGreyBilinear(const CorvexaContext& ctx, CvxPoint p);
 int CvxGreyBicubic(const CorvexaContext& ctx, CvxPoint p);  // bilinear at vigour 0 and near the border
 int CvxThresholdAt(const CorvexaContext& ctx, CvxPoint p);
@@ -57,7 +61,69 @@ int CvxThresholdAt(const CorvexaContext& ctx, CvxPoint p);
 // At ctx.probe.point; nothing near the border.
 std::optional<int> CvxBicubicAtWalker(const CorvexaContext& ctx);
 
-int CvxPixelClass(const CorvexaContext& ctx, CvxPoint p);
+// The four values around p, which has `bits` fraction bits, each weighted by its nearness; the weights sum to
+// 2^(2 * bits). Where p lies on a row or a column of values, the next one is not read. Sum must hold 2^(2 * bits)
+// times the largest value.
+template <typename Sum, typename Value>
+[[gnu::always_inline]] inline Sum CvxBilinearSum(const Value* values, int stride, CvxPoint p, int bits) {
+  const int one = 1 << bits;
+  const int across = p.x & (one - 1);
+  const int down = p.y & (one - 1);
+  const Value* const above = values + (p.y >> bits) * stride + (p.x >> bits);
+  const auto alongRow = [&](const Value* row) { return row[0] * one + across * (row[across != 0] - row[0]); };
+  const int top = alongRow(above);
+  return Sum{top} * one + Sum{down} * (alongRow(down != 0 ? above + stride : above) - top);
+}
+
+// The same in 1/65536.
+template <typename Value>
+int CvxBilinear(const Value* values, int stride, CvxPoint p, int bits) {
+  const auto sum = CvxBilinearSum<int64_t>(values, stride, p, bits);
+  return static_cast<int>(2 * bits <= kCvxGreyBits ? sum << (kCvxGreyBits - 2 * bits) : sum >> (2 * bits - kCvxGreyBits));
+}
+
+// The class of positions under the sampling frame of the moment. A loop over many positions makes one and so looks up
+// the image, the thresholds and the frame only once.
+class CvxPixelClassifier {
+ public:
+  explicit CvxPixelClassifier(const CorvexaContext& ctx)
+      : pixels_(ctx.View().pixels),
+        stride_(ctx.View().stride),
+        thresholds_(CvxCurrentThresholds(ctx).cells.data()),
+        columns_(CvxCurrentThresholds(ctx).Columns()),
+        last_(CvxPoint{ctx.View().width - 1, ctx.View().height - 1} << ctx.frame.fractionBits),
+        bits_(ctx.frame.fractionBits),
+        light_(ctx.frame.light),
+        dark_(ctx.frame.dark) {}
+
+  [[gnu::always_inline]] int operator()(CvxPoint p) const {
+    if (p.x < 0 || p.y < 0 || p.x > last_.x || p.y > last_.y) return kCvxOutside;
+    return IsLight(p) ? light_ : dark_;
+  }
+
+ private:
+  // Up to 4 fraction bits, neither shift to 1/65536 cuts bits off, so the sums are compared as they are: the
+  // threshold's has 8 fraction bits more. Thresholds are at most 16 times a grey, so its sum stays below 2^28.
+  [[gnu::always_inline]] bool IsLight(CvxPoint p) const {
+    constexpr int kThresholdBits = 2 * kCvxCellBits;
+    if (bits_ > kCvxCellBits) {
+      return CvxBilinear(pixels_, stride_, p, bits_) >= CvxBilinear(thresholds_, columns_, p, bits_ + kCvxCellBits);
+    }
+    const int grey = CvxBilinearSum<int>(pixels_, stride_, p, bits_);
+    return grey << kThresholdBits >= CvxBilinearSum<int>(thresholds_, columns_, p, bits_ + kCvxCellBits);
+  }
+
+  const uint8_t* pixels_;
+  int stride_;
+  const int* thresholds_;
+  int columns_;
+  CvxPoint last_;
+  int bits_;
+  int light_;
+  int dark_;
+};
+
+inline int CvxPixelClass(const CorvexaContext& ctx, CvxPoint p) { return CvxPixelClassifier(ctx)(p); }
 int CvxPixelClassBicubic(const CorvexaContext& ctx, CvxPoint p);
 
 // The class of the module at p, sharpened against its neighbours along u and v.

@@ -9,8 +9,9 @@ bool CvxRunDominates(const CorvexaContext& ctx, int percent, CvxPoint from, CvxP
   const int samples = (walker.steps + spacing - 1) / spacing;
   int inkAllowed = percent * samples / 100;
   int groundNeeded = samples - inkAllowed;
+  const CvxPixelClassifier classOf(ctx);
   for (int sample = 0; sample < samples; ++sample) {
-    const int pixelClass = CvxPixelClass(ctx, walker.at);
+    const int pixelClass = classOf(walker.at);
     if (pixelClass == 1 && --inkAllowed < 0) return true;
     if (pixelClass == 0 && --groundNeeded == 0) return false;
     for (int step = 0; step < spacing; ++step) CvxWalkStep(walker);
