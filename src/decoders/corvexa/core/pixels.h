@@ -79,7 +79,8 @@ template <typename Sum, typename Value>
 template <typename Value>
 int CvxBilinear(const Value* values, int stride, CvxPoint p, int bits) {
   const auto sum = CvxBilinearSum<int64_t>(values, stride, p, bits);
-  return static_cast<int>(2 * bits <= kCvxGreyBits ? sum << (kCvxGreyBits - 2 * bits) : sum >> (2 * bits - kCvxGreyBits));
+  return static_cast<int>(2 * bits <= kCvxGreyBits ? sum << (kCvxGreyBits - 2 * bits)
+                                                   : sum >> (2 * bits - kCvxGreyBits));
 }
 
 // The class of positions under the sampling frame of the moment. A loop over many positions makes one and so looks up

@@ -101,7 +101,7 @@ void WalkPath(const PixelPath path, int remainder, uint8_t* samples, SampleAt sa
 void SampleCubic(const ImageView& image, CvxLineWalker walker, int shift, std::span<uint8_t> samples) {
   constexpr int kPhases = 1 << kPhaseBits;
   const bool xMajor = walker.XMajor();
-  const int lineStep = xMajor ? 1 : image.stride;  // from one line of the neighbourhood to the next
+  const int lineStep = xMajor ? 1 : image.stride;   // from one line of the neighbourhood to the next
   const int pixelStep = xMajor ? image.stride : 1;  // along a line
   const uint8_t* summed = nullptr;
   int summedPhase = 0;
@@ -122,8 +122,8 @@ void SampleCubic(const ImageView& image, CvxLineWalker walker, int shift, std::s
       summedPhase = acrossPhase;
     }
     const auto& taps = CvxCubicTaps[(xMajor ? p.x : p.y) % kPhases];
-    const int sum = (1 << 15) + taps[0] * lineSums[0] + taps[1] * lineSums[1] + taps[2] * lineSums[2] +
-                    taps[3] * lineSums[3];
+    const int sum =
+        (1 << 15) + taps[0] * lineSums[0] + taps[1] * lineSums[1] + taps[2] * lineSums[2] + taps[3] * lineSums[3];
     sample = static_cast<uint8_t>(std::clamp(sum >> 16, 0, 255));
   }
 }
