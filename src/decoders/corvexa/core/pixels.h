@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <optional>
 
@@ -84,7 +85,11 @@ int CvxBilinear(const Value* values, int stride, CvxPoint p, int bits) {
 }
 
 // The class of positions under the sampling frame of the moment. A loop over many positions makes one and so looks up
-// the image, the thresholds and the frame only once.
+// the image, the thresholds and the frame only once; CvxWithPixelClassifier makes one whose fraction bits are a
+// constant, which turns the shifts and masks of the interpolation into immediates.
+inline constexpr int kCvxAnyFractionBits = -1;
+
+template <int kFractionBits = kCvxAnyFractionBits>
 class CvxPixelClassifier {
  public:
   explicit CvxPixelClassifier(const CorvexaContext& ctx)
@@ -95,7 +100,9 @@ class CvxPixelClassifier {
         last_(CvxPoint{ctx.View().width - 1, ctx.View().height - 1} << ctx.frame.fractionBits),
         bits_(ctx.frame.fractionBits),
         light_(ctx.frame.light),
-        dark_(ctx.frame.dark) {}
+        dark_(ctx.frame.dark) {
+    assert(kFractionBits == kCvxAnyFractionBits || kFractionBits == bits_);
+  }
 
   [[gnu::always_inline]] int operator()(CvxPoint p) const {
     if (p.x < 0 || p.y < 0 || p.x > last_.x || p.y > last_.y) return kCvxOutside;
@@ -103,15 +110,21 @@ class CvxPixelClassifier {
   }
 
  private:
+  int Bits() const { return kFractionBits == kCvxAnyFractionBits ? bits_ : kFractionBits; }
+
   // Up to 4 fraction bits, neither shift to 1/65536 cuts bits off, so the sums are compared as they are: the
   // threshold's has 8 fraction bits more. Thresholds are at most 16 times a grey, so its sum stays below 2^28.
   [[gnu::always_inline]] bool IsLight(CvxPoint p) const {
     constexpr int kThresholdBits = 2 * kCvxCellBits;
-    if (bits_ > kCvxCellBits) {
-      return CvxBilinear(pixels_, stride_, p, bits_) >= CvxBilinear(thresholds_, columns_, p, bits_ + kCvxCellBits);
-    }
-    const int grey = CvxBilinearSum<int>(pixels_, stride_, p, bits_);
-    return grey << kThresholdBits >= CvxBilinearSum<int>(thresholds_, columns_, p, bits_ + kCvxCellBits);
+    const int bits = Bits();
+    if (bits > kCvxCellBits) return IsLightFinely(p);
+    const int grey = CvxBilinearSum<int>(pixels_, stride_, p, bits);
+    return grey << kThresholdBits >= CvxBilinearSum<int>(thresholds_, columns_, p, bits + kCvxCellBits);
+  }
+
+  // Kept out of the loops that classify, which it would slow down.
+  [[gnu::noinline]] bool IsLightFinely(CvxPoint p) const {
+    return CvxBilinear(pixels_, stride_, p, bits_) >= CvxBilinear(thresholds_, columns_, p, bits_ + kCvxCellBits);
   }
 
   const uint8_t* pixels_;
@@ -124,7 +137,26 @@ class CvxPixelClassifier {
   int dark_;
 };
 
-inline int CvxPixelClass(const CorvexaContext& ctx, CvxPoint p) { return CvxPixelClassifier(ctx)(p); }
+// Calls work(classOf) with the classifier of the context's sampling frame.
+template <typename Work>
+decltype(auto) CvxWithPixelClassifier(const CorvexaContext& ctx, Work work) {
+  switch (ctx.frame.fractionBits) {
+    case 0:
+      return work(CvxPixelClassifier<0>(ctx));
+    case 1:
+      return work(CvxPixelClassifier<1>(ctx));
+    case 2:
+      return work(CvxPixelClassifier<2>(ctx));
+    case 3:
+      return work(CvxPixelClassifier<3>(ctx));
+    case 4:
+      return work(CvxPixelClassifier<4>(ctx));
+    default:
+      return work(CvxPixelClassifier<>(ctx));
+  }
+}
+
+inline int CvxPixelClass(const CorvexaContext& ctx, CvxPoint p) { return CvxPixelClassifier<>(ctx)(p); }
 int CvxPixelClassBicubic(const CorvexaContext& ctx, CvxPoint p);
 
 // The class of the module at p, sharpened against its neighbours along u and v.

@@ -9,14 +9,15 @@ bool CvxRunDominates(const CorvexaContext& ctx, int percent, CvxPoint from, CvxP
   const int samples = (walker.steps + spacing - 1) / spacing;
   int inkAllowed = percent * samples / 100;
   int groundNeeded = samples - inkAllowed;
-  const CvxPixelClassifier classOf(ctx);
-  for (int sample = 0; sample < samples; ++sample) {
-    const int pixelClass = classOf(walker.at);
-    if (pixelClass == 1 && --inkAllowed < 0) return true;
-    if (pixelClass == 0 && --groundNeeded == 0) return false;
-    for (int step = 0; step < spacing; ++step) CvxWalkStep(walker);
-  }
-  return false;
+  return CvxWithPixelClassifier(ctx, [&](const auto& classOf) {
+    for (int sample = 0; sample < samples; ++sample) {
+      const int pixelClass = classOf(walker.at);
+      if (pixelClass == 1 && --inkAllowed < 0) return true;
+      if (pixelClass == 0 && --groundNeeded == 0) return false;
+      for (int step = 0; step < spacing; ++step) CvxWalkStep(walker);
+    }
+    return false;
+  });
 }
 
 bool CvxWalkPairRetract(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& b, CvxWalkerPair& c, int rounds,
