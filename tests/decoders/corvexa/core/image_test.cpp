@@ -71,8 +71,9 @@ TEST(CvxPixels, ClassesCompareTheGreyWithItsThresholdAtEveryPrecision) {
         const CvxPoint p{static_cast<int>(random() % ((96 << bits) + 1)),
                          static_cast<int>(random() % ((60 << bits) + 1))};
         const bool light = CvxGreyBilinear(bench.ctx, p) >= CvxThresholdAt(bench.ctx, p);
-        ASSERT_EQ(CvxPixelClass(bench.ctx, p), light ? bench.ctx.frame.light : bench.ctx.frame.dark)
-            << bits << ": " << p.x << ',' << p.y;
+        const int expected = light ? bench.ctx.frame.light : bench.ctx.frame.dark;
+        ASSERT_EQ(CvxPixelClass(bench.ctx, p), expected) << bits << ": " << p.x << ',' << p.y;
+        ASSERT_EQ(CvxWithPixelClassifier(bench.ctx, [&](const auto& classOf) { return classOf(p); }), expected);
       }
       EXPECT_EQ(CvxPixelClass(bench.ctx, (CvxPoint{96, 0} << bits) + CvxPoint{1, 0}), kCvxOutside);
       EXPECT_EQ(CvxPixelClass(bench.ctx, CvxPoint{0, -1}), kCvxOutside);
