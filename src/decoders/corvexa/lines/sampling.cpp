@@ -97,12 +97,12 @@ void WalkPath(const PixelPath path, int remainder, uint8_t* samples, SampleAt sa
 
 // Bicubic samples along a walk in sixteenths of a pixel. The filter runs first across the major axis, down the four
 // lines of pixels of the neighbourhood that cross it; their sums stay the same while the neighbourhood and the phase
-// across do, which on a line near an axis holds for many samples together.
+// across do, which on a line near an axis holds for many samples together. The points lie inside the image.
+template <bool kXMajor>
 void SampleCubic(const ImageView& image, CvxLineWalker walker, int shift, std::span<uint8_t> samples) {
-  constexpr int kPhases = 1 << kPhaseBits;
-  const bool xMajor = walker.XMajor();
-  const int lineStep = xMajor ? 1 : image.stride;   // from one line of the neighbourhood to the next
-  const int pixelStep = xMajor ? image.stride : 1;  // along a line
+  constexpr int kPhaseMask = (1 << kPhaseBits) - 1;
+  const int lineStep = kXMajor ? 1 : image.stride;   // from one line of the neighbourhood to the next
+  const int pixelStep = kXMajor ? image.stride : 1;  // along a line
   const uint8_t* summed = nullptr;
   int summedPhase = 0;
   std::array<int, 4> lineSums{};
@@ -110,7 +110,7 @@ void SampleCubic(const ImageView& image, CvxLineWalker walker, int shift, std::s
     const CvxPoint p = walker.at << shift;
     CvxWalkStep(walker);
     const uint8_t* const corner = &image.At((p.x >> kPhaseBits) - 1, (p.y >> kPhaseBits) - 1);
-    const int acrossPhase = (xMajor ? p.y : p.x) % kPhases;
+    const int acrossPhase = (kXMajor ? p.y : p.x) & kPhaseMask;
     if (corner != summed || acrossPhase != summedPhase) {
       const auto& taps = CvxCubicTaps[acrossPhase];
       for (int line = 0; line < 4; ++line) {
@@ -121,7 +121,7 @@ void SampleCubic(const ImageView& image, CvxLineWalker walker, int shift, std::s
       summed = corner;
       summedPhase = acrossPhase;
     }
-    const auto& taps = CvxCubicTaps[(xMajor ? p.x : p.y) % kPhases];
+    const auto& taps = CvxCubicTaps[(kXMajor ? p.x : p.y) & kPhaseMask];
     const int sum =
         (1 << 15) + taps[0] * lineSums[0] + taps[1] * lineSums[1] + taps[2] * lineSums[2] + taps[3] * lineSums[3];
     sample = static_cast<uint8_t>(std::clamp(sum >> 16, 0, 255));
@@ -171,7 +171,13 @@ std::optional<CvxGreyRange> CvxSampleLine(CorvexaContext& ctx, CvxPoint from, Cv
   if (!inner.Contains(from >> precision) || !inner.Contains(to >> precision)) return std::nullopt;
 
   const int count = SetExtent(line, CvxHeading::Of(to - from));
-  SampleCubic(image, CvxWalkInit(from, to), kPhaseBits - precision, std::span(line.sampleBuffer).first(count));
+  const CvxLineWalker walker = CvxWalkInit(from, to);
+  const auto samples = std::span(line.sampleBuffer).first(count);
+  if (walker.XMajor()) {
+    SampleCubic<true>(image, walker, kPhaseBits - precision, samples);
+  } else {
+    SampleCubic<false>(image, walker, kPhaseBits - precision, samples);
+  }
   return RangeOf(line.samples);
 }
 
