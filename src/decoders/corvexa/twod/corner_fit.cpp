@@ -1,5 +1,8 @@
 #include "decoders/corvexa/twod/corner_fit.h"
 
+#include <algorithm>
+#include <span>
+
 #include "decoders/corvexa/core/pixels.h"
 
 namespace kestro {
@@ -37,18 +40,54 @@ bool CvxWalkPairRetract(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPa
   return false;
 }
 
+namespace {
+
+// The runs that one fit has judged so far. Once its sides swing about the edge of the ink, the same runs come up
+// again, and the image has not changed in the meantime.
+class JudgedRuns {
+ public:
+  JudgedRuns(const CorvexaContext& ctx, int spacing) : ctx_(ctx), spacing_(spacing) {}
+
+  bool Inked(CvxPoint from, CvxPoint to) {
+    constexpr int kInkPercent = 10;
+    for (const Run& run : std::span(runs_).first(count_)) {
+      if (run.from == from && run.to == to) return run.inked;
+    }
+    const bool inked = CvxRunDominates(ctx_, kInkPercent, from, to, spacing_);
+    runs_[next_] = {from, to, inked};
+    next_ = (next_ + 1) % runs_.size();
+    count_ = std::min(count_ + 1, runs_.size());
+    return inked;
+  }
+
+ private:
+  struct Run {
+    CvxPoint from;
+    CvxPoint to;
+    bool inked = false;
+  };
+
+  const CorvexaContext& ctx_;
+  int spacing_;
+  std::array<Run, 16> runs_{};  // the newest, round the ring
+  size_t next_ = 0;
+  size_t count_ = 0;
+};
+
+}  // namespace
+
 bool CvxWalkPairFit(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& b, CvxWalkerPair& c, int rounds,
                     int step, int spacing) {
-  constexpr int kInkPercent = 10;
   constexpr int kSwingsToSettle = 3;
   constexpr unsigned kAllFourWalkers = 0b1111;
+  JudgedRuns runs(ctx, spacing);
 
   // Answers a bit for each end that moved inwards.
   const auto fitSide = [&](CvxWalkerPair& neighbour, auto advance, auto retreat) {
     const CvxPoint middle = CvxPointDivRound(b.At() + neighbour.At(), 2);
     unsigned advanced = 0;
     for (CvxWalkerPair* end : {&b, &neighbour}) {
-      const bool clear = !CvxRunDominates(ctx, kInkPercent, end->At(), middle, spacing);
+      const bool clear = !runs.Inked(end->At(), middle);
       (clear ? advance : retreat)(*end, step);
       advanced = advanced << 1 | clear;
     }
