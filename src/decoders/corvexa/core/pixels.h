@@ -84,11 +84,12 @@ int CvxBilinear(const Value* values, int stride, CvxPoint p, int bits) {
                                                    : sum >> (2 * bits - kCvxGreyBits));
 }
 
+// A classifier's fraction bits when they are only known at run time.
+inline constexpr int kCvxAnyFractionBits = -1;
+
 // The class of positions under the sampling frame of the moment. A loop over many positions makes one and so looks up
 // the image, the thresholds and the frame only once; CvxWithPixelClassifier makes one whose fraction bits are a
 // constant, which turns the shifts and masks of the interpolation into immediates.
-inline constexpr int kCvxAnyFractionBits = -1;
-
 template <int kFractionBits = kCvxAnyFractionBits>
 class CvxPixelClassifier {
  public:

@@ -1,45 +1,12 @@
 #include "decoders/corvexa/twod/corner_fit.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "decoders/corvexa/core/pixels.h"
 
 namespace kestro {
-
-bool CvxRunDominates(const CorvexaContext& ctx, int percent, CvxPoint from, CvxPoint to, int spacing) {
-  CvxLineWalker walker = CvxWalkInit(from, to);
-  const int samples = (walker.steps + spacing - 1) / spacing;
-  int inkAllowed = percent * samples / 100;
-  int groundNeeded = samples - inkAllowed;
-  return CvxWithPixelClassifier(ctx, [&](const auto& classOf) {
-    for (int sample = 0; sample < samples; ++sample) {
-      const int pixelClass = classOf(walker.at);
-      if (pixelClass == 1 && --inkAllowed < 0) return true;
-      if (pixelClass == 0 && --groundNeeded == 0) return false;
-      for (int step = 0; step < spacing; ++step) CvxWalkStep(walker);
-    }
-    return false;
-  });
-}
-
-bool CvxWalkPairRetract(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& b, CvxWalkerPair& c, int rounds,
-                        int step) {
-  constexpr int kInkPercent = 15;
-  const auto pullBack = [&](CvxWalkerPair& neighbour, auto retreat) {
-    if (!CvxRunDominates(ctx, kInkPercent, b.At(), neighbour.At())) return false;
-    retreat(b, step);
-    retreat(neighbour, step);
-    return true;
-  };
-  for (int round = 0; round < rounds; ++round) {
-    const bool movedFirst = pullBack(a, CvxPairRetreatFirst);
-    const bool movedSecond = pullBack(c, CvxPairRetreatSecond);
-    if (!movedFirst && !movedSecond) return true;
-  }
-  return false;
-}
-
 namespace {
 
 // The runs that one fit has judged so far. Once its sides swing about the edge of the ink, the same runs come up
@@ -75,6 +42,39 @@ class JudgedRuns {
 };
 
 }  // namespace
+
+bool CvxRunDominates(const CorvexaContext& ctx, int percent, CvxPoint from, CvxPoint to, int spacing) {
+  CvxLineWalker walker = CvxWalkInit(from, to);
+  const int samples = (walker.steps + spacing - 1) / spacing;
+  int inkAllowed = percent * samples / 100;
+  int groundNeeded = samples - inkAllowed;
+  return CvxWithPixelClassifier(ctx, [&](const auto& classOf) {
+    for (int sample = 0; sample < samples; ++sample) {
+      const int pixelClass = classOf(walker.at);
+      if (pixelClass == 1 && --inkAllowed < 0) return true;
+      if (pixelClass == 0 && --groundNeeded == 0) return false;
+      for (int step = 0; step < spacing; ++step) CvxWalkStep(walker);
+    }
+    return false;
+  });
+}
+
+bool CvxWalkPairRetract(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& b, CvxWalkerPair& c, int rounds,
+                        int step) {
+  constexpr int kInkPercent = 15;
+  const auto pullBack = [&](CvxWalkerPair& neighbour, auto retreat) {
+    if (!CvxRunDominates(ctx, kInkPercent, b.At(), neighbour.At())) return false;
+    retreat(b, step);
+    retreat(neighbour, step);
+    return true;
+  };
+  for (int round = 0; round < rounds; ++round) {
+    const bool movedFirst = pullBack(a, CvxPairRetreatFirst);
+    const bool movedSecond = pullBack(c, CvxPairRetreatSecond);
+    if (!movedFirst && !movedSecond) return true;
+  }
+  return false;
+}
 
 bool CvxWalkPairFit(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& b, CvxWalkerPair& c, int rounds,
                     int step, int spacing) {
