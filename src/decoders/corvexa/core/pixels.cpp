@@ -41,38 +41,19 @@ uint32_t BrightPixels(const ImageView& view, const CvxGrid& thresholds, int left
          BrighterThanRamp(pixels + kCvxCell, middle, thresholdAt(left + kCvxTile));
 }
 
-bool Inside(const CorvexaContext& ctx, CvxPoint p) {
-  const CvxPoint last = CvxPoint{ctx.View().width - 1, ctx.View().height - 1} << ctx.frame.fractionBits;
-  return Rect{0, 0, last.x, last.y}.Contains(p);
-}
-
 // Whether everything within `reach` of p has the pixels around it that the cubic filter needs.
 bool HasCubicSupport(const CorvexaContext& ctx, CvxPoint p, CvxPoint reach = {}) {
   const Rect inner{1, 1, ctx.View().width - 3, ctx.View().height - 3};
   return inner.Contains((p - reach) >> ctx.frame.fractionBits) && inner.Contains((p + reach) >> ctx.frame.fractionBits);
 }
 
-// Between the four values around p, which has `bits` fraction bits; in 1/65536.
-template <typename Value>
-int Bilinear(const Value* values, int stride, CvxPoint p, int bits) {
-  const int one = 1 << bits;
-  const int across = p.x & (one - 1);
-  const int down = p.y & (one - 1);
-  const Value* const above = values + (p.y >> bits) * stride + (p.x >> bits);
-  const auto alongRow = [&](const Value* row) { return row[0] * one + across * (row[across != 0] - row[0]); };
-  const int top = alongRow(above);
-  const int64_t mixed = int64_t{top} * one + int64_t{down} * (alongRow(down != 0 ? above + stride : above) - top);
-  return static_cast<int>(2 * bits <= kCvxGreyBits ? mixed << (kCvxGreyBits - 2 * bits)
-                                                   : mixed >> (2 * bits - kCvxGreyBits));
-}
-
 int GreyInside(const CorvexaContext& ctx, CvxPoint p) {
-  return Bilinear(ctx.View().pixels, ctx.View().stride, p, ctx.frame.fractionBits);
+  return CvxBilinear(ctx.View().pixels, ctx.View().stride, p, ctx.frame.fractionBits);
 }
 
 int ThresholdInside(const CorvexaContext& ctx, CvxPoint p) {
   const CvxGrid& grid = CvxCurrentThresholds(ctx);
-  return Bilinear(grid.cells.data(), grid.Columns(), p, ctx.frame.fractionBits + kCvxCellBits);
+  return CvxBilinear(grid.cells.data(), grid.Columns(), p, ctx.frame.fractionBits + kCvxCellBits);
 }
 
 CvxPoint Clamped(const CorvexaContext& ctx, CvxPoint p) {
@@ -136,10 +117,6 @@ int CvxGreyBicubic(const CorvexaContext& ctx, CvxPoint p) {
 std::optional<int> CvxBicubicAtWalker(const CorvexaContext& ctx) {
   if (!HasCubicSupport(ctx, ctx.probe.point)) return std::nullopt;
   return Cubic(ctx, ctx.probe.point);
-}
-
-int CvxPixelClass(const CorvexaContext& ctx, CvxPoint p) {
-  return Inside(ctx, p) ? ClassOf(ctx, p, GreyInside(ctx, p)) : kCvxOutside;
 }
 
 int CvxPixelClassBicubic(const CorvexaContext& ctx, CvxPoint p) {

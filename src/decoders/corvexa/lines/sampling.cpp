@@ -1,6 +1,8 @@
 #include "decoders/corvexa/lines/sampling.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <utility>
 
 #include "decoders/corvexa/core/context.h"
@@ -103,17 +105,37 @@ std::optional<CvxProfile> SampleIntoProfile(CorvexaContext& ctx, CvxPoint from, 
   return profile;
 }
 
-// p is in sixteenths of a pixel.
-uint8_t CubicGrey(const ImageView& image, CvxPoint p) {
-  const auto& across = CvxCubicTaps[p.x % (1 << kPhaseBits)];
-  const auto& down = CvxCubicTaps[p.y % (1 << kPhaseBits)];
-  const uint8_t* corner = &image.At((p.x >> kPhaseBits) - 1, (p.y >> kPhaseBits) - 1);
-  int sum = 1 << 15;
-  for (int y = 0; y < 4; ++y) {
-    const uint8_t* row = corner + y * image.stride;
-    sum += down[y] * (across[0] * row[0] + across[1] * row[1] + across[2] * row[2] + across[3] * row[3]);
+// Bicubic samples along a walk in sixteenths of a pixel. The filter runs first across the major axis, down the four
+// lines of pixels of the neighbourhood that cross it; their sums stay the same while the neighbourhood and the phase
+// across do, which on a line near an axis holds for many samples together. The points lie inside the image.
+template <bool kXMajor>
+void SampleCubic(const ImageView& image, CvxLineWalker walker, int shift, std::span<uint8_t> samples) {
+  constexpr int kPhaseMask = (1 << kPhaseBits) - 1;
+  const int lineStep = kXMajor ? 1 : image.stride;   // from one line of the neighbourhood to the next
+  const int pixelStep = kXMajor ? image.stride : 1;  // along a line
+  const uint8_t* summed = nullptr;
+  int summedPhase = 0;
+  std::array<int, 4> lineSums{};
+  for (uint8_t& sample : samples) {
+    const CvxPoint p = walker.at << shift;
+    CvxWalkStep(walker);
+    const uint8_t* const corner = &image.At((p.x >> kPhaseBits) - 1, (p.y >> kPhaseBits) - 1);
+    const int acrossPhase = (kXMajor ? p.y : p.x) & kPhaseMask;
+    if (corner != summed || acrossPhase != summedPhase) {
+      const auto& taps = CvxCubicTaps[acrossPhase];
+      for (int line = 0; line < 4; ++line) {
+        const uint8_t* const pixel = corner + line * lineStep;
+        lineSums[line] = taps[0] * pixel[0] + taps[1] * pixel[pixelStep] + taps[2] * pixel[2 * pixelStep] +
+                         taps[3] * pixel[3 * pixelStep];
+      }
+      summed = corner;
+      summedPhase = acrossPhase;
+    }
+    const auto& taps = CvxCubicTaps[(kXMajor ? p.x : p.y) & kPhaseMask];
+    const int sum =
+        (1 << 15) + taps[0] * lineSums[0] + taps[1] * lineSums[1] + taps[2] * lineSums[2] + taps[3] * lineSums[3];
+    sample = static_cast<uint8_t>(std::clamp(sum >> 16, 0, 255));
   }
-  return static_cast<uint8_t>(std::clamp(sum >> 16, 0, 255));
 }
 
 CvxGreyRange RangeOf(const CvxLineSamples& line) {
@@ -158,10 +180,13 @@ std::optional<CvxGreyRange> CvxSampleLine(CorvexaContext& ctx, CvxPoint from, Cv
   const Rect inner{1, 1, image.width - 3, image.height - 3};
   if (!inner.Contains(from >> precision) || !inner.Contains(to >> precision)) return std::nullopt;
 
-  CvxLineWalker walker = CvxWalkInit(from, to);
-  for (uint8_t& sample : std::span(line.sampleBuffer).first(SetExtent(line, CvxHeading::Of(to - from)))) {
-    sample = CubicGrey(image, walker.at << (kPhaseBits - precision));
-    CvxWalkStep(walker);
+  const int count = SetExtent(line, CvxHeading::Of(to - from));
+  const CvxLineWalker walker = CvxWalkInit(from, to);
+  const auto samples = std::span(line.sampleBuffer).first(count);
+  if (walker.XMajor()) {
+    SampleCubic<true>(image, walker, kPhaseBits - precision, samples);
+  } else {
+    SampleCubic<false>(image, walker, kPhaseBits - precision, samples);
   }
   return RangeOf(line.samples);
 }

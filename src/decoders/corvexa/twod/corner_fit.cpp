@@ -1,21 +1,62 @@
 #include "decoders/corvexa/twod/corner_fit.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
+
 #include "decoders/corvexa/core/pixels.h"
 
 namespace kestro {
+namespace {
+
+// The runs that one fit has judged so far. Once its sides swing about the edge of the ink, the same runs come up
+// again, and the image has not changed in the meantime.
+class JudgedRuns {
+ public:
+  JudgedRuns(const CorvexaContext& ctx, int spacing) : ctx_(ctx), spacing_(spacing) {}
+
+  bool Inked(CvxPoint from, CvxPoint to) {
+    constexpr int kInkPercent = 10;
+    for (const Run& run : std::span(runs_).first(count_)) {
+      if (run.from == from && run.to == to) return run.inked;
+    }
+    const bool inked = CvxRunDominates(ctx_, kInkPercent, from, to, spacing_);
+    runs_[next_] = {from, to, inked};
+    next_ = (next_ + 1) % runs_.size();
+    count_ = std::min(count_ + 1, runs_.size());
+    return inked;
+  }
+
+ private:
+  struct Run {
+    CvxPoint from;
+    CvxPoint to;
+    bool inked = false;
+  };
+
+  const CorvexaContext& ctx_;
+  int spacing_;
+  std::array<Run, 16> runs_{};  // the newest, round the ring
+  size_t next_ = 0;
+  size_t count_ = 0;
+};
+
+}  // namespace
 
 bool CvxRunDominates(const CorvexaContext& ctx, int percent, CvxPoint from, CvxPoint to, int spacing) {
   CvxLineWalker walker = CvxWalkInit(from, to);
   const int samples = (walker.steps + spacing - 1) / spacing;
   int inkAllowed = percent * samples / 100;
   int groundNeeded = samples - inkAllowed;
-  for (int sample = 0; sample < samples; ++sample) {
-    const int pixelClass = CvxPixelClass(ctx, walker.at);
-    if (pixelClass == 1 && --inkAllowed < 0) return true;
-    if (pixelClass == 0 && --groundNeeded == 0) return false;
-    for (int step = 0; step < spacing; ++step) CvxWalkStep(walker);
-  }
-  return false;
+  return CvxWithPixelClassifier(ctx, [&](const auto& classOf) {
+    for (int sample = 0; sample < samples; ++sample) {
+      const int pixelClass = classOf(walker.at);
+      if (pixelClass == 1 && --inkAllowed < 0) return true;
+      if (pixelClass == 0 && --groundNeeded == 0) return false;
+      for (int step = 0; step < spacing; ++step) CvxWalkStep(walker);
+    }
+    return false;
+  });
 }
 
 bool CvxWalkPairRetract(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& b, CvxWalkerPair& c, int rounds,
@@ -37,16 +78,16 @@ bool CvxWalkPairRetract(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPa
 
 bool CvxWalkPairFit(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& b, CvxWalkerPair& c, int rounds,
                     int step, int spacing) {
-  constexpr int kInkPercent = 10;
   constexpr int kSwingsToSettle = 3;
   constexpr unsigned kAllFourWalkers = 0b1111;
+  JudgedRuns runs(ctx, spacing);
 
   // Answers a bit for each end that moved inwards.
   const auto fitSide = [&](CvxWalkerPair& neighbour, auto advance, auto retreat) {
     const CvxPoint middle = CvxPointDivRound(b.At() + neighbour.At(), 2);
     unsigned advanced = 0;
     for (CvxWalkerPair* end : {&b, &neighbour}) {
-      const bool clear = !CvxRunDominates(ctx, kInkPercent, end->At(), middle, spacing);
+      const bool clear = !runs.Inked(end->At(), middle);
       (clear ? advance : retreat)(*end, step);
       advanced = advanced << 1 | clear;
     }

@@ -151,8 +151,10 @@ class Tracer {
     const int maxSteps = 5 * survey.steps;
     survey = {};
     Window window;
+    const CvxPixelClassifier<kBits> classOf(ctx_);
+    const auto isGround = [&](CvxPoint p) { return classOf(p) == 0; };
     const auto advance = [&] {
-      CvxContourTurn(ctx_, *contour);
+      cvx_follower::Turn(isGround, *contour, cvx_follower::kForwards);
       window.Add(CvxPointDivRound(contour->at, 1 << kBits), contour->direction);
     };
     for (int i = 0; i < Window::kSteps; ++i) advance();

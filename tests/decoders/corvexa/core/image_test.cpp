@@ -59,6 +59,28 @@ TEST(CvxPixels, InterpolatesAtEveryPrecision) {
   EXPECT_EQ(CvxGreyBicubic(bench.ctx, {21 * 256 - 1, 20 * 256}), 84 << kCvxGreyBits);
 }
 
+// The class of a position compares its bilinear grey with its bilinear threshold, both in 1/65536.
+TEST(CvxPixels, ClassesCompareTheGreyWithItsThresholdAtEveryPrecision) {
+  CvxBench bench({{Vigour, 1}}, Noise(97, 61));
+  std::minstd_rand random;
+  for (const bool darkOnLight : {true, false}) {
+    bench.NextFrame(darkOnLight);
+    for (int bits = 0; bits <= 6; ++bits) {
+      bench.ctx.frame = {.fractionBits = bits, .light = darkOnLight ? 0 : 1, .dark = darkOnLight ? 1 : 0};
+      for (int i = 0; i < 4000; ++i) {
+        const CvxPoint p{static_cast<int>(random() % ((96 << bits) + 1)),
+                         static_cast<int>(random() % ((60 << bits) + 1))};
+        const bool light = CvxGreyBilinear(bench.ctx, p) >= CvxThresholdAt(bench.ctx, p);
+        const int expected = light ? bench.ctx.frame.light : bench.ctx.frame.dark;
+        ASSERT_EQ(CvxPixelClass(bench.ctx, p), expected) << bits << ": " << p.x << ',' << p.y;
+        ASSERT_EQ(CvxWithPixelClassifier(bench.ctx, [&](const auto& classOf) { return classOf(p); }), expected);
+      }
+      EXPECT_EQ(CvxPixelClass(bench.ctx, (CvxPoint{96, 0} << bits) + CvxPoint{1, 0}), kCvxOutside);
+      EXPECT_EQ(CvxPixelClass(bench.ctx, CvxPoint{0, -1}), kCvxOutside);
+    }
+  }
+}
+
 TEST(CvxRegions, FindsTheSymbolBesideTheAimPoint) {
   const CvxBench bench({}, Photograph(Encode({BARCODE_QRCODE, "Hello"}), {.moduleSize = 6, .centre = {400, 208}}));
   const CvxGrid& region = bench.ctx.regions.region;

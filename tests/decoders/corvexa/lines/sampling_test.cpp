@@ -5,6 +5,7 @@
 #include <random>
 
 #include "decoders/corvexa/core/context.h"
+#include "decoders/corvexa/core/pixels.h"
 #include "decoders/corvexa/geometry/bounds.h"
 #include "decoders/corvexa/geometry/class_walk.h"
 #include "decoders/corvexa/lines/extraction.h"
@@ -87,6 +88,30 @@ TEST_F(Lines, SampleCountsFollowTheLength) {
   CvxSampleLine(ctx, {5, 5}, {15, 5}, 4);
   EXPECT_EQ(ctx.line.samples.count, 161);
   EXPECT_FALSE(CvxSampleLine(ctx, {5, 5}, {15, 5}, 5));
+}
+
+// Each sample is the bicubic grey of its point, rounded, whichever axis the line follows.
+TEST_F(Lines, BicubicSamplesAreTheGreysOfTheirPoints) {
+  std::minstd_rand random;
+  for (uint8_t& pixel : image.Pixels()) pixel = static_cast<uint8_t>(random() >> 8);
+  rig.Set({{MenuTag::Vigour, 1}});
+  for (const auto& [from, to] : {std::pair{CvxPoint{33, 40}, CvxPoint{950, 101}},
+                                 {{40, 33}, {101, 700}},
+                                 {{900, 700}, {41, 90}},
+                                 {{500, 40}, {520, 700}},
+                                 {{40, 40}, {700, 700}}}) {
+    for (int precision = 0; precision <= 4; ++precision) {
+      ctx.frame.fractionBits = 4;
+      ASSERT_TRUE(CvxSampleLine(ctx, from, to, precision));
+      ctx.frame.fractionBits = precision;
+      CvxLineWalker walker = CvxWalkInit((from << precision) >> 4, (to << precision) >> 4);
+      for (const int sample : ctx.line.samples.Grey()) {
+        const int grey = CvxGreyBicubic(ctx, walker.at);
+        ASSERT_EQ(sample, std::clamp((grey + (1 << 15)) >> 16, 0, 255)) << precision << ": " << walker.at.x;
+        CvxWalkStep(walker);
+      }
+    }
+  }
 }
 
 TEST_F(Lines, PositionsAndPointsConvert) {

@@ -1,6 +1,7 @@
 #include <limits>
 #include <vector>
 
+#include "decoders/corvexa/core/pixels.h"
 #include "decoders/corvexa/geometry/walkers.h"
 #include "decoders/corvexa/lines/extraction.h"
 #include "decoders/corvexa/matrix/qr/lattice.h"
@@ -10,14 +11,16 @@
 namespace kestro {
 
 int CvxQrAlignmentMismatches(const CorvexaContext& ctx, CvxPoint centre, CvxPoint u, CvxPoint v) {
-  int mismatches = 0;
-  for (int i = -2; i <= 2; ++i) {
-    for (int j = -2; j <= 2; ++j) {
-      const int expected = std::max(CvxAbs(i), CvxAbs(j)) == 1 ? 0 : 1;
-      mismatches += CvxPixelClass(ctx, centre + u * i + v * j) != expected;
+  return CvxWithPixelClassifier(ctx, [&](const auto& classOf) {
+    int mismatches = 0;
+    for (int i = -2; i <= 2; ++i) {
+      for (int j = -2; j <= 2; ++j) {
+        const int expected = std::max(CvxAbs(i), CvxAbs(j)) == 1 ? 0 : 1;
+        mismatches += classOf(centre + u * i + v * j) != expected;
+      }
     }
-  }
-  return mismatches;
+    return mismatches;
+  });
 }
 
 namespace qr {
@@ -70,18 +73,20 @@ std::optional<CvxPoint> CvxQrAlignmentBlob(const CorvexaContext& ctx, CvxCrossin
 std::optional<CvxPoint> SearchAround(const CorvexaContext& ctx, CvxPoint predicted, CvxPoint u, CvxPoint v) {
   constexpr int kRays = 8;
   const int oneModule = (CvxLengthL1(u) + CvxLengthL1(v)) / 4;
-  CvxRayFan rays = *CvxRayFanInit(predicted, CvxPixelClass(ctx, predicted), kRays);
-  for (int step = 0; step < oneModule; ++step) {
-    for (CvxRay& ray : rays) {
-      const CvxPoint before = ray.at;
-      CvxWalkStep(ray);
-      const int classBefore = std::exchange(ray.tag, CvxPixelClass(ctx, ray.at));
-      if (classBefore + ray.tag != 1) continue;
-      if (const auto centre = CvxQrAlignmentBlob(ctx, CvxCrossing::Of(before, classBefore, ray.at), u, v))
-        return centre;
+  return CvxWithPixelClassifier(ctx, [&](const auto& classOf) -> std::optional<CvxPoint> {
+    CvxRayFan rays = *CvxRayFanInit(predicted, classOf(predicted), kRays);
+    for (int step = 0; step < oneModule; ++step) {
+      for (CvxRay& ray : rays) {
+        const CvxPoint before = ray.at;
+        CvxWalkStep(ray);
+        const int classBefore = std::exchange(ray.tag, classOf(ray.at));
+        if (classBefore + ray.tag != 1) continue;
+        if (const auto centre = CvxQrAlignmentBlob(ctx, CvxCrossing::Of(before, classBefore, ray.at), u, v))
+          return centre;
+      }
     }
-  }
-  return std::nullopt;
+    return std::nullopt;
+  });
 }
 
 }  // namespace
