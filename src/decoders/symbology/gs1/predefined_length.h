@@ -1,5 +1,5 @@
 // The element strings whose length GS1 fixes by the first two digits of their application identifier, so that no
-// FNC1 need end them (GS1 General Specifications, the table of predefined lengths).
+// FNC1 need end them (the GS1 standard's table of predefined lengths).
 #pragma once
 
 #include <array>
