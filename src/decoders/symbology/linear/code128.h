@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/bytes.h"
 #include "decoders/symbology/linear/pattern.h"
 
 namespace kestro::code128 {
@@ -103,6 +104,25 @@ template <typename Values>
 constexpr bool IsCodablockRow(const Values& values) {
   constexpr size_t kFewestValues = 7;
   return values.size() >= kFewestValues && values[0] == kStartA && values[1] >= kShift && values[1] <= kCodeB;
+}
+
+// The two check values that end the message of a Codablock F symbol, over the data characters before them: the sums
+// of the characters weighted by their place counted from 1, and counted from 0.
+struct CodablockChecks {
+  int first = 0;
+  int second = 0;
+
+  friend constexpr bool operator==(const CodablockChecks&, const CodablockChecks&) = default;
+};
+
+constexpr CodablockChecks CodablockCheckValues(ByteView data) {
+  constexpr int kModulus = 86;
+  CodablockChecks checks;
+  for (int place = 0; const uint8_t character : data) {
+    checks.second = (checks.second + character * place) % kModulus;
+    checks.first = (checks.first + character * ++place) % kModulus;
+  }
+  return checks;
 }
 
 }  // namespace kestro::code128
