@@ -45,4 +45,30 @@ constexpr bool EndsWithWeightedCheck(std::span<const int> values, int maxWeight,
   return !values.empty() && sum % modulus == values.back();
 }
 
+// Weights 2, 3, 4, ... from the last digit leftwards. The check digit makes the sum up to a multiple of 11; where that
+// would take 10, it is 0.
+constexpr uint8_t Mod11CheckDigit(ByteView digits) {
+  int sum = 0;
+  for (size_t i = 0; i < digits.size(); ++i) sum += (digits[digits.size() - 1 - i] - '0') * static_cast<int>(i + 2);
+  return "00987654321"[sum % 11];
+}
+
+// Weights 1, 2, 1, 2, ... from the last digit leftwards. The check digit is the sum modulo 11, and 0 for 10.
+constexpr uint8_t Mod11AlternatingCheckDigit(ByteView digits) {
+  int sum = 0;
+  for (size_t i = 0; i < digits.size(); ++i) sum += (digits[digits.size() - 1 - i] - '0') * static_cast<int>(1 + i % 2);
+  return "01234567890"[sum % 11];
+}
+
+// The number that the digits write, modulo 97, which its two check digits repeat. What only groups the digits (spaces,
+// hyphens, slashes) is passed over.
+constexpr int Mod97Remainder(ByteView text) {
+  constexpr int kModulus = 97;
+  int remainder = 0;
+  for (const uint8_t c : text) {
+    if (IsDigit(c)) remainder = (remainder * 10 + c - '0') % kModulus;
+  }
+  return remainder;
+}
+
 }  // namespace kestro
