@@ -162,7 +162,7 @@ void TraceCrossingLines(CorvexaContext& ctx, const GridLine& spine, GridLines& l
 CvxAztecGeometry FollowReferenceGrid(CorvexaContext& ctx, const CvxAztecCore& core, Centres& centres) {
   const int radius = core.mode.shape.Radius();
   const int reach = centres.Reach();
-  const bool thorough = ctx.menu[MenuTag::Vigour] >= 2 || ctx.menu.On(MenuTag::QualityReport);
+  const bool thorough = ctx.menu[MenuTag::Vigour] >= kCvxFullVigour || ctx.menu.On(MenuTag::QualityReport);
   GridLines rows(radius);
   GridLines columns(radius);
   columns[0] = CvxAztecTraceGridLine(ctx, core.centre, core.down, core.right, reach);
