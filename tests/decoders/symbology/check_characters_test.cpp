@@ -4,6 +4,7 @@
 
 #include "decoders/symbology/linear/check_digit.h"
 #include "decoders/symbology/linear/code128.h"
+#include "decoders/symbology/linear/upc_ean.h"
 #include "decoders/symbology/ocr/machine_readable_zone.h"
 
 namespace kestro {
@@ -17,6 +18,7 @@ TEST(CheckDigit, Mod11BothWeightings) {
   };
   const Case cases[] = {
       {"030640615", '2', '2'},  // ISBN 0-306-40615-2, whose weights rise in the same way
+      {"080442957", '0', '3'},  // ISBN 0-8044-2957-X
       {"1235", '1', '4'},      {"1234", '3', '3'},
       {"6", '0', '6'},      // the rising sum leaves 1, so the check would be 10
       {"12345", '5', '0'},  // the alternating sum leaves 10
@@ -27,6 +29,8 @@ TEST(CheckDigit, Mod11BothWeightings) {
     EXPECT_EQ(Mod11CheckDigit(AsBytes(digits)), rising);
     EXPECT_EQ(Mod11AlternatingCheckDigit(AsBytes(digits)), alternating);
   }
+  EXPECT_EQ(upc::IsbnCheckCharacter(AsBytes("030640615").first<9>()), '2');
+  EXPECT_EQ(upc::IsbnCheckCharacter(AsBytes("080442957").first<9>()), 'X');
 }
 
 TEST(CheckDigit, Mod97PassesOverWhatGroupsTheDigits) {

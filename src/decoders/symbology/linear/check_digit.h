@@ -45,13 +45,16 @@ constexpr bool EndsWithWeightedCheck(std::span<const int> values, int maxWeight,
   return !values.empty() && sum % modulus == values.back();
 }
 
-// Weights 2, 3, 4, ... from the last digit leftwards. The check digit makes the sum up to a multiple of 11; where that
-// would take 10, it is 0.
-constexpr uint8_t Mod11CheckDigit(ByteView digits) {
+// The value, 0 to 10, that makes the sum of the digits up to a multiple of 11 with weights 2, 3, 4, ... from the last
+// digit leftwards.
+constexpr int Mod11CheckValue(ByteView digits) {
   int sum = 0;
   for (size_t i = 0; i < digits.size(); ++i) sum += (digits[digits.size() - 1 - i] - '0') * static_cast<int>(i + 2);
-  return "00987654321"[sum % 11];
+  return (11 - sum % 11) % 11;
 }
+
+// Where the check value is 10, the check digit is 0.
+constexpr uint8_t Mod11CheckDigit(ByteView digits) { return "01234567890"[Mod11CheckValue(digits)]; }
 
 // Weights 1, 2, 1, 2, ... from the last digit leftwards. The check digit is the sum modulo 11, and 0 for 10.
 constexpr uint8_t Mod11AlternatingCheckDigit(ByteView digits) {
