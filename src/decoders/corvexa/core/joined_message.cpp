@@ -14,7 +14,7 @@ bool HasParity(ByteView data, uint8_t parity) {
   return std::accumulate(data.begin(), data.end(), 0, std::bit_xor()) == parity;
 }
 
-// The check values end the message: as four digits when the last row ends in code set C, else as two characters.
+// The two check values end the message: as four digits when the last row ends in code set C, else as two characters.
 bool TakeCodablockChecks(TextWriter& message) {
   const ByteView text = message.Written();
   const size_t width = !text.empty() && IsDigit(text.back()) ? 2 : 1;

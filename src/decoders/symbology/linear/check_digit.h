@@ -1,4 +1,4 @@
-// Check characters that several symbologies share. Digits are ASCII.
+// Check digits of numbers, as symbologies and fields printed in OCR type carry them. Digits are ASCII.
 #pragma once
 
 #include <span>

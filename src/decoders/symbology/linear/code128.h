@@ -1,4 +1,5 @@
-// Code 128 (ISO/IEC 15417): the symbol characters, the code sets and the check character.
+// Code 128 (ISO/IEC 15417): the symbol characters, the code sets and the check character; also the rows of
+// Codablock F and the checks of its message.
 #pragma once
 
 #include <array>
