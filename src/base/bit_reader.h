@@ -43,4 +43,17 @@ class BitReader {
   int position_ = 0;
 };
 
+// Writes the low `width` bits of each word one after the other, most significant first, as many whole words as the
+// buffer holds, and reads them from there.
+constexpr BitReader PackWords(std::span<const int> words, int width, std::span<uint8_t> buffer) {
+  size_t at = 0;
+  for (const int word : words.first(std::min(words.size(), buffer.size() * 8 / width))) {
+    for (int bit = width - 1; bit >= 0; --bit, ++at) {
+      if (at % 8 == 0) buffer[at / 8] = 0;
+      buffer[at / 8] |= (word >> bit & 1) << (7 - at % 8);
+    }
+  }
+  return {buffer, static_cast<int>(at)};
+}
+
 }  // namespace kestro

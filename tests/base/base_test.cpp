@@ -20,6 +20,17 @@ TEST(BitReader, ReadsAcrossBytesAndFlagsAnOverrun) {
   EXPECT_EQ(bits.Remaining(), 0);
 }
 
+TEST(BitReader, PacksAsManyWholeWordsAsTheBufferHolds) {
+  const std::array words{0b1101, 0b010, 0b111};  // the first has a bit above the width
+  std::array<uint8_t, 2> room;
+  EXPECT_EQ(PackWords(words, 3, room).Read(9), 0b101'010'111U);
+
+  std::array<uint8_t, 1> small{0xFF};
+  const BitReader cut = PackWords(words, 3, small);
+  EXPECT_EQ(cut.Remaining(), 6);
+  EXPECT_EQ(small[0], 0b1010'1000);  // what the buffer held before is gone
+}
+
 TEST(TextWriter, EditsInPlaceAndRefusesWhatDoesNotFit) {
   std::array<uint8_t, 8> buffer{};
   TextWriter text(buffer);

@@ -19,6 +19,7 @@
 #include "decoders/corvexa/linear/scan_state.h"
 #include "decoders/corvexa/linear/upc/upc.h"
 #include "decoders/corvexa/lines/line_state.h"
+#include "decoders/corvexa/matrix/aztec/sampling_state.h"
 #include "decoders/corvexa/matrix/reed_solomon.h"
 #include "decoders/corvexa/probe/aim_probe.h"
 #include "decoders/corvexa/report/report_state.h"
@@ -144,6 +145,7 @@ struct CorvexaContext : CvxContextHead {
   std::unique_ptr<CvxContextHead> secondary;
 
   // The readers' own, in alphabetical order.
+  CvxAztecState aztec;
   CvxDataBarState dataBar;
   records::FruitlessLines fruitlessLines;
   cvx_micropdf::State microPdf;

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "decoders/corvexa/core/context.h"
+#include "decoders/symbology/linear/code128.h"
 
 namespace kestro {
 namespace {
@@ -13,9 +14,8 @@ bool HasParity(ByteView data, uint8_t parity) {
   return std::accumulate(data.begin(), data.end(), 0, std::bit_xor()) == parity;
 }
 
-// Two values modulo 86 end the message: as four digits when the last row ends in code set C, else as two characters.
+// The two check values end the message: as four digits when the last row ends in code set C, else as two characters.
 bool TakeCodablockChecks(TextWriter& message) {
-  constexpr int kModulus = 86;
   const ByteView text = message.Written();
   const size_t width = !text.empty() && IsDigit(text.back()) ? 2 : 1;
   if (text.size() < 2 * width) return false;
@@ -26,13 +26,8 @@ bool TakeCodablockChecks(TextWriter& message) {
   };
 
   const size_t length = text.size() - 2 * width;
-  int first = 0;
-  int second = 0;
-  for (int i = 0; const uint8_t byte : text.first(length)) {
-    second = (second + byte * i) % kModulus;
-    first = (first + byte * ++i) % kModulus;
-  }
-  const bool valid = first == valueAt(length) && second == valueAt(length + width);
+  const bool valid = code128::CodablockCheckValues(text.first(length)) ==
+                     code128::CodablockChecks{valueAt(length), valueAt(length + width)};
   message.Truncate(length);
   return valid;
 }

@@ -1,10 +1,10 @@
 // The check-character schemes of OCR fields.
 #include <algorithm>
-#include <ranges>
 
 #include "decoders/corvexa/ocr/field.h"
 #include "decoders/symbology/linear/check_digit.h"
 #include "decoders/symbology/linear/upc_ean.h"
+#include "decoders/symbology/ocr/machine_readable_zone.h"
 
 namespace kestro {
 namespace {
@@ -14,17 +14,6 @@ using std::string_view;
 constexpr string_view kDigits = "0123456789";
 
 bool AllDigits(string_view text) { return std::ranges::all_of(text, IsDigit); }
-
-// weigh(digit, position from the right), summed over the digits; other characters are skipped.
-template <typename Weigh>
-int SumFromRight(string_view text, Weigh weigh) {
-  int sum = 0;
-  int position = 0;
-  for (const char c : std::views::reverse(text)) {
-    if (IsDigit(c)) sum += weigh(c - '0', position++);
-  }
-  return sum;
-}
 
 // The body's digits count; what else it holds (a prefix, hyphens) does not.
 bool IsIsbn10(string_view body, char check) {
@@ -39,51 +28,17 @@ bool IsMod10(string_view text, bool luhn) {
 }
 
 bool IsMod11(string_view body, char check, string_view variant) {
-  const int alternating = SumFromRight(body, [](int digit, int position) { return digit * (1 + position % 2); });
-  const int rising = SumFromRight(body, [](int digit, int position) { return digit * (position + 2); });
-  return AllDigits(body) && ((variant != "b" && check == "01234567890"[alternating % 11]) ||
-                             (variant != "a" && check == "00987654321"[rising % 11]));
+  const ByteView digits = AsBytes(body);
+  const auto checkDigit = static_cast<uint8_t>(check);
+  return AllDigits(body) && ((variant != "b" && checkDigit == Mod11AlternatingCheckDigit(digits)) ||
+                             (variant != "a" && checkDigit == Mod11CheckDigit(digits)));
 }
 
 // The pair of check digits ends at `at`; its number begins behind the last separator before it.
 bool IsMod97(string_view text, string_view classes, size_t at) {
   const size_t first = classes.substr(0, at - 1).find_last_of("c+<") + 1;
-  int remainder = 0;
-  for (const char c : text.substr(first, at - 1 - first)) {
-    if (IsDigit(c)) remainder = (remainder * 10 + c - '0') % 97;
-  }
+  const int remainder = Mod97Remainder(AsBytes(text.substr(first, at - 1 - first)));
   return AllDigits(text.substr(at - 1, 2)) && remainder == (text[at - 1] - '0') * 10 + text[at] - '0';
-}
-
-// ICAO Doc 9303: weights 7, 3, 1 across all the pieces.
-int WeightedCheckDigit(std::initializer_list<string_view> pieces) {
-  int sum = 0;
-  int position = 0;
-  for (const string_view piece : pieces) {
-    for (const char c : piece)
-      sum += (IsDigit(c) ? c - '0' : IsUpper(c) ? c - 'A' + 10 : 0) * std::array{7, 3, 1}[position++ % 3];
-  }
-  return sum % 10;
-}
-
-// The second line of a passport's machine-readable zone.
-bool IsPassportCheck(string_view line, size_t at) {
-  struct Item {
-    size_t first;
-    size_t check;
-  };
-  constexpr Item kNumber{0, 9}, kBirth{13, 19}, kExpiry{21, 27}, kPersonal{28, 42};
-  constexpr size_t kComposite = 43;
-  if (line.size() != kComposite + 1) return false;
-  const auto upTo = [line](size_t first, size_t end) { return line.substr(first, end - first); };
-  if (at == kComposite) {
-    return line[at] - '0' == WeightedCheckDigit({upTo(0, kNumber.check + 1), upTo(kBirth.first, kBirth.check + 1),
-                                                 upTo(kExpiry.first, at)});
-  }
-  if (at == kPersonal.check && upTo(kPersonal.first, at + 1).find_first_not_of('<') == string_view::npos) return true;
-  return std::ranges::all_of(std::array{kNumber, kBirth, kExpiry, kPersonal}, [&](Item item) {
-    return at != item.check || line[at] - '0' == WeightedCheckDigit({upTo(item.first, at)});
-  });
 }
 
 bool SumsToMultiple(string_view text, string_view alphabet) {
@@ -101,7 +56,7 @@ bool VerifyAt(std::string& field, string_view classes, string_view scheme, size_
   const bool removed = classes[at] == 'c';
 
   if (name == "X" && classes.starts_with(kIsbn) && at > 12) return IsIsbn10(text.substr(0, at), text[at]);
-  if (name == "x731") return IsPassportCheck(text, at);
+  if (name == "x731") return mrz::SecondLineCheckHolds(AsBytes(text), at);
   if (name == "mod97" && at > 0 && classes[at - 1] == 'c') return IsMod97(text, classes, at--);
   if (isLast && (name == "mod11" || name == "mod11a" || name == "mod11b"))
     return IsMod11(text.substr(0, at), text[at], name.substr(5));

@@ -80,17 +80,6 @@ Token ReadToken(BitReader& bits, FieldMode mode) {
 
 }  // namespace
 
-BitReader PackCodewords(std::span<const int> codewords, int width, std::span<uint8_t> buffer) {
-  size_t at = 0;
-  for (const int codeword : codewords.first(std::min(codewords.size(), buffer.size() * 8 / width))) {
-    for (int bit = width - 1; bit >= 0; --bit, ++at) {
-      if (at % 8 == 0) buffer[at / 8] = 0;
-      buffer[at / 8] |= (codeword >> bit & 1) << (7 - at % 8);
-    }
-  }
-  return BitReader(buffer, static_cast<int>(at));
-}
-
 void AppendDigits(TextWriter& text, uint64_t value, int count) {
   uint64_t limit = 1;
   for (int i = 0; i < count; ++i) limit *= 10;

@@ -10,7 +10,9 @@
 namespace kestro::gs1 {
 
 // Writes codewords of `width` bits one after the other into the buffer, as many as fit, and reads from there.
-BitReader PackCodewords(std::span<const int> codewords, int width, std::span<uint8_t> buffer);
+inline BitReader PackCodewords(std::span<const int> codewords, int width, std::span<uint8_t> buffer) {
+  return PackWords(codewords, width, buffer);
+}
 
 // The last `count` decimal digits of the value, with leading zeros.
 void AppendDigits(TextWriter& text, uint64_t value, int count);

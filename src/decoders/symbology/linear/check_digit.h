@@ -1,4 +1,4 @@
-// Check characters that several symbologies share. Digits are ASCII.
+// Check digits of numbers, as symbologies and fields printed in OCR type carry them. Digits are ASCII.
 #pragma once
 
 #include <span>
@@ -43,6 +43,35 @@ constexpr bool EndsWithWeightedCheck(std::span<const int> values, int maxWeight,
   const int count = static_cast<int>(values.size()) - 1;
   for (int i = 0; i < count; ++i) sum += values[count - 1 - i] * (1 + i % maxWeight);
   return !values.empty() && sum % modulus == values.back();
+}
+
+// The value, 0 to 10, that makes the sum of the digits up to a multiple of 11 with weights 2, 3, 4, ... from the last
+// digit leftwards.
+constexpr int Mod11CheckValue(ByteView digits) {
+  int sum = 0;
+  for (size_t i = 0; i < digits.size(); ++i) sum += (digits[digits.size() - 1 - i] - '0') * static_cast<int>(i + 2);
+  return (11 - sum % 11) % 11;
+}
+
+// Where the check value is 10, the check digit is 0.
+constexpr uint8_t Mod11CheckDigit(ByteView digits) { return "01234567890"[Mod11CheckValue(digits)]; }
+
+// Weights 1, 2, 1, 2, ... from the last digit leftwards. The check digit is the sum modulo 11, and 0 for 10.
+constexpr uint8_t Mod11AlternatingCheckDigit(ByteView digits) {
+  int sum = 0;
+  for (size_t i = 0; i < digits.size(); ++i) sum += (digits[digits.size() - 1 - i] - '0') * static_cast<int>(1 + i % 2);
+  return "01234567890"[sum % 11];
+}
+
+// The number that the digits write, modulo 97, which its two check digits repeat. What only groups the digits (spaces,
+// hyphens, slashes) is passed over.
+constexpr int Mod97Remainder(ByteView text) {
+  constexpr int kModulus = 97;
+  int remainder = 0;
+  for (const uint8_t c : text) {
+    if (IsDigit(c)) remainder = (remainder * 10 + c - '0') % kModulus;
+  }
+  return remainder;
 }
 
 }  // namespace kestro

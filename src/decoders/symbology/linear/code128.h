@@ -1,10 +1,12 @@
-// Code 128 (ISO/IEC 15417): the symbol characters, the code sets and the check character.
+// Code 128 (ISO/IEC 15417): the symbol characters, the code sets and the check character; also the rows of
+// Codablock F and the checks of its message.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
 
+#include "base/bytes.h"
 #include "decoders/symbology/linear/pattern.h"
 
 namespace kestro::code128 {
@@ -103,6 +105,25 @@ template <typename Values>
 constexpr bool IsCodablockRow(const Values& values) {
   constexpr size_t kFewestValues = 7;
   return values.size() >= kFewestValues && values[0] == kStartA && values[1] >= kShift && values[1] <= kCodeB;
+}
+
+// The two check values that end the message of a Codablock F symbol, over the data characters before them: the sums
+// of the characters weighted by their place counted from 1, and counted from 0.
+struct CodablockChecks {
+  int first = 0;
+  int second = 0;
+
+  friend constexpr bool operator==(const CodablockChecks&, const CodablockChecks&) = default;
+};
+
+constexpr CodablockChecks CodablockCheckValues(ByteView data) {
+  constexpr int kModulus = 86;
+  CodablockChecks checks;
+  for (int place = 0; const uint8_t character : data) {
+    checks.second = (checks.second + character * place) % kModulus;
+    checks.first = (checks.first + character * ++place) % kModulus;
+  }
+  return checks;
 }
 
 }  // namespace kestro::code128

@@ -91,11 +91,9 @@ constexpr std::optional<UpcEDigits> CompleteUpcE(std::span<const uint8_t, 6> pri
   return digits;
 }
 
-// The check character of an ISBN-10 (ISO 2108).
+// The check character of an ISBN-10 (ISO 2108): the mod 11 check value, with X for 10.
 constexpr uint8_t IsbnCheckCharacter(std::span<const uint8_t, 9> digits) {
-  int sum = 0;
-  for (int i = 0; i < 9; ++i) sum += (digits[i] - '0') * (10 - i);
-  return "0123456789X"[(11 - sum % 11) % 11];
+  return "0123456789X"[Mod11CheckValue(digits)];
 }
 
 // GS1 prefixes of a thirteen-digit number, in which a UPC-A is led by 0.

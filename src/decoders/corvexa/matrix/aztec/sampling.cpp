@@ -1,9 +1,9 @@
 #include "decoders/corvexa/matrix/aztec/sampling.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "decoders/corvexa/core/pixels.h"
+#include "decoders/corvexa/matrix/aztec/sampling_state.h"
 #include "decoders/corvexa/twod/grid_step.h"
 
 namespace kestro {
@@ -12,22 +12,7 @@ namespace {
 using aztec::kGridSpacing;
 using aztec::Module;
 
-// One value for each module of the symbol and of the ring around it.
-template <typename Value>
-class ModuleMap {
- public:
-  explicit ModuleMap(int reach) : reach_(reach), values_(static_cast<size_t>(2 * reach + 1) * (2 * reach + 1)) {}
-
-  int Reach() const { return reach_; }
-  Value& operator[](Module m) { return values_[(m.y + reach_) * (2 * reach_ + 1) + m.x + reach_]; }
-  const Value& operator[](Module m) const { return values_[(m.y + reach_) * (2 * reach_ + 1) + m.x + reach_]; }
-
- private:
-  int reach_;
-  std::vector<Value> values_;
-};
-
-using Centres = ModuleMap<CvxPoint>;
+using Centres = CvxAztecModuleMap<CvxPoint>;
 
 constexpr std::array<Module, 4> kSideSteps = {{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
 constexpr std::array<Module, 4> kCorners = {{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
@@ -177,7 +162,7 @@ void TraceCrossingLines(CorvexaContext& ctx, const GridLine& spine, GridLines& l
 CvxAztecGeometry FollowReferenceGrid(CorvexaContext& ctx, const CvxAztecCore& core, Centres& centres) {
   const int radius = core.mode.shape.Radius();
   const int reach = centres.Reach();
-  const bool thorough = ctx.menu[MenuTag::Vigour] >= 2 || ctx.menu.On(MenuTag::QualityReport);
+  const bool thorough = ctx.menu[MenuTag::Vigour] >= kCvxFullVigour || ctx.menu.On(MenuTag::QualityReport);
   GridLines rows(radius);
   GridLines columns(radius);
   columns[0] = CvxAztecTraceGridLine(ctx, core.centre, core.down, core.right, reach);
@@ -218,7 +203,8 @@ CvxAztecGeometry CentralLines(CorvexaContext& ctx, const CvxAztecCore& core) {
 void CvxAztecClassifyModules(CorvexaContext& ctx, const Centres& centres, int modeRadius, const Quad& corners) {
   const int64_t blurredSide = 3 * (2 * centres.Reach() + 1) << ctx.frame.fractionBits;
   const bool sharpen = CvxDistSq(corners[0], corners[1]) <= blurredSide * blurredSide;
-  ModuleMap<std::optional<int>> greys(centres.Reach());
+  CvxAztecModuleMap<std::optional<int>>& greys = ctx.aztec.greys;
+  greys.Reset(centres.Reach());
   ForEachOutsideRing(modeRadius - 1, centres.Reach(), [&](Module m) {
     ctx.probe.point = centres[m];
     greys[m] = CvxBicubicAtWalker(ctx);
@@ -263,7 +249,8 @@ CvxAztecGeometry CvxAztecSampleLayers(CorvexaContext& ctx, const CvxAztecCore& c
   ctx.FeedTheDog();
 
   CvxAztecGeometry geometry;
-  Centres centres(shape.Radius() + 1);
+  Centres& centres = ctx.aztec.centres;
+  centres.Reset(shape.Radius() + 1);
   if (shape.layers >= kFewestLayersWithGrid) {
     geometry = FollowReferenceGrid(ctx, core, centres);
   } else {

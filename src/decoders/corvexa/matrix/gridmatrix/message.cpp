@@ -217,13 +217,8 @@ bool Decode(BitReader bits, MxResult& result, bool escapesBackslash) {
 bool CvxGmDecodeData(std::span<const int> dataWords, MxResult& result) {
   using namespace gridmatrix;
   if (dataWords.size() > kMaxCodewords) return false;
-  std::array<uint8_t, (kMaxCodewords * kCodewordBits + 7) / 8> packed{};
-  int count = 0;
-  for (const int word : dataWords) {
-    for (int bit = kCodewordBits - 1; bit >= 0; --bit, ++count)
-      packed[count / 8] |= (word >> bit & 1) << (7 - count % 8);
-  }
-  return Decode({packed, count}, result, false);
+  std::array<uint8_t, (kMaxCodewords * kCodewordBits + 7) / 8> packed;
+  return Decode(PackWords(dataWords, kCodewordBits, packed), result, false);
 }
 
 }  // namespace kestro

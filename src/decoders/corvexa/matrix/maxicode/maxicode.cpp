@@ -130,7 +130,7 @@ void CvxDecodeMaxiCode(CorvexaContext& ctx, CvxPoint centre) {
   if (!lattice) return;
 
   ctx.frame.fractionBits = gridBits;
-  CvxMaxiGrid grid(ctx, *lattice, ctx.menu[MenuTag::Vigour] > 1 || ctx.menu.On(MenuTag::QualityReport));
+  CvxMaxiGrid grid(ctx, *lattice, ctx.menu[MenuTag::Vigour] >= kCvxFullVigour || ctx.menu.On(MenuTag::QualityReport));
   if (!OrientationHolds(grid)) return;
   ctx.search.stop = true;  // it is a MaxiCode, whether or not it reads
   const auto mode = ReadMessage(ctx, grid);
