@@ -46,7 +46,7 @@ std::string ReadExpanded(const std::string& data) {
   const auto characters = Scan<databar::ExpandedVotes>({BARCODE_DBAR_EXP, data}, &LineSearch::ExpandedAt).Assemble();
   if (!characters) return "no symbol";
   std::array<uint8_t, 100> packed, buffer;
-  BitReader bits = gs1::PackCodewords(*characters, databar::kExpandedCharacterBits, packed);
+  BitReader bits = PackWords(*characters, databar::kExpandedCharacterBits, packed);
   TextWriter text(buffer);
   const auto header = databar::DecodeExpandedHeader(bits, text);
   if (!header) return "no header";
@@ -92,7 +92,7 @@ TEST(Gs1Field, CompositesLeaveOutAnIdentifierAndSeparateSymbols) {
     written.push_back(bit - '0');
   }
   std::array<uint8_t, 20> packed, buffer;
-  BitReader bits = gs1::PackCodewords(written, 1, packed);
+  BitReader bits = PackWords(written, 1, packed);
   TextWriter text(buffer);
   gs1::FieldState state{gs1::FieldMode::LettersAndDigits, "21"};
   EXPECT_EQ(gs1::DecodeField(bits, state, text), gs1::FieldEnd::SymbolSeparator);

@@ -51,7 +51,7 @@ std::optional<Symbol> DecodeExpanded(std::span<const int> characters, const Line
                                      const Settings& settings) {
   using enum FldProperty;
   std::array<uint8_t, (databar::kMaxExpandedDataCharacters * databar::kExpandedCharacterBits + 7) / 8> packed;
-  BitReader bits = gs1::PackCodewords(characters, databar::kExpandedCharacterBits, packed);
+  BitReader bits = PackWords(characters, databar::kExpandedCharacterBits, packed);
   std::array<uint8_t, kMaxTextLength> buffer;
   TextWriter text(buffer);
 

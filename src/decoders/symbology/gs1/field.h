@@ -1,18 +1,12 @@
 // The general-purpose data field of GS1 DataBar Expanded (ISO/IEC 24724) and of composite components (ISO/IEC 24723).
 #pragma once
 
-#include <span>
 #include <string_view>
 
 #include "base/bit_reader.h"
 #include "base/text_writer.h"
 
 namespace kestro::gs1 {
-
-// Writes codewords of `width` bits one after the other into the buffer, as many as fit, and reads from there.
-inline BitReader PackCodewords(std::span<const int> codewords, int width, std::span<uint8_t> buffer) {
-  return PackWords(codewords, width, buffer);
-}
 
 // The last `count` decimal digits of the value, with leading zeros.
 void AppendDigits(TextWriter& text, uint64_t value, int count);

@@ -50,7 +50,7 @@ void MakeItemResult(CorvexaContext& ctx, CvxLetter letter, databar::Item item) {
 
 std::optional<databar::ExpandedHeader> WriteExpandedMessage(MxResult& result, std::span<const int> characters) {
   std::array<uint8_t, (databar::kMaxExpandedDataCharacters * databar::kExpandedCharacterBits + 7) / 8> packed;
-  BitReader bits = gs1::PackCodewords(characters, databar::kExpandedCharacterBits, packed);
+  BitReader bits = PackWords(characters, databar::kExpandedCharacterBits, packed);
   result.Reset();
   result.letter = CvxLetter::DataBarExpanded;
   result.aim = kAimId;
