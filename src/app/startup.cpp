@@ -8,6 +8,7 @@
 #include "app/reconfigure.h"
 #include "app/scan_state.h"
 #include "app/scan_task.h"
+#include "app/trigger.h"
 #include "app/wiring.h"
 #include "base/console.h"
 #include "config/execute.h"
@@ -135,7 +136,10 @@ void KestroStop() {
 
 bool KestroIsSettled() {
   // In the order in which work is handed on, so that none slips past between two looks.
-  if (TimerRemainingMs(AppTimer::FrameGap) > 0 || IoThreadIsBusy() || TheScanState().resultCount > 0) return false;
+  if (NoReadTextIsDue() || TimerRemainingMs(AppTimer::FrameGap) > 0 || IoThreadIsBusy() ||
+      TheScanState().resultCount > 0) {
+    return false;
+  }
   const std::lock_guard lock(TaskMutex());
   return std::ranges::none_of(kSaveTasks, TaskExists) && !TaskExists(TaskKind::Message);
 }

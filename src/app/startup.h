@@ -18,7 +18,8 @@ void KestroStop();
 // The orderly shutdown after a fatal error. It waits for nothing, so any thread may call it.
 void ShutdownDevices();
 
-// No save, reconfiguration or message task is running or pending, and no input or result is being acted on.
+// No save, reconfiguration or message task is running or pending, and no input or result is being acted on. A no-read
+// text that a release has put off counts as a pending message.
 bool KestroIsSettled();
 
 // How many frames have given a result, data or setting barcode, since the start. It counts before the result is acted

@@ -35,6 +35,8 @@ struct Trigger {
   std::atomic<bool> pressed = false;
   std::atomic<bool> pressedWithoutKey = false;
   std::atomic<int> keyHoldPolls = 0;
+  // From a release that puts off the end of the scan until the text has been queued, or a press has called it off.
+  std::atomic<bool> noReadTextDue = false;
 };
 Trigger trigger;
 
@@ -74,6 +76,7 @@ bool StartScan(bool byHost) {
 
 void PressInHeldModes(bool byHost) {
   TimerStop({AppTimer::ReleaseDelay, AppTimer::DecodePause});
+  trigger.noReadTextDue = false;
   TheScanState().continuousLighting = true;
   if (!ScanTaskExists()) ForgetEarlierReads();
   if (StartScan(byHost) && Profile()[kOverrunMessage] && !MessageThreadRunning()) {
@@ -102,9 +105,13 @@ void PressInSessionMode(bool byHost) {
   StartScan(byHost);
 }
 
-void ReportIfNothingWasRead(bool hostTriggered) {
+bool NoReadTextWanted(bool hostTriggered) {
   const bool wanted = Profile()[kNoReadText] || (hostTriggered && Profile()[kNoReadTextForHostTrigger]);
-  if (wanted && !TheScanState().hasRead) NoReadMessage();
+  return wanted && !TheScanState().hasRead;
+}
+
+void ReportIfNothingWasRead(bool hostTriggered) {
+  if (NoReadTextWanted(hostTriggered)) NoReadMessage();
 }
 
 void ReleaseInHeldMode(bool byHost) {
@@ -120,6 +127,7 @@ void ReleaseInHeldMode(bool byHost) {
   } else if (byHost != scan.hostTriggered || ScanHasResults() || DumpRequest() == kDumpAtRelease) {
     return;  // the task ends its session by itself
   } else if (const int delay = Profile()[kReleaseDelay]; delay != 0) {
+    trigger.noReadTextDue = NoReadTextWanted(byHost);
     TimerStart(AppTimer::ReleaseDelay, delay * kReleaseDelayUnitMs);
   } else {
     TaskStop();
@@ -210,11 +218,15 @@ void HostTriggerExpired() {
 }
 
 void ReleaseDelayExpired() {
-  if (CurrentScanMode() != ScanMode::Held || !ScanTaskExists()) return;
-  const bool hostTriggered = TheScanState().hostTriggered;  // the end of the task clears it
-  TaskStop();
-  ReportIfNothingWasRead(hostTriggered);
+  if (CurrentScanMode() == ScanMode::Held && ScanTaskExists()) {
+    const bool hostTriggered = TheScanState().hostTriggered;  // the end of the task clears it
+    TaskStop();
+    ReportIfNothingWasRead(hostTriggered);
+  }
+  trigger.noReadTextDue = false;  // only now: the message task that took the text is there to be seen
 }
+
+bool NoReadTextIsDue() { return trigger.noReadTextDue; }
 
 void KeyHoldExpired() {
   if (!ScanIsUnderWay()) return;

@@ -13,6 +13,8 @@ void TriggerReleased(TriggerSource source);
 bool TriggerIsPressed();
 // The key is down right now, or a host or automatic press is unreleased.
 bool TriggerIsHeld();
+// A release has put off the end of the scan, and the no-read text is to follow if nothing is read meanwhile.
+bool NoReadTextIsDue();
 
 // Timer callbacks.
 void TriggerPeriodExpired();

@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "app/trigger.h"
 #include "board/drivers.h"
+#include "runtime/app_timers.h"
 #include "runtime/task.h"
 #include "support/scanner_fixture.h"
 
@@ -64,13 +65,19 @@ TEST_F(ScanModes, OnlyAPressWithoutAReadGivesTheNoReadText) {
 TEST_F(ScanModes, TheReleaseMayActLateOrComeByItself) {
   Boot({kNoReadTextOn, "RAWCMD 844590"});  // 90 ms after the release
   EXPECT_TRUE(StaysUnread(Image(kFrameWidth, kFrameHeight, 200), 2));
-  EXPECT_THAT(Receive(7), HasSubstr("NO READ"));
+  EXPECT_THAT(Receive(), HasSubstr("NO READ"));  // the scanner is not settled while the text is due
 
   for (const char* command : {"RAWCMD 138513", "RAWCMD 819710"}) ASSERT_TRUE(bench.Set(command));  // held one second
   Receive();
   bench.Press();
   EXPECT_THAT(Receive(7), HasSubstr("NO READ"));
   ExpectDark();
+}
+
+TEST_F(ScanModes, ADelayedReleaseIsWaitedForOnlyWhenItOwesTheNoReadText) {
+  Boot();  // the release acts after 2.55 s
+  EXPECT_TRUE(StaysUnread(Image(kFrameWidth, kFrameHeight, 200), 2));
+  EXPECT_GT(TimerRemainingMs(AppTimer::ReleaseDelay), 0);
 }
 
 TEST_F(ScanModes, TheFrameThatWasReadCanBeDumped) {

@@ -97,6 +97,8 @@ TEST_F(SimTool, PrintsWhatTheHostReceivesAndSaysWhetherAllWasRead) {
   // A blank is never read, however long it is held.
   EXPECT_EQ(Run("--hold 0.2 blank.pgm", 1), "");
   EXPECT_THAT(Messages(), HasSubstr("[no read] blank.pgm"));
+  // The no-read text comes some time after the release, yet before the next picture.
+  EXPECT_EQ(Run("--hold 0.2 --set 'RAWCMD 120617' --set 'RAWCMD 844590' blank.pgm blank.pgm", 1), "NO READ\nNO READ\n");
 }
 
 TEST_F(SimTool, RefusesInOneLine) {

@@ -19,6 +19,7 @@ struct Labels {
   uint32_t modifiers = 0;
 };
 
+// A symbology without a row, such as Plessey, Code 16K or Code 49, has no name, no family and no class.
 constexpr Labels kLabels[] = {
     {Sd::UpcEan, "UPC", Code::UpcEan, Linear},
     {Sd::Code128, "C128", Code::Code128, Linear},
