@@ -13,9 +13,9 @@
 #include "decoders/corvexa/linear/span_finder.h"
 #include "decoders/corvexa/linear/upc/upc.h"
 #include "decoders/corvexa/lines/sampling.h"
+#include "decoders/corvexa/shapes/linear_outline.h"
 #include "decoders/corvexa/stacked/micropdf/micropdf.h"
 #include "decoders/corvexa/stacked/pdf417/pdf417.h"
-#include "decoders/corvexa/twod/linear_outline.h"
 
 namespace kestro {
 namespace {

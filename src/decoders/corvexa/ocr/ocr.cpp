@@ -5,7 +5,7 @@
 #include "decoders/corvexa/core/commit.h"
 #include "decoders/corvexa/geometry/bounds.h"
 #include "decoders/corvexa/ocr/field.h"
-#include "decoders/corvexa/twod/corner_fit.h"
+#include "decoders/corvexa/shapes/corner_fit.h"
 
 namespace kestro {
 namespace {

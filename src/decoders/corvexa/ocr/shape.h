@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "decoders/corvexa/twod/contour.h"
+#include "decoders/corvexa/shapes/contour.h"
 
 namespace kestro {
 

@@ -4,7 +4,7 @@
 #include "decoders/corvexa/geometry/bounds.h"
 #include "decoders/corvexa/linear/scan.h"
 #include "decoders/corvexa/lines/sampling.h"
-#include "decoders/corvexa/twod/contour.h"
+#include "decoders/corvexa/shapes/contour.h"
 #include "decoders/corvexa/twod/oriented_line.h"
 #include "imaging/bars/quiet_zone_watch.h"
 

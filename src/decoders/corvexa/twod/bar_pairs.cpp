@@ -9,7 +9,7 @@
 namespace kestro {
 namespace {
 
-bool IsVigorous(const CorvexaContext& ctx) { return ctx.menu[MenuTag::Vigour] > 1; }
+bool IsVigorous(const CorvexaContext& ctx) { return ctx.menu[MenuTag::Vigour] >= kCvxFullVigour; }
 
 // Parallel, abreast, and far enough apart to give a good direction.
 bool FaceEachOther(const CvxRememberedSide& earlier, const CvxSide& side) {

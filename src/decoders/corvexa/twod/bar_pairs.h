@@ -1,7 +1,7 @@
 // Finding linear symbols by their bars: two long sides that lie parallel and abreast are likely edges of one symbol.
 #pragma once
 
-#include "decoders/corvexa/twod/side.h"
+#include "decoders/corvexa/shapes/side.h"
 
 namespace kestro {
 

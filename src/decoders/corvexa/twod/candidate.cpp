@@ -63,7 +63,7 @@ void TryPolygon(CorvexaContext& ctx, const CvxTracedOutline& outline) {
   }
   const bool framesMacromodule = sides.size() == 4 || (sides.size() == 3 && !outline.Closed());
   if (framesMacromodule && CvxNothingRead(ctx)) CvxDecodeGridMatrix(ctx, sides);
-  if (ctx.menu[MenuTag::Vigour] < 2) return;
+  if (ctx.menu[MenuTag::Vigour] < kCvxFullVigour) return;
   for (const CvxSide& side : sides) {
     if (CvxNothingRead(ctx)) CvxSideToLinear(ctx, side);
   }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "decoders/corvexa/geometry/walkers.h"
-#include "decoders/corvexa/twod/contour.h"
+#include "decoders/corvexa/shapes/contour.h"
 
 namespace kestro {
 

@@ -4,9 +4,9 @@
 #include "decoders/corvexa/core/requests.h"
 #include "decoders/corvexa/linear/scan.h"
 #include "decoders/corvexa/lines/sampling.h"
+#include "decoders/corvexa/shapes/linear_outline.h"
 #include "decoders/corvexa/twod/candidate.h"
 #include "decoders/corvexa/twod/completion/completion.h"
-#include "decoders/corvexa/twod/linear_outline.h"
 #include "imaging/bars/orientation.h"
 
 namespace kestro {

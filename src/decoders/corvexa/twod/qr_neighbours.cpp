@@ -1,7 +1,7 @@
 // From an alignment pattern out to the quiet zone, and from the corners of that in to the finders.
 #include "decoders/corvexa/geometry/bounds.h"
 #include "decoders/corvexa/matrix/qr/qr.h"
-#include "decoders/corvexa/twod/corner_fit.h"
+#include "decoders/corvexa/shapes/corner_fit.h"
 #include "decoders/corvexa/twod/square_finder.h"
 
 namespace kestro {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/static_vector.h"
-#include "decoders/corvexa/twod/side.h"
+#include "decoders/corvexa/shapes/side.h"
 
 namespace kestro {
 

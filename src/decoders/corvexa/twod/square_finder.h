@@ -12,12 +12,4 @@ void CvxTrySquareFinder(CorvexaContext& ctx, const CvxTracedOutline& outline, Cv
 // If the outline is the ring of a QR Code alignment pattern, looks for the finders at the corners of that symbol.
 void CvxSeekQrFinders(CorvexaContext& ctx, const CvxTracedOutline& outline);
 
-// The eight ends of four sides add up to their centre in eighths of a pixel.
-inline constexpr int kCvxFinderBits = 3;
-inline CvxPoint CvxSumOfEnds(const CvxSides& sides) {
-  CvxPoint sum;
-  for (const CvxSide& side : sides) sum += side.start + side.end;
-  return sum;
-}
-
 }  // namespace kestro

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "decoders/corvexa/twod/contour.h"
-#include "decoders/corvexa/twod/side.h"
+#include "decoders/corvexa/shapes/contour.h"
+#include "decoders/corvexa/shapes/side.h"
 
 namespace kestro {
 

@@ -1,6 +1,6 @@
+#include "decoders/corvexa/scene.h"
 #include "decoders/corvexa/twod/bar_pairs.h"
 #include "decoders/corvexa/twod/oriented_line.h"
-#include "decoders/corvexa/twod/scene.h"
 
 namespace kestro {
 namespace {

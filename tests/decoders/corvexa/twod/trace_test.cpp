@@ -1,7 +1,7 @@
 // The turning sense, the order of the sides and their scale, on which every matrix reader relies.
 #include "decoders/corvexa/twod/trace.h"
 
-#include "decoders/corvexa/twod/scene.h"
+#include "decoders/corvexa/scene.h"
 
 namespace kestro {
 namespace {

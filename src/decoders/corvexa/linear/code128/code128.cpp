@@ -64,9 +64,8 @@ bool Gs1Allowed(const CorvexaContext& ctx) {
 }
 
 bool AcceptGs1(CorvexaContext& ctx) {
-  constexpr int kEmulateDataBar = 2;
   if (!Gs1Allowed(ctx)) return false;
-  if (ctx.menu[MenuTag::Gs1Emulation] == kEmulateDataBar) {
+  if (ctx.menu[MenuTag::Gs1Emulation] == kCvxGs1AsDataBar) {
     ctx.result.aim = {'e', '0'};
   } else {
     ctx.result.letter = CvxLetter::Gs1Code128;

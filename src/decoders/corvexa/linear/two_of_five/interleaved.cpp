@@ -60,12 +60,11 @@ bool HasQuietZones(const CorvexaContext& ctx) {
 
 // Lets an ITF-14 pass for GS1-128.
 bool EmulateGs1(CorvexaContext& ctx) {
-  constexpr int kWithoutIdentifier = 3;
   TextWriter& message = ctx.result.message;
   const int emulation = ctx.menu[Gs1Emulation];
-  if (emulation < 1 || emulation > kWithoutIdentifier) return false;
+  if (emulation < kCvxGs1AsCode128 || emulation > kCvxGs1IdentifierOnly) return false;
   if (message.Size() != 14 || !EndsWithMod10Check(message.Written())) return false;
-  if (emulation != kWithoutIdentifier) message.Insert(0, "01");
+  if (emulation != kCvxGs1IdentifierOnly) message.Insert(0, "01");
   CvxLabelRead(ctx.result, CvxLetter::Interleaved2of5, {'C', '1'}, 1);
   return true;
 }

@@ -40,8 +40,8 @@ enum class Emulation { None, ElementString, IdentifierOnly };
 
 Emulation EmulationOf(const CorvexaContext& ctx) {
   const int setting = ctx.menu[Gs1Emulation];
-  if (setting == 1 || setting == 2) return Emulation::ElementString;
-  return setting == 3 ? Emulation::IdentifierOnly : Emulation::None;
+  if (setting == kCvxGs1AsCode128 || setting == kCvxGs1AsDataBar) return Emulation::ElementString;
+  return setting == kCvxGs1IdentifierOnly ? Emulation::IdentifierOnly : Emulation::None;
 }
 
 void WriteDigits(CorvexaContext& ctx, const Family& family, ByteView digits, Emulation emulation) {

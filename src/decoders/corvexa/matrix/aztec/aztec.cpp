@@ -4,7 +4,7 @@
 #include "decoders/corvexa/geometry/bounds.h"
 #include "decoders/corvexa/geometry/class_walk.h"
 #include "decoders/corvexa/matrix/aztec/report.h"
-#include "decoders/corvexa/twod/contour.h"
+#include "decoders/corvexa/shapes/contour.h"
 
 namespace kestro {
 namespace {

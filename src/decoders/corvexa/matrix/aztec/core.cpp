@@ -2,8 +2,8 @@
 
 #include "decoders/corvexa/core/pixels.h"
 #include "decoders/corvexa/lines/extraction.h"
-#include "decoders/corvexa/twod/contour.h"
-#include "decoders/corvexa/twod/corner_fit.h"
+#include "decoders/corvexa/shapes/contour.h"
+#include "decoders/corvexa/shapes/corner_fit.h"
 
 namespace kestro {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "decoders/corvexa/core/pixels.h"
 #include "decoders/corvexa/matrix/aztec/sampling_state.h"
-#include "decoders/corvexa/twod/grid_step.h"
+#include "decoders/corvexa/shapes/grid_step.h"
 
 namespace kestro {
 namespace {

@@ -3,7 +3,7 @@
 #include "decoders/corvexa/core/commit.h"
 #include "decoders/corvexa/matrix/datamatrix/report.h"
 #include "decoders/corvexa/matrix/datamatrix/sampling.h"
-#include "decoders/corvexa/twod/contour.h"
+#include "decoders/corvexa/shapes/contour.h"
 
 namespace kestro {
 namespace {

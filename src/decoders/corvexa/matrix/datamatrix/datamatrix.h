@@ -1,7 +1,7 @@
 // Data Matrix, found by the two solid sides of its finder.
 #pragma once
 
-#include "decoders/corvexa/twod/side.h"
+#include "decoders/corvexa/shapes/side.h"
 
 namespace kestro {
 

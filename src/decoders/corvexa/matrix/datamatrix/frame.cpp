@@ -5,7 +5,7 @@
 #include "decoders/corvexa/core/context.h"
 #include "decoders/corvexa/geometry/bounds.h"
 #include "decoders/corvexa/lines/extraction.h"
-#include "decoders/corvexa/twod/corner_fit.h"
+#include "decoders/corvexa/shapes/corner_fit.h"
 #include "decoders/symbology/datamatrix/sizes.h"
 
 namespace kestro {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "decoders/corvexa/twod/side.h"
+#include "decoders/corvexa/shapes/side.h"
 
 namespace kestro {
 

@@ -2,7 +2,7 @@
 
 #include "decoders/corvexa/core/commit.h"
 #include "decoders/corvexa/matrix/gridmatrix/report.h"
-#include "decoders/corvexa/twod/contour.h"
+#include "decoders/corvexa/shapes/contour.h"
 
 namespace kestro {
 

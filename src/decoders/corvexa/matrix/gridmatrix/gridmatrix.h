@@ -1,7 +1,7 @@
 // Grid Matrix, found by the frame of one macromodule.
 #pragma once
 
-#include "decoders/corvexa/twod/side.h"
+#include "decoders/corvexa/shapes/side.h"
 
 namespace kestro {
 

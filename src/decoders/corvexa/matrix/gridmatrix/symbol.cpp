@@ -4,7 +4,7 @@
 
 #include "decoders/corvexa/geometry/quad.h"
 #include "decoders/corvexa/matrix/gridmatrix/message.h"
-#include "decoders/corvexa/twod/contour.h"
+#include "decoders/corvexa/shapes/contour.h"
 
 namespace kestro {
 namespace {

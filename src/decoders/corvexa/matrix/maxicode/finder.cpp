@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "decoders/corvexa/twod/contour.h"
+#include "decoders/corvexa/shapes/contour.h"
 #include "decoders/symbology/maxicode/layout.h"
 
 namespace kestro {

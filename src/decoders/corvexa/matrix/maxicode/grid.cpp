@@ -2,7 +2,7 @@
 
 #include "decoders/corvexa/core/pixels.h"
 #include "decoders/corvexa/lines/extraction.h"
-#include "decoders/corvexa/twod/grid_step.h"
+#include "decoders/corvexa/shapes/grid_step.h"
 
 namespace kestro {
 

@@ -6,7 +6,7 @@
 #include "decoders/corvexa/lines/extraction.h"
 #include "decoders/corvexa/matrix/qr/lattice.h"
 #include "decoders/corvexa/matrix/qr/qr.h"
-#include "decoders/corvexa/twod/contour.h"
+#include "decoders/corvexa/shapes/contour.h"
 
 namespace kestro {
 

@@ -4,8 +4,9 @@
 #include "decoders/corvexa/lines/extraction.h"
 #include "decoders/corvexa/lines/sampling.h"
 #include "decoders/corvexa/matrix/qr/qr.h"
-#include "decoders/corvexa/twod/corner_fit.h"
-#include "decoders/corvexa/twod/square_finder.h"
+#include "decoders/corvexa/shapes/contour.h"
+#include "decoders/corvexa/shapes/corner_fit.h"
+#include "decoders/corvexa/shapes/side.h"
 
 namespace kestro {
 namespace qr {

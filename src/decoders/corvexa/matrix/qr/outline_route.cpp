@@ -1,11 +1,12 @@
 // From one finder to the outline of the ink, and from the finders at its corners to the kind and size of the symbol.
 #include "decoders/corvexa/core/commit.h"
+#include "decoders/corvexa/core/context.h"
 #include "decoders/corvexa/lines/extraction.h"
 #include "decoders/corvexa/lines/sampling.h"
 #include "decoders/corvexa/matrix/qr/finder.h"
 #include "decoders/corvexa/matrix/qr/symbol.h"
-#include "decoders/corvexa/twod/corner_fit.h"
-#include "decoders/corvexa/twod/square_finder.h"
+#include "decoders/corvexa/shapes/corner_fit.h"
+#include "decoders/corvexa/shapes/side.h"
 
 namespace kestro::qr {
 namespace {

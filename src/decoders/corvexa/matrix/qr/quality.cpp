@@ -18,7 +18,7 @@ struct Line {
 // Both lines are `modules` long.
 void ReportModuleSize(CorvexaContext& ctx, const Line& horizontal, const Line& vertical, int modules) {
   constexpr int64_t kCalibrationScale = 1270;
-  const int64_t lengths = (horizontal.Length() + vertical.Length()) * ctx.quality.reference[0];
+  const int64_t lengths = (horizontal.Length() + vertical.Length()) * ctx.quality.reference[CvxReportState::kScale];
   if (const auto size = CvxPqaRatio(lengths, (modules << ctx.frame.fractionBits) * kCalibrationScale)) {
     CvxPqaXDimension(ctx, *size);
   }

@@ -1,10 +1,11 @@
 // From one finder along the timing patterns to the other two, and through the data to the fourth corner.
 #include "decoders/corvexa/core/commit.h"
+#include "decoders/corvexa/core/pixels.h"
 #include "decoders/corvexa/lines/extraction.h"
 #include "decoders/corvexa/matrix/qr/finder.h"
 #include "decoders/corvexa/matrix/qr/symbol.h"
-#include "decoders/corvexa/twod/grid_step.h"
-#include "decoders/corvexa/twod/square_finder.h"
+#include "decoders/corvexa/shapes/grid_step.h"
+#include "decoders/corvexa/shapes/side.h"
 
 namespace kestro::qr {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "decoders/corvexa/geometry/angles.h"
+#include "decoders/corvexa/shapes/side.h"
 #include "decoders/corvexa/stacked/micropdf/matrix.h"
-#include "decoders/corvexa/twod/side.h"
 
 namespace kestro::cvx_micropdf {
 namespace {

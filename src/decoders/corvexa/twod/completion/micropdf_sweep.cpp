@@ -4,9 +4,9 @@
 #include "decoders/corvexa/core/context.h"
 #include "decoders/corvexa/lines/grey_requests.h"
 #include "decoders/corvexa/lines/sampling.h"
+#include "decoders/corvexa/shapes/linear_outline.h"
 #include "decoders/corvexa/stacked/micropdf/micropdf.h"
 #include "decoders/corvexa/twod/completion/outline.h"
-#include "decoders/corvexa/twod/linear_outline.h"
 #include "decoders/corvexa/twod/passes.h"
 
 namespace kestro {

@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 
 #include "decoders/corvexa/matrix/qr/finder.h"
+#include "decoders/corvexa/scene.h"
 #include "decoders/corvexa/twod/candidate.h"
 #include "decoders/corvexa/twod/qr_sweep.h"
-#include "decoders/corvexa/twod/scene.h"
 
 namespace kestro {
 namespace {

@@ -5,8 +5,8 @@
 #include "decoders/corvexa/geometry/bounds.h"
 #include "decoders/corvexa/geometry/quad.h"
 #include "decoders/corvexa/lines/sampling.h"
+#include "decoders/corvexa/shapes/edge_probe.h"
 #include "decoders/corvexa/stacked/pdf417/area/area.h"
-#include "decoders/corvexa/twod/edge_probe.h"
 
 namespace kestro::cvx_pdf417 {
 namespace {

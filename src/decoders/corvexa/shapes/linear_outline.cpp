@@ -1,11 +1,11 @@
-#include "decoders/corvexa/twod/linear_outline.h"
+#include "decoders/corvexa/shapes/linear_outline.h"
 
 #include "decoders/corvexa/geometry/bits.h"
 #include "decoders/corvexa/geometry/class_walk.h"
 #include "decoders/corvexa/geometry/quad.h"
 #include "decoders/corvexa/lines/grey_requests.h"
 #include "decoders/corvexa/lines/sampling.h"
-#include "decoders/corvexa/twod/contour.h"
+#include "decoders/corvexa/shapes/contour.h"
 
 namespace kestro {
 namespace {

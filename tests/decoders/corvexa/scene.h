@@ -1,8 +1,8 @@
 // A drawn frame, made ready for calling the stages of the search one by one.
 #pragma once
 
+#include "decoders/corvexa/shapes/contour.h"
 #include "decoders/corvexa/support.h"
-#include "decoders/corvexa/twod/contour.h"
 
 namespace kestro {
 

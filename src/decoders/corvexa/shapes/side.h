@@ -45,4 +45,12 @@ constexpr bool CvxPerpendicular(int a, int b, int tolerance) {
 // Whether they are the same or opposite.
 constexpr bool CvxParallel(int a, int b, int tolerance) { return CvxPerpendicular(a, b + kCvxQuarterTurn, tolerance); }
 
+// The eight ends of four sides add up to their centre in eighths of a pixel.
+inline constexpr int kCvxFinderBits = 3;
+inline CvxPoint CvxSumOfEnds(const CvxSides& sides) {
+  CvxPoint sum;
+  for (const CvxSide& side : sides) sum += side.start + side.end;
+  return sum;
+}
+
 }  // namespace kestro

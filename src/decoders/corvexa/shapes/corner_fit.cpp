@@ -1,4 +1,4 @@
-#include "decoders/corvexa/twod/corner_fit.h"
+#include "decoders/corvexa/shapes/corner_fit.h"
 
 #include <algorithm>
 #include <array>

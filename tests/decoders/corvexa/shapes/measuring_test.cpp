@@ -1,8 +1,8 @@
 // The tools with which the readers stay on edges and modules.
-#include "decoders/corvexa/twod/corner_fit.h"
-#include "decoders/corvexa/twod/edge_probe.h"
-#include "decoders/corvexa/twod/grid_step.h"
-#include "decoders/corvexa/twod/scene.h"
+#include "decoders/corvexa/scene.h"
+#include "decoders/corvexa/shapes/corner_fit.h"
+#include "decoders/corvexa/shapes/edge_probe.h"
+#include "decoders/corvexa/shapes/grid_step.h"
 
 namespace kestro {
 namespace {

@@ -1,4 +1,4 @@
-#include "decoders/corvexa/twod/grid_step.h"
+#include "decoders/corvexa/shapes/grid_step.h"
 
 #include "decoders/corvexa/core/pixels.h"
 #include "decoders/corvexa/geometry/walkers.h"

@@ -1,4 +1,4 @@
-#include "decoders/corvexa/twod/edge_probe.h"
+#include "decoders/corvexa/shapes/edge_probe.h"
 
 #include "decoders/corvexa/core/context.h"
 #include "decoders/corvexa/geometry/angles.h"
