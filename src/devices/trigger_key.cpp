@@ -6,6 +6,7 @@
 
 #include "board/drivers.h"
 #include "runtime/io_channel.h"
+#include "runtime/timer.h"
 
 namespace kestro {
 namespace {
@@ -27,6 +28,9 @@ struct TriggerKey {
   // The IO thread's own.
   bool takenAsDown = false;
   Clock::time_point lastChange = kNever;
+  // Reads the level again once a bounce is over: the driver reports no further edge for a key that stays where it
+  // bounced to.
+  TimerId settleTimer = kNoTimer;
 };
 TriggerKey key;
 
@@ -37,19 +41,35 @@ std::optional<uint32_t> Request(uint32_t request, uint32_t word = 0) {
   return word;
 }
 
-void TriggerChannelRead(ChannelId /*channel*/) {
+bool ReadLevel() {
   const bool down = Request(driver::kReadLevel) == driver::kLevelDown;
   key.down = down;
-  if (key.edges == TriggerEdges::Press) return key.hooks.pressed();
-  if (key.edges == TriggerEdges::Release) return key.hooks.released();
+  return down;
+}
 
+// A change of level counts when it comes more than the bounce time after the last one that counted. One that comes
+// sooner is looked at again when that time is over, so that the key's state follows its level after the shortest press
+// or release too.
+void FollowLevel(bool down) {
+  if (down == key.takenAsDown) return;
   const auto now = Clock::now();
-  if (down == key.takenAsDown || now - key.lastChange <= kBounceTime) return;
+  if (const auto sinceChange = now - key.lastChange; sinceChange <= kBounceTime) {
+    const auto rest = std::chrono::floor<std::chrono::milliseconds>(kBounceTime - sinceChange);
+    TimerStart(key.settleTimer, static_cast<int>(rest.count()) + 1);  // just past the bounce time
+    return;
+  }
   key.takenAsDown = down;
   key.lastChange = now;
   if (!down) return key.hooks.released();
   key.lastPress = now;
   key.hooks.pressed();
+}
+
+void TriggerChannelRead(ChannelId /*channel*/) {
+  const bool down = ReadLevel();
+  if (key.edges == TriggerEdges::Press) return key.hooks.pressed();
+  if (key.edges == TriggerEdges::Release) return key.hooks.released();
+  FollowLevel(down);
 }
 
 }  // namespace
@@ -60,6 +80,8 @@ bool TriggerChannelOpen(TriggerEdges edges) {
   BoardDescriptor device = OpenOnBoard(driver::kPath, O_RDWR);
   if (!device) return false;
   key.edges = edges;
+  key.settleTimer = TimerCreate(TimerKind::OneShot, [] { FollowLevel(ReadLevel()); });
+  if (key.settleTimer == kNoTimer) return false;
   key.channel = IoChannelAdd(ChannelType::Trigger, std::move(device), {.read = TriggerChannelRead});
   Request(driver::kSetEdges, static_cast<uint32_t>(edges));
   Request(driver::kSetFilter, kDriverFilter);

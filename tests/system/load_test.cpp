@@ -57,8 +57,7 @@ class Load : public ScannerTest {
     commandFirst ? send() : board.trigger.SetDown(true);
     bench.Pause(std::chrono::milliseconds(random_() % 60));
     commandFirst ? board.trigger.SetDown(true) : send();
-    bench.Press();  // for long enough not to be taken for bounce
-    // A command ends the scan that runs, and the user presses again.
+    // Up at the read, however soon it comes. A command ends the scan that runs, and the user presses again.
     bench.WaitUntil([&] { return KestroReadCount() != readsBefore; }, 200ms);
     bench.Release();
     std::string received;

@@ -1,11 +1,17 @@
 // The four scan modes, worked by the key, by the host and by themselves.
 #include <gmock/gmock.h>
 
+#include <latch>
+#include <memory>
+#include <optional>
+
 #include "app/startup.h"
 #include "app/trigger.h"
 #include "board/drivers.h"
+#include "devices/trigger_key.h"
 #include "runtime/app_timers.h"
 #include "runtime/task.h"
+#include "runtime/timer.h"
 #include "support/scanner_fixture.h"
 
 namespace kestro {
@@ -27,6 +33,33 @@ Image Stripes(int shift) {
   }
   return scene;
 }
+
+// Holds the IO thread in a timer callback for its life, as a long command would: the key's moves wait to be seen.
+class BusyIoThread {
+ public:
+  BusyIoThread()
+      : timer_(TimerCreate(TimerKind::OneShot, [hold = hold_] {
+          hold->busy.count_down();
+          hold->free.wait();
+        })) {
+    TimerStart(timer_, 1);
+    hold_->busy.wait();
+  }
+  ~BusyIoThread() {
+    hold_->free.count_down();
+    TimerDelete(timer_);
+  }
+  BusyIoThread(const BusyIoThread&) = delete;
+  BusyIoThread& operator=(const BusyIoThread&) = delete;
+
+ private:
+  struct Hold {
+    std::latch busy{1};
+    std::latch free{1};
+  };
+  std::shared_ptr<Hold> hold_ = std::make_shared<Hold>();
+  TimerId timer_;
+};
 
 class ScanModes : public ScannerTest {
  protected:
@@ -51,6 +84,48 @@ TEST_F(ScanModes, OnePressGivesOneReadHoweverLongItIsHeld) {
     bench.Settle();
     EXPECT_EQ(KestroReadCount(), press);
   }
+}
+
+// The firmware sees the release of a press shorter than the debounce time, however late it saw the press.
+TEST_F(ScanModes, APressAfterAShortOneScansToo) {
+  Boot();
+  const auto seen = [&] { return board.trigger.ChangeWasSeen(); };
+  for (const auto busy : {0ms, 100ms}) {
+    {
+      std::optional<BusyIoThread> ioThread;
+      if (busy > 0ms) ioThread.emplace();
+      board.trigger.SetDown(true);
+      bench.Pause(busy);
+    }
+    ASSERT_TRUE(WaitUntil(seen));
+    board.trigger.SetDown(false);
+    ASSERT_TRUE(WaitUntil(seen));
+    ASSERT_TRUE(WaitUntil([] { return !TriggerIsPressed(); })) << "busy for " << busy.count() << " ms";
+    EXPECT_TRUE(Scan(Code("ABC123")));
+  }
+}
+
+TEST_F(ScanModes, ABounceIsNoRelease) {
+  Boot();
+  const auto move = [&](bool down) {
+    board.trigger.SetDown(down);
+    ASSERT_TRUE(WaitUntil([&] { return board.trigger.ChangeWasSeen(); }));
+  };
+  // Only a bounce that the firmware saw within its debounce time proves anything.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    move(true);
+    ASSERT_TRUE(WaitUntil(TriggerIsPressed));
+    const auto pressed = TriggerPressTime().value();
+    move(false);
+    move(true);
+    const bool bounced = std::chrono::steady_clock::now() - pressed < 30ms;
+    bench.Pause(50ms);
+    EXPECT_TRUE(!bounced || (TriggerIsPressed() && TriggerPressTime() == pressed));
+    move(false);
+    ASSERT_TRUE(WaitUntil([] { return !TriggerIsPressed(); }));
+    if (bounced) return;
+  }
+  GTEST_SKIP() << "the firmware never saw the bounce in time";
 }
 
 TEST_F(ScanModes, OnlyAPressWithoutAReadGivesTheNoReadText) {
