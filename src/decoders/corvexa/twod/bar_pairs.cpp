@@ -27,9 +27,13 @@ void ReadAcross(CorvexaContext& ctx, const CvxSide& earlier, const CvxSide& side
   // A height that differs from pair to pair, so that the lines do not all cross the same flaw.
   const int eighths = (earlier.Middle().x + 4 * (earlier.length + side.length)) % 7 + 1;
   const CvxPoint through = CvxPointLerp(side.end, side.start, eighths, 8);
+  CvxFruitlessDistantLine& fruitless = ctx.search.fruitlessDistantLine;
+  const CvxRestore remembering(fruitless.remembering, true);
+  fruitless.kept = false;
   for (int attempt = 0; attempt < 2 && !ctx.Stopped(); ++attempt) {
     CvxReadOrientedLine(ctx, through, earlier.Middle() - side.Middle());
   }
+  fruitless.kept = false;  // a reading around this one may look in another frame
 }
 
 bool MayReadModuleProfile(const CorvexaContext& ctx) {

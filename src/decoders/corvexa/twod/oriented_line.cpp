@@ -42,6 +42,29 @@ void DecodeSmoothed(CorvexaContext& ctx, CvxPoint through, CvxPoint direction) {
   CvxDecodeLineAndComplete(ctx);
 }
 
+// As CvxDecodeLineByEdges, but a line that the last attempt of the reading found empty is not sampled again: the
+// records kept from it meet the readers once more and leave the result as a fresh reading would.
+void DecodeByEdgesOnce(CorvexaContext& ctx, CvxPoint from, CvxPoint to) {
+  CvxFruitlessDistantLine& fruitless = ctx.search.fruitlessDistantLine;
+  CvxLineState& line = ctx.line;
+  const bool mayKeep = fruitless.remembering && !line.readByElements;  // else the narrow width is not measured afresh
+  if (mayKeep && fruitless.kept && fruitless.from == from && fruitless.to == to) {
+    line.elements = fruitless.elements;
+    line.elementsStart = from;
+    line.elementsEnd = to;
+    return CvxDecode(ctx, line.elements);
+  }
+  const int verdicts = ctx.fruitlessLines.Verdicts();
+  CvxDecodeLineByEdges(ctx, from, to);
+  const bool judged = ctx.fruitlessLines.Verdicts() == verdicts + 1;  // not so if the line could not be sampled
+  if (mayKeep && judged && ctx.fruitlessLines.LastFruitless()) {
+    fruitless.kept = true;
+    fruitless.from = from;
+    fruitless.to = to;
+    fruitless.elements = line.elements;
+  }
+}
+
 // Through element records, for a Code 128 or UPC/EAN symbol that is too far away for its edges to be found.
 void DecodeDistant(CorvexaContext& ctx, Suspect suspect) {
   constexpr int kMinElements = 10;
@@ -50,7 +73,7 @@ void DecodeDistant(CorvexaContext& ctx, Suspect suspect) {
   const bool mayBeUpc = ctx.menu.On(MenuTag::UpcFar) && suspect.elements <= kMaxUpcElements;
   if (suspect.elements < kMinElements || !(ctx.menu.On(MenuTag::Code128Far) || mayBeUpc)) return;
   CvxSegmentExtend(suspect.from, suspect.to, 1, 10, 1);
-  CvxDecodeLineByEdges(ctx, suspect.from, suspect.to);
+  DecodeByEdgesOnce(ctx, suspect.from, suspect.to);
   if (ctx.result.Is(CvxState::Read)) {
     CvxLinearOutline(ctx, ctx.linear.FirstEntry(), ctx.linear.LastEntry(), kTrackingLimit);
     CvxCommitResult(ctx);

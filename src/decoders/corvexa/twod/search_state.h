@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/static_vector.h"
+#include "decoders/corvexa/lines/element_records.h"
 #include "decoders/corvexa/shapes/side.h"
 
 namespace kestro {
@@ -44,11 +45,23 @@ class CvxModuleGrid {
   std::array<uint8_t, kMaxSize * kMaxSize> classes_{};
 };
 
+// The distant line that the first attempt at reading across a pair of bar edges found to hold nothing. The attempts
+// differ in their thresholds, not in where they look, so the next one often meets the same line: its records are taken
+// from here, for the image has not changed, instead of being sampled and measured again.
+struct CvxFruitlessDistantLine {
+  bool remembering = false;  // only while one pair is read across
+  bool kept = false;
+  CvxPoint from;
+  CvxPoint to;
+  CvxElementRecords elements;  // keeps its capacity from line to line
+};
+
 struct CvxSearchState {
   CvxSideHistory sideHistory;
   StaticVector<CvxOcrCandidate, 32> ocrCandidates;  // the newest is the last
   int ocrAllowance = 0;                             // text lines that may still be tried
   bool stop = false;                                // set by a reader to end the pass
+  CvxFruitlessDistantLine fruitlessDistantLine;
 
   // Hold nothing from one reader's call to the next.
   CvxPointList points;

@@ -68,15 +68,25 @@ TEST(CvxRecords, Ean13NeedsBothQuietZonesAndNoAddOn) {
   EXPECT_EQ(Decode(rig, line), "(no read)");
 }
 
-// Lines read in vain are remembered; what the settings refused, or a reader that was off, must not be.
+// Lines read in vain are remembered; what the settings refused, or a reader that was off, must not be. Each reading
+// leaves its verdict, on which a caller may skip the same line: only a line read in vain is fruitless.
 TEST(CvxRecords, ReadALineAgainOnceTheSettingsAllowIt) {
   CvxRig rig({{UpcFar, 0}, {Ean13On, 1}, {Ean13SendCheck, 1}, {Ean13AddOnRequired, 1}});
+  const records::FruitlessLines& fruitless = rig.ctx.fruitlessLines;
+  using Verdict = std::pair<std::string, bool>;  // what was read, and whether the line was fruitless
+  const auto verdict = [&](const CvxElementRecords& line) {
+    const int before = fruitless.Verdicts();
+    const std::string read = Decode(rig, line);
+    EXPECT_EQ(fruitless.Verdicts(), before + 1) << read;
+    return Verdict(read, fruitless.LastFruitless());
+  };
   const CvxElementRecords line = MergedRecords({BARCODE_EANX, "400638133393"}, 1);
-  EXPECT_EQ(Decode(rig, line), "(no read)");
+  EXPECT_EQ(verdict(line), Verdict("(no read)", true));
+  EXPECT_EQ(verdict(line), Verdict("(no read)", true));  // known, and not read again
   rig.Set({{UpcFar, 1}});
-  EXPECT_EQ(Decode(rig, line), "(no read)");
+  EXPECT_EQ(verdict(line), Verdict("(no read)", false));  // refused
   rig.Set({{Ean13AddOnRequired, 0}});
-  EXPECT_EQ(Decode(rig, line), "4006381333931");
+  EXPECT_EQ(verdict(line), Verdict("4006381333931", false));
 }
 
 TEST(CvxRecords, ReadWhatIsTooBlurredForEdges) {

@@ -15,6 +15,15 @@ class FruitlessLines {
   bool Holds(const CvxElementRecords& line, unsigned readers) const;
   void Add(const CvxElementRecords& line, unsigned readers);
 
+  // Every line that the readers judge is counted, with whether it held nothing. A caller that compares the count before
+  // and after a line of its own can tell whether that line reached the readers, and what they found.
+  void NoteVerdict(bool fruitless) {
+    ++verdicts_;
+    lastFruitless_ = fruitless;
+  }
+  int Verdicts() const { return verdicts_; }
+  bool LastFruitless() const { return lastFruitless_; }
+
  private:
   static constexpr int kKept = 16;
 
@@ -28,7 +37,9 @@ class FruitlessLines {
 
   std::array<Line, kKept> lines_;
   int count_ = 0;
-  int next_ = 0;  // the oldest, once all are in use
+  int next_ = 0;      // the oldest, once all are in use
+  int verdicts_ = 0;  // wraps harmlessly: only a change is looked at
+  bool lastFruitless_ = false;
 };
 
 }  // namespace kestro::records

@@ -14,16 +14,10 @@ unsigned ReadersOf(const CvxMenu& menu) {
   return readers;
 }
 
-}  // namespace
-
-void CvxDecodeEdgeRecords(CorvexaContext& ctx, const CvxElementRecords& elements) {
+// Tries every start in both directions and answers whether the records hold nothing for the readers: a symbol that
+// its message turned down is not nothing, as a message may be welcome another time.
+bool ReadEveryStart(CorvexaContext& ctx, const CvxElementRecords& elements, unsigned readers) {
   using records::EdgeRead;
-  CvxClearSymbolFlags(ctx);
-  ctx.linear.widthPenalty = 0;
-  ctx.result.state = CvxState::Nothing;
-  const unsigned readers = ReadersOf(ctx.menu);
-  if (ctx.fruitlessLines.Holds(elements, readers)) return;
-
   ctx.result.state = CvxState::Read;  // a reader may make another state of it
   bool refused = false;
   // Only one end of the symbol need be clear enough to start from.
@@ -34,7 +28,7 @@ void CvxDecodeEdgeRecords(CorvexaContext& ctx, const CvxElementRecords& elements
         const EdgeRead read = decode(ctx, reader);
         if (read == EdgeRead::Read) {
           ctx.line.readByElements = true;
-          return;
+          return false;
         }
         refused |= read == EdgeRead::Refused;
       }
@@ -42,6 +36,18 @@ void CvxDecodeEdgeRecords(CorvexaContext& ctx, const CvxElementRecords& elements
   }
   ctx.result.state = CvxState::Nothing;
   if (!refused) ctx.fruitlessLines.Add(elements, readers);
+  return !refused;
+}
+
+}  // namespace
+
+void CvxDecodeEdgeRecords(CorvexaContext& ctx, const CvxElementRecords& elements) {
+  CvxClearSymbolFlags(ctx);
+  ctx.linear.widthPenalty = 0;
+  ctx.result.state = CvxState::Nothing;
+  const unsigned readers = ReadersOf(ctx.menu);
+  const bool fruitless = ctx.fruitlessLines.Holds(elements, readers) || ReadEveryStart(ctx, elements, readers);
+  ctx.fruitlessLines.NoteVerdict(fruitless);
 }
 
 }  // namespace kestro

@@ -72,9 +72,11 @@ void TryHit(CorvexaContext& ctx, int entry, bool addressFirst) {
   const int leastRatio = addressFirst ? kLeastRatioAfterAddress : kLeastRatioBeforeAddress;
   if (tenCodewords < leastRatio * addressWidth || tenCodewords > kMostRatio * addressWidth) return;
 
-  const auto codeword = cvx_pdf417::CvxPdf417CodewordAt(edges, codewordEntry);
-  const int address = codeword.Readable() ? CvxMicroPdfReadRap(edges, addressEntry) : kNoValue;
+  // Few stretches of a line pass for one of the address patterns, and that is looked up at once: it goes first.
+  const int address = CvxMicroPdfReadRap(edges, addressEntry);
   if (address == kNoValue) return;
+  const auto codeword = cvx_pdf417::CvxPdf417CodewordAt(edges, codewordEntry);
+  if (!codeword.Readable()) return;
   State& state = ctx.microPdf;
   const Sighting sighting = ctx.Is2D() ? Locate(ctx, codewordEntry, addressEntry) : Sighting();
   if (!state.hits.Push({entry, addressFirst, codeword.value, codeword.cluster, address, sighting})) return;
