@@ -41,7 +41,7 @@ class CvxRig {
     Set(settings);
     CvxSetMenuString(ctx, AlwaysEnabledLetters, "dcs");
     CvxSetCallbacks(ctx, {.processResult = [this](const CvxDecodeResult& segment) { Take(segment); },
-                          .mayContinue = [this] { return permission; },
+                          .mayContinue = [this] { return Poll(); },
                           .milliSecondTimer = [this] { return nowMs; }});
   }
   CvxRig(const CvxRig&) = delete;
@@ -79,6 +79,11 @@ class CvxRig {
   }
 
  private:
+  CvxPermission Poll() {
+    if (++polls == stopAtPoll) permission = CvxPermission::Stop;
+    return permission;
+  }
+
   void Take(const CvxDecodeResult& segment) {
     if (segment.message.empty()) {
       ++notices;
@@ -109,6 +114,8 @@ class CvxRig {
  public:
   CorvexaContext& ctx = *engine_;
   CvxPermission permission = CvxPermission::Search;
+  int polls = 0;       // how often the engine has asked whether it may go on
+  int stopAtPoll = 0;  // the host says stop when asked that time; 0: not before a delivery
   uint32_t nowMs = 1000;
   int notices = 0;
 };

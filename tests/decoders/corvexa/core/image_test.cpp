@@ -123,6 +123,32 @@ TEST(CvxImageLoop, PlacesTheBoxAndTheAimPoint) {
   EXPECT_EQ(rig.ctx.boxOrigin, (Point{319, 0}));
 }
 
+// Symbols that are gathered from several lines and images keep what was gathered until they are read. Whenever the
+// host stops a search, the gathering must still lead to a read in the images that follow.
+TEST(CvxImageLoop, AStopAtAnyMomentLeavesTheNextImageReadable) {
+  const struct {
+    ZintSymbol symbol;
+    MenuTag on;
+  } kGathered[] = {
+      {{BARCODE_PDF417, "LOT10007"}, Pdf417On},
+      {{.symbology = BARCODE_MICROPDF417, .data = "LOT10007", .option2 = 2}, MicroPdfOn},
+  };
+  constexpr int kImagesOfARead = 2;
+  constexpr int kImagesToMakeUp = 3;  // for the stopped one, and for the search passes that take turns
+  for (const auto& [symbol, on] : kGathered) {
+    const Image frame = Photograph(Encode(symbol));
+    CvxRig whole({{on, 1}});
+    ASSERT_EQ(whole.Text(frame, kImagesOfARead), symbol.data);
+    const int pollsOfARead = whole.polls;
+    for (int stopAt = 1; stopAt < pollsOfARead; ++stopAt) {
+      CvxRig rig({{on, 1}});
+      rig.stopAtPoll = stopAt;
+      EXPECT_EQ(rig.Text(frame, kImagesOfARead + kImagesToMakeUp), symbol.data)
+          << "stopped at poll " << stopAt << " of " << pollsOfARead;
+    }
+  }
+}
+
 TEST(CvxImageLoop, SurvivesImagesOfAnySizeInEveryMode) {
   for (const Point size : {Point{1, 1}, {32, 200}, {33, 33}, {640, 9}, {641, 480}}) {
     for (const int mode : {1, 2, 3, 5}) EXPECT_FALSE(CvxRig({{DecodeMode, mode}}).Read(Noise(size.x, size.y)));

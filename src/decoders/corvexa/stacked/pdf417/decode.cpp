@@ -34,6 +34,11 @@ bool Correct(CorvexaContext& ctx, const SymbolSize& size, std::span<int> codewor
   if (filled < needed) return false;
   const int attempts = ++matrix.progress.attempts;
   if (changed && corrects()) return true;
+  // A correction that the host cut short has not judged these slots, which may never change again: try them next time.
+  if (ctx.Stopped()) {
+    matrix.progress.changed = changed;
+    return false;
+  }
   if (attempts % kAttemptsPerRetry != kAttemptsPerRetry - 1) return false;
 
   const int confirmed = matrix.CopySlots(codewords, 2);
