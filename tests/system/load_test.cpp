@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 
+#include "app/scan_task.h"
 #include "app/startup.h"
 #include "devices/host_port.h"
 #include "endurance.h"
@@ -63,6 +64,8 @@ class Load : public ScannerTest {
     std::string received;
     const std::string answer = takesCommands ? command.substr(0, command.find(' ')) : "";
     ASSERT_TRUE(WaitUntil([&] { return (received += Receive()).find(answer) != std::string::npos; })) << command;
+    // The scanner goes on looking for a while after the key is up, and may still read this label.
+    ASSERT_TRUE(WaitUntil([&] { return KestroReadCount() != readsBefore || !ScanTaskExists(); }));
     bench.Settle();
     if (KestroReadCount() == readsBefore) {
       ASSERT_TRUE(Scan(scene)) << label;
