@@ -129,21 +129,27 @@ TEST(CvxImageLoop, AStopAtAnyMomentLeavesTheNextImageReadable) {
   const struct {
     ZintSymbol symbol;
     MenuTag on;
+    std::string text;
   } kGathered[] = {
-      {{BARCODE_PDF417, "LOT10007"}, Pdf417On},
-      {{.symbology = BARCODE_MICROPDF417, .data = "LOT10007", .option2 = 2}, MicroPdfOn},
+      {{BARCODE_PDF417, "LOT10007"}, Pdf417On, "LOT10007"},
+      {{.symbology = BARCODE_MICROPDF417, .data = "LOT10007", .option2 = 2}, MicroPdfOn, "LOT10007"},
+      {{BARCODE_CODABLOCKF, "LOT10007 IN ROWS OF CODE 128"}, CodablockOn, "LOT10007 IN ROWS OF CODE 128"},
+      {{BARCODE_DBAR_OMNSTK, "0123456789012"}, DataBarOn, "0101234567890128"},
+      {{.symbology = BARCODE_DBAR_EXPSTK, .data = "[01]98898765432106[15]991231", .inputMode = GS1_MODE},
+       DataBarExpandedOn,
+       "019889876543210615991231"},
   };
   constexpr int kImagesOfARead = 2;
   constexpr int kImagesToMakeUp = 3;  // for the stopped one, and for the search passes that take turns
-  for (const auto& [symbol, on] : kGathered) {
+  for (const auto& [symbol, on, text] : kGathered) {
     const Image frame = Photograph(Encode(symbol));
     CvxRig whole({{on, 1}});
-    ASSERT_EQ(whole.Text(frame, kImagesOfARead), symbol.data);
+    ASSERT_EQ(whole.Text(frame, kImagesOfARead), text);
     const int pollsOfARead = whole.polls;
     for (int stopAt = 1; stopAt < pollsOfARead; ++stopAt) {
       CvxRig rig({{on, 1}});
       rig.stopAtPoll = stopAt;
-      EXPECT_EQ(rig.Text(frame, kImagesOfARead + kImagesToMakeUp), symbol.data)
+      EXPECT_EQ(rig.Text(frame, kImagesOfARead + kImagesToMakeUp), text)
           << "stopped at poll " << stopAt << " of " << pollsOfARead;
     }
   }
