@@ -113,27 +113,37 @@ void SampleCubic(const ImageView& image, CvxLineWalker walker, int shift, std::s
   constexpr int kPhaseMask = (1 << kPhaseBits) - 1;
   const int lineStep = kXMajor ? 1 : image.stride;   // from one line of the neighbourhood to the next
   const int pixelStep = kXMajor ? image.stride : 1;  // along a line
+  // The same walk, in sixteenths.
+  walker.at = walker.at << shift;
+  walker.majorStep = walker.majorStep << shift;
+  walker.minorStep = walker.minorStep << shift;
   const uint8_t* summed = nullptr;
   int summedPhase = 0;
-  std::array<int, 4> lineSums{};
+  // Named rather than an array, so that they stay in registers.
+  int line0 = 0;
+  int line1 = 0;
+  int line2 = 0;
+  int line3 = 0;
   for (uint8_t& sample : samples) {
-    const CvxPoint p = walker.at << shift;
+    const CvxPoint p = walker.at;
     CvxWalkStep(walker);
     const uint8_t* const corner = &image.At((p.x >> kPhaseBits) - 1, (p.y >> kPhaseBits) - 1);
     const int acrossPhase = (kXMajor ? p.y : p.x) & kPhaseMask;
     if (corner != summed || acrossPhase != summedPhase) {
       const auto& taps = CvxCubicTaps[acrossPhase];
-      for (int line = 0; line < 4; ++line) {
-        const uint8_t* const pixel = corner + line * lineStep;
-        lineSums[line] = taps[0] * pixel[0] + taps[1] * pixel[pixelStep] + taps[2] * pixel[2 * pixelStep] +
-                         taps[3] * pixel[3 * pixelStep];
-      }
+      const auto lineSum = [&](const uint8_t* pixel) {
+        return taps[0] * pixel[0] + taps[1] * pixel[pixelStep] + taps[2] * pixel[2 * pixelStep] +
+               taps[3] * pixel[3 * pixelStep];
+      };
+      line0 = lineSum(corner);
+      line1 = lineSum(corner + lineStep);
+      line2 = lineSum(corner + 2 * lineStep);
+      line3 = lineSum(corner + 3 * lineStep);
       summed = corner;
       summedPhase = acrossPhase;
     }
     const auto& taps = CvxCubicTaps[(kXMajor ? p.x : p.y) & kPhaseMask];
-    const int sum =
-        (1 << 15) + taps[0] * lineSums[0] + taps[1] * lineSums[1] + taps[2] * lineSums[2] + taps[3] * lineSums[3];
+    const int sum = (1 << 15) + taps[0] * line0 + taps[1] * line1 + taps[2] * line2 + taps[3] * line3;
     sample = static_cast<uint8_t>(std::clamp(sum >> 16, 0, 255));
   }
 }
