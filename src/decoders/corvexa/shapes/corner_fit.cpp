@@ -44,8 +44,9 @@ class JudgedRuns {
 }  // namespace
 
 bool CvxRunDominates(const CorvexaContext& ctx, int percent, CvxPoint from, CvxPoint to, int spacing) {
-  CvxLineWalker walker = CvxWalkInit(from, to);
-  const int samples = (walker.steps + spacing - 1) / spacing;
+  const CvxLineWalker line = CvxWalkInit(from, to);
+  const int samples = (line.steps + spacing - 1) / spacing;
+  CvxLineWalker walker = CvxWalkStrided(line, spacing);
   int inkAllowed = percent * samples / 100;
   int groundNeeded = samples - inkAllowed;
   const auto judge = [&](auto classOf) {
@@ -53,11 +54,7 @@ bool CvxRunDominates(const CorvexaContext& ctx, int percent, CvxPoint from, CvxP
       const int pixelClass = classOf(walker.at);
       if (pixelClass == 1 && --inkAllowed < 0) return true;
       if (pixelClass == 0 && --groundNeeded == 0) return false;
-      if (spacing == 1) {
-        CvxWalkStep(walker);
-      } else {
-        CvxWalkAdvance(walker, spacing);
-      }
+      CvxWalkStep(walker);
     }
     return false;
   };
