@@ -105,10 +105,13 @@ class CvxPixelClassifier {
     assert(kFractionBits == kCvxAnyFractionBits || kFractionBits == bits_);
   }
 
-  [[gnu::always_inline]] int operator()(CvxPoint p) const {
-    if (p.x < 0 || p.y < 0 || p.x > last_.x || p.y > last_.y) return kCvxOutside;
-    return IsLight(p) ? light_ : dark_;
+  [[gnu::always_inline]] int operator()(CvxPoint p) const { return Contains(p) ? ClassInside(p) : kCvxOutside; }
+
+  [[gnu::always_inline]] bool Contains(CvxPoint p) const {
+    return p.x >= 0 && p.y >= 0 && p.x <= last_.x && p.y <= last_.y;
   }
+  // For a walk whose ends are both inside the image, which holds every position between them.
+  [[gnu::always_inline]] int ClassInside(CvxPoint p) const { return IsLight(p) ? light_ : dark_; }
 
  private:
   int Bits() const { return kFractionBits == kCvxAnyFractionBits ? bits_ : kFractionBits; }

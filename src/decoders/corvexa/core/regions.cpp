@@ -22,51 +22,37 @@ struct BlockStatistics {
   }
 };
 
-template <size_t kCount>
-BlockStatistics SampleAt(const uint8_t* centre, int stride, const std::array<CvxPoint, kCount>& offsets) {
-  BlockStatistics block;
-  for (const CvxPoint offset : offsets) block.Add(centre[offset.y * stride + offset.x]);
-  block.sum = (16 * block.sum + int{kCount} / 2) / int{kCount};
-  return block;
-}
-
-BlockStatistics SampleRings(const uint8_t* centre, int stride) {
-  static constexpr std::array<CvxPoint, 16> kOffsets = {{{0, -13},
-                                                         {-6, -11},
-                                                         {6, -11},
-                                                         {-11, -6},
-                                                         {0, -5},
-                                                         {11, -6},
-                                                         {-13, 0},
-                                                         {-5, 0},
-                                                         {5, 0},
-                                                         {13, 0},
-                                                         {-11, 6},
-                                                         {0, 5},
-                                                         {11, 6},
-                                                         {-6, 11},
-                                                         {6, 11},
-                                                         {0, 13}}};
-  return SampleAt(centre, stride, kOffsets);
-}
-
-BlockStatistics SampleFive(const uint8_t* centre, int stride) {
-  static constexpr std::array<CvxPoint, 5> kOffsets = {{{8, -3}, {-4, -7}, {0, 1}, {-8, 5}, {4, 9}}};
-  return SampleAt(centre, stride, kOffsets);
-}
-
-BlockStatistics SampleCheckerboard(const uint8_t* centre, int stride) {
-  BlockStatistics block;
-  for (int y = -8; y < 8; ++y) {
-    const uint8_t* const row = centre + y * stride - 8 + (y % 2 == 0);
-    for (int x = 0; x < kCvxCell; x += 2) block.Add(row[x]);
+// Where a block is sampled, around its grid point.
+constexpr std::array<CvxPoint, 16> kRings = {{{0, -13},
+                                              {-6, -11},
+                                              {6, -11},
+                                              {-11, -6},
+                                              {0, -5},
+                                              {11, -6},
+                                              {-13, 0},
+                                              {-5, 0},
+                                              {5, 0},
+                                              {13, 0},
+                                              {-11, 6},
+                                              {0, 5},
+                                              {11, 6},
+                                              {-6, 11},
+                                              {6, 11},
+                                              {0, 13}}};
+constexpr std::array<CvxPoint, 5> kFive = {{{8, -3}, {-4, -7}, {0, 1}, {-8, 5}, {4, 9}}};
+// Every other pixel of the cell's 16 x 16, the rows shifted in turn.
+constexpr std::array<CvxPoint, kCvxCell * kCvxCell / 2> kCheckerboard = [] {
+  std::array<CvxPoint, kCvxCell * kCvxCell / 2> offsets;
+  for (int row = 0; row < kCvxCell; ++row) {
+    for (int column = 0; column < kCvxCell / 2; ++column) {
+      offsets[row * kCvxCell / 2 + column] = {2 * column - kCvxCell / 2 + (row + 1) % 2, row - kCvxCell / 2};
+    }
   }
-  block.sum = (block.sum + 4) / 8;
-  return block;
-}
+  return offsets;
+}();
 
 struct SamplingPattern {
-  BlockStatistics (*sample)(const uint8_t* centre, int stride);
+  std::span<const CvxPoint> offsets;
   CvxPoint reach;  // to the right and downwards
 };
 
@@ -76,9 +62,18 @@ SamplingPattern ChoosePattern(const CorvexaContext& ctx) {
   const int vigour = ctx.menu[MenuTag::Vigour];
   const int area = ctx.View().width * ctx.View().height;
   if (ctx.menu.On(MenuTag::QualityReport) || (vigour >= kCvxFullVigour && area <= kLargeArea))
-    return {SampleCheckerboard, {7, 8}};
-  if (vigour != 0 && area <= kHugeArea) return {SampleRings, {13, 13}};
-  return {SampleFive, {8, 9}};
+    return {kCheckerboard, {7, 8}};
+  if (vigour != 0 && area <= kHugeArea) return {kRings, {13, 13}};
+  return {kFive, {8, 9}};
+}
+
+// The offsets are in the image's buffer.
+BlockStatistics SampleAt(const uint8_t* centre, std::span<const int> offsets) {
+  BlockStatistics block;
+  for (const int offset : offsets) block.Add(centre[offset]);
+  const int count = static_cast<int>(offsets.size());
+  block.sum = (16 * block.sum + count / 2) / count;
+  return block;
 }
 
 // The cells that the pattern fits around and the margins leave.
@@ -109,10 +104,13 @@ void MeasureBlocks(CorvexaContext& ctx) {
   CvxRegions& grids = ctx.regions;
   const SamplingPattern pattern = ChoosePattern(ctx);
   const Rect cells = MeasuredCells(ctx, pattern.reach);
+  std::array<int, kCheckerboard.size()> buffer{};
+  const std::span<int> offsets = std::span(buffer).first(pattern.offsets.size());
+  std::ranges::transform(pattern.offsets, offsets.begin(),
+                         [stride = ctx.View().stride](CvxPoint offset) { return offset.y * stride + offset.x; });
   for (int row = cells.top; row <= cells.bottom; ++row) {
     for (int column = cells.left; column <= cells.right; ++column) {
-      const BlockStatistics block =
-          pattern.sample(&ctx.View().At(column * kCvxCell, row * kCvxCell), ctx.View().stride);
+      const BlockStatistics block = SampleAt(&ctx.View().At(column * kCvxCell, row * kCvxCell), offsets);
       grids.maximum.At(column, row) = block.maximum;
       grids.minimum.At(column, row) = block.minimum;
       grids.sum.At(column, row) = block.sum;

@@ -75,6 +75,14 @@ constexpr void CvxWalkAdvance(CvxLineWalker& walker, int count) {
   walker.remainder = static_cast<int>(total - int64_t{wraps} * walker.steps);
 }
 
+// The same line, each step of the result `count` steps of the given walker.
+constexpr CvxLineWalker CvxWalkStrided(CvxLineWalker walker, int count) {
+  const int sideways = count * walker.minorExtent;
+  walker.majorStep = walker.majorStep * count + walker.minorStep * (sideways / walker.steps);
+  walker.minorExtent = sideways % walker.steps;
+  return walker;
+}
+
 constexpr void CvxWalkRetreat(CvxLineWalker& walker, int count) {
   const int64_t total = walker.remainder - int64_t{count} * walker.minorExtent;
   const int64_t shortfall = (walker.XMajor() ? 0 : 1) - total;

@@ -28,7 +28,8 @@ int PlaceEdge(std::span<const uint8_t> grey, const CvxSwing& swing, int fromGrey
   return kCvxSubsamples * index - (step == 0 ? kCvxSubsamples / 2 : kCvxSubsamples * (grey[index] - level) / step);
 }
 
-// hysteresisAt is given the sample's index and that of the extreme being tracked.
+// hysteresisAt is given the sample's index and that of the extreme being tracked, and answers a positive amount of
+// grey; a sample that sets no grey back is not judged by it.
 template <typename Hysteresis>
 void FindPeakEdges(CvxLineState& line, CvxGreyRange range, int reference, Hysteresis hysteresisAt) {
   const std::span<const uint8_t> grey = line.samples.Grey();
@@ -42,7 +43,7 @@ void FindPeakEdges(CvxLineState& line, CvxGreyRange range, int reference, Hyster
       extreme = grey[index];
       swing.to = index;
     }
-    if (index < last && setback <= hysteresisAt(index, swing.to)) continue;
+    if (index < last && (setback <= 0 || setback <= hysteresisAt(index, swing.to))) continue;
     if (extremeBefore) line.edges.Add(PlaceEdge(grey, swing, *extremeBefore, extreme, reference));
     extremeBefore = extreme;
     extreme = grey[index];

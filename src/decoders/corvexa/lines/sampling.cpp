@@ -107,35 +107,50 @@ std::optional<CvxProfile> SampleIntoProfile(CorvexaContext& ctx, CvxPoint from, 
 
 // Bicubic samples along a walk in sixteenths of a pixel. The filter runs first across the major axis, down the four
 // lines of pixels of the neighbourhood that cross it; their sums stay the same while the neighbourhood and the phase
-// across do, which on a line near an axis holds for many samples together. The points lie inside the image.
+// across do, which on a line near an axis holds for many samples together. The points lie inside the image. Answers
+// the range of the samples.
 template <bool kXMajor>
-void SampleCubic(const ImageView& image, CvxLineWalker walker, int shift, std::span<uint8_t> samples) {
+CvxGreyRange SampleCubic(const ImageView& image, CvxLineWalker walker, int shift, std::span<uint8_t> samples) {
   constexpr int kPhaseMask = (1 << kPhaseBits) - 1;
   const int lineStep = kXMajor ? 1 : image.stride;   // from one line of the neighbourhood to the next
   const int pixelStep = kXMajor ? image.stride : 1;  // along a line
+  // The same walk, in sixteenths.
+  walker.at = walker.at << shift;
+  walker.majorStep = walker.majorStep << shift;
+  walker.minorStep = walker.minorStep << shift;
   const uint8_t* summed = nullptr;
   int summedPhase = 0;
-  std::array<int, 4> lineSums{};
+  // Named rather than an array, so that they stay in registers.
+  int line0 = 0;
+  int line1 = 0;
+  int line2 = 0;
+  int line3 = 0;
+  CvxGreyRange range{255, 0};
   for (uint8_t& sample : samples) {
-    const CvxPoint p = walker.at << shift;
+    const CvxPoint p = walker.at;
     CvxWalkStep(walker);
     const uint8_t* const corner = &image.At((p.x >> kPhaseBits) - 1, (p.y >> kPhaseBits) - 1);
     const int acrossPhase = (kXMajor ? p.y : p.x) & kPhaseMask;
     if (corner != summed || acrossPhase != summedPhase) {
       const auto& taps = CvxCubicTaps[acrossPhase];
-      for (int line = 0; line < 4; ++line) {
-        const uint8_t* const pixel = corner + line * lineStep;
-        lineSums[line] = taps[0] * pixel[0] + taps[1] * pixel[pixelStep] + taps[2] * pixel[2 * pixelStep] +
-                         taps[3] * pixel[3 * pixelStep];
-      }
+      const auto lineSum = [&](const uint8_t* pixel) {
+        return taps[0] * pixel[0] + taps[1] * pixel[pixelStep] + taps[2] * pixel[2 * pixelStep] +
+               taps[3] * pixel[3 * pixelStep];
+      };
+      line0 = lineSum(corner);
+      line1 = lineSum(corner + lineStep);
+      line2 = lineSum(corner + 2 * lineStep);
+      line3 = lineSum(corner + 3 * lineStep);
       summed = corner;
       summedPhase = acrossPhase;
     }
     const auto& taps = CvxCubicTaps[(kXMajor ? p.x : p.y) & kPhaseMask];
-    const int sum =
-        (1 << 15) + taps[0] * lineSums[0] + taps[1] * lineSums[1] + taps[2] * lineSums[2] + taps[3] * lineSums[3];
-    sample = static_cast<uint8_t>(std::clamp(sum >> 16, 0, 255));
+    const int sum = (1 << 15) + taps[0] * line0 + taps[1] * line1 + taps[2] * line2 + taps[3] * line3;
+    const int grey = std::clamp(sum >> 16, 0, 255);
+    range = {std::min(range.min, grey), std::max(range.max, grey)};
+    sample = static_cast<uint8_t>(grey);
   }
+  return range;
 }
 
 CvxGreyRange RangeOf(const CvxLineSamples& line) {
@@ -183,12 +198,8 @@ std::optional<CvxGreyRange> CvxSampleLine(CorvexaContext& ctx, CvxPoint from, Cv
   const int count = SetExtent(line, CvxHeading::Of(to - from));
   const CvxLineWalker walker = CvxWalkInit(from, to);
   const auto samples = std::span(line.sampleBuffer).first(count);
-  if (walker.XMajor()) {
-    SampleCubic<true>(image, walker, kPhaseBits - precision, samples);
-  } else {
-    SampleCubic<false>(image, walker, kPhaseBits - precision, samples);
-  }
-  return RangeOf(line.samples);
+  return walker.XMajor() ? SampleCubic<true>(image, walker, kPhaseBits - precision, samples)
+                         : SampleCubic<false>(image, walker, kPhaseBits - precision, samples);
 }
 
 std::optional<CvxGreyRange> CvxSampleLineCoarse(CorvexaContext& ctx, CvxPoint from, CvxPoint to) {

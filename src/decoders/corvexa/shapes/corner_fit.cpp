@@ -44,18 +44,25 @@ class JudgedRuns {
 }  // namespace
 
 bool CvxRunDominates(const CorvexaContext& ctx, int percent, CvxPoint from, CvxPoint to, int spacing) {
-  CvxLineWalker walker = CvxWalkInit(from, to);
-  const int samples = (walker.steps + spacing - 1) / spacing;
+  const CvxLineWalker line = CvxWalkInit(from, to);
+  const int samples = (line.steps + spacing - 1) / spacing;
+  CvxLineWalker walker = CvxWalkStrided(line, spacing);
   int inkAllowed = percent * samples / 100;
   int groundNeeded = samples - inkAllowed;
-  return CvxWithPixelClassifier(ctx, [&](const auto& classOf) {
+  const auto judge = [&](auto classOf) {
     for (int sample = 0; sample < samples; ++sample) {
       const int pixelClass = classOf(walker.at);
       if (pixelClass == 1 && --inkAllowed < 0) return true;
       if (pixelClass == 0 && --groundNeeded == 0) return false;
-      for (int step = 0; step < spacing; ++step) CvxWalkStep(walker);
+      CvxWalkStep(walker);
     }
     return false;
+  };
+  return CvxWithPixelClassifier(ctx, [&](const auto& classifier) {
+    if (classifier.Contains(from) && classifier.Contains(to)) {
+      return judge([&](CvxPoint p) { return classifier.ClassInside(p); });
+    }
+    return judge([&](CvxPoint p) { return classifier(p); });
   });
 }
 

@@ -36,6 +36,20 @@ TEST(Walker, ReachesItsTargetAndJumpsAsItSteps) {
   }
 }
 
+TEST(Walker, StridedLandsWhereAsManyStepsWould) {
+  for (const CvxPoint target : {CvxPoint{117, 35}, {-35, 117}, {-90, -90}, {0, -80}, {40, -121}, {3, 100}}) {
+    for (const int stride : {1, 2, 7, 8, 16}) {
+      CvxLineWalker line = CvxWalkInit({}, target);
+      CvxLineWalker strided = CvxWalkStrided(line, stride);
+      for (int jump = 0; jump * stride < line.steps; ++jump) {
+        CvxWalkAdvance(line, stride);
+        CvxWalkStep(strided);
+        ASSERT_EQ(strided.at, line.at) << target.x << ", " << target.y << " by " << stride;
+      }
+    }
+  }
+}
+
 TEST(Dda, CarriesItsRoundingBothWays) {
   for (const auto& [step, back] : {std::pair{&CvxDdaStep, &CvxDdaStepBack}, {&CvxDdaStepDiv, &CvxDdaStepBackDiv}}) {
     CvxDda dda = CvxDdaInit({}, {10, -5});

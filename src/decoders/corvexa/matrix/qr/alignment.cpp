@@ -47,17 +47,20 @@ CvxPoint Centroid(std::span<const RowSpan> rows, int top) {
 
 // The centre of what a boundary encloses, if that closes within so many steps.
 std::optional<CvxPoint> EnclosedCentre(const CorvexaContext& ctx, CvxCrossing seed, int maxSteps) {
-  auto contour = CvxContourStart(ctx, seed.ground, seed.ink);
-  if (!contour) return std::nullopt;
-  const CvxContour start = *contour;
-  const int top = start.at.y - maxSteps;
-  std::vector<RowSpan> rows(2 * maxSteps + 1);
-  for (int step = 0; step < maxSteps && CvxContourTurn(ctx, *contour); ++step) {
-    RowSpan& row = rows[contour->at.y - top];
-    row = {std::min(row.left, contour->at.x), std::max(row.right, contour->at.x)};
-    if (contour->IsBackAt(start)) return Centroid(rows, top);
-  }
-  return std::nullopt;
+  return CvxWithPixelClassifier(ctx, [&](const auto& classOf) -> std::optional<CvxPoint> {
+    const auto isGround = [&](CvxPoint p) { return classOf(p) == 0; };
+    auto contour = cvx_follower::Start(isGround, seed.ground, seed.ink);
+    if (!contour) return std::nullopt;
+    const CvxContour start = *contour;
+    const int top = start.at.y - maxSteps;
+    std::vector<RowSpan> rows(2 * maxSteps + 1);
+    for (int step = 0; step < maxSteps && cvx_follower::Turn(isGround, *contour, cvx_follower::kForwards); ++step) {
+      RowSpan& row = rows[contour->at.y - top];
+      row = {std::min(row.left, contour->at.x), std::max(row.right, contour->at.x)};
+      if (contour->IsBackAt(start)) return Centroid(rows, top);
+    }
+    return std::nullopt;
+  });
 }
 
 // The boundary may be that of the pattern's dark centre or of its light ring.

@@ -63,7 +63,8 @@ struct Corners {
   int Found() const { return static_cast<int>(std::ranges::count(found, true)); }
 };
 
-Corners InspectCorners(CorvexaContext& ctx, const Quad& outline, CvxPoint down, CvxPoint right) {
+// Nothing when the finder that the route began with is not at its corner, which neither kind of symbol can do without.
+std::optional<Corners> InspectCorners(CorvexaContext& ctx, const Quad& outline, CvxPoint down, CvxPoint right) {
   Corners corners;
   for (int k = 0; k < 4; ++k) {
     QrFinder& finder = corners.finders[k];
@@ -72,6 +73,7 @@ Corners InspectCorners(CorvexaContext& ctx, const Quad& outline, CvxPoint down, 
     finder.centre = outline[k] + CvxPointScale(finder.a + finder.b, 7, 4);
     finder.outer = CvxPointLerp(outline[k], finder.centre, 1, 7);
     corners.found[k] = CvxQrVerifyFinder(ctx, finder);
+    if (k == kFinderCorner && !corners.found[k]) return std::nullopt;
   }
   for (int k = 0; k < 4; ++k) {
     const QrFinder& from = corners.finders[k];
@@ -121,8 +123,8 @@ bool CvxMicroQrDecode(CorvexaContext& ctx, const Quad& square) {
   const CvxPoint down = twoModules(ctx.probe.u);
   const CvxPoint right = twoModules(ctx.probe.v);
   const CvxPoint centre = (*outline)[kFinderCorner] + CvxPointScale(down + right, 7, 4);
-  const Corners corners = InspectCorners(ctx, *outline, Remeasured(ctx, centre, down), Remeasured(ctx, centre, right));
-  if (!corners.found[kFinderCorner] || !(DecodeAsMicro(ctx, corners) || DecodeAsQr(ctx, corners))) return false;
+  const auto corners = InspectCorners(ctx, *outline, Remeasured(ctx, centre, down), Remeasured(ctx, centre, right));
+  if (!corners || !(DecodeAsMicro(ctx, *corners) || DecodeAsQr(ctx, *corners))) return false;
   CvxCommitResult(ctx);
   return true;
 }
