@@ -1,6 +1,7 @@
 // A working day: one symbol after another, while the host sends commands and changes ports without regard for them.
 #include <malloc.h>
 
+#include <atomic>
 #include <filesystem>
 #include <random>
 
@@ -11,13 +12,38 @@
 #include "runtime/task.h"
 #include "support/scanner_fixture.h"
 
-// The sanitizers bring their own allocator, and with it this function.
-extern "C" [[gnu::weak]] size_t __sanitizer_get_current_allocated_bytes();  // NOLINT
+// The sanitizers bring their own allocator, and with it these functions.
+extern "C" {
+[[gnu::weak]] int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),  // NOLINT
+                                                            void (*)(const volatile void*));
+[[gnu::weak]] size_t __sanitizer_get_allocated_size(const volatile void*);  // NOLINT
+}
 
 namespace kestro {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Under a sanitizer every allocation and release is counted here. The thread sanitizer's own figure for the bytes in
+// use is not to be trusted for this: in long runs it stayed higher by a multiple of 528,384 bytes (a task heap as it
+// maps one) while the blocks counted here were the same to the byte.
+class SanitizedHeap {
+ public:
+  static bool Count() {
+    if (__sanitizer_install_malloc_and_free_hooks == nullptr) return false;
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(Allocated, Released) != 0;
+    return installed;
+  }
+  static int64_t Bytes() { return bytes_; }
+
+ private:
+  static void Allocated(const volatile void* /*block*/, size_t size) { bytes_ += static_cast<int64_t>(size); }
+  static void Released(const volatile void* block) {
+    if (block != nullptr) bytes_ -= static_cast<int64_t>(__sanitizer_get_allocated_size(block));
+  }
+
+  static inline std::atomic<int64_t> bytes_ = 0;
+};
 
 struct Resources {
   int64_t heapBytes;
@@ -25,9 +51,9 @@ struct Resources {
 };
 
 Resources ResourcesInUse() {
-  const auto sanitized = __sanitizer_get_current_allocated_bytes;
-  const size_t heapBytes = sanitized != nullptr ? sanitized() : mallinfo2().uordblks + mallinfo2().hblkhd;
-  return {static_cast<int64_t>(heapBytes), std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {})};
+  const int64_t heapBytes =
+      SanitizedHeap::Count() ? SanitizedHeap::Bytes() : static_cast<int64_t>(mallinfo2().uordblks + mallinfo2().hblkhd);
+  return {heapBytes, std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {})};
 }
 
 // Every label in what the host has received, whatever reports and answers lie around them.
