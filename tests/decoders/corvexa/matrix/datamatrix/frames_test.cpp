@@ -36,6 +36,15 @@ TEST_F(DataMatrixFrames, ReadsTurnedInvertedAndMirrored) {
   }
 }
 
+// From about 12 pixels a module the clock tracks are measured to an eighth of a pixel, not a sixteenth. A search cut
+// short by the factory's round limit reaches the finder of so large a symbol only in later frames.
+TEST_F(DataMatrixFrames, ReadsModulesOfUpToTwentyPixels) {
+  const Artwork artwork = Encode({.symbology = BARCODE_DATAMATRIX, .data = "Hello big module test 123"});
+  for (const double moduleSize : {10, 12, 13, 14, 16, 20}) {
+    EXPECT_EQ(rig.Text(Photograph(artwork, {.moduleSize = moduleSize})), "Hello big module test 123") << moduleSize;
+  }
+}
+
 TEST_F(DataMatrixFrames, CornersStartAtTheSymbolsOwnTopLeft) {
   for (const bool mirrored : {false, true}) {
     const auto read = rig.Read(Photograph(Encode(Sized(k26x26)), {.moduleSize = 6, .mirrored = mirrored}));
