@@ -9,8 +9,8 @@ namespace {
 enum class Mode { Start, Chinese, Numeric, Lower, Upper, Mixed, Byte, Punctuation, End, Error };
 using enum Mode;
 
-// Every mode has its own codes for leaving it. The standard opens a byte run from the start with 6, as encoders do;
-// 7 is read there as well, as after a byte run, where it opens the next one.
+// Every mode has its own codes for leaving it. Encoders open a byte run from the start with 6; 7 opens one there too,
+// as it opens the next run after a byte run.
 constexpr std::array kFromStart{End, Chinese, Numeric, Lower, Upper, Mixed, Byte, Byte};
 constexpr std::array kFromByte{End, Chinese, Numeric, Lower, Upper, Mixed, Error, Byte};
 constexpr std::array kFromChinese{End, Numeric, Lower, Upper, Mixed, Byte};

@@ -24,13 +24,12 @@ Bytes Packed(std::string_view bits) {
   return bytes;
 }
 
-// No independent encoder makes Model 1, so this one is written from the description of the symbol, apart from the
-// decoder's walk, masks and format words: only the sizes of its blocks are the decoder's.
+// No independent encoder makes Model 1, so this one is written by hand, apart from the decoder's walk, masks, format
+// words and checks: only the sizes of the blocks are the decoder's.
 namespace model1 {
 
-// The codeword blocks in the order of the reading's description. That names the line of the format information that
-// starts beside the first finder a column, so its (column, row) is (along, across) here, and a module is {x, y} as
-// printed. A block is 8 modules, its most significant bit first.
+// The codeword blocks in the order in which they are laid out from the bottom right corner; `along` counts rows and
+// `across` columns. A block is 8 modules, its most significant bit first.
 std::vector<Point> Walk(int size) {
   std::vector<Point> order;
   const int n = size;
