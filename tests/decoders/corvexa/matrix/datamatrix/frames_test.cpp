@@ -36,8 +36,8 @@ TEST_F(DataMatrixFrames, ReadsTurnedInvertedAndMirrored) {
   }
 }
 
-// From about 12 pixels a module the clock tracks are measured to an eighth of a pixel, not a sixteenth. A search cut
-// short by the factory's round limit reaches the finder of so large a symbol only in later frames.
+// As a photograph taken close shows it. The finder of so large a symbol lies far from the aim point, where a search cut
+// short by the factory's round limit reaches only in later frames; this one may go on.
 TEST_F(DataMatrixFrames, ReadsModulesOfUpToTwentyPixels) {
   const Artwork artwork = Encode({.symbology = BARCODE_DATAMATRIX, .data = "Hello big module test 123"});
   for (const double moduleSize : {10, 12, 13, 14, 16, 20}) {
