@@ -9,8 +9,10 @@ namespace {
 enum class Mode { Start, Chinese, Numeric, Lower, Upper, Mixed, Byte, Punctuation, End, Error };
 using enum Mode;
 
-// Every mode has its own codes for leaving it.
-constexpr std::array kFromStartOrByte{End, Chinese, Numeric, Lower, Upper, Mixed, Error, Byte};
+// Every mode has its own codes for leaving it. Encoders open a byte run from the start with 6; 7 opens one there too,
+// as it opens the next run after a byte run.
+constexpr std::array kFromStart{End, Chinese, Numeric, Lower, Upper, Mixed, Byte, Byte};
+constexpr std::array kFromByte{End, Chinese, Numeric, Lower, Upper, Mixed, Error, Byte};
 constexpr std::array kFromChinese{End, Numeric, Lower, Upper, Mixed, Byte};
 constexpr std::array kFromNumeric{End, Chinese, Lower, Upper, Mixed, Byte};
 constexpr std::array kFromLettersEscape{Mixed, Punctuation, Byte};
@@ -93,7 +95,7 @@ class MessageDecoder {
         ReadEci();
         break;
       default:
-        return Choose(kFromStartOrByte, indicator);
+        return Choose(kFromStart, indicator);
     }
     return Start;
   }
@@ -181,7 +183,7 @@ class MessageDecoder {
 
   Mode ReadByteRun() {
     for (uint32_t left = bits_.Read(9) + 1; left > 0; --left) Put(bits_.Read(8));
-    return Choose(kFromStartOrByte, bits_.Read(4));
+    return Choose(kFromByte, bits_.Read(4));
   }
 
   void PutPunctuation(uint32_t value) {

@@ -17,26 +17,17 @@ struct Line {
 
 // Both lines are `modules` long.
 void ReportModuleSize(CorvexaContext& ctx, const Line& horizontal, const Line& vertical, int modules) {
-  constexpr int64_t kCalibrationScale = 1270;
-  const int64_t lengths = (horizontal.Length() + vertical.Length()) * ctx.quality.reference[CvxReportState::kScale];
-  if (const auto size = CvxPqaRatio(lengths, (modules << ctx.frame.fractionBits) * kCalibrationScale)) {
-    CvxPqaXDimension(ctx, *size);
-  }
+  CvxPqaXDimensionOf(ctx, static_cast<int>(horizontal.Length() + vertical.Length()), 2 * modules,
+                     ctx.frame.fractionBits);
 }
 
 // Along a timing pattern that shows as so many entries of an edge list, from its inner dark modules.
 void ReportPrintGrowth(CorvexaContext& ctx, const char* label, const Line& line, int entries, int endEntry) {
+  constexpr int kFirstInnerBar = 3;
   const CvxRestore thresholds(ctx.frame.thresholds, CvxThresholds::Mean);
   CvxLineClassEdges(ctx, line.from, line.to);
-  const EdgeList& edges = ctx.line.edges;
-  if (edges.Count() != entries) return ctx.result.report.Printf("[ ] < %s Grid Not Found\r\n", label);
-  int periods = 0;
-  int dark = 0;
-  for (int element = 3; element < endEntry; element += 2) {
-    periods += edges.Width(element - 1, 2);
-    dark += edges.Width(element);
-  }
-  CvxPqaPrintGrowth(ctx, CvxPqaRatio(100 * (2 * dark - periods), periods).value_or(0), label);
+  if (ctx.line.edges.Count() != entries) return CvxPqaGridNotFound(ctx, label);
+  CvxPqaPrintGrowth(ctx, CvxPqaTrackGrowth(ctx.line.edges, kFirstInnerBar, endEntry).value_or(0), label);
 }
 
 void ReportMaskAndLevel(TextWriter& report, int mask, char level) {

@@ -36,6 +36,15 @@ TEST_F(DataMatrixFrames, ReadsTurnedInvertedAndMirrored) {
   }
 }
 
+// As a photograph taken close shows it. The finder of so large a symbol lies far from the aim point, where a search cut
+// short by the factory's round limit reaches only in later frames; this one may go on.
+TEST_F(DataMatrixFrames, ReadsModulesOfUpToTwentyPixels) {
+  const Artwork artwork = Encode({.symbology = BARCODE_DATAMATRIX, .data = "Hello big module test 123"});
+  for (const double moduleSize : {10, 12, 13, 14, 16, 20}) {
+    EXPECT_EQ(rig.Text(Photograph(artwork, {.moduleSize = moduleSize})), "Hello big module test 123") << moduleSize;
+  }
+}
+
 TEST_F(DataMatrixFrames, CornersStartAtTheSymbolsOwnTopLeft) {
   for (const bool mirrored : {false, true}) {
     const auto read = rig.Read(Photograph(Encode(Sized(k26x26)), {.moduleSize = 6, .mirrored = mirrored}));

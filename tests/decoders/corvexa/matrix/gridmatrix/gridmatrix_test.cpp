@@ -54,6 +54,13 @@ TEST_F(GridMatrix, ReadsAllModes) {
   EXPECT_EQ(read.aim + read.data, "]g1\\000003BACK\\\\SLASH");
 }
 
+// Data that begin in the byte mode, the mode the encoder picks for punctuation among digits.
+TEST_F(GridMatrix, ReadsDataThatOpenWithAByteRun) {
+  for (const char* text : {"1#", "D-::.-/::/&,&-#", "Fhjo/::#:-/,.&.G", "V.##-..#..WJWOAHECCSJPF067552762"}) {
+    EXPECT_EQ(Read(Encode(Symbol(text))).data, text);
+  }
+}
+
 TEST_F(GridMatrix, GrowsTheWholeMapFromAFrameOfEitherColour) {
   const Image frame = Photograph(Encode(Symbol("GRID", 3)), {.moduleSize = 5});
   ASSERT_TRUE(rig.Read(frame));  // leaves the engine with the frame
@@ -123,7 +130,8 @@ std::string Decoded(std::initializer_list<std::pair<int, int>> fields) {
 TEST(GridMatrixData, RareValuesAndErrors) {
   EXPECT_EQ(Decoded({{7, 4}, {0, 9}, {'x', 8}, {0, 4}}), "0x");
   EXPECT_EQ(Decoded({{8, 4}, {2, 4}, {0, 2}, {1004, 10}, {123, 10}, {1018, 10}}), "21+23");
-  EXPECT_EQ(Decoded({{6, 4}, {0, 9}, {'x', 8}, {0, 4}}), "error");
+  EXPECT_EQ(Decoded({{6, 4}, {0, 9}, {'x', 8}, {0, 4}}), "0x");
+  EXPECT_EQ(Decoded({{6, 4}, {0, 9}, {'x', 8}, {6, 4}}), "error") << "a byte run goes on with 7, not 6";
   EXPECT_EQ(Decoded({{5, 4}, {63, 6}, {5, 4}}), "error");
   EXPECT_EQ(Decoded({{1, 4}, {8133, 13}, {8160, 13}}), "error");
   EXPECT_EQ(Decoded({{4, 4}, {0, 5}, {29, 5}, {1, 2}, {1018, 10}}), "error") << "a filler where no digit is";

@@ -57,6 +57,19 @@ TEST(QrFrames, TheAlignmentPatternsCarryALargeSymbolThroughPerspective) {
   EXPECT_EQ(QrRig().Text(Photograph(Encode(Qr(14)), {.moduleSize = 4.5, .angle = 10, .tilt = 20})), kText);
 }
 
+// Upright, blurred and on grey, at every size from four to thirteen pixels a module.
+TEST(QrFrames, ReadsAnUprightSymbolAtAnyModuleSize) {
+  const std::pair<const char*, std::array<double, 2>> symbols[] = {
+      {"Hi", {4, 13}}, {"https://example.org/a/longer/text/for/version3", {4, 9}}};
+  for (const auto& [text, sizes] : symbols) {
+    const Artwork artwork = Encode({BARCODE_QRCODE, text});
+    for (double moduleSize = sizes[0]; moduleSize <= sizes[1]; ++moduleSize) {
+      const Shot shot{.moduleSize = moduleSize, .blur = 0.8, .ink = 0, .paper = 200};
+      EXPECT_EQ(QrRig().Text(Photograph(artwork, shot)), text) << moduleSize;
+    }
+  }
+}
+
 TEST(QrFrames, DeliversTheCornerModulesInTheSymbolsOwnOrder) {
   for (const auto& [symbol, modules] : {std::pair{Qr(2), 24}, {Micro(4), 16}}) {
     for (const bool mirrored : {false, true}) {

@@ -24,40 +24,153 @@ Bytes Packed(std::string_view bits) {
   return bytes;
 }
 
-// No independent encoder makes Model 1.
-ModuleRows EncodeModel1(std::string_view text, int version, int formatValue) {
-  const BlockLayout layout = *BlocksOf(Model::One, version, LevelOfFormat(formatValue));
-  Bytes words{0x04, static_cast<uint8_t>(text.size())};
-  if (version >= 10) words.insert(words.begin() + 1, 0);
-  words.insert(words.end(), text.begin(), text.end());
-  words.resize(layout.dataWords);
-  std::vector<int> generator{1};
-  for (int root = 0; root < layout.checksPerBlock; ++root) {
-    generator.push_back(0);
-    for (int i = root + 1; i > 0; --i) generator[i] ^= kGf256Qr.Multiply(generator[i - 1], kGf256Qr.Power(root));
-  }
-  for (int block = 0; block < layout.blocks; ++block) {
-    Bytes rest = ToBytes(ByteView(words).subspan(layout.DataStartOf(block), layout.DataWordsOf(block)));
-    rest.resize(rest.size() + layout.checksPerBlock);
-    for (int i = 0; i < layout.DataWordsOf(block); ++i) {
-      for (int k = layout.checksPerBlock; k >= 0; --k) rest[i + k] ^= kGf256Qr.Multiply(rest[i], generator[k]);
+// No independent encoder makes Model 1, so this one is written by hand, apart from the decoder's walk, masks, format
+// words and checks: only the sizes of the blocks are the decoder's.
+namespace model1 {
+
+// The codeword blocks in the order in which they are laid out from the bottom right corner; `along` counts rows and
+// `across` columns. A block is 8 modules, its most significant bit first.
+std::vector<Point> Walk(int size) {
+  std::vector<Point> order;
+  const int n = size;
+  // Two modules across and four along, or four across and two along; from the far end.
+  const auto tall = [&](int along, int across) {
+    for (int a = along + 3; a >= along; --a) {
+      for (const int c : {across + 1, across}) order.push_back({c, a});
     }
-    words.insert(words.end(), rest.end() - layout.checksPerBlock, rest.end());
+  };
+  const auto wide = [&](int along, int across) {
+    for (const int a : {along + 1, along}) {
+      for (int c = across + 3; c >= across; --c) order.push_back({c, a});
+    }
+  };
+  // Every second block along the two far edges is an extension pattern.
+  const auto isExtension = [&](int start) { return start != 9 && (n - start) % 8 == 4; };
+  tall(n - 4, n - 2);  // its first four modules are the fixed corner
+  for (int along = n - 8; along > 8; along -= 4) {
+    if (!isExtension(along)) tall(along, n - 2);
   }
+  for (int along = n - 4; along > 8; along -= 4) tall(along, n - 4);
+  for (int along = n - 2; along > 8; along -= 2) wide(along, n - 8);
+  for (int across = n - 12; across > 8; across -= 4) {
+    for (int along = n - 2; along > 6; along -= 2) {
+      if (along != n - 2 || !isExtension(across)) wide(along, across);
+    }
+    for (const int along : {4, 2, 0}) wide(along, across);
+  }
+  for (int along = n - 12; along > 8; along -= 4) tall(along, 7);
+  for (const int across : {4, 2, 0}) {
+    for (int along = n - 12; along > 8; along -= 4) tall(along, across);
+  }
+  return order;
+}
+
+// BCH (15, 5), generator x^10 + x^8 + x^5 + x^4 + x^2 + x + 1, masked with Model 1's pattern.
+uint32_t FormatWord(int value) {
+  constexpr uint32_t kGenerator = 0b101'0011'0111;
+  constexpr uint32_t kModel1Mask = 0b010'1000'0010'0101;
+  uint32_t remainder = static_cast<uint32_t>(value) << 10;
+  for (int bit = 14; bit >= 10; --bit) {
+    if ((remainder >> bit & 1) != 0) remainder ^= kGenerator << (bit - 10);
+  }
+  return (static_cast<uint32_t>(value) << 10 | remainder) ^ kModel1Mask;
+}
+
+// GF(256) with x^8 + x^4 + x^3 + x^2 + 1.
+uint8_t Multiply(uint8_t a, uint8_t b) {
+  unsigned product = 0;
+  for (unsigned high = a; b != 0; b >>= 1, high = high << 1 ^ (high & 0x80 ? 0x11D : 0)) {
+    if ((b & 1) != 0) product ^= high;
+  }
+  return static_cast<uint8_t>(product);
+}
+
+// The remainder of data x^checks over the product of (x - 2^i), i = 0 .. checks - 1.
+Bytes Checks(ByteView data, int checks) {
+  std::vector<uint8_t> generator{1};
+  for (uint8_t root = 1; static_cast<int>(generator.size()) <= checks; root = Multiply(root, 2)) {
+    generator.push_back(0);
+    for (size_t i = generator.size() - 1; i > 0; --i) generator[i] ^= Multiply(generator[i - 1], root);
+  }
+  Bytes remainder(checks, 0);
+  for (const uint8_t word : data) {
+    const uint8_t factor = word ^ remainder.front();
+    remainder.erase(remainder.begin());
+    remainder.push_back(0);
+    for (int i = 0; i < checks; ++i) remainder[i] ^= Multiply(factor, generator[i + 1]);
+  }
+  return remainder;
+}
+
+// i counts the rows as printed and j the columns.
+bool MaskInverts(int mask, int i, int j) {
+  const std::array<bool, 8> conditions{(i + j) % 2 == 0,
+                                       i % 2 == 0,
+                                       j % 3 == 0,
+                                       (i + j) % 3 == 0,
+                                       (i / 2 + j / 3) % 2 == 0,
+                                       i * j % 2 + i * j % 3 == 0,
+                                       (i * j % 2 + i * j % 3) % 2 == 0,
+                                       (i * j % 3 + (i + j) % 2) % 2 == 0};
+  return conditions[mask];
+}
+
+// Byte mode: its indicator fills the first codeword, which has four bits.
+Bytes Codewords(std::string_view text, int version, const BlockLayout& layout) {
+  constexpr uint8_t kByteMode = 4;
+  Bytes words{kByteMode};
+  if (version >= 10) words.push_back(0);
+  words.push_back(static_cast<uint8_t>(text.size()));
+  words.insert(words.end(), text.begin(), text.end());
+  words.push_back(0);  // the terminator, where there is room, and padding
+  for (int pad = 0; static_cast<int>(words.size()) < layout.dataWords; ++pad) words.push_back(pad % 2 ? 0x11 : 0xEC);
+  words.resize(layout.dataWords);
+  // The blocks follow each other: all their data, then all their checks.
+  for (int block = 0; block < layout.blocks; ++block) {
+    const Bytes checks =
+        Checks(ByteView(words).subspan(layout.DataStartOf(block), layout.DataWordsOf(block)), layout.checksPerBlock);
+    words.insert(words.end(), checks.begin(), checks.end());
+  }
+  return words;
+}
+
+// The finders and timing patterns are those of a Model 2 symbol of the same size.
+ModuleRows Encode(std::string_view text, int version, int formatValue) {
+  constexpr int kFormatLine = 8;
+  const int size = SizeOfVersion(version);
+  const BlockLayout layout = *BlocksOf(Model::One, version, LevelOfFormat(formatValue));
+  const Bytes words = Codewords(text, version, layout);
+  const std::vector<Point> walk = Walk(size);
+  // Where the blocks do not fill the symbol, what is left over stays unused.
+  const size_t codewords = walk.size() / 8;
+  EXPECT_EQ(walk.size() % 8, 0u);
+  EXPECT_LE(words.size(), codewords) << version;
+  EXPECT_LT(codewords - words.size(), words.size() / layout.blocks) << version;
 
   ModuleRows rows = EncodeModules({.symbology = BARCODE_QRCODE, .data = "0", .option2 = version});
-  BitReader bits(words);
-  WalkModel1(version,
-             [&](int x, int y) { rows[y][x] = bits.ReadBit() != MaskInverts(MaskOfFormat(formatValue), x, y); });
-  const uint32_t format = kFormatWords[formatValue] ^ kModel1FormatMask;
-  const int size = SizeOfVersion(version);
-  for (int bit = 0; bit < kFormatBits; ++bit) {
-    const bool dark = format >> bit & 1;
-    rows[8][bit < 8 ? size - 1 - bit : bit == 8 ? 7 : 14 - bit] = dark;
-    rows[bit < 6 ? bit : bit < 8 ? bit + 1 : size - 15 + bit][8] = dark;
+  const auto set = [&](Point place, bool dark) { rows[place.y][place.x] = dark; };
+  for (size_t bit = 4; bit < std::min(walk.size(), 8 * words.size()); ++bit) {
+    const auto [across, along] = walk[bit];
+    const bool dark = (words[bit / 8] >> (7 - bit % 8) & 1) != 0;
+    set({across, along}, dark != MaskInverts(formatValue & 7, along, across));
+  }
+  // One copy beside the first finder; the other is split between the other two.
+  const uint32_t format = FormatWord(formatValue);
+  const auto formatBit = [&](int bit) { return (format >> bit & 1) != 0; };
+  const std::array<int, 7> nearHigh{0, 1, 2, 3, 4, 5, 7};
+  const std::array<int, 8> nearLow{8, 7, 5, 4, 3, 2, 1, 0};
+  for (int k = 0; k < 7; ++k) {
+    set({nearHigh[k], kFormatLine}, formatBit(14 - k));
+    set({kFormatLine, size - 1 - k}, formatBit(14 - k));
+  }
+  for (int k = 0; k < 8; ++k) {
+    set({kFormatLine, nearLow[k]}, formatBit(7 - k));
+    set({size - 8 + k, kFormatLine}, formatBit(7 - k));
   }
   return rows;
 }
+
+}  // namespace model1
 
 class QrModulesTest : public testing::Test {
  protected:
@@ -121,9 +234,12 @@ TEST_F(QrModulesTest, ReadsEveryMicroSymbolWithEveryMask) {
 TEST_F(QrModulesTest, ReadsEveryModel1VersionAndLevel) {
   for (int version = 1; version <= kMaxModel1Version; ++version) {
     for (int level = 0; level < 4; ++level) {
-      rows = EncodeModel1("Model 1", version, level << 3 | version % 8);
+      SCOPED_TRACE(testing::Message() << version << " level " << level);
+      rows = model1::Encode("Model 1", version, level << 3 | version % 8);
+      EXPECT_EQ(Decode(), "0:Model 1");
+      EXPECT_EQ(ctx.rs.located, 0) << "every codeword where the walk put it";
       rows[12][12].flip();
-      EXPECT_EQ(Decode(), "0:Model 1") << version;
+      EXPECT_EQ(Decode(), "0:Model 1");
     }
   }
 }
@@ -180,7 +296,7 @@ TEST_F(QrModulesTest, DecodesRareModesAndRefusesImpossibleData) {
 
 TEST(QrModel1, ReadsFromAFrame) {
   CvxRig rig({{MenuTag::QrOn, 1}, {MenuTag::MaxRounds, 0}});
-  const auto read = rig.Read(Photograph(DrawModules(EncodeModel1("Model 1", 3, 5)), {.moduleSize = 5, .angle = 20}));
+  const auto read = rig.Read(Photograph(DrawModules(model1::Encode("Model 1", 3, 5)), {.moduleSize = 5, .angle = 20}));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->aim + read->data, "]Q0Model 1");
 }
