@@ -42,11 +42,10 @@ TEST(DataBar, ItemNumbersOfEveryCharacterGroupComeBack) {
   }
 }
 
-std::string ReadExpanded(const std::string& data) {
-  const auto characters = Scan<databar::ExpandedVotes>({BARCODE_DBAR_EXP, data}, &LineSearch::ExpandedAt).Assemble();
-  if (!characters) return "no symbol";
+// The text of a DataBar Expanded symbol whose bits are words of the given width.
+std::string DecodeExpanded(std::span<const int> words, int width) {
   std::array<uint8_t, 100> packed, buffer;
-  BitReader bits = PackWords(*characters, databar::kExpandedCharacterBits, packed);
+  BitReader bits = PackWords(words, width, packed);
   TextWriter text(buffer);
   const auto header = databar::DecodeExpandedHeader(bits, text);
   if (!header) return "no header";
@@ -54,6 +53,11 @@ std::string ReadExpanded(const std::string& data) {
   if (header->generalPurpose) gs1::DecodeField(bits, state, text);
   gs1::DropPaddingSeparator(text);
   return std::string(text.Text());
+}
+
+std::string ReadExpanded(const std::string& data) {
+  const auto characters = Scan<databar::ExpandedVotes>({BARCODE_DBAR_EXP, data}, &LineSearch::ExpandedAt).Assemble();
+  return characters ? DecodeExpanded(*characters, databar::kExpandedCharacterBits) : "no symbol";
 }
 
 TEST(DataBar, ExpandedDecodesEveryMethodAtEveryLength) {
@@ -92,15 +96,7 @@ std::string DecodeExpandedBits(std::string written) {
   const int lengthBits[] = {symbolCharacters % 2 == 1, symbolCharacters > 14};
   bits.insert(bits.begin() + static_cast<int>(BitsOf(written.substr(0, lengthField)).size()), lengthBits,
               lengthBits + 2);
-  std::array<uint8_t, 100> packed, buffer;
-  BitReader reader = PackWords(bits, 1, packed);
-  TextWriter text(buffer);
-  const auto header = databar::DecodeExpandedHeader(reader, text);
-  if (!header) return "no header";
-  gs1::FieldState state;
-  if (header->generalPurpose) gs1::DecodeField(reader, state, text);
-  gs1::DropPaddingSeparator(text);
-  return std::string(text.Text());
+  return DecodeExpanded(bits, 1);
 }
 
 TEST(DataBar, ExpandedIgnoresANeedlessNumericLatchAfterLetters) {
