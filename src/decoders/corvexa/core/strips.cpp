@@ -32,10 +32,11 @@ struct Strip {
   }
 };
 
-// Horizontal strips run right to left and vertical ones downwards, both the other way when the image is upside down.
+// Horizontal strips run right to left and vertical ones downwards, both the other way in an image turned by two or
+// three quarters.
 bool RunsBackwards(bool vertical, int quarterTurns) {
-  const bool upsideDown = quarterTurns >= 2;
-  return vertical == upsideDown;
+  const bool turnedRound = quarterTurns >= 2;
+  return vertical == turnedRound;
 }
 
 // Sums across the strip, scaled by a power of two to fill most of a byte. False when all is black.

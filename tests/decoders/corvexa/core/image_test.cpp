@@ -104,7 +104,7 @@ TEST(CvxImageLoop, ReadsAlongStripsAndFixedLines) {
   EXPECT_EQ(fixed.Text(level), "Strip");
 }
 
-// Horizontal strips run from right to left and vertical ones downwards; an image upside down turns both round.
+// Horizontal strips run from right to left and vertical ones downwards; two or three quarter turns reverse both.
 TEST(CvxImageLoop, StripsRunAsTheImageIsTurned) {
   const Artwork symbol = Encode({BARCODE_CODE128, "Strip"});
   constexpr int kModules = 90;
