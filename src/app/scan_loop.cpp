@@ -103,17 +103,24 @@ class ScanSession {
       TimerStart(AppTimer::LightToggle, kLightToggleMs);
     }
     if (scan_.stopRequested) return Next::EndOfSession;
-    if (!AimerDelayIsOver()) {
-      TaskSleep(kAimerPollMs);
-      return Next::Frame;
-    }
 
-    LightingOnForScan(ScanLighting());
-    const auto room = std::span(results_).first(WantedCount(profile_));
-    const Cycle cycle = ActOn(room.first(CaptureAndDecode(room, frameIndex_++)));
+    const Cycle cycle = AimerDelayIsOver() ? ActOn(ReadFrame()) : WaitForIllumination();
     if (!scan_.stopRequested) return Decide(cycle);
     TimerStop(AppTimer::ScanTimeLimit);
     return Next::EndOfSession;
+  }
+
+  std::span<DecodeResult> ReadFrame() {
+    LightingOnForScan(ScanLighting());
+    const auto room = std::span(results_).first(WantedCount(profile_));
+    return room.first(CaptureAndDecode(room, frameIndex_++));
+  }
+
+  // While the aimer shows alone, the session runs on as through frames without a read: a dump may be sent, the scan
+  // time limit started and the no-read text given.
+  Cycle WaitForIllumination() {
+    TaskSleep(kAimerPollMs);
+    return ActOn({});
   }
 
   // What has been read reaches the host, even if the task is being killed.

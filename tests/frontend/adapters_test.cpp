@@ -88,6 +88,16 @@ TEST_F(CorvexaAdapter, JoinsSegmentsAndCarriesNothingOverToTheNextSymbol) {
   EXPECT_THAT(texts, ElementsAre("data report", "target", "tlc"));
 }
 
+TEST_F(CorvexaAdapter, TelepenKeepsTheSubKindOfTheSegmentBefore) {
+  Segment('R', "stacked", '0', false);
+  Segment('t', " telepen");
+  EXPECT_EQ(symbol.symbology, SdSymbology::Telepen);
+  EXPECT_EQ(symbol.subKind, kMicroPdf417Kind);
+  Segment('R', "stacked", '0', false);
+  Segment('r', " pdf");
+  EXPECT_EQ(symbol.subKind, 0);
+}
+
 TEST_F(CorvexaAdapter, LetsOnlySettingCodesThroughWhileSeveralSymbolsAreWanted) {
   adapter.SetProperty(Id::MultiReadEnable, 1);
   adapter.SetProperty(Id::MultiReadCount, 2);

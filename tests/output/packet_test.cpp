@@ -224,8 +224,11 @@ TEST(Packet, LongDataIsNeverCut) {
   EXPECT_TRUE(packet.ends_with("#GS#tail\r"));
 }
 
-// Meant for the sanitizers.
+// Meant for the sanitizers; and whatever the settings, a packet stays within a bound of what it is made of. Each byte
+// may be escaped twice and sent as four scan codes, a rule may put a separator after each; the affixes come from the
+// profile and the rule program.
 TEST(Packet, SurvivesAnySettingsAndData) {
+  constexpr size_t kMostWireBytesPerByte = 2 * 2 * 4;
   std::mt19937 random(1);
   const auto noise = [&random](std::span<uint8_t> bytes) { std::ranges::generate(bytes, std::ref(random)); };
   for (int round = 0; round < 3000; ++round) {
@@ -237,7 +240,8 @@ TEST(Packet, SurvivesAnySettingsAndData) {
     noise(result.data);
     Bytes program = {0, 24};
     while (program.size() < 32) program.push_back(random() % 2 ? 0 : random() & 0x87);
-    BuildHostPacket({SettingsProfile(image), program}, result);
+    const Bytes packet = BuildHostPacket({SettingsProfile(image), program}, result);
+    EXPECT_LE(packet.size(), kMostWireBytesPerByte * (result.TotalLength() + image.size() + program.size()));
   }
 }
 

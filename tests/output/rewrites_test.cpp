@@ -139,7 +139,9 @@ TEST(Isbt, ListsCodeWords) {
   EXPECT_EQ(Rewritten({kIsbtListCodeWords}, Symbol(Code128, tooLong)), tooLong);
 }
 
-// Meant for the sanitizers: data is made of the pieces that the rewrites look for.
+// Meant for the sanitizers: data is made of the pieces that the rewrites look for. Whatever the settings, a pair stays
+// a pair or becomes one result, and what no rewrite looks at comes through unchanged: a symbology that no rewrite knows
+// carrying no control bytes, and a setting code unless the ISBT 128 rewrite takes it for one of its own.
 TEST(Rewrites, SurviveAnySettingsAndData) {
   const std::string pieces[] = {"01",  "10", "17",         "21",  "8", "\x1D", "[)>\x1E", "9N",
                                 "FMP", "=",  "<<<<<<<<<<", "COL", "F", "\0"s,  "\xFF"};
@@ -152,8 +154,18 @@ TEST(Rewrites, SurviveAnySettingsAndData) {
     const size_t length = lengths[random() % std::size(lengths)];
     std::string data;
     while (data.size() < length) data += pieces[random() % std::size(pieces)];
-    const DecodeResult result = WithLetter('I', Symbol(codes[random() % std::size(codes)], data.substr(0, length)));
-    Rewritten(SettingsProfile(image), {result, result});
+    data.resize(length);
+    const DecodeResult result = WithLetter('I', Symbol(codes[random() % std::size(codes)], data));
+    SettingsProfile profile(image);
+    const size_t count = Rewritten(profile, {result, result}).size();
+    EXPECT_TRUE(count == 1 || count == 2) << count;
+
+    DecodeResult setting = result;
+    setting.isSettingCode = true;
+    profile.Set(kIsbtEnabled, 0);
+    EXPECT_EQ(Rewritten(profile, {setting}).front(), data);
+    std::erase_if(data, [](char c) { return static_cast<uint8_t>(c) < 0x20; });
+    EXPECT_EQ(Rewritten(profile, {Symbol(Aztec, data)}).front(), data);
   }
 }
 

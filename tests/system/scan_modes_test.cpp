@@ -176,6 +176,16 @@ TEST_F(ScanModes, TheAimerComesOnAloneBeforeADelayedScan) {
   EXPECT_TRUE(aimerAlone);
 }
 
+// In continuous mode, the time before the illumination comes on counts as frames without a read.
+TEST_F(ScanModes, TheNoReadTextComesWhileTheAimerShowsAlone) {
+  Boot({"SCNDLY 100", kNoReadTextOn});
+  board.camera.Show(Code("ABC123"));
+  ASSERT_TRUE(bench.Set("WM 1"));
+  EXPECT_THAT(Receive(7), HasSubstr("NO READ"));
+  EXPECT_EQ(KestroReadCount(), 0u);
+  ASSERT_TRUE(bench.Set("WM 0"));
+}
+
 TEST_F(ScanModes, TheAutomaticTriggerPressesAgainAndAgain) {
   Boot({"EMIT0 1", "EMIT1 1", "EMI 1"});
   board.camera.Show(Code("ABC123"));

@@ -20,41 +20,99 @@
 namespace kestro {
 namespace {
 
-constexpr Setting kNoExtraTerminators{ByteOf(kTerminatorCr), 0};
-constexpr Setting kLine8N1{ByteOf(kParityCode), 0x98};
-constexpr Setting kSendAllUpcDigits{ByteOf(kUpcASendCheck), 0xCA};
+// A list that begins with this writes the whole byte of that field: every bit that it does not set is cleared.
+constexpr Setting ClearByteOf(Field field) { return {ByteOf(field), 0}; }
+
+// The codes of "23BD" and "23PT".
+constexpr unsigned kBaud1200 = 2;
+constexpr unsigned kBaud2400 = 3;
+constexpr unsigned kBaud9600 = 5;
+constexpr unsigned kBaud19200 = 7;
+constexpr unsigned kEvenParity = 2;
+constexpr unsigned kMarkParity = 3;
+constexpr unsigned kNoParity = 4;
+
+constexpr Setting kNoExtraTerminators = ClearByteOf(kTerminatorCr);
+
+constexpr Setting kLine8N1[] = {
+    ClearByteOf(kParityCode),
+    {kEightDataBits, 1},
+    {kOneStopBit, 1},
+    {kParityCode, kNoParity},
+};
+
+constexpr Setting kSendAllUpcDigits[] = {
+    ClearByteOf(kUpcASendCheck), {kUpcASendCheck, 1},        {kUpcANumberSystem, 1},
+    {kUpcESendCheck, 1},         {kUpcESendNumberSystem, 1},
+};
 
 constexpr Setting kDefaultSet1[] = {
-    {kDecodeTimeout, 2},      {kScanTimeLimit, 5},           {ByteOf(kTestMode), 0},
-    {kTargetBrightness, 160}, {ByteOf(kUseGainTable), 0x90}, {kReservedTuning, 15},
+    {kDecodeTimeout, 2},        {kScanTimeLimit, 5}, ClearByteOf(kTestMode), {kTargetBrightness, 160},
+    ClearByteOf(kUseGainTable), {kUseGainTable, 1},  {kReservedGainBit, 1},  {kReservedTuning, 15},
 };
 
 constexpr Setting kDefaultSet2[] = {
-    {kDecodeTimeout, 3}, {kScanTimeLimit, 5},    {ByteOf(kIlluminationControl), 0x11},
-    {kGainLimit, 129},   {kReservedTuning, 100}, {kReservedExposureByte, 150},
+    {kDecodeTimeout, 3},       {kScanTimeLimit, 5},          ClearByteOf(kIlluminationControl),
+    {kIlluminationControl, 1}, {kLightingDriverOptions, 1},  {kGainLimit, 129},
+    {kReservedTuning, 100},    {kReservedExposureByte, 150},
 };
 
 constexpr Setting kDefaultSet3[] = {
-    {ByteOf(kCode128Enabled), 0x40},  // none of these linear symbologies
-    {ByteOf(kCode128ShortMargin1), 0x01},
-    {ByteOf(kUpcASendCheck), 0xC2},  // UPC-E without its number system
-    {ByteOf(kBaudCode), 0x23},       // 2400 baud
-    {ByteOf(kParityCode), 0x40},     // 7E2
+    ClearByteOf(kCode128Enabled),  // none of these linear symbologies
+    {kReservedLinearSetBit, 1},
+    ClearByteOf(kCode128ShortMargin1),
+    {kReservedCode128MarginBit, 1},
+    ClearByteOf(kUpcASendCheck),  // UPC-E without its number system
+    {kUpcASendCheck, 1},
+    {kUpcANumberSystem, 1},
+    {kUpcESendCheck, 1},
+    ClearByteOf(kBaudCode),
+    {kBaudCode, kBaud2400},
+    {kReservedBaudBit, 1},
+    ClearByteOf(kParityCode),  // 7E2
+    {kParityCode, kEvenParity},
     kNoExtraTerminators,
     {kUpcEanLettersInHeader, 1},
 };
 
+constexpr unsigned kSet5Interface = 7;  // an interface code that no host port here knows
+
 constexpr Setting kDefaultSet5[] = {
-    {ByteOf(kCode128Enabled), 0x7A},  // Code 128, Code 39, Codabar, Interleaved 2 of 5
-    {ByteOf(kUpcAEnabled), 0xD3},     // UPC, EAN, full ASCII
-    {ByteOf(kHostInterface), 0x70},  {ByteOf(kOutputRoute), 0x08}, kNoExtraTerminators, {kInterCharacterDelay, 10},
+    ClearByteOf(kCode128Enabled),
+    {kCode128Enabled, 1},
+    {kCode39Enabled, 1},
+    {kCodabarEnabled, 1},
+    {kInterleaved25Enabled, 1},
+    {kReservedLinearSetBit, 1},
+    ClearByteOf(kUpcAEnabled),
+    {kUpcAEnabled, 1},
+    {kUpcEEnabled, 1},
+    {kEan13Enabled, 1},
+    {kEan8Enabled, 1},
+    {kCode39FullAscii, 1},
+    ClearByteOf(kHostInterface),
+    {kHostInterface, kSet5Interface},
+    ClearByteOf(kOutputRoute),
+    {kReservedOutputRouteBit, 1},
+    kNoExtraTerminators,
+    {kInterCharacterDelay, 10},
 };
 
+constexpr unsigned kFirstOptionAlone = 1;  // of the first eight option bits
+
 constexpr Setting kDefaultSet28[] = {
-    {ByteOf(kPdf417Enabled), 0x11},      // PDF417, IATA 2 of 5
-    {ByteOf(kCode128Enabled), 0x2B},     // Code 128, Code 39, Interleaved and Straight 2 of 5
-    {ByteOf(kDataMatrixEnabled), 0x08},  // without its options
-    {ByteOf(kAztecEnabled), 0x01},       // Aztec, no QR Code
+    ClearByteOf(kPdf417Enabled),
+    {kPdf417Enabled, 1},
+    {kIata25Enabled, 1},
+    ClearByteOf(kCode128Enabled),
+    {kCode128Enabled, 1},
+    {kCode39Enabled, 1},
+    {kInterleaved25Enabled, 1},
+    {kStraight25Enabled, 1},
+    ClearByteOf(kDataMatrixEnabled),  // without its options
+    {kDataMatrixEnabled, 1},
+    ClearByteOf(kAztecEnabled),  // no QR Code
+    {kAztecEnabled, 1},
     {kPrefixText[0], ascii::kRs},
     {kPrefixText[1], ascii::kStx},
     {kSuffixText[0], '\r'},
@@ -65,35 +123,47 @@ constexpr Setting kDefaultSet28[] = {
     {kCodeIdCharacters[11], '1'},
     {kCodeIdCharacters[13], '2'},
     {kCodeIdCharacters[15], '2'},
-    {ByteOf(kParityCode), 0x50},  // 7E1
+    ClearByteOf(kParityCode),  // 7E1
+    {kOneStopBit, 1},
+    {kParityCode, kEvenParity},
     kNoExtraTerminators,
-    {ByteOf(kPacketCrc), 0x79},  // with DLE stuffing
-    {kOptionBits[0], 0x01},
+    ClearByteOf(kPacketCrc),
+    {kPacketCrc, 1},
+    {kDleStuffing, 1},
+    {kReservedPacketCheckBit, 1},
+    {kReservedPacketCheckBits, 3},
+    {kOptionBits[0], kFirstOptionAlone},
 };
 
-// Set 28 also has a format rule for each of three symbologies, which puts one digit before the data.
+// Set 28 also has a format rule for each of three symbologies, which puts one digit before all the data. A rule is laid
+// out as the format table reads it: identifier, length, action count and actions, each a flag and seven bits.
 void WriteDigitFormats(SettingsProfile& profile) {
   constexpr int kRuleSize = 17;
-  constexpr std::array<uint8_t, 8> kRules[] = {
-      {232, 255, 5, '6', 129, 227, 228, 255},
-      {235, 255, 5, '8', 129, 227, 228, 255},
-      {234, 255, 5, '4', 129, 227, 228, 255},
+  constexpr auto flagged = [](int number) { return static_cast<uint8_t>(0x80 | number); };
+  constexpr uint8_t kAnyLength = flagged(127);  // the flag asks for another length than that, which covers them all
+  constexpr uint8_t kActions = 5;               // the digit, and two slices of two bytes each
+  // Keeping the affixes; the digit; the data from position 1 on, in slices of 99 and 127 bytes.
+  constexpr auto rule = [=](uint8_t idChar, uint8_t digit) {
+    return std::array{flagged(idChar), kAnyLength,  kActions,     digit,
+                      flagged(1),      flagged(99), flagged(100), flagged(127)};
   };
-  for (int rule = 0; rule < std::ssize(kRules); ++rule)
-    profile.CopyIn(kFormatTable.first + rule * kRuleSize, kRules[rule]);
+  constexpr std::array kRules = {rule('h', '6'), rule('k', '8'), rule('j', '4')};  // PDF417, Aztec, Data Matrix
+  for (int index = 0; index < std::ssize(kRules); ++index) {
+    profile.CopyIn(kFormatTable.first + index * kRuleSize, kRules[index]);
+  }
 }
 
 constexpr Setting kDefaultSet128[] = {
-    {ByteOf(kUpcASendCheck), 0xA2},  // UPC-E expanded
-    {ByteOf(kBaudCode), 0xA2},       // 1200 baud
-    {ByteOf(kParityCode), 0x68},     // 8M2
-    kNoExtraTerminators,
-    {kUpcEanLettersInHeader, 1},
+    ClearByteOf(kUpcASendCheck),  // UPC-E expanded
+    {kUpcASendCheck, 1},         {kUpcANumberSystem, 1},     {kUpcEExpand, 1},         ClearByteOf(kBaudCode),
+    {kBaudCode, kBaud1200},      {kReservedBaudBit, 1},      {kReservedLowBaudBit, 1},
+    ClearByteOf(kParityCode),  // 8M2
+    {kEightDataBits, 1},         {kParityCode, kMarkParity}, kNoExtraTerminators,      {kUpcEanLettersInHeader, 1},
     {kTerminatorLf, 1},
 };
 
 void SelectInterface(SettingsProfile& profile, HostInterface interface) {
-  profile.Apply({{ByteOf(kHostInterface), 0}, {kHostInterface, static_cast<unsigned>(interface)}});
+  profile.Apply({ClearByteOf(kHostInterface), {kHostInterface, static_cast<unsigned>(interface)}});
 }
 
 void KeepUsbInterface(SettingsProfile& profile) {
@@ -107,12 +177,22 @@ void KeepUsbInterface(SettingsProfile& profile) {
 void ApplyModelDefaults(SettingsProfile& profile) {
   constexpr int kSessionModel = 21;
   constexpr int kDataMatrixModel = 31;
-  if (profile[kModel] == kSessionModel) profile.Set(ByteOf(kScanMode), 0);
+  if (profile[kModel] == kSessionModel) profile.Apply({ClearByteOf(kScanMode)});
   if (profile[kModel] == kDataMatrixModel) {
+    constexpr unsigned kSmallestModules = 2;
     profile.Apply({
-        {ByteOf(kDataMatrixEnabled), 0x0E},  // also inverse and rectangular
-        {ByteOf(kQrEnabled), 0x0C},          // also inverse; no Micro QR
-        {ByteOf(kDataMatrixSmall), 0xE8},    // every tolerance
+        ClearByteOf(kDataMatrixEnabled),
+        {kDataMatrixEnabled, 1},
+        {kDataMatrixInverse, 1},
+        {kDataMatrixRectangular, 1},
+        ClearByteOf(kQrEnabled),  // no Aztec, MaxiCode or Micro QR
+        {kQrEnabled, 1},
+        {kQrInverse, 1},
+        ClearByteOf(kDataMatrixSmall),  // every tolerance
+        {kDataMatrixSmall, kSmallestModules},
+        {kDataMatrixShiftedTiles, 1},
+        {kDataMatrixUnevenModules, 1},
+        {kDataMatrixLowContrast, 1},
     });
   }
 }
@@ -144,16 +224,15 @@ void ApplyVariantDefaults(SettingsProfile& profile) {
 
 void ResetWithMainOverrides(SettingsProfile& profile) {
   SettingsReset(profile);
-  profile.Apply({{ByteOf(kPdf417Enabled), 0}, {kReservedMainOverrideByte, 0x70}});
+  profile.Apply({ClearByteOf(kPdf417Enabled), {kReservedMainOverrideByte, 0x70}});
   ApplyMainOverrides(profile);
 }
 
 void ResetForInterfaceZero(SettingsProfile& profile) {
-  constexpr unsigned kNoParity = 4;
   SettingsReset(profile);
+  profile.Apply(kSendAllUpcDigits);
   profile.Apply({
-      {ByteOf(kHostInterface), 0},
-      kSendAllUpcDigits,
+      ClearByteOf(kHostInterface),
       {kParityCode, kNoParity},
       {kEightDataBits, 1},
       {kOneStopBit, 1},
@@ -179,11 +258,16 @@ void ResetForUsbKeyboard(SettingsProfile& profile) {
 void ResetForKeyboardOverRs232(SettingsProfile& profile) {
   SettingsReset(profile);
   SelectInterface(profile, HostInterface::UsbKeyboard);
+  profile.Apply(kLine8N1);
   profile.Apply({
-      {ByteOf(kUsbOverRs232), kUsbOverRs232.Mask()},
-      {ByteOf(kBaudCode), 0x25},  // 9600 baud
-      kLine8N1,
-      {ByteOf(kHostAcknowledges), 0x18},
+      ClearByteOf(kUsbOverRs232),
+      {kUsbOverRs232, 1},
+      ClearByteOf(kBaudCode),
+      {kBaudCode, kBaud9600},
+      {kReservedBaudBit, 1},
+      ClearByteOf(kHostAcknowledges),
+      {kHostAcknowledges, 1},
+      {kReservedAcknowledgeBit, 1},
       {kTransmitErrorForAllFailures, 1},
       {kReservedTriggerBit, 1},
       {kReservedKeyboardByte, 40},
@@ -193,16 +277,26 @@ void ResetForKeyboardOverRs232(SettingsProfile& profile) {
 void ResetForSerialOverRs232(SettingsProfile& profile) {
   SettingsReset(profile);
   SelectInterface(profile, HostInterface::UsbSerial);
+  profile.Apply(kLine8N1);
+  profile.Apply(kSendAllUpcDigits);
   profile.Apply({
-      {ByteOf(kUsbOverRs232), kUsbOverRs232.Mask()},
+      ClearByteOf(kUsbOverRs232),
+      {kUsbOverRs232, 1},
       {kPacketTypeBytes, 1},
-      {ByteOf(kBaudCode), 0x27},  // 19200 baud
-      kLine8N1,
-      {ByteOf(kHostAcknowledges), 0x1B},
-      kSendAllUpcDigits,
+      ClearByteOf(kBaudCode),
+      {kBaudCode, kBaud19200},
+      {kReservedBaudBit, 1},
+      ClearByteOf(kHostAcknowledges),
+      {kHostAcknowledges, 1},
+      {kReservedAcknowledgeBits, 3},
+      {kReservedAcknowledgeBit, 1},
       kNoExtraTerminators,
-      {ByteOf(kLongBeeps), 0x0D},  // short beeps; high ones for every failure to send
-      {ByteOf(kReservedTriggerBit), kReservedTriggerBit.Mask()},
+      ClearByteOf(kLongBeeps),  // short beeps; high ones for every failure to send
+      {kTransmitErrorHighBeeps, 1},
+      {kTransmitErrorForAllFailures, 1},
+      {kAcknowledgeBeep, 1},
+      ClearByteOf(kReservedTriggerBit),
+      {kReservedTriggerBit, 1},
       {kReservedSerialSymbolBit, 1},
       {kReservedSerialHistoryBit, 1},
       {kReservedSerialOptionBit, 1},

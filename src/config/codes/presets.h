@@ -1,5 +1,5 @@
 // The factory settings as they differ between host interfaces, models and customers.
-// Many of these lists replace whole bytes, bits without a name included; ByteOf names such a byte by one of its fields.
+// Many of these lists write whole bytes: they clear the byte of a field, then set its bits by name.
 #pragma once
 
 #include "settings/profile.h"

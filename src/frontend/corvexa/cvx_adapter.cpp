@@ -1,6 +1,7 @@
 #include "frontend/corvexa/cvx_adapter.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "frontend/core/upc_ean_variant.h"
 #include "frontend/corvexa/cvx_menu_translation.h"
@@ -12,7 +13,7 @@ struct LetterMeaning {
   uint8_t letter;
   SdSymbology symbology;
   uint32_t variant = 0;
-  int subKind = 0;
+  std::optional<int> subKind = 0;  // none: the segment before decides
 };
 
 using enum SdSymbology;
@@ -47,7 +48,7 @@ constexpr LetterMeaning kLetters[] = {
     {'q', CodablockF},
     {'r', Pdf417},
     {'s', QrCode},
-    {'t', Telepen},
+    {'t', Telepen, 0, std::nullopt},
     {'u', HexCode},
     {'w', DataMatrix},
     {'x', MaxiCode},
@@ -70,7 +71,7 @@ void Classify(SdResult& symbol) {
   const SdSymbology symbology = meaning->symbology;
   symbol.symbology = symbology == Straight25 && symbol.aimLetter == kAimIata25 ? Iata25 : symbology;
   symbol.variant = meaning->variant;
-  symbol.subKind = meaning->subKind;
+  if (meaning->subKind) symbol.subKind = *meaning->subKind;
   if (symbology == QrCode) symbol.aimLetter = 'Q';
   if (symbology == DataBarOmni || symbology == DataBarLimited || symbology == DataBarExpanded) symbol.aimModifier = '0';
 }

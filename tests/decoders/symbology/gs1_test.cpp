@@ -42,11 +42,10 @@ TEST(DataBar, ItemNumbersOfEveryCharacterGroupComeBack) {
   }
 }
 
-std::string ReadExpanded(const std::string& data) {
-  const auto characters = Scan<databar::ExpandedVotes>({BARCODE_DBAR_EXP, data}, &LineSearch::ExpandedAt).Assemble();
-  if (!characters) return "no symbol";
+// The text of a DataBar Expanded symbol whose bits are words of the given width.
+std::string DecodeExpanded(std::span<const int> words, int width) {
   std::array<uint8_t, 100> packed, buffer;
-  BitReader bits = PackWords(*characters, databar::kExpandedCharacterBits, packed);
+  BitReader bits = PackWords(words, width, packed);
   TextWriter text(buffer);
   const auto header = databar::DecodeExpandedHeader(bits, text);
   if (!header) return "no header";
@@ -54,6 +53,11 @@ std::string ReadExpanded(const std::string& data) {
   if (header->generalPurpose) gs1::DecodeField(bits, state, text);
   gs1::DropPaddingSeparator(text);
   return std::string(text.Text());
+}
+
+std::string ReadExpanded(const std::string& data) {
+  const auto characters = Scan<databar::ExpandedVotes>({BARCODE_DBAR_EXP, data}, &LineSearch::ExpandedAt).Assemble();
+  return characters ? DecodeExpanded(*characters, databar::kExpandedCharacterBits) : "no symbol";
 }
 
 TEST(DataBar, ExpandedDecodesEveryMethodAtEveryLength) {
@@ -69,6 +73,56 @@ TEST(DataBar, ExpandedDecodesEveryMethodAtEveryLength) {
     std::string expected = data;
     std::erase_if(expected, [](char c) { return c == '[' || c == ']'; });
     EXPECT_EQ(ReadExpanded(data), expected);
+  }
+}
+
+// The bits of a data string written out by hand; spaces are for the eye.
+std::vector<int> BitsOf(std::string_view written) {
+  std::vector<int> bits;
+  for (const char bit : written) {
+    if (bit != ' ') bits.push_back(bit - '0');
+  }
+  return bits;
+}
+
+// The data characters of a symbol whose bits end in numeric mode: a latch to alphanumeric, then the pad pattern. The
+// length field, LL, follows from the number of characters.
+std::string DecodeExpandedBits(std::string written) {
+  const size_t lengthField = written.find("LL");
+  std::vector<int> bits = BitsOf(written.replace(lengthField, 2, ""));
+  bits.insert(bits.end(), {0, 0, 0, 0});
+  for (int at = 0; bits.size() % databar::kExpandedCharacterBits != 0; ++at) bits.push_back(at % 5 == 2);
+  const size_t symbolCharacters = bits.size() / databar::kExpandedCharacterBits + 1;
+  const int lengthBits[] = {symbolCharacters % 2 == 1, symbolCharacters > 14};
+  bits.insert(bits.begin() + static_cast<int>(BitsOf(written.substr(0, lengthField)).size()), lengthBits,
+              lengthBits + 2);
+  return DecodeExpanded(bits, 1);
+}
+
+TEST(DataBar, ExpandedIgnoresANeedlessNumericLatchAfterLetters) {
+  // Some label printers latch to numeric after an FNC1 that has already done so; the standard's form has no "000".
+  struct Case {
+    std::string_view before, after, text;
+  };
+  const Case cases[] = {
+      // Linkage, the general-purpose method, the length; 10123456, a latch, A1234A and FNC1.
+      {"0 00 LL 0010011 0010101 0101101 1000101 0000 100000 00110 00111 01000 01001 100000 01111",
+       // 15991231.
+       "0011000 1110100 0010101 0101010", "10123456A1234A\03515991231"},
+      // Any item, the length, 9 and 889 876 543 210; 15991231 3103001750 1012, a latch, A and FNC1.
+      {"0 1 LL 1001 1101111001 1101101100 1000011111 0011010010 "
+       "0011000 1110100 0010101 0101010 0101010 0001011 0001000 0011010 0111111 0010011 0010101 0000 100000 01111",
+       // 422123, FNC1 2, 1123456 and the FNC1 that fills the last pair.
+       "0110110 0011111 0100001 1111000 0010100 0100001 0111001 1010100",
+       "0198898765432106159912313103001750"
+       "1012A\035"
+       "422123\035"
+       "21123456"},
+  };
+  for (const auto& [before, after, text] : cases) {
+    for (const std::string_view stray : {" ", " 000 "}) {
+      EXPECT_EQ(DecodeExpandedBits(std::string(before) + std::string(stray) + std::string(after)), text) << stray;
+    }
   }
 }
 

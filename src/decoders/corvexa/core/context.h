@@ -51,6 +51,7 @@ struct CvxAllowances {
   int microPdfSweeps = 5;
   int stackedRows = 10;
   int moduleProfiles = 10;
+  int dataBarRows = 8;  // a page of bar-like print can make every traced outline look like a row of a DataBar
 };
 
 // Set anew for every image.

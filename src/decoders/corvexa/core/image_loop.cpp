@@ -47,15 +47,24 @@ void UndoMirror(CorvexaContext& ctx) {
   ctx.image.view = ctx.mirrored.View();
 }
 
-bool IsSearchable(const CorvexaContext& ctx) {
+// Strips may be as thin as a pixel; an area search needs room.
+bool LargeEnough(const CorvexaContext& ctx) {
   const int mode = ctx.menu[MenuTag::DecodeMode];
   const int smallest = mode == kCvxHorizontalStrips || mode == kCvxVerticalStrips ? 1 : kCvxSmallestAreaSide;
-  return ctx.Is2D() && Rect{smallest, smallest, ctx.width, ctx.height}.Contains({ctx.View().width, ctx.View().height});
+  return std::min(ctx.View().width, ctx.View().height) >= smallest;
+}
+
+// An image that the engine cannot search still counts, for the timing text and the turns of the search.
+void CountImage(CorvexaContext& ctx) {
+  ctx.times.imageStart = ctx.times.lastPoll = ctx.Now();
+  ++ctx.times.images;
+}
+
+bool FitsTheEngine(const CorvexaContext& ctx) {
+  return ctx.Is2D() && ctx.View().width <= ctx.width && ctx.View().height <= ctx.height;
 }
 
 void BeginImage(CorvexaContext& ctx) {
-  ctx.times.imageStart = ctx.times.lastPoll = ctx.Now();
-  ++ctx.times.images;
   ctx.regions.Cover(ctx.View().width, ctx.View().height);
   ctx.bits.Cover(ctx.View().width, ctx.View().height);
   ctx.outline.codewordPositions.clear();
@@ -123,7 +132,9 @@ void CvxImageLoop(CorvexaContext& ctx, const CvxImage& request) {
   ctx.enables.BeginImage(ctx.menu);
   ctx.image = request;
   CutToDecodeBox(ctx);
-  if (!IsSearchable(ctx)) return;
+  if (!LargeEnough(ctx)) return;
+  CountImage(ctx);
+  if (!FitsTheEngine(ctx)) return;
 
   UndoMirror(ctx);
   CvxSetAimPoint(ctx);

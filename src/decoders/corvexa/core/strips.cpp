@@ -20,14 +20,24 @@ constexpr int kLongestStrip = 2048;
 
 struct Strip {
   bool vertical;
-  int first;  // column or row
+  bool backwards;  // the line runs from the last column or row to the first
+  int first;       // column or row
   int thickness;
   int length;
 
+  // along counts in the direction of the line.
   CvxPoint At(int along, int across = 0) const {
-    return vertical ? CvxPoint{first + across, along} : CvxPoint{along, first + across};
+    const int position = backwards ? length - 1 - along : along;
+    return vertical ? CvxPoint{first + across, position} : CvxPoint{position, first + across};
   }
 };
+
+// Horizontal strips run right to left and vertical ones downwards, both the other way in an image turned by two or
+// three quarters.
+bool RunsBackwards(bool vertical, int quarterTurns) {
+  const bool turnedRound = quarterTurns >= 2;
+  return vertical == turnedRound;
+}
 
 // Sums across the strip, scaled by a power of two to fill most of a byte. False when all is black.
 bool SumStrip(const ImageView& view, const Strip& strip, std::span<uint8_t> samples) {
@@ -75,7 +85,9 @@ bool ReadStrip(CorvexaContext& ctx, const Strip& strip) {
       SearchWithinTimeBox(ctx);
       return false;
     case CvxState::ReadAgain:
+      // The next strip is to count as another line, whatever it crosses.
       ctx.history.ForgetLines();
+      (strip.vertical ? ctx.line.start.y : ctx.line.start.x) = 1;
       return true;
     default:
       return true;
@@ -96,7 +108,7 @@ void ScanStrips(CorvexaContext& ctx, bool vertical) {
     const int first = centre + kStepBySpacing[spacing - 1] * kStripOffsets[ctx.stripIndex] - thickness / 2;
     ctx.stripIndex = (ctx.stripIndex + 1) % std::ssize(kStripOffsets);
     if (first < 0 || first > room - 1 - thickness) continue;
-    if (!ReadStrip(ctx, {vertical, first, thickness, length})) return;
+    if (!ReadStrip(ctx, {vertical, RunsBackwards(vertical, ctx.image.rotation), first, thickness, length})) return;
   }
 }
 

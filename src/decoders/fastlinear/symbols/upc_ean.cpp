@@ -13,6 +13,17 @@ using upc::kDigitElements;
 using upc::kEan13Elements;
 using upc::kEan8Elements;
 using upc::kUpcEElements;
+constexpr int kHalfDigits = 6;
+constexpr int kEan8HalfDigits = 4;
+constexpr int kUpcEPrintedDigits = 6;
+constexpr uint8_t kCouponNumberSystem = '5';
+
+// Widths in modules for the corners: of the symbol, of the symbol with the gap and the guard of an add-on, and of each
+// add-on digit with its separator.
+constexpr int kTwelveDigitModules = 95;
+constexpr int kTwelveDigitWithAddOnModules = 104;
+constexpr int kEan8Modules = 67;
+constexpr int kUpcEModules = 60;
 constexpr int kAddOnDigitModules = 9;
 
 constexpr AddOnProperties kEan13AddOn{Ean13AddOn2, Ean13AddOn5, Ean13AddOnRequired, Ean13AddOnSeparator};
@@ -39,7 +50,7 @@ class SymbolReader {
   SymbolReader(const Segment& segment, const Settings& settings)
       : segment_(segment),
         settings_(settings),
-        halfDigits_(segment.count == kEan8Elements ? 4 : 6),
+        halfDigits_(segment.count == kEan8Elements ? kEan8HalfDigits : kHalfDigits),
         digitReader_(segment.elements, halfDigits_, settings) {}
 
   std::optional<Symbol> ReadEan13() const {
@@ -56,7 +67,8 @@ class SymbolReader {
 
   std::optional<Symbol> ReadEan8() const {
     const auto left = ReadHalf(upc::kGuardElements);
-    if (!left || left->parity != 0b1111) return std::nullopt;
+    constexpr unsigned kAllOdd = 0b1111;
+    if (!left || left->parity != kAllOdd) return std::nullopt;
     Digits digits;
     digits.Append(left->digits);
     if (!AppendRightHalf(digits)) return std::nullopt;
@@ -65,14 +77,15 @@ class SymbolReader {
     symbol.aimModifier = '4';
     const auto addOnDigits = AttachAddOn(symbol, kEan8AddOn);
     if (!addOnDigits) return std::nullopt;
-    symbol.moduleCount = 67 + kAddOnDigitModules * *addOnDigits;
+    symbol.moduleCount = kEan8Modules + kAddOnDigitModules * *addOnDigits;
     WithholdIfComposite(symbol);
     return symbol;
   }
 
   std::optional<Symbol> ReadUpcE() const {
     const auto half = HasUpcEEndGuard() ? ReadHalf(upc::kGuardElements) : std::nullopt;
-    const auto digits = half ? upc::CompleteUpcE(std::span(half->digits).first<6>(), half->parity) : std::nullopt;
+    const auto digits =
+        half ? upc::CompleteUpcE(std::span(half->digits).first<kUpcEPrintedDigits>(), half->parity) : std::nullopt;
     if (!digits) return std::nullopt;
     const bool systemZero = digits->front() == '0';
     if (!settings_.IsOn(systemZero ? UpcE0Enable : UpcE1Enable)) return std::nullopt;
@@ -84,13 +97,13 @@ class SymbolReader {
     if (!systemZero) symbol.aimCode = 'X';
     const auto addOnDigits = AttachAddOn(symbol, kUpcEAddOn);
     if (!addOnDigits) return std::nullopt;
-    symbol.moduleCount = 60 + kAddOnDigitModules * *addOnDigits;
+    symbol.moduleCount = kUpcEModules + kAddOnDigitModules * *addOnDigits;
     if (systemZero) WithholdIfComposite(symbol);
     return symbol;
   }
 
  private:
-  using Digits = StaticVector<uint8_t, 13>;
+  using Digits = StaticVector<uint8_t, kHalfDigits * 2 + 1>;  // with the leading digit of EAN-13
 
   int CentreGuard() const { return upc::kGuardElements + halfDigits_ * kDigitElements; }
 
@@ -99,9 +112,11 @@ class SymbolReader {
     return segment_.elements.Span(end - kDigitElements, kDigitElements);
   }
 
+  // Its six elements are all one module wide, so each of its three pairs measures two.
   bool HasUpcEEndGuard() const {
+    constexpr int kPairModules = 2;
     return std::ranges::all_of(std::array{0, 2, 4}, [&](int pair) {
-      return segment_.elements.PairModules(CentreGuard() + pair, LastDigitWidth(), upc::kDigitModules) == 2;
+      return segment_.elements.PairModules(CentreGuard() + pair, LastDigitWidth(), upc::kDigitModules) == kPairModules;
     });
   }
 
@@ -127,7 +142,7 @@ class SymbolReader {
   std::optional<Symbol> ReportUpcA(ByteView digits) const {
     Symbol symbol = Begin(FldCodeLetter::UpcA, digits, UpcASendCheckDigit);
     if (!settings_.IsOn(UpcASendNumberSystem)) symbol.text.Erase(0);
-    if (!FinishTwelveDigits(symbol, digits[0] == '5', kUpcAAddOn)) return std::nullopt;
+    if (!FinishTwelveDigits(symbol, digits[0] == kCouponNumberSystem, kUpcAAddOn)) return std::nullopt;
     return symbol;
   }
 
@@ -148,7 +163,8 @@ class SymbolReader {
   std::optional<int> FinishTwelveDigits(Symbol& symbol, bool coupon, const AddOnProperties& properties) const {
     if (coupon && settings_.IsOn(CouponEnable)) symbol.withheld = Withheld::Coupon;
     const auto addOnDigits = symbol.withheld == Withheld::No ? AttachAddOn(symbol, properties) : 0;
-    symbol.moduleCount = addOnDigits > 0 ? 104 + kAddOnDigitModules * *addOnDigits : 95;
+    symbol.moduleCount =
+        addOnDigits > 0 ? kTwelveDigitWithAddOnModules + kAddOnDigitModules * *addOnDigits : kTwelveDigitModules;
     WithholdIfComposite(symbol);
     return addOnDigits;
   }
@@ -163,7 +179,8 @@ class SymbolReader {
     symbol.aimModifier = '3';
     symbol.extent.last = segment_.Beyond().LineEdge(addOn->elements);
     // Two digits have a weak check, and may be the beginning of five.
-    if (addOn->digits.size() == 2) symbol.requiredReads += 3;
+    constexpr int kTwoDigitReads = 3;
+    if (addOn->digits.size() == 2) symbol.requiredReads += kTwoDigitReads;
     return addOn->digits.Count();
   }
 

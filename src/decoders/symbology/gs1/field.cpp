@@ -78,6 +78,34 @@ Token ReadToken(BitReader& bits, FieldMode mode) {
   return kReaderByMode[static_cast<size_t>(mode)](bits);
 }
 
+// What fills the bits after the data once the field has latched to alphanumeric: 00100 over and over, cut off anywhere.
+bool OnlyPaddingFollows(BitReader bits) {
+  constexpr uint32_t kPad = 0b00100;
+  constexpr int kPadBits = 5;
+  while (bits.Remaining() > 0) {
+    const int count = std::min(kPadBits, bits.Remaining());
+    if (bits.Read(count) != kPad >> (kPadBits - count)) return false;
+  }
+  return true;
+}
+
+// An FNC1 that ends alphanumeric or ISO/IEC 646 data latches to numeric by itself, yet some label printers write the
+// latch to numeric after it all the same. What follows would then read as a latch to alphanumeric, which no element
+// string opens with, since every identifier is digits. Only padding may follow that latch.
+void SkipNeedlessNumericLatch(BitReader& bits) {
+  constexpr int kNumericLatchBits = 3;
+  constexpr int kAlphanumericLatchBits = 4;
+  if (bits.Remaining() < kAlphanumericLatchBits || bits.Peek(kAlphanumericLatchBits) != 0) return;
+  BitReader afterLatch = bits;
+  afterLatch.Skip(kAlphanumericLatchBits);
+  if (!OnlyPaddingFollows(afterLatch)) bits.Skip(kNumericLatchBits);
+}
+
+bool EndsLetters(FieldMode mode, const Token& token) {
+  const bool letters = mode == FieldMode::Alphanumeric || mode == FieldMode::Iso646;
+  return letters && token.characters[0] == ascii::kGs && token.next == FieldMode::Numeric;
+}
+
 }  // namespace
 
 void AppendDigits(TextWriter& text, uint64_t value, int count) {
@@ -111,6 +139,7 @@ FieldEnd DecodeField(BitReader& bits, FieldState& state, TextWriter& text) {
   while (bits.Remaining() > 0) {
     const Token token = ReadToken(bits, state.mode);
     if (bits.Overrun()) break;  // padding is cut off wherever the symbol ends
+    if (EndsLetters(state.mode, token) && state.pendingAi.empty()) SkipNeedlessNumericLatch(bits);
     state.mode = token.next;
     if (token.separatesSymbols) return FieldEnd::SymbolSeparator;
     for (const uint8_t character : token.characters) {

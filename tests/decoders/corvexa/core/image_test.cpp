@@ -104,6 +104,41 @@ TEST(CvxImageLoop, ReadsAlongStripsAndFixedLines) {
   EXPECT_EQ(fixed.Text(level), "Strip");
 }
 
+// Horizontal strips run from right to left and vertical ones downwards; two or three quarter turns reverse both.
+TEST(CvxImageLoop, StripsRunAsTheImageIsTurned) {
+  const Artwork symbol = Encode({BARCODE_CODE128, "Strip"});
+  constexpr int kModules = 90;
+  for (const bool vertical : {false, true}) {
+    const Image frame = Photograph(symbol, {.angle = vertical ? 90.0 : 0.0});
+    for (int rotation = 0; rotation < 4; ++rotation) {
+      CvxRig rig({{DecodeMode, vertical ? 5 : 2}, {AimWindow, 0}});
+      const auto read = rig.Request(CvxImage{.view = frame.View(), .rotation = rotation});
+      ASSERT_TRUE(read) << vertical << rotation;
+      EXPECT_EQ(read->data, "Strip");
+      const bool backwards = vertical == (rotation >= 2);
+      const Point last{kFrameWidth - 1, kFrameHeight - 1};
+      const CvxLineState& line = rig.ctx.line;
+      EXPECT_EQ(vertical ? line.start.y : line.start.x, backwards ? (vertical ? last.y : last.x) : 0) << rotation;
+      EXPECT_EQ(vertical ? line.end.y : line.end.x, backwards ? 0 : (vertical ? last.y : last.x)) << rotation;
+      // The samples lie where the line says: the symbol is found where it was printed.
+      const Point middle{kFrameWidth / 2, kFrameHeight / 2};
+      const Point halfSymbol = vertical ? Point{0, 3 * kModules / 2} : Point{3 * kModules / 2, 0};
+      const auto near = [](Point a, Point b) { return CvxDistL1(a, b) <= 8; };
+      EXPECT_TRUE(near(read->corners[0], middle - halfSymbol) || near(read->corners[0], middle + halfSymbol));
+      EXPECT_TRUE(near(read->corners[1], middle - halfSymbol) || near(read->corners[1], middle + halfSymbol));
+    }
+  }
+}
+
+TEST(CvxImageLoop, CountsImagesTooSmallForTheEngineButNotTooSmallToSearch) {
+  const Image frame(kFrameWidth, kFrameHeight);
+  CvxRig small({}, kFrameWidth / 2, kFrameHeight / 2);
+  small.Request(CvxImage{.view = frame.View()});
+  EXPECT_EQ(small.ctx.times.images, 1);
+  small.Request(CvxImage{.view = {frame.View().pixels, 20, 20, frame.View().stride}});
+  EXPECT_EQ(small.ctx.times.images, 1);
+}
+
 TEST(CvxImageLoop, CornersAreTheCallersDespiteTheDecodeBox) {
   CvxRig rig({{DecodeMode, 2}, {DecodeBox, 2}, {BoxWidth, 70}});
   const CvxRead read = rig.Read(Photograph(Encode({BARCODE_CODE128, "Strip"}))).value();

@@ -130,6 +130,42 @@ TEST(Code128, StartSetsWithImpliedCharacters) {
   }
 }
 
+TEST(Code128, StoresTheCodeSetInForceAtTheEnd) {
+  using code128::CodeSet;
+  constexpr int kCodeB = 100;
+  constexpr int kCodeC = 99;
+  constexpr int kShift = 98;
+  const std::pair<std::vector<int>, CodeSet> cases[] = {
+      {{code128::kStartB, 33, kCodeC, 12}, CodeSet::C},
+      {{code128::kStartC, 12, kCodeB, 33}, CodeSet::B},
+      {{code128::kStartA, 33, kShift, 65, 34}, CodeSet::A},
+  };
+  for (const auto& [values, set] : cases) {
+    for (const bool reversed : {false, true}) {
+      LineRig rig;
+      EXPECT_NE(rig.Scan(EdgesOf({BarsOfValues(values)}, reversed)), "");
+      EXPECT_EQ(rig.ctx.codewords.code128SetAtEnd, set) << testing::PrintToString(values);
+    }
+  }
+}
+
+// An empty menu symbol has a known pattern, whose places a line-only engine learns as well as an imaging one. Read
+// either way, the same elements of the symbol are taken.
+TEST(Code128, AnEmptyMenuSymbolGivesCalibrationPointsOnAScanLine) {
+  constexpr int kFnc3 = 96;
+  std::array<std::array<int, 8>, 2> offsets;
+  for (const bool reversed : {false, true}) {
+    LineRig rig;
+    rig.ctx.line.end = {kFrameWidth - 1, 0};
+    rig.Scan(EdgesOf({BarsOfValues({code128::kStartB, kFnc3})}, reversed), 1);
+    offsets[reversed] = rig.ctx.linear.calibrationOffsets;
+  }
+  for (size_t i = 0; i < offsets[0].size(); ++i) {
+    EXPECT_GT(offsets[0][i], 0);
+    EXPECT_EQ(offsets[0][i] + offsets[1][i], kFrameWidth - 1) << i;
+  }
+}
+
 TEST(LinearChecks, UnevenCharactersCostVotesOrFail) {
   LineRig rig;
   rig.ctx.line.edges = {{0, 50, 100, 200, 300, 500, 701}};

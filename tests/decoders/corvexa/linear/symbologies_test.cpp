@@ -281,6 +281,7 @@ TEST(LinearSymbologies, PlesseyCode32AndTriopticReadFrames) {
   }
 }
 
+// Meant for the sanitizers, and no line may give other data than its symbol's, whatever check characters are added.
 TEST(LinearSymbologies, DamagedLinesStayWithinBounds) {
   LineRig rig;
   for (const MenuTag tag : {Code39On, Code32On, TriopticOn, Tlc39On, InterleavedOn, IataOn, IndustrialOn, Matrix2of5On,
@@ -296,7 +297,9 @@ TEST(LinearSymbologies, DamagedLinesStayWithinBounds) {
       damaged[random() % damaged.size()].flip();
       EdgeList edges = EdgesOf({symbol, damaged}, trial % 2 != 0);
       edges.positions.resize(edges.Count() - random() % (trial % 4 < 2 ? 3 : edges.Count()));
-      rig.Scan(edges, 1);
+      const std::string read = rig.Scan(edges, 1);
+      EXPECT_TRUE(read.empty() || read.substr(std::string_view("j]C0").size()).starts_with("123456"))
+          << symbology << ": " << read;
     }
   }
 }

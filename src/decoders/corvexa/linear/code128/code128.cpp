@@ -20,7 +20,7 @@ void NoteCalibrationPoints(CorvexaContext& ctx) {
   constexpr std::array kElements{8, 12, 18, 20, 5, 9, 17, 19};
   const EdgeList& edges = ctx.line.edges;
   const CvxElements symbol(edges, ctx.linear.span, ctx.linear.reversed);
-  for (size_t index = 0; index < kElements.size() && ctx.Is2D() && symbol.Has(kElements[index]); ++index) {
+  for (size_t index = 0; index < kElements.size() && symbol.Has(kElements[index]); ++index) {
     const int middle = (edges[symbol.Entry(kElements[index])] + edges[symbol.Entry(kElements[index] + 1)]) / 2;
     const CvxPoint point = CvxLinePosToPoint(ctx, middle) + ctx.boxOrigin;
     ctx.linear.calibrationOffsets[index] = point.x + point.y * ctx.View().stride;

@@ -86,7 +86,7 @@ void ApplyFunction(CorvexaContext& ctx, int number, Extension& extension) {
 
 }  // namespace
 
-CodeSet CvxCode128Data(CorvexaContext& ctx, std::span<const int> values, CvxCode128Start start) {
+void CvxCode128Data(CorvexaContext& ctx, std::span<const int> values, CvxCode128Start start) {
   const Opening& opening = kOpenings[static_cast<size_t>(start)];
   if (opening.fnc1) CvxCode128Fnc1(ctx);
   CodeSet latchedSet = opening.set;
@@ -126,7 +126,7 @@ CodeSet CvxCode128Data(CorvexaContext& ctx, std::span<const int> values, CvxCode
   // The linkage flag of ISO/IEC 24723: a 2D component belongs to this symbol.
   if (endsInLatch && (ctx.result.aim.modifier & kCvxFnc1First) != 0 && ctx.menu.On(MenuTag::CompositeOn))
     ctx.result.append = CvxAppend::CompositeLinear;
-  return latchedSet;
+  ctx.codewords.code128SetAtEnd = latchedSet;
 }
 
 }  // namespace kestro

@@ -17,7 +17,7 @@ inline constexpr int kCvxFnc1First = 1;
 inline constexpr int kCvxFnc1Second = 2;
 inline constexpr int kCvxLeadingBreak = 4;
 
-// values: without the start and check characters. Answers the code set in force at the end.
-code128::CodeSet CvxCode128Data(CorvexaContext& ctx, std::span<const int> values, CvxCode128Start start);
+// values: without the start and check characters. The code set in force at the end goes to the codeword store.
+void CvxCode128Data(CorvexaContext& ctx, std::span<const int> values, CvxCode128Start start);
 
 }  // namespace kestro

@@ -99,6 +99,7 @@ void ReadDataBarRows(CorvexaContext& ctx, const Quad& quad) {
   constexpr int kRows = 6;
   const bool mayBeStacked = ctx.linear.span.Elements() < 22 || ctx.dataBar.expanded.line.RunElements() > 0;
   const int lines = mayBeStacked ? 20 : 8;
+  --ctx.perImage.allowances.dataBarRows;
   for (int line = 0, row = kRows / 2; line < lines && !ctx.result.Is(Read) && !ctx.result.Is(PartStored); ++line) {
     row += line % 2 != 0 ? line : -line;
     DecodeQuadRow(ctx, quad, row, kRows, false);
@@ -129,7 +130,8 @@ void CvxCompleteSymbol(CorvexaContext& ctx) {
     case CodablockRowStored:
       return ReadCodablockRows(ctx, quad);
     case DataBarRowInView:
-      return ReadDataBarRows(ctx, quad);
+      if (allowances.dataBarRows != 0) ReadDataBarRows(ctx, quad);
+      return;
     case Pdf417RowPlaced:
     case Pdf417RowsPlaced:
       if (allowances.pdf417Areas != 0) ReadPdf417Area(ctx);

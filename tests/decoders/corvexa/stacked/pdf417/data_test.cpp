@@ -5,6 +5,7 @@
 
 #include "decoders/corvexa/core/context.h"
 #include "decoders/corvexa/stacked/pdf417/compaction.h"
+#include "decoders/corvexa/stacked/pdf417/composite_data.h"
 #include "decoders/corvexa/stacked/pdf417/row.h"
 #include "decoders/corvexa/support.h"
 
@@ -92,6 +93,35 @@ TEST(Pdf417Data, SurvivesAnyCodewords) {
     Interpret(rig, codewords);
     ASSERT_FALSE(rig.ctx.result.message.Overflowed());
   }
+}
+
+// The bit string of a composite component written out by hand, padded to whole bytes; spaces are for the eye.
+std::string InterpretComposite(CvxRig& rig, std::string_view written) {
+  std::vector<uint8_t> bytes;
+  int count = 0;
+  const auto put = [&](bool bit) {
+    if (count % 8 == 0) bytes.push_back(0);
+    bytes.back() |= bit << (7 - count++ % 8);
+  };
+  for (const char bit : written) {
+    if (bit != ' ') put(bit == '1');
+  }
+  for (int at = 0; count % 8 != 0; ++at) put(at % 5 == 2);  // the pad pattern 00100
+  CvxPdf417DecodeCompositeData(rig.ctx, BitReader(bytes));
+  return std::string(rig.ctx.result.message.Text());
+}
+
+TEST(Pdf417Data, CompositeDataIgnoresANeedlessNumericLatchAfterLetters) {
+  // The general-purpose method; 1012, a latch, A and FNC1; what some label printers add; 422123 and a latch.
+  constexpr std::string_view kBefore = "0 0010011 0010101 0000 100000 01111";
+  constexpr std::string_view kAfter = " 0110110 0011111 0100001 0000";
+  CvxRig rig;
+  for (const std::string_view stray : {"", " 000"}) {
+    EXPECT_EQ(InterpretComposite(rig, std::string(kBefore) + std::string(stray) + std::string(kAfter)),
+              "1012A\035422123");
+  }
+  // The latch to letters that opens the padding after an FNC1 is no stray latch.
+  EXPECT_EQ(InterpretComposite(rig, "0 0010011 0000 100000 01111 0000"), "10A");
 }
 
 // Four columns, nine rows, level 1.

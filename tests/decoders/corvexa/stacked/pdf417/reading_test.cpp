@@ -105,11 +105,15 @@ TEST(Pdf417Frames, ReadsAtAnyAngleAndKnowsItsCorners) {
     ASSERT_TRUE(read) << angle;
     EXPECT_EQ(read->letter + read->aim + read->data, "r]L2" + kText);
     EXPECT_EQ(read->size, (std::array<int, 3>{3, static_cast<int>(rows.size()), 120}));
-    const double x = -2.8 * 120 / 2;
-    const double y = -2.8 * 3 * rows.size() / 2;
+    // Clockwise from the start of the first row, as the symbol is printed.
+    constexpr std::array<std::array<int, 2>, 4> kSides{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
     const double turn = angle * M_PI / 180;
-    EXPECT_NEAR(read->corners[0].x, 320 + x * std::cos(turn) - y * std::sin(turn), 12) << angle;
-    EXPECT_NEAR(read->corners[0].y, 240 + x * std::sin(turn) + y * std::cos(turn), 12) << angle;
+    for (size_t corner = 0; corner < kSides.size(); ++corner) {
+      const double x = kSides[corner][0] * 2.8 * 120 / 2;
+      const double y = kSides[corner][1] * 2.8 * 3 * rows.size() / 2;
+      EXPECT_NEAR(read->corners[corner].x, 320 + x * std::cos(turn) - y * std::sin(turn), 12) << angle << corner;
+      EXPECT_NEAR(read->corners[corner].y, 240 + x * std::sin(turn) + y * std::cos(turn), 12) << angle << corner;
+    }
   }
 }
 
