@@ -65,16 +65,22 @@ Q10 FromFixed(IntgPoint p) { return {p.x >> 2, p.y >> 2}; }
 Q10 FromFloat(IntgPointF p) { return {SaturatingTrunc(p.x * 1024.0f), SaturatingTrunc(p.y * 1024.0f)}; }
 Q10 Offset(Q10 p, int32_t d) { return {p.x + d, p.y + d}; }
 
+const uint8_t* Row(const ImageDescriptor& image, int32_t y) {
+  return image.pixels + static_cast<int64_t>(static_cast<uint32_t>(y) & image.rowMask) * image.stride;
+}
+
 // The floor of the bilinear value at (x, y) in 1/1024 pixel, which the caller keeps a pixel inside the image.
 int32_t Bilinear(const ImageDescriptor& image, int32_t x, int32_t y) {
   const int32_t cx = x >> kIntgQ10Bits;
   const int32_t cy = y >> kIntgQ10Bits;
   const int32_t fx = x & kFraction;
   const int32_t fy = y & kFraction;
-  const int32_t p00 = IntgPixel(image, cx, cy);
-  const int32_t p01 = IntgPixel(image, cx + 1, cy);
-  const int32_t p10 = IntgPixel(image, cx, cy + 1);
-  const int32_t p11 = IntgPixel(image, cx + 1, cy + 1);
+  const uint8_t* above = Row(image, cy) + cx;
+  const uint8_t* below = Row(image, cy + 1) + cx;
+  const int32_t p00 = above[0];
+  const int32_t p01 = above[1];
+  const int32_t p10 = below[0];
+  const int32_t p11 = below[1];
   return ((p00 << 20) + ((fy * (p10 - p00) + fx * (p01 - p00)) << 10) + fy * (fx * (p11 - p10 - p01 + p00))) >> 20;
 }
 
@@ -86,9 +92,8 @@ int32_t Bicubic(const ImageDescriptor& image, int32_t x, int32_t y) {
   const auto& v = kIntgCubicWeightsColumn[(y >> kPhaseShift) & 15];
   int32_t sum = 0;
   for (int i = 0; i < 4; ++i) {
-    const int32_t row = cy - 1 + i;
-    int32_t r = kRowWeightRound;
-    for (int j = 0; j < 4; ++j) r += h[j] * IntgPixel(image, cx - 1 + j, row);
+    const uint8_t* p = Row(image, cy - 1 + i) + cx - 1;
+    const int32_t r = kRowWeightRound + h[0] * p[0] + h[1] * p[1] + h[2] * p[2] + h[3] * p[3];
     sum += v[i] * (r >> 12);
   }
   return sum < 0 ? 0 : sum >> kIntgQ10Bits;
