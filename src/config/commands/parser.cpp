@@ -169,6 +169,13 @@ CommandStatus CommandParse(CommandRun& run, ByteView binary, std::string& respon
   return status;
 }
 
+std::string AllowedValues(const ConfigCommand& command) {
+  std::string text;
+  for (const ValuePair pair : command.textMap) text += (text.empty() ? "" : ", ") + std::to_string(pair.given);
+  if (!text.empty() || command.field.width == 0) return text;
+  return command.field.width == 1 ? "0, 1" : "0-" + std::to_string(command.field.Mask() >> command.field.firstBit);
+}
+
 std::string CommandValueText(const ConfigCommand& command, const SettingsProfile& profile) {
   return GivenValue(command.textMap, profile[command.field]);
 }
