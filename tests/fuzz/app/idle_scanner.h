@@ -14,6 +14,7 @@ class IdleScanner {
   ~IdleScanner();
 
   void WriteFile(std::string_view path, ByteView contents);
+  sim::SimulatedBoard& TheSimulatedBoard() const { return board_; }
 
  private:
   sim::SimulatedBoard& board_;
