@@ -31,7 +31,11 @@ struct Gadget {
   }
 };
 
-void AnyReport(Choices& choices, Gadget& gadget) { gadget.Send(choices.Take(choices.Below(80))); }
+// A host sends no report of no bytes: the gadget would read that as a lost connection.
+void AnyReport(Choices& choices, Gadget& gadget) {
+  const ByteView report = choices.Take(1 + choices.Below(80));
+  if (!report.empty()) gadget.Send(report);
+}
 
 void CommandReport(Choices& choices, Gadget& gadget) {
   const std::string command = "\2" + ForgeCommand(choices) + "\3";
