@@ -88,7 +88,10 @@ Image ReadWithStb(const std::filesystem::path& path, std::istream& file) {
   source.starved = false;
   const std::unique_ptr<uint8_t, void (*)(void*)> samples(
       stbi_load_from_callbacks(&kCallbacks, &source, &width, &height, nullptr, STBI_grey_alpha), stbi_image_free);
-  if (!samples) Refuse(path, "not a whole PNG, JPEG, BMP or PGM picture");
+  if (!samples) {
+    const bool tooLarge = std::string_view(stbi_failure_reason()) == "outofmem";
+    Refuse(path, tooLarge ? kTooLarge : "not a whole PNG, JPEG, BMP or PGM picture");
+  }
   if (source.starved) Refuse(path, kCutShort);
   if (width < 1 || height < 1) Refuse(path, "the picture is empty");
 

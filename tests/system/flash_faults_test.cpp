@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <thread>
@@ -62,6 +63,27 @@ TEST_P(FaultyFlash, DoesNotKeepANewScannerFromStarting) {
 INSTANTIATE_TEST_SUITE_P(FullOrReadOnly, FaultyFlash,
                          testing::Values(sim::FlashFault::Full, sim::FlashFault::ReadOnly));
 
+struct ChildLife {
+  uint8_t reported = 0;  // the one byte that the child wrote to its report descriptor
+  int status = 0;
+  bool wasKilled = false;
+};
+
+// Runs `live` in a child process, which never returns from it, and waits for its end.
+ChildLife LiveInAChild(const std::function<void(int report)>& live) {
+  std::array<int, 2> report{};
+  EXPECT_EQ(pipe(report.data()), 0);
+  const pid_t child = fork();
+  if (child == 0) live(report[1]);
+  close(report[1]);
+  ChildLife life;
+  EXPECT_EQ(read(report[0], &life.reported, 1), 1);
+  close(report[0]);
+  waitpid(child, &life.status, 0);
+  life.wasKilled = WIFSIGNALED(life.status) && WTERMSIG(life.status) == SIGKILL;
+  return life;
+}
+
 // The scanner lives in child processes, one for each time it is switched on, and only its flash lasts.
 class PowerCut : public testing::Test {
  protected:
@@ -73,19 +95,9 @@ class PowerCut : public testing::Test {
   };
 
   Life SwitchOnAndSave(int suffix, int flashMoments) {
-    std::array<int, 2> report{};
-    EXPECT_EQ(pipe(report.data()), 0);
-    const pid_t child = fork();
-    if (child == 0) Live(report[1], suffix, flashMoments);
-    close(report[1]);
-    uint8_t suffixAtStart = 0;
-    EXPECT_EQ(read(report[0], &suffixAtStart, 1), 1);
-    close(report[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    const bool wasCut = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    EXPECT_TRUE(wasCut || status == 0) << status;
-    return {suffixAtStart, wasCut};
+    const ChildLife life = LiveInAChild([&](int report) { Live(report, suffix, flashMoments); });
+    EXPECT_TRUE(life.wasKilled || life.status == 0) << life.status;
+    return {life.reported, life.wasKilled};
   }
 
  private:
@@ -135,18 +147,9 @@ class KilledAfterTheAnswer : public testing::Test {
  protected:
   // Reports the delay at start, sets the next one over RS-232 and is killed as soon as the ACK arrives.
   int SwitchOnAndSet(int delay) {
-    std::array<int, 2> report{};
-    EXPECT_EQ(pipe(report.data()), 0);
-    const pid_t child = fork();
-    if (child == 0) Live(report[1], delay);
-    close(report[1]);
-    uint8_t delayAtStart = 0;
-    EXPECT_EQ(read(report[0], &delayAtStart, 1), 1);
-    close(report[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    return delayAtStart;
+    const ChildLife life = LiveInAChild([&](int report) { Live(report, delay); });
+    EXPECT_TRUE(life.wasKilled) << life.status;
+    return life.reported;
   }
 
  private:

@@ -3,13 +3,10 @@
 #include <cstdlib>
 
 #include "board/drivers.h"
-#include "config/host_input.h"
 #include "devices/hid_port.h"
-#include "devices/host_port.h"
 #include "fuzz/app/forgeries.h"
 #include "fuzz/app/idle_scanner.h"
 #include "runtime/io_channel.h"
-#include "runtime/io_thread.h"
 #include "runtime/task.h"
 #include "sim/simulated_board.h"
 
@@ -69,12 +66,8 @@ void Probe(Gadget& gadget) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr std::array kActions = {AnyReport, CommandReport, LedReport};
   const IdleScanner scanner;
-  static const bool hooked = [] {
-    InstallHooks(HostPortHooks{.hostInput = HostInputProcess});
-    ActAsIoThread();
-    return true;
-  }();
-  (void)hooked;
+  static const bool served = (ServeHostInputHere(), true);
+  (void)served;
   Choices choices({data, size});
   const bool pointOfSale = choices.OneIn(2);
   sim::SimulatedBoard& board = scanner.TheSimulatedBoard();

@@ -3,13 +3,12 @@
 #include <cstdlib>
 
 #include "config/host_input.h"
-#include "devices/host_port.h"
+
 #include "devices/serial_line.h"
 #include "devices/serial_port.h"
 #include "fuzz/app/forgeries.h"
 #include "fuzz/app/idle_scanner.h"
 #include "runtime/io_channel.h"
-#include "runtime/io_thread.h"
 #include "runtime/task.h"
 #include "sim/simulated_board.h"
 
@@ -69,12 +68,8 @@ void Probe(Line& line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr std::array kActions = {AnyBytes, Text, Text, Flood, Pause, Pause, StxTimeOut, HostReads};
   const IdleScanner scanner;
-  static const bool hooked = [] {
-    InstallHooks(HostPortHooks{.hostInput = HostInputProcess});
-    ActAsIoThread();
-    return true;
-  }();
-  (void)hooked;
+  static const bool served = (ServeHostInputHere(), true);
+  (void)served;
   Line line{.host = scanner.TheSimulatedBoard().rs232, .channel = TtyOpen(SerialLineSettings{})};
   if (line.channel == kNoChannel) std::abort();
   for (Choices choices({data, size}); choices.Any();) choices.Among(kActions)(choices, line);
