@@ -44,6 +44,9 @@ class SimTool : public testing::Test {
   SimTool() {
     WritePgm(folder_.Path() / "code.pgm", Photograph(Encode({BARCODE_CODE128, "ABC123"})));
     WritePgm(folder_.Path() / "blank.pgm", BlankFrame());
+    WritePgm(folder_.Path() / "gs1.pgm", Photograph(Encode({.symbology = BARCODE_DATAMATRIX,
+                                                            .data = "[01]09501101530003[10]AB-12[21]Yz7",
+                                                            .inputMode = GS1_MODE})));
     WritePgm(folder_.Path() / "letters.pgm",
              Photograph(Encode({BARCODE_QRCODE, "Yacht-Zoll M\xFCller & S\xF6hne, \xE9t\xE9 \xE0 Paris #1"})));
     std::ofstream(folder_.Path() / "cut.pgm") << "P5 640 480 255\nabc";
@@ -126,6 +129,13 @@ TEST_F(SimTool, TypesAsAHostWithItsOwnLayoutWouldRead) {
   EXPECT_EQ(Run(Patiently("--host-layout fr --set 'KBCT 1' letters.pgm")), letters);
   // The letters beyond ASCII come as Alt codes, which need Num Lock.
   EXPECT_THAT(Messages(), HasSubstr("[key Num_Lock]"));
+  // Both outputs on one terminal: the key that types nothing waits until the text around it is whole.
+  const std::string command = "cd '" + folder_.Path().string() + "' && '" KESTRO_SIM "' --hold 60 gs1.pgm 2>&1";
+  FILE* both = popen(command.c_str(), "r");
+  std::string shown;
+  for (int c = 0; (c = std::fgetc(both)) != EOF;) shown += static_cast<char>(c);
+  EXPECT_EQ(pclose(both), 0);
+  EXPECT_THAT(shown, testing::ContainsRegex("010950110153000310AB-1221Yz7\n(.*\n)*\\[key F8\\]"));
   EXPECT_EQ(Run(Patiently("--set 'KBCT 3' letters.pgm")),
             "Zacht/Yoll M\u00FCller ^ S\u00F6hne, \u00E9t\u00E9 \u00E0 Paris \\1\n");
 }
