@@ -15,11 +15,14 @@
 namespace kestro {
 namespace {
 
-// What the IO thread does when the line is readable.
-void LineReadable(ChannelId channel) {
+// What the IO thread does when the line is readable. False when it no longer watches the line: its buffer is full.
+bool LineReadable(ChannelId channel) {
   for (const PolledChannel& polled : IoChannelsPolled()) {
-    if (polled.channel == channel) polled.read(channel);
+    if (polled.channel != channel) continue;
+    polled.read(channel);
+    return true;
   }
+  return false;
 }
 
 struct Line {
@@ -27,7 +30,9 @@ struct Line {
   ChannelId channel;
   std::string answers;
 
+  // A full buffer is emptied 50 ms later, well before the host's next piece could fill the line behind it.
   void Send(ByteView bytes) {
+    if (!LineReadable(channel)) FrameGapExpired();
     host.HostSend(bytes);
     LineReadable(channel);
   }
