@@ -1,5 +1,6 @@
 // The RS-232 line as a host may drive it: bytes in any pieces, pauses that end a frame, a text that never ends, and
 // answers that the host leaves unread. Afterwards the scanner must answer a command.
+#include <cstdio>
 #include <cstdlib>
 
 #include "config/host_input.h"
@@ -65,7 +66,11 @@ void Probe(Line& line) {
   line.Send(AsBytes("\2WM ?\3"));
   FrameGapExpired();
   while (TaskCount() > 0) TaskSleep(1);
-  if (line.host.HostReceive().find("WM ") == std::string::npos) std::abort();
+  const std::string answer = line.host.HostReceive();
+  if (answer.find("WM ") == std::string::npos) {
+    std::fprintf(stderr, "no answer to WM ?, but %zu bytes: %s\n", answer.size(), answer.c_str());
+    std::abort();
+  }
 }
 
 }  // namespace
