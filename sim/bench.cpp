@@ -33,7 +33,7 @@ void Bench::Shutdown() {
   KestroStop();
 }
 
-bool Bench::Set(std::string_view command) {
+CommandAnswer Bench::Ask(std::string_view command) {
   // A command may wait for the host or put the board to sleep, so this thread stays free to play both.
   auto accepted = std::async(std::launch::async, KestroRunCommand, command);
   while (accepted.wait_for(1ms) != std::future_status::ready) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "app/startup.h"
 #include "imaging/image.h"
 #include "sim/simulated_board.h"
 
@@ -25,7 +26,9 @@ class Bench {
   void Shutdown();
 
   // Runs a host text command, whichever port is in use, and waits until it is in force. False when it is refused.
-  bool Set(std::string_view command);
+  bool Set(std::string_view command) { return Ask(command).accepted; }
+  // The same, with the answer that a serial host would get.
+  CommandAnswer Ask(std::string_view command);
 
   // Both take long enough for the firmware's debouncing. A press also wakes the board.
   void Press();

@@ -142,6 +142,8 @@ KeyboardHost::KeyboardHost(const std::string& layout, const std::string& variant
 }
 
 KeyboardHost::~KeyboardHost() = default;
+KeyboardHost::KeyboardHost(KeyboardHost&&) noexcept = default;
+KeyboardHost& KeyboardHost::operator=(KeyboardHost&&) noexcept = default;
 
 std::vector<KeyboardHost::Keystroke> KeyboardHost::Receive(ByteView report) {
   std::vector<Keystroke> strokes;

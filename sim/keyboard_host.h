@@ -22,6 +22,8 @@ class KeyboardHost {
   // Throws when xkb has no such layout.
   explicit KeyboardHost(const std::string& layout = "us", const std::string& variant = "");
   ~KeyboardHost();
+  KeyboardHost(KeyboardHost&&) noexcept;
+  KeyboardHost& operator=(KeyboardHost&&) noexcept;
 
   // The keystrokes that this report completes. Modifiers and dead keys are none by themselves.
   std::vector<Keystroke> Receive(ByteView report);

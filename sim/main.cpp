@@ -3,14 +3,20 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <atomic>
+#include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/console.h"
+#include "config/commands/parser.h"
+#include "config/commands/table.h"
 #include "sim/bench.h"
 #include "sim/picture.h"
 #include "sim/temporary_folder.h"
@@ -26,23 +32,31 @@ constexpr const char* kUsageNotes = R"(
 Each PICTURE (PNG, JPEG, BMP or PGM) is held before the camera with the trigger pressed, until a read or for the
 seconds of --hold: more on a slow or emulated machine, less to pass quickly over pictures that are not read.
 Standard output is exactly what the host receives: serial bytes, 64-byte point-of-sale reports, or the text that a
-US host makes of the keyboard reports, with Enter as a line feed. Beeps, the LED and the console go to standard error.
+host with the keyboard layout of --host-layout makes of the keyboard reports, with Enter as a line feed. Beeps, the
+LED, keys that type no text ("[key Num_Lock]"), the answer to each --set and the console go to standard error.
 Exit status: 0 when every picture was read, 1 when one was not, 2 for a bad option, setting or file.
 
 With --serve the scanner stays up and prints "ready". Any serial program can open DIR/host/rs232 and
-DIR/host/usb-serial (select them with --set "IF 1" and --set "IF 2"). Standard input takes these lines:
+DIR/host/usb-serial (select them with --set "IF 1" and --set "IF 2"). With --set "IF 3", DIR/host/point-of-sale
+takes the host's 64-byte output reports (a shorter write is padded with zeros) and gives back the scanner's input
+reports. Standard input takes these lines:
   show PICTURE, clear    put a picture before the camera, take it away
   press, release         move the trigger key
   scan PICTURE           show, press, release and clear
+  help                   this list
   quit                   as do the end of the input and Ctrl-C
 
 Examples:
   kestro-sim samples/code128.png
   kestro-sim --set "AIM 1" --set "AZON 1" label.jpg
-  kestro-sim --serve --board /tmp/scanner --set "IF 1")";
+  kestro-sim --serve --board /tmp/scanner --set "IF 1"
+  kestro-sim --host-layout de --set "KBCT 3" label.png)";
+
+constexpr const char* kServeCommands = "show PICTURE, clear, press, release, scan PICTURE, help, quit";
 
 struct Options {
   std::string board;
+  std::string hostLayout = "us";
   double holdSeconds = 2;
   std::vector<std::string> settings;
   std::vector<std::string> pictures;
@@ -65,6 +79,47 @@ void SayConsoleText(std::string_view text) {
     if (line.find_first_not_of("* ") != std::string_view::npos) Say("[console] " + std::string(line));
     text.remove_prefix(std::min(line.size() + 1, text.size()));
   }
+}
+
+// The answer as a serial terminal that names control bytes would show it.
+std::string Readable(std::string_view answer) {
+  std::string text;
+  for (const char byte : answer) {
+    if (byte == ascii::kAck) {
+      text += "<ACK>";
+    } else if (byte == ascii::kNak) {
+      text += "<NAK>";
+    } else {
+      text += byte;
+    }
+  }
+  return text;
+}
+
+// What the command that was refused would have taken, from the scanner's own table.
+std::string WhatItTakes(std::string_view command) {
+  std::string tag(command.substr(0, command.find(' ')));
+  for (char& letter : tag) letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  for (const ConfigCommand& row : CommandTable()) {
+    if (row.tag != tag) continue;
+    const std::string values = AllowedValues(row);
+    return tag + (values.empty() ? "" : " takes " + values) + " (" + std::string(row.meaning) + ")";
+  }
+  return "\"" + tag + "\" is no command (see docs/commands.md)";
+}
+
+// One line for each command of the text that was refused.
+std::string Refusals(std::string_view text, std::string_view response) {
+  std::string lines;
+  while (!text.empty()) {
+    const std::string_view piece = text.substr(0, text.find(';'));
+    text.remove_prefix(std::min(piece.size() + 1, text.size()));
+    if (piece.empty()) continue;
+    const std::string_view answer = response.substr(0, response.find(';'));
+    response.remove_prefix(std::min(answer.size() + 1, response.size()));
+    if (answer.ends_with(static_cast<char>(ascii::kNak))) lines += "\n  " + WhatItTakes(piece);
+  }
+  return lines;
 }
 
 // Standard input, line by line, without ever blocking for long.
@@ -97,17 +152,60 @@ class LineReader {
   bool ended_ = false;
 };
 
+// The host's end of the point-of-sale interface, for a program outside: it writes output reports and reads input ones.
+class PointOfSaleLink {
+ public:
+  explicit PointOfSaleLink(const std::filesystem::path& link) : port_(link), fd_(port_.Open()) {}
+
+  // Whole reports; a tail that has waited long enough is padded.
+  std::vector<Bytes> TakeReports() {
+    constexpr auto kLongestGap = std::chrono::milliseconds(50);
+    std::array<uint8_t, 4096> buffer;
+    ssize_t count = 0;
+    while ((count = port_.Read(fd_, buffer)) > 0) {
+      pending_.insert(pending_.end(), buffer.begin(), buffer.begin() + count);
+      lastInput_ = Clock::now();
+    }
+    std::vector<Bytes> reports;
+    const size_t size = HidPort::kPointOfSaleReportSize;
+    for (; pending_.size() >= size; pending_.erase(pending_.begin(), pending_.begin() + size)) {
+      reports.emplace_back(pending_.begin(), pending_.begin() + size);
+    }
+    if (!pending_.empty() && Clock::now() - lastInput_ > kLongestGap) {
+      pending_.resize(size);
+      reports.push_back(std::exchange(pending_, {}));
+    }
+    return reports;
+  }
+
+  void Give(std::string_view reports) {
+    if (!reports.empty()) port_.Write(fd_, AsBytes(reports));
+  }
+
+ private:
+  SerialPort port_;
+  int fd_;
+  Bytes pending_;
+  Clock::time_point lastInput_;
+};
+
 class Simulator {
  public:
-  Simulator(const std::filesystem::path& folder, Clock::duration hold, bool ownsSerialPorts)
-      : hold_(hold), ownsSerialPorts_(ownsSerialPorts), bench_(folder, [this] { PlayHost(); }) {
-    bench_.board.journal.SetListener([](const std::string& line) { Say("[" + line + "]"); });
+  Simulator(const std::filesystem::path& folder, Clock::duration hold, bool serves, const std::string& hostLayout)
+      : hold_(hold), ownsSerialPorts_(!serves), bench_(folder, [this] { PlayHost(); }) {
+    bench_.board.hid.SetHostLayout(hostLayout);
+    if (serves) pointOfSale_.emplace(folder / "host/point-of-sale");
+    bench_.board.journal.SetListener([this](const std::string& line) { Note(line); });
   }
 
   void Boot(const std::vector<std::string>& settings) {
     bench_.Boot();
     for (const std::string& setting : settings) {
-      if (!bench_.Set(setting)) throw std::runtime_error("the scanner refuses the setting \"" + setting + "\"");
+      const CommandAnswer answer = bench_.Ask(setting);
+      Say("[answer] " + Readable(answer.response));
+      if (!answer.accepted) {
+        throw std::runtime_error("the scanner refuses \"" + setting + "\":" + Refusals(setting, answer.response));
+      }
     }
   }
 
@@ -129,6 +227,11 @@ class Simulator {
     if (!interrupted) bench_.Settle();
   }
 
+  void Finish() {
+    PlayHost();
+    SayUntypedKeys(true);
+  }
+
  private:
   void Obey(const std::string& line) try {
     const std::string verb = line.substr(0, line.find_first_of(" \t"));
@@ -143,16 +246,43 @@ class Simulator {
       bench_.Press();
     } else if (line == "release") {
       bench_.Release();
+    } else if (line == "help") {
+      Say(std::string("kestro-sim: ") + kServeCommands);
     } else {
-      Say("kestro-sim: \"" + line + "\" is none of: show PICTURE, clear, press, release, scan PICTURE, quit");
+      Say("kestro-sim: \"" + line + "\" is none of: " + kServeCommands);
     }
   } catch (const PictureError& error) {
     Say(std::string("kestro-sim: ") + error.what());
   }
 
+  // A key that types nothing is noted while the text around it is still being typed; it waits, so that the text
+  // stays whole where both outputs meet on one terminal.
+  void Note(const std::string& line) {
+    if (!line.starts_with("key ")) return Say("[" + line + "]");
+    const std::lock_guard lock(keysMutex_);
+    untypedKeys_.push_back(line);
+  }
+
+  void SayUntypedKeys(bool atOnce = false) {
+    constexpr auto kQuietAfterTyping = std::chrono::milliseconds(100);
+    if (!atOnce && Clock::now() - lastTyped_ < kQuietAfterTyping) return;
+    const std::lock_guard lock(keysMutex_);
+    for (const std::string& key : std::exchange(untypedKeys_, {})) Say("[" + key + "]");
+  }
+
   void PlayHost() {
     SimulatedBoard& board = bench_.board;
-    Emit(board.hid.HostReceive());
+    const std::string fromHid = board.hid.HostReceive();
+    if (!fromHid.empty()) lastTyped_ = Clock::now();
+    if (pointOfSale_ && board.hid.IsPointOfSale()) {
+      pointOfSale_->Give(fromHid);
+    } else {
+      Emit(fromHid);
+    }
+    if (pointOfSale_) {
+      for (const Bytes& report : pointOfSale_->TakeReports()) board.hid.HostSend(report);
+    }
+    SayUntypedKeys();
     if (ownsSerialPorts_) Emit(board.rs232.HostReceive() + board.usbSerial.HostReceive());
     if (board.watchdog.HasRunOut() && !std::exchange(watchdogReported_, true)) {
       Say("[the watchdog has run out: a real board would reset now]");
@@ -162,6 +292,10 @@ class Simulator {
   Clock::duration hold_;
   bool ownsSerialPorts_;
   bool watchdogReported_ = false;
+  std::mutex keysMutex_;
+  std::vector<std::string> untypedKeys_;
+  Clock::time_point lastTyped_;
+  std::optional<PointOfSaleLink> pointOfSale_;
   Bench bench_;
 };
 
@@ -175,12 +309,13 @@ int Run(const Options& options) {
   std::optional<TemporaryFolder> temporary;
   const std::filesystem::path folder = options.board.empty() ? temporary.emplace().Path().string() : options.board;
   const auto hold = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.holdSeconds));
-  Simulator simulator(folder, hold, !options.serve);
+  Simulator simulator(folder, hold, options.serve, options.hostLayout);
   simulator.Boot(options.settings);
   if (options.serve) simulator.Serve();
 
   bool allRead = true;
   for (const std::string& picture : options.pictures) allRead &= !interrupted && simulator.Scan(picture);
+  simulator.Finish();
   return allRead ? kAllRead : kNotAllRead;
 }
 
@@ -193,6 +328,11 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   parser.add_option("--set", options.settings, "A host text command to run after booting; may be repeated")
       ->type_name("\"TAG VALUE\"")
       ->allow_extra_args(false);
+  parser
+      .add_option("--host-layout", options.hostLayout,
+                  "The keyboard layout of the host, by its xkb name: de, fr, ch(fr)")
+      ->type_name("LAYOUT")
+      ->capture_default_str();
   parser.add_option("--hold", options.holdSeconds, "How long a picture is held at most")
       ->type_name("SECONDS")
       ->capture_default_str();

@@ -78,9 +78,20 @@ Image ReadWithStb(const std::filesystem::path& path, std::istream& file) {
   StbSource source{file};
   int width = 0;
   int height = 0;
+  // stb would take several bytes for each pixel of a header's claim before it finds the data missing.
+  if (stbi_info_from_callbacks(&kCallbacks, &source, &width, &height, nullptr) != 0 &&
+      int64_t{width} * height > kMaxPixels) {
+    Refuse(path, kTooLarge);
+  }
+  file.clear();
+  file.seekg(0);
+  source.starved = false;
   const std::unique_ptr<uint8_t, void (*)(void*)> samples(
       stbi_load_from_callbacks(&kCallbacks, &source, &width, &height, nullptr, STBI_grey_alpha), stbi_image_free);
-  if (!samples) Refuse(path, "not a whole PNG, JPEG, BMP or PGM picture");
+  if (!samples) {
+    const bool tooLarge = std::string_view(stbi_failure_reason()) == "outofmem";
+    Refuse(path, tooLarge ? kTooLarge : "not a whole PNG, JPEG, BMP or PGM picture");
+  }
   if (source.starved) Refuse(path, kCutShort);
   if (width < 1 || height < 1) Refuse(path, "the picture is empty");
 

@@ -14,6 +14,19 @@ void HidPort::Load(Function function) {
   if (function == Function::Keyboard && keyboard_.Leds() != 0) QueueOutputReport({keyboard_.Leds()});
 }
 
+void HidPort::SetHostLayout(const std::string& name) {
+  const size_t open = name.find('(');
+  const std::string variant = open == std::string::npos || !name.ends_with(')') ? "" : name.substr(open + 1);
+  KeyboardHost host(name.substr(0, open), variant.substr(0, variant.size() - (variant.empty() ? 0 : 1)));
+  const std::lock_guard lock(mutex_);
+  keyboard_ = std::move(host);
+}
+
+bool HidPort::IsPointOfSale() const {
+  const std::lock_guard lock(mutex_);
+  return function_ == Function::PointOfSale;
+}
+
 void HidPort::SetHostPresent(bool present) {
   const std::lock_guard lock(mutex_);
   hostPresent_ = present;

@@ -19,6 +19,9 @@ class HidPort final : public Device {
   explicit HidPort(Journal& journal) : journal_(journal) {}
 
   void Load(Function function);
+  // The layout that the host reads keyboard reports with, by its xkb name: "de", "fr(bepo)". Throws for an unknown one.
+  void SetHostLayout(const std::string& name);
+  bool IsPointOfSale() const;
   // Without a host every write fails.
   void SetHostPresent(bool present);
   // A key on the host's own keyboard, by its usage: a lock key makes the host send its LED report.

@@ -146,10 +146,10 @@ bool KestroIsSettled() {
 
 uint32_t KestroReadCount() { return TheScanState().framesRead; }
 
-bool KestroRunCommand(std::string_view text) {
+CommandAnswer KestroRunCommand(std::string_view text) {
   const CommandResult result = CommandExecute(text, CommandOrigin::Host);
   if (result.status == CommandStatus::Applied) ApplyScanMode();
-  return !result.anyRefused;
+  return {.accepted = !result.anyRefused, .response = result.response};
 }
 
 }  // namespace kestro

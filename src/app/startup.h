@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kestro {
@@ -26,7 +27,11 @@ bool KestroIsSettled();
 // on.
 uint32_t KestroReadCount();
 
-// Acts on a text as on a host's text command, with no port to answer on. False when any command in it is refused.
-bool KestroRunCommand(std::string_view text);
+// Acts on a text as on a host's text command, with no port to answer on, and gives the answer that a port would get.
+struct CommandAnswer {
+  bool accepted = false;  // no command in the text was refused
+  std::string response;
+};
+CommandAnswer KestroRunCommand(std::string_view text);
 
 }  // namespace kestro

@@ -10,6 +10,7 @@
 #include "runtime/app_timers.h"
 #include "runtime/io_channel.h"
 #include "settings/fields/host_port.h"
+#include "settings/store.h"
 
 namespace kestro {
 namespace {
@@ -32,6 +33,7 @@ void RunFrame(const CommandFrame& frame) {
 
 void RunText(ChannelId channel, std::string_view text) {
   const CommandResult result = CommandExecute(text, CommandOrigin::Host);
+  AwaitSettingsWritten();  // the answer promises that the change outlives a power cut
   if (!result.response.empty()) IoChannelWriteAll(channel, AsBytes(result.response));
   RestartProgrammingTimeout();
   if (result.status == CommandStatus::Applied) TheConfigHooks().applyScanMode();

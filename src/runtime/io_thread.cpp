@@ -117,6 +117,8 @@ void IoThreadJoin() {
   if (const auto thread = std::exchange(io.thread, std::nullopt)) pthread_join(*thread, nullptr);
 }
 
+void ActAsIoThread() { isIoThread = true; }
+
 bool CallerIsIoThread() { return isIoThread; }
 
 bool IoThreadIsBusy() {

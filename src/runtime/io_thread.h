@@ -9,6 +9,8 @@ int IoThreadStart();
 void IoThreadRequestStop();
 void IoThreadJoin();
 
+// For a test that plays the IO thread on its own thread, which has not been started: its reads then never wait.
+void ActAsIoThread();
 bool CallerIsIoThread();
 // It is inside a callback or a handler.
 bool IoThreadIsBusy();

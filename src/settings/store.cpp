@@ -1,7 +1,10 @@
 #include "settings/store.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <optional>
 
 #include "base/console.h"
@@ -17,6 +20,7 @@ namespace {
 
 struct SaveRequest {
   std::optional<ProfileImage> image;
+  uint64_t imageNumber = 0;  // counts the images asked for since start-up
   bool reconfigure = false;
 
   bool WritesCustomDefaults() const { return image && SettingsProfile(*image)[kCustomDefaultsMark]; }
@@ -30,9 +34,18 @@ struct SaveRequest {
 struct SaveQueue {
   std::deque<SaveRequest> waiting;
   bool busy = false;
+  uint64_t imagesRequested = 0;
+};
+
+// How far the flash has caught up with the requests: the number of the last image that was written, or failed to be.
+struct WrittenImages {
+  std::mutex mutex;
+  std::condition_variable advanced;
+  uint64_t last = 0;
 };
 
 SaveQueue queue;
+WrittenImages written;
 StoreHooks hooks;
 std::atomic<int> customDefaultsUnwritten = 0;
 
@@ -42,8 +55,15 @@ bool WriteOrSignal(const ProfileImage& image) {
   return written;
 }
 
+void MarkWritten(uint64_t imageNumber) {
+  const std::lock_guard lock(written.mutex);
+  written.last = std::max(written.last, imageNumber);
+  written.advanced.notify_all();
+}
+
 void Serve(const SaveRequest& request) {
   const bool failed = request.image && !WriteOrSignal(*request.image);
+  if (request.image) MarkWritten(request.imageNumber);
   if (request.WritesCustomDefaults()) --customDefaultsUnwritten;
   if (!request.reconfigure) return;
   if (!failed) hooks.applyHostPort();
@@ -67,7 +87,10 @@ void Enqueue(const SaveRequest& request) {
     return;
   }
   SaveRequest& last = queue.waiting.back();
-  if (request.image) last.image = request.image;
+  if (request.image) {
+    last.image = request.image;
+    last.imageNumber = request.imageNumber;
+  }
   last.reconfigure |= request.reconfigure;
 }
 
@@ -109,8 +132,20 @@ void SettingsSave(SaveMode mode) {
   }
   if (request.WritesCustomDefaults()) ++customDefaultsUnwritten;
   const std::lock_guard lock(TaskMutex());
+  if (request.image) request.imageNumber = ++queue.imagesRequested;
   Enqueue(request);
   if (!queue.busy) StartNextTask();
+}
+
+void AwaitSettingsWritten() {
+  constexpr std::chrono::seconds kLongestWait{5};
+  uint64_t target = 0;
+  {
+    const std::lock_guard lock(TaskMutex());
+    target = queue.imagesRequested;
+  }
+  std::unique_lock lock(written.mutex);
+  written.advanced.wait_for(lock, kLongestWait, [&] { return written.last >= target; });
 }
 
 void AwaitCustomDefaultsWritten() {

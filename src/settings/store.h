@@ -25,6 +25,9 @@ constexpr SaveMode SaveModeFor(bool save, bool reconfigure) {
 // Copies the live profile as it is now and never waits. One task works at a time; it starts the next as it ends, so a
 // task of the three kinds exists for as long as a request is open.
 void SettingsSave(SaveMode mode);
+// Until every profile that was asked to be saved before the call is in flash (or its write has failed), or for five
+// seconds. A host that has its answer may cut the power at once.
+void AwaitSettingsWritten();
 // Until no open request has custom defaults left to write, or for five seconds.
 void AwaitCustomDefaultsWritten();
 

@@ -102,6 +102,14 @@ TEST_F(CommandTest, BadTextChangesNothing) {
       {"SFIX1 09", "SFIX1"},
       {"SFIX1 -1", "SFIX1"},
       {"SFIX1 1x", "SFIX1"},
+      {"DI 99", "DI"},
+      {"RI 300", "RI"},
+      {"KBCT 300", "KBCT"},
+      {"QRON 2", "QRON"},
+      {"UDI 2", "UDI"},
+      {"UPTIME 65536", "UPTIME"},
+      {"T_AI 4", "T_AI"},
+      {"SYB3 2", "SYB3"},
       {"NV 768", "NV"},
       {"NV -1", "NV"},
       {"SFIX1 99999999999", "SFIX1"},
@@ -122,7 +130,7 @@ TEST_F(CommandTest, AChangeAnywhereInATextIsSaved) {
   EXPECT_EQ(Text("qron 0;XYZ;NV 155;DUMP -3;WM ?"),
             "QRON 0" + kAck + ";" + kNak + ";NV176" + kAck + ";DUMP -3" + kAck + ";WM 0" + kAck);
   EXPECT_EQ(Saved()[kQrEnabled], 0);
-  EXPECT_EQ(Text("QRON 3;"), "QRON 3" + kAck + ";");
+  EXPECT_EQ(Text("QRON 1;"), "QRON 1" + kAck + ";");
   EXPECT_EQ(Saved()[kQrEnabled], 1);
 }
 
@@ -162,6 +170,9 @@ TEST_F(CommandTest, BinaryCommandsReachTheirFields) {
     for (const auto& [field, value] : expected) EXPECT_EQ(live[field], static_cast<int>(value)) << field.byte;
   }
   EXPECT_EQ(Binary({0x01, 1}), Refused);
+  const int interval = live[kFrameInterval];
+  EXPECT_EQ(Binary({0x44, 300 % 128, 300 / 128}), Refused);
+  EXPECT_EQ(live[kFrameInterval], interval);
 }
 
 TEST_F(CommandTest, ProgrammingModeCommitsOnlyAtItsEnd) {

@@ -40,6 +40,16 @@ TEST_F(PictureTest, RefusesWhatIsNoWholePicture) {
     EXPECT_THROW(Load(file), PictureError) << file.substr(0, 16);
   }
   EXPECT_THROW(LoadPicture("no such file"), PictureError);
+
+  // A header that claims more than any scene needs is refused before its pixels are sought.
+  std::string huge = bmp;
+  for (const size_t field : {18, 22}) huge.replace(field, 4, std::string("\x00\x3E\x00\x00", 4));  // 15872
+  try {
+    Load(huge);
+    ADD_FAILURE();
+  } catch (const PictureError& error) {
+    EXPECT_NE(std::string(error.what()).find("too large"), std::string::npos) << error.what();
+  }
 }
 
 TEST(FitToFrame, EnlargesSmallPicturesAndShrinksLargeOnes) {

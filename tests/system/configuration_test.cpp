@@ -1,9 +1,11 @@
 // Settings as a host and a user with a sheet of barcodes change them.
+#include <gmock/gmock.h>
 
 #include "devices/host_port.h"
 #include "devices/scan_mode.h"
 #include "settings/fields/output_format.h"
 #include "settings/fields/scan.h"
+#include "settings/fields/system.h"
 #include "settings/fields/two_dimensional.h"
 #include "settings/files.h"
 #include "sim/picture.h"
@@ -139,6 +141,34 @@ TEST_F(ConfigurationTest, BinaryCommandsInBarcodesAreRunAndNotSent) {
   ASSERT_TRUE(ScanCode128("\2#\3"));
   ASSERT_TRUE(ScanCode128("ABCDEF"));
   EXPECT_EQ(Receive(5), "#BCD\r");
+}
+
+// The examples of docs/host-protocol.md, symbol for symbol.
+TEST_F(ConfigurationTest, TheDocumentedSettingBarcodesDoWhatTheySay) {
+  Boot({"IF 1"});
+  ASSERT_TRUE(ScanCode128("+N+S-B\x01"));
+  EXPECT_EQ(TakePitches(), kConfirmation);
+  EXPECT_EQ(CurrentScanMode(), ScanMode::Continuous);
+  ASSERT_TRUE(bench.Set("WM 0;QRON 0"));
+
+  ASSERT_TRUE(ScanSettingBarcode("999980"));  // a text command until RC 1, and no such tag
+  EXPECT_EQ(Stored(kQrEnabled), 0);
+  for (const char* code : {"RC 1", "999980"}) ASSERT_TRUE(ScanSettingBarcode(code)) << code;
+  EXPECT_EQ(Stored(kQrEnabled), 1);
+  EXPECT_EQ(Stored(kRawSettingCodes), 0);
+  ASSERT_TRUE(ScanSettingBarcode("RC 1"));
+  ASSERT_TRUE(ScanSettingBarcode("127000"));
+  EXPECT_EQ(Stored(kRawSettingCodes), 0);
+}
+
+TEST_F(ConfigurationTest, IdentityTextsAreSentOnceTheyExist) {
+  Boot({"IF 1"});
+  EXPECT_EQ(Command("SN ?"), "SN" + kAck);
+  EXPECT_EQ(Command("VN_RPN"), "VN_RPN" + kAck);
+  EXPECT_THAT(Command("SI"), testing::StartsWith("SI" + kAck + "SN:\nApp:RB-7716\nMinor:13\n   WM:2"));
+  Command("SN 12345678901234;VN_WPN Kestro 2D");
+  EXPECT_EQ(Command("SN ?"), "SN12345678901234" + kAck + "12345678901234\r");
+  EXPECT_EQ(Command("VN_RPN"), "VN_RPNKestro 2D" + kAck + "Kestro 2D\r");
 }
 
 TEST_F(ConfigurationTest, ProgrammingModeRefusesDataAndTakesDigits) {

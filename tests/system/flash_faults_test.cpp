@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <numeric>
 #include <random>
+#include <thread>
 
 #include "base/console.h"
 #include "endurance.h"
+#include "settings/fields/keyboard.h"
 #include "settings/fields/output_format.h"
 #include "support/scanner_fixture.h"
 
@@ -60,6 +63,27 @@ TEST_P(FaultyFlash, DoesNotKeepANewScannerFromStarting) {
 INSTANTIATE_TEST_SUITE_P(FullOrReadOnly, FaultyFlash,
                          testing::Values(sim::FlashFault::Full, sim::FlashFault::ReadOnly));
 
+struct ChildLife {
+  uint8_t reported = 0;  // the one byte that the child wrote to its report descriptor
+  int status = 0;
+  bool wasKilled = false;
+};
+
+// Runs `live` in a child process, which never returns from it, and waits for its end.
+ChildLife LiveInAChild(const std::function<void(int report)>& live) {
+  std::array<int, 2> report{};
+  EXPECT_EQ(pipe(report.data()), 0);
+  const pid_t child = fork();
+  if (child == 0) live(report[1]);
+  close(report[1]);
+  ChildLife life;
+  EXPECT_EQ(read(report[0], &life.reported, 1), 1);
+  close(report[0]);
+  waitpid(child, &life.status, 0);
+  life.wasKilled = WIFSIGNALED(life.status) && WTERMSIG(life.status) == SIGKILL;
+  return life;
+}
+
 // The scanner lives in child processes, one for each time it is switched on, and only its flash lasts.
 class PowerCut : public testing::Test {
  protected:
@@ -71,19 +95,9 @@ class PowerCut : public testing::Test {
   };
 
   Life SwitchOnAndSave(int suffix, int flashMoments) {
-    std::array<int, 2> report{};
-    EXPECT_EQ(pipe(report.data()), 0);
-    const pid_t child = fork();
-    if (child == 0) Live(report[1], suffix, flashMoments);
-    close(report[1]);
-    uint8_t suffixAtStart = 0;
-    EXPECT_EQ(read(report[0], &suffixAtStart, 1), 1);
-    close(report[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    const bool wasCut = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    EXPECT_TRUE(wasCut || status == 0) << status;
-    return {suffixAtStart, wasCut};
+    const ChildLife life = LiveInAChild([&](int report) { Live(report, suffix, flashMoments); });
+    EXPECT_TRUE(life.wasKilled || life.status == 0) << life.status;
+    return {life.reported, life.wasKilled};
   }
 
  private:
@@ -126,6 +140,46 @@ TEST_F(PowerCut, LeavesTheOldSettingsOrTheNew) {
   RecordProperty("newSurvived", newSurvived);
   EXPECT_GT(newSurvived, 0);
   EXPECT_LT(newSurvived, cuts);
+}
+
+// A host that has its ACK may switch the scanner off at once: the setting must be in flash by then.
+class KilledAfterTheAnswer : public testing::Test {
+ protected:
+  // Reports the delay at start, sets the next one over RS-232 and is killed as soon as the ACK arrives.
+  int SwitchOnAndSet(int delay) {
+    const ChildLife life = LiveInAChild([&](int report) { Live(report, delay); });
+    EXPECT_TRUE(life.wasKilled) << life.status;
+    return life.reported;
+  }
+
+ private:
+  [[noreturn]] void Live(int report, int delay) {
+    using namespace std::chrono_literals;
+    SetConsoleSink([](std::string_view) {});
+    sim::Bench bench(flash_.Path());
+    bench.Boot();
+    const uint8_t delayAtStart = ActiveProfile()[kInterCharacterDelay];
+    if (!bench.Set("IF 1") || write(report, &delayAtStart, 1) != 1) _exit(EXIT_FAILURE);
+    bench.board.rs232.HostSend(AsBytes("\2ICDY " + std::to_string(delay) + "\3"));
+    std::string answer;
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;) {
+      answer += bench.board.rs232.HostReceive();
+      if (answer.ends_with("\x06")) kill(getpid(), SIGKILL);
+      std::this_thread::sleep_for(50us);
+    }
+    _exit(EXIT_FAILURE);
+  }
+
+  sim::TemporaryFolder flash_;
+};
+
+TEST_F(KilledAfterTheAnswer, KeepsTheSettingThatWasAcknowledged) {
+  const int lives = Rounds(10, 200);
+  const auto delayOf = [](int life) { return 1 + life % 200; };
+  SwitchOnAndSet(delayOf(0));
+  for (int life = 1; life <= lives; ++life) {
+    ASSERT_EQ(SwitchOnAndSet(delayOf(life)), delayOf(life - 1)) << "after kill " << life;
+  }
 }
 
 }  // namespace

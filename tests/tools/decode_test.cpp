@@ -53,9 +53,10 @@ TEST_F(DecodeTool, ObeysSettingsAndTheChoiceOfEngine) {
 }
 
 TEST_F(DecodeTool, RefusesInOneLine) {
-  for (const char* arguments : {"--set 'NOSUCH 1' code.pgm", "--engine other code.pgm", "--what", "missing.pgm"}) {
+  for (const char* arguments : {"--set 'NOSUCH 1' code.pgm", "--engine other code.pgm", "--what", "missing.pgm", ""}) {
     EXPECT_EQ(std::ranges::count(Run(arguments, 2), '\n'), 1) << arguments;
   }
+  EXPECT_THAT(Run("--frobnicate", 2), testing::HasSubstr("--frobnicate"));
 }
 
 }  // namespace

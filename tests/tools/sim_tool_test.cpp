@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,11 @@ class SimTool : public testing::Test {
   SimTool() {
     WritePgm(folder_.Path() / "code.pgm", Photograph(Encode({BARCODE_CODE128, "ABC123"})));
     WritePgm(folder_.Path() / "blank.pgm", BlankFrame());
+    WritePgm(folder_.Path() / "gs1.pgm", Photograph(Encode({.symbology = BARCODE_DATAMATRIX,
+                                                            .data = "[01]09501101530003[10]AB-12[21]Yz7",
+                                                            .inputMode = GS1_MODE})));
+    WritePgm(folder_.Path() / "letters.pgm",
+             Photograph(Encode({BARCODE_QRCODE, "Yacht-Zoll M\xFCller & S\xF6hne, \xE9t\xE9 \xE0 Paris #1"})));
     std::ofstream(folder_.Path() / "cut.pgm") << "P5 640 480 255\nabc";
     std::ofstream(folder_.Path() / "text.png") << "no picture";
   }
@@ -108,7 +114,30 @@ TEST_F(SimTool, RefusesInOneLine) {
     EXPECT_EQ(std::ranges::count(Messages(), '\n'), 1) << arguments;
   }
   EXPECT_EQ(Run("--set 'IF 7' code.pgm", 2), "");
-  EXPECT_THAT(Messages(), testing::EndsWith("refuses the setting \"IF 7\"\n"));
+  EXPECT_THAT(Messages(), AllOf(HasSubstr("[answer] IF<NAK>\n"),
+                                testing::EndsWith("refuses \"IF 7\":\n  IF takes 0, 1, 2, 3 (Interface: 0 USB "
+                                                  "keyboard, 1 RS-232, 2 USB serial, 3 point of sale)\n")));
+  EXPECT_EQ(Run("--set 'WM ?;QRON 2;NOSUCH 1' code.pgm", 2), "");
+  EXPECT_THAT(Messages(), AllOf(HasSubstr("[answer] WM 0<ACK>;QRON<NAK>;<NAK>\n"), HasSubstr("\n  QRON takes 0, 1 ("),
+                                testing::EndsWith("\n  \"NOSUCH\" is no command (see docs/commands.md)\n")));
+  EXPECT_EQ(Run("--host-layout xx code.pgm", 2), "");
+}
+
+TEST_F(SimTool, TypesAsAHostWithItsOwnLayoutWouldRead) {
+  const std::string letters = "Yacht-Zoll M\u00FCller & S\u00F6hne, \u00E9t\u00E9 \u00E0 Paris #1\n";
+  EXPECT_EQ(Run(Patiently("--host-layout de --set 'KBCT 3' letters.pgm")), letters);
+  EXPECT_EQ(Run(Patiently("--host-layout fr --set 'KBCT 1' letters.pgm")), letters);
+  // The letters beyond ASCII come as Alt codes, which need Num Lock.
+  EXPECT_THAT(Messages(), HasSubstr("[key Num_Lock]"));
+  // Both outputs on one terminal: the key that types nothing waits until the text around it is whole.
+  const std::string command = "cd '" + folder_.Path().string() + "' && '" KESTRO_SIM "' --hold 60 gs1.pgm 2>&1";
+  FILE* both = popen(command.c_str(), "r");
+  std::string shown;
+  for (int c = 0; (c = std::fgetc(both)) != EOF;) shown += static_cast<char>(c);
+  EXPECT_EQ(pclose(both), 0);
+  EXPECT_THAT(shown, testing::ContainsRegex("010950110153000310AB-1221Yz7\n(.*\n)*\\[key F8\\]"));
+  EXPECT_EQ(Run(Patiently("--set 'KBCT 3' letters.pgm")),
+            "Zacht/Yoll M\u00FCller ^ S\u00F6hne, \u00E9t\u00E9 \u00E0 Paris \\1\n");
 }
 
 TEST_F(SimTool, ServesASerialProgramWhoseSettingsSurviveARestart) {
@@ -117,15 +146,33 @@ TEST_F(SimTool, ServesASerialProgramWhoseSettingsSurviveARestart) {
   const Descriptor port(open((folder_.Path() / "flash/host/rs232").c_str(), O_RDWR | O_NOCTTY));
   ASSERT_TRUE(isatty(port.Get()));
 
-  Write(input_, "jump\nshow missing.pgm\nshow code.pgm\npress\n");
+  Write(input_, "help\njump\nshow missing.pgm\nshow code.pgm\npress\n");
   EXPECT_EQ(ReadUntil(port, "\r"), "ABC123\r");
   Write(port, "\2SFIX1 9\3");
   EXPECT_EQ(ReadUntil(port, "\6"), "SFIX1 9\6");
   Write(input_, "release\nclear\nquit\n");
   EXPECT_EQ(AwaitExit(0), "");
-  EXPECT_THAT(Messages(), AllOf(HasSubstr("\"jump\" is none of"), HasSubstr("missing.pgm")));
+  EXPECT_THAT(Messages(), AllOf(HasSubstr("kestro-sim: show PICTURE, clear, press, release, scan PICTURE, help, quit"),
+                                HasSubstr("\"jump\" is none of"), HasSubstr("missing.pgm")));
 
   EXPECT_EQ(Run(Patiently("--board flash code.pgm")), "ABC123\t");
+}
+
+TEST_F(SimTool, ServesAPointOfSaleHost) {
+  Start("--serve --board flash --set 'IF 3'");
+  ASSERT_EQ(ReadUntil(output_, "\n"), "ready\n");
+  const Descriptor port(open((folder_.Path() / "flash/host/point-of-sale").c_str(), O_RDWR | O_NOCTTY));
+  ASSERT_TRUE(isatty(port.Get()));
+  termios raw{};
+  tcgetattr(port.Get(), &raw);
+  cfmakeraw(&raw);
+  tcsetattr(port.Get(), TCSANOW, &raw);
+  // An output report 02 00 n holds n bytes of a command; a short write is padded.
+  Write(port, std::string("\2\0\6\2WM ?\3", 9));
+  const std::string answer = ReadUntil(port, "WM 0\6");
+  EXPECT_THAT(answer, testing::EndsWith("WM 0\6")) << testing::PrintToString(answer);
+  Write(input_, "quit\n");
+  EXPECT_EQ(AwaitExit(0), "");
 }
 
 TEST_F(SimTool, EndsCleanlyWithItsInputOrAnInterrupt) {

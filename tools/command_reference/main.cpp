@@ -19,7 +19,7 @@ Every command, in the order of the scanner's own table. [host-protocol.md](host-
 in a frame or as a barcode.
 
 - A command with a default is a setting: `TAG 1` sets it and `TAG ?` asks for it. A switch is on at 1. A longest length
-  of 0 stands for the symbology's own limit. A value above the range is cut to the setting's bits, not refused.
+  of 0 stands for the symbology's own limit. A value outside *Values* is refused with NAK and changes nothing.
 - *Stored* is the byte of the profile and its bits. Some settings share theirs; writing one then writes the other.
 - *Binary* is the code of the binary command in hexadecimal, and the value bytes that are translated (`given:stored`, in
   decimal). Any other value is stored as it is. A value of 0 is sent as 32.
@@ -37,13 +37,6 @@ std::string Hex(uint8_t byte) {
   char text[3];
   std::snprintf(text, sizeof text, "%02X", byte);
   return text;
-}
-
-std::string Values(const ConfigCommand& command) {
-  if (!command.textMap.empty())
-    return Joined(command.textMap, ", ", [](ValuePair pair) { return std::to_string(pair.given); });
-  if (command.field.width == 0) return "";
-  return command.field.width == 1 ? "0, 1" : "0-" + std::to_string((1 << command.field.width) - 1);
 }
 
 std::string Place(Field field) {
@@ -76,8 +69,8 @@ void PrintSection(std::string_view title, CommandRows commands, const SettingsPr
             << "\n\n| Tag | Meaning | Values | Default | Stored | Binary |\n|---|---|---|---|---|---|\n";
   for (const ConfigCommand& command : commands) {
     const std::string factory = command.field.width > 0 ? CommandValueText(command, defaults) : "";
-    std::cout << "| `" << command.tag << "` | " << command.meaning << " | " << Values(command) << " | " << factory
-              << " | " << Stored(command) << " | " << Binary(command) << " |\n";
+    std::cout << "| `" << command.tag << "` | " << command.meaning << " | " << AllowedValues(command) << " | "
+              << factory << " | " << Stored(command) << " | " << Binary(command) << " |\n";
   }
 }
 

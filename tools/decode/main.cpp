@@ -115,13 +115,15 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       ->type_name("\"TAG VALUE\"")
       ->allow_extra_args(false);
   app.add_option("--frames", options.frames, "How many frames a picture gets (default 1)")->check(CLI::Range(1, 10000));
-  app.add_option("PICTURE", options.pictures, "The pictures to decode")->required();
+  // Checked after the parse, so that an unknown option is named before a missing picture.
+  app.add_option("PICTURE", options.pictures, "The pictures to decode");
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& help) {
     app.exit(help);
     return std::nullopt;
   }
+  if (options.pictures.empty()) throw std::runtime_error("PICTURE is required; see --help");
   if (!engine.empty()) options.engine = kEngines[std::ranges::find(kEngineNames, engine) - kEngineNames.begin()];
   return options;
 }

@@ -85,7 +85,9 @@ CommandStatus LightingCheckCommand(CommandCall& call) {
       AimerOff,
       IlluminationOff,
   };
-  if (call.Number() < std::ssize(kChecks)) kChecks[call.Number()]();
+  const int check = call.Number();
+  if (check < 0 || check >= std::ssize(kChecks)) return Refused;
+  kChecks[check]();
   return Applied;
 }
 

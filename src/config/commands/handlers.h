@@ -48,11 +48,12 @@ CommandStatus RepeatMarkerCommand(CommandCall& call);
 CommandStatus DataFormatSelect(CommandCall& call);
 CommandStatus ExtendedConfigCommand(CommandCall& call);
 
-// 1 switches the batch on, 0 off; any other value does nothing.
+// 1 switches the batch on, 0 off; any other value is refused and does nothing.
 template <void (*kBatch)(bool on)>
 CommandStatus BatchCommand(CommandCall& call) {
   const int value = call.Number();
-  if (value == 0 || value == 1) kBatch(value == 1);
+  if (value != 0 && value != 1) return CommandStatus::Refused;
+  kBatch(value == 1);
   return CommandStatus::Accepted;
 }
 

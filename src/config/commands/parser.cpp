@@ -59,6 +59,9 @@ std::optional<int> TextValueToStore(const CommandCall& call) {
   return call.command.textMap.empty() ? number : StoredValue(call.command.textMap, number);
 }
 
+// A value that the field cannot hold would be cut to its low bits, and something else stored than was acknowledged.
+bool Fits(Field field, int value) { return value >= 0 && value <= field.Mask() >> field.firstBit; }
+
 CommandStatus RunField(CommandCall& call) {
   const ConfigCommand& command = call.command;
   if (call.Text() == kQuery) {
@@ -67,9 +70,14 @@ CommandStatus RunField(CommandCall& call) {
   }
   if (call.binary && IsMeantForAnotherRow(call)) return Accepted;
   const std::optional<int> value = call.binary ? BinaryValueToStore(call) : TextValueToStore(call);
-  if (!value) return Refused;
+  const bool hasField = command.field.width > 0;
+  // A handler of a binary command reads the value bytes as it pleases, and the number is not its value then.
+  const bool isNumber = !call.binary || !command.execute;
+  if (!value || (hasField && isNumber && !Fits(command.field, *value))) return Refused;
 
-  if (command.execute) command.execute(call);  // the field is written whatever it says
+  // The field is written whatever the handler says; without a field, the handler alone judges the value.
+  const CommandStatus handled = command.execute ? command.execute(call) : Accepted;
+  if (!hasField && handled == Refused) return Refused;
   if (WriteSetting(call.run, {command.field, static_cast<unsigned>(*value)}) == Refused) return Refused;
   call.answer = " " + (call.binary ? std::to_string(BinaryNumber(call)) : std::string(FirstWord(call.Text())));
   return Applied;
@@ -159,6 +167,13 @@ CommandStatus CommandParse(CommandRun& run, ByteView binary, std::string& respon
     status = Run({.run = run, .command = command, .value = value, .binary = true}, response);
   }
   return status;
+}
+
+std::string AllowedValues(const ConfigCommand& command) {
+  std::string text;
+  for (const ValuePair pair : command.textMap) text += (text.empty() ? "" : ", ") + std::to_string(pair.given);
+  if (!text.empty() || command.field.width == 0) return text;
+  return command.field.width == 1 ? "0, 1" : "0-" + std::to_string(command.field.Mask() >> command.field.firstBit);
 }
 
 std::string CommandValueText(const ConfigCommand& command, const SettingsProfile& profile) {

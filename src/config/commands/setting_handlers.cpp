@@ -38,8 +38,11 @@ std::optional<ByteRange> FindInsertionRule(uint8_t high, uint8_t low) {
 }  // namespace
 
 CommandStatus StoreWordCommand(CommandCall& call) {
-  const unsigned word = call.Number();
-  ActiveProfile().Apply({{kSlowDecodeLimitHigh, word >> 8}, {kSlowDecodeLimitLow, word}});
+  constexpr int kLargestWord = 0xFFFF;
+  const int word = call.Number();
+  if (word < 0 || word > kLargestWord) return Refused;
+  ActiveProfile().Apply(
+      {{kSlowDecodeLimitHigh, static_cast<unsigned>(word) >> 8}, {kSlowDecodeLimitLow, static_cast<unsigned>(word)}});
   return Applied;
 }
 

@@ -8,9 +8,11 @@
 #include "config/host_input.h"
 #include "config/programming.h"
 #include "config/symbology_batches.h"
+#include "devices/host_port.h"
 #include "output/barcode_log.h"
 #include "output/queue/multi_result.h"
 #include "output/reads/repeat_filter.h"
+#include "runtime/io_thread.h"
 #include "runtime/task.h"
 #include "settings/custom_data.h"
 #include "settings/defaults.h"
@@ -31,6 +33,11 @@ sim::SimulatedBoard& TheOneBoard() {
 }
 
 }  // namespace
+
+void ServeHostInputHere() {
+  InstallHooks(HostPortHooks{.hostInput = HostInputProcess});
+  ActAsIoThread();
+}
 
 IdleScanner::IdleScanner() : board_(TheOneBoard()) {
   InstallBoard(board_);

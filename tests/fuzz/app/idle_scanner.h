@@ -6,6 +6,9 @@
 
 namespace kestro {
 
+// Host input reaches the command intake, and the calling thread reads channels as the IO thread would: without waiting.
+void ServeHostInputHere();
+
 // Factory settings for the life of one input.
 class IdleScanner {
  public:
@@ -14,6 +17,7 @@ class IdleScanner {
   ~IdleScanner();
 
   void WriteFile(std::string_view path, ByteView contents);
+  sim::SimulatedBoard& TheSimulatedBoard() const { return board_; }
 
  private:
   sim::SimulatedBoard& board_;
