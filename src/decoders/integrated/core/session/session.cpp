@@ -277,12 +277,6 @@ IntgGlobalContext& IntgGlobal() {
   return global;
 }
 
-void IntgEngineInit() {
-  IntgGlobalContext& global = IntgGlobal();
-  global.settings.SetEngineDefaults();
-  global.initialised = true;
-}
-
 const ImageDescriptor& IntgGetImageDescriptor() {
   static const ImageDescriptor kNoImage;
   const ImageDescriptor* image = IntgGlobal().image;
