@@ -35,8 +35,12 @@ IntgDecodeParams EverySymbologyOn() {
   return r;
 }
 
+int polls = 0;
+int stopAtPoll = 0;  // 0: never
+
 IntgSessionStatus DecodeView(uint8_t* pixels, int width, int height, int stride) {
   IntgDecodeParams request = EverySymbologyOn();
+  request.mayContinue = [] { return ++polls == stopAtPoll ? kIntgHostStop : 1; };
   request.pixels = pixels;
   request.width = width;
   request.height = height;
@@ -101,6 +105,25 @@ TEST(IntgEngine, SymbolsCutByEachBorderEndCleanly) {
       Image frame = Photograph(artwork, {.moduleSize = 4, .angle = 20, .centre = centre});
       EXPECT_EQ(DecodeFrame(frame), IntgSessionStatus::Finished) << symbol.symbology << " at " << centre.x;
     }
+  }
+}
+
+TEST(IntgEngine, AStopAtAnyPollLeavesNothingBehind) {
+  IntgEngineInit();
+  Image frame = Photograph(Encode({.symbology = BARCODE_QRCODE, .data = "stop"}), {.moduleSize = 4});
+  polls = 0;
+  stopAtPoll = 0;
+  ASSERT_EQ(DecodeFrame(frame), IntgSessionStatus::Finished);
+  const int all = polls;
+  ASSERT_GT(all, 64);
+  for (const int stop : {1, 2, 3, all / 7, all / 2, all - 1, all}) {
+    polls = 0;
+    stopAtPoll = stop;
+    EXPECT_EQ(DecodeFrame(frame), IntgSessionStatus::Stopped) << "at poll " << stop << " of " << all;
+    polls = 0;
+    stopAtPoll = 0;
+    EXPECT_EQ(DecodeFrame(frame), IntgSessionStatus::Finished);
+    EXPECT_EQ(polls, all);  // the next decode does all that the first did
   }
 }
 
