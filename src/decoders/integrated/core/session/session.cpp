@@ -104,7 +104,8 @@ Slots Schedule(const IntgDecodeParams& request, const IntgSubEngineSet& subEngin
 
 IntgSessionStatus CheckRequest(const IntgDecodeParams& request, const IntgSettings& settings) {
   if (!IntgGlobal().initialised) return IntgSessionStatus::NotInitialised;
-  if (request.pixels == nullptr || request.stride == 0 || request.width == 0 || request.height == 0) {
+  // Rows must not overlap, nor sizes be negative, for any reader to stay inside the pixels.
+  if (request.pixels == nullptr || request.width <= 0 || request.height <= 0 || request.stride < request.width) {
     return IntgSessionStatus::InvalidImage;
   }
   if (!settings.prefilterProgram.empty()) {
