@@ -3,11 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <span>
-#include <variant>
 
-#include "base/bytes.h"
+#include "base/property_value.h"
 
 namespace kestro {
 
@@ -345,29 +342,6 @@ enum class MsiCheckMode : int { None = 0, OneSent = 1, TwoSent = 3, OneStripped 
 enum class Gs1Conversion : int { Off = 0, Gs1128 = 1, DataBar = 2, Gs1128Unexpanded = 3, Ean8AsEan13 = 4 };
 enum class DecodeWindowMode : int { Off = 0, AroundCentre = 1, Fixed = 2, Crop = 3 };
 
-// An integer, bytes that stay the caller's, or a callback. Asked for another kind than it holds, it is 0 or empty.
-class SdPropertyValue {
- public:
-  using Callback = std::function<void()>;
-
-  SdPropertyValue(int32_t number = 0) : value_(number) {}  // NOLINT(google-explicit-constructor)
-  explicit SdPropertyValue(ByteView bytes) : value_(std::in_place_type<ByteView>, bytes) {}
-  explicit SdPropertyValue(std::span<uint8_t> buffer) : value_(std::in_place_type<std::span<uint8_t>>, buffer) {}
-  explicit SdPropertyValue(Callback callback) : value_(std::move(callback)) {}
-
-  int32_t Number() const { return As<int32_t>(); }
-  ByteView ReadOnlyBytes() const { return As<ByteView>(); }
-  std::span<uint8_t> Buffer() const { return As<std::span<uint8_t>>(); }
-  Callback Function() const { return As<Callback>(); }
-
- private:
-  template <typename Kind>
-  Kind As() const {
-    const Kind* held = std::get_if<Kind>(&value_);
-    return held != nullptr ? *held : Kind{};
-  }
-
-  std::variant<int32_t, ByteView, std::span<uint8_t>, Callback> value_;
-};
+using SdPropertyValue = PropertyValue;
 
 }  // namespace kestro
