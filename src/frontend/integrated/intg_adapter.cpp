@@ -42,9 +42,7 @@ bool IntgAdapter::Create(int width, int height, SdEngineHost& host) {
   return true;
 }
 
-void IntgAdapter::Destroy() {
-  IntgDestroy(handle_.exchange(0));
-}
+void IntgAdapter::Destroy() { IntgDestroy(handle_.exchange(0)); }
 
 int IntgAdapter::Decode(ImageView image, DecodeDepth /*depth*/) {
   const IntgHandle handle = handle_;
@@ -75,10 +73,10 @@ std::optional<int32_t> IntgAdapter::GetProperty(SdPropertyId id) { return option
 std::string IntgAdapter::Version() const {
   const IntgHandle handle = handle_;
   std::array<char, 64> line{};
-  const int length =
-      std::snprintf(line.data(), line.size(), "Integrated Decoder Version: %d.%d.%d",
-                    IntgGetNumber(handle, Id::VersionMajor).value_or(0),
-                    IntgGetNumber(handle, Id::VersionMinor).value_or(0), IntgGetNumber(handle, Id::BuildNumber).value_or(0));
+  const int length = std::snprintf(line.data(), line.size(), "Integrated Decoder Version: %d.%d.%d",
+                                   IntgGetNumber(handle, Id::VersionMajor).value_or(0),
+                                   IntgGetNumber(handle, Id::VersionMinor).value_or(0),
+                                   IntgGetNumber(handle, Id::BuildNumber).value_or(0));
   return std::string(line.data(), static_cast<size_t>(std::max(length, 0)));
 }
 

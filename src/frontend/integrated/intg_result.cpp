@@ -123,14 +123,14 @@ struct UpcEanOptions {
 
 // By UpcEanType. UPC-E1 takes UPC-E's options but its own enable.
 constexpr std::array<UpcEanOptions, 5> kUpcEanOptions{{
-    {Fe::UpcAEnable, Fe::UpcAAddOn2, Fe::UpcAAddOn5, Fe::UpcAAddOnRequired, Fe::UpcAAddOnSeparator,
-     Fe::UpcASendCheck, Fe::UpcASendNumberSystem, 'c', 'E', '0', '3'},
-    {Fe::UpcEEnable, Fe::UpcEAddOn2, Fe::UpcEAddOn5, Fe::UpcEAddOnRequired, Fe::UpcEAddOnSeparator,
-     Fe::UpcESendCheck, Fe::UpcESendNumberSystem, 'E', 'E', '0', '3'},
-    {Fe::UpcE1Enable, Fe::UpcEAddOn2, Fe::UpcEAddOn5, Fe::UpcEAddOnRequired, Fe::UpcEAddOnSeparator,
-     Fe::UpcESendCheck, Fe::UpcESendNumberSystem, 'E', 'X', '0', '3'},
-    {Fe::Ean8Enable, Fe::Ean8AddOn2, Fe::Ean8AddOn5, Fe::Ean8AddOnRequired, Fe::Ean8AddOnSeparator,
-     Fe::Ean8SendCheck, std::nullopt, 'D', 'E', '4', '4'},
+    {Fe::UpcAEnable, Fe::UpcAAddOn2, Fe::UpcAAddOn5, Fe::UpcAAddOnRequired, Fe::UpcAAddOnSeparator, Fe::UpcASendCheck,
+     Fe::UpcASendNumberSystem, 'c', 'E', '0', '3'},
+    {Fe::UpcEEnable, Fe::UpcEAddOn2, Fe::UpcEAddOn5, Fe::UpcEAddOnRequired, Fe::UpcEAddOnSeparator, Fe::UpcESendCheck,
+     Fe::UpcESendNumberSystem, 'E', 'E', '0', '3'},
+    {Fe::UpcE1Enable, Fe::UpcEAddOn2, Fe::UpcEAddOn5, Fe::UpcEAddOnRequired, Fe::UpcEAddOnSeparator, Fe::UpcESendCheck,
+     Fe::UpcESendNumberSystem, 'E', 'X', '0', '3'},
+    {Fe::Ean8Enable, Fe::Ean8AddOn2, Fe::Ean8AddOn5, Fe::Ean8AddOnRequired, Fe::Ean8AddOnSeparator, Fe::Ean8SendCheck,
+     std::nullopt, 'D', 'E', '4', '4'},
     {Fe::Ean13Enable, Fe::Ean13AddOn2, Fe::Ean13AddOn5, Fe::Ean13AddOnRequired, Fe::Ean13AddOnSeparator,
      Fe::Ean13SendCheck, std::nullopt, 'd', 'E', '0', '3'},
 }};
@@ -396,8 +396,7 @@ bool IntgResultConverter::WithinLengthLimits() const {
     case Codabar:
       return within(Fe::CodabarMinLength, Fe::CodabarMaxLength, length - 2);  // without start and stop
     case KoreaPost:
-      return within(Fe::KoreaPostMinLength, Fe::KoreaPostMaxLength,
-                    length - options_->Option(Fe::KoreaPostSendCheck));
+      return within(Fe::KoreaPostMinLength, Fe::KoreaPostMaxLength, length - options_->Option(Fe::KoreaPostSendCheck));
     default:
       break;
   }
@@ -422,8 +421,9 @@ bool IntgResultConverter::ApplyUpcEanRules(IntgHandle handle, uint32_t nowMs) {
   if (option(type.addOnRequired)) return false;
   if (!option(type.addOn2) && !option(type.addOn5)) return true;
   const std::string_view text = record_.Text();
-  const bool neverHasAddOn = (variant->type == UpcEanType::UpcA && text.starts_with('5')) ||
-                             (variant->type == UpcEanType::Ean13 && text.size() >= 2 && (text[0] == '9' || text[1] == '9'));
+  const bool neverHasAddOn =
+      (variant->type == UpcEanType::UpcA && text.starts_with('5')) ||
+      (variant->type == UpcEanType::Ean13 && text.size() >= 2 && (text[0] == '9' || text[1] == '9'));
   if (neverHasAddOn) return true;
 
   // Held back, and the decode stopped, until an add-on is seen or the wait is over.
