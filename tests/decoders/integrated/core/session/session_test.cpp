@@ -235,6 +235,8 @@ TEST_F(Session, RefusesAnIncompleteRequestBeforeAnythingRuns) {
       {[](IntgDecodeParams& r) { r.pixels = nullptr; }, IntgSessionStatus::InvalidImage},
       {[](IntgDecodeParams& r) { r.stride = 0; }, IntgSessionStatus::InvalidImage},
       {[](IntgDecodeParams& r) { r.height = 0; }, IntgSessionStatus::InvalidImage},
+      {[](IntgDecodeParams& r) { r.width = -8; }, IntgSessionStatus::InvalidImage},
+      {[](IntgDecodeParams& r) { r.stride = r.width - 1; }, IntgSessionStatus::InvalidImage},  // rows would overlap
       {[](IntgDecodeParams& r) { r.onResult = nullptr; }, IntgSessionStatus::NoResultCallback},
       {[](IntgDecodeParams& r) { r.mayContinue = nullptr; }, IntgSessionStatus::NoMayContinue},
       {[](IntgDecodeParams& r) { r.notify = nullptr; }, IntgSessionStatus::NoNotify},
@@ -342,6 +344,26 @@ TEST_F(Session, TheContrastStretchRunsOnDarkFramesOnly) {
   EXPECT_EQ(request_.pixels, pixels_.data());  // given back as it was
   EXPECT_EQ(request_.width, kWidth);
   EXPECT_EQ(request_.height, kHeight);
+}
+
+TEST_F(Session, TheFilterProgramWorksOnTheFrameThroughACopyLaidOutAsItIs) {
+  constexpr int kStride = kWidth + 8;
+  constexpr uint8_t kPadding = 77;
+  std::vector<uint8_t> frame(kStride * kHeight, kPadding);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) frame[y * kStride + x] = x >= 10 && x < 30 && x != 20 ? 20 : 200;
+  }
+  request_.pixels = frame.data();
+  request_.stride = kStride;
+  static const uint8_t kMinimumOf3x3[] = {0x13, 0};
+  std::vector<uint8_t> buffer(frame.size());
+  IntgEngineSettings().prefilterProgram = kMinimumOf3x3;
+  IntgEngineSettings().prefilterBuffer = buffer;
+  EXPECT_EQ(Decode(0), IntgSessionStatus::Finished);
+  EXPECT_EQ(frame[kHeight / 2 * kStride + 20], 20);  // the light gap in the dark bar is closed
+  EXPECT_EQ(frame[kHeight / 2 * kStride + 5], 200);
+  EXPECT_EQ(frame[kHeight / 2 * kStride + kWidth], kPadding);  // beyond the width nothing is written
+  EXPECT_EQ(buffer[kHeight / 2 * kStride + 20], 200);          // the copy keeps the frame as it was
 }
 
 }  // namespace
