@@ -132,7 +132,25 @@ void BuildBisectionPlans(const ImageDescriptor& image, const IntgSettings& setti
   }
 }
 
-// The grey values along a line into module.line; the count.
+void ReadSamples(IntgLineDirection direction, Point start, std::span<int32_t> out) {
+  const ImageDescriptor& image = module.image;
+  switch (direction) {
+    case IntgLineDirection::Horizontal:
+      IntgReadRow(image, start.x, start.y, out);
+      break;
+    case IntgLineDirection::Vertical:
+      IntgReadColumn(image, start.x, start.y, out);
+      break;
+    case IntgLineDirection::DiagonalDownRight:
+      IntgReadDiagonalRight(image, start.x, start.y, out);
+      break;
+    case IntgLineDirection::DiagonalDownLeft:
+      IntgReadDiagonalLeft(image, start.x, start.y, out);
+      break;
+  }
+}
+
+// The grey values along a whole line, from its start to the border, into module.line; the count.
 int ReadLine(IntgLineDirection direction, Point start) {
   const ImageDescriptor& image = module.image;
   int n = 0;
@@ -151,21 +169,7 @@ int ReadLine(IntgLineDirection direction, Point start) {
       break;
   }
   n = std::clamp(n, 0, module.longest);
-  const auto out = std::span(module.line).first(static_cast<size_t>(n));
-  switch (direction) {
-    case IntgLineDirection::Horizontal:
-      IntgReadRow(image, 0, start.y, out);
-      break;
-    case IntgLineDirection::Vertical:
-      IntgReadColumn(image, start.x, 0, out);
-      break;
-    case IntgLineDirection::DiagonalDownRight:
-      IntgReadDiagonalRight(image, start.x, start.y, out);
-      break;
-    case IntgLineDirection::DiagonalDownLeft:
-      IntgReadDiagonalLeft(image, start.x, start.y, out);
-      break;
-  }
+  ReadSamples(direction, start, std::span(module.line).first(static_cast<size_t>(n)));
   return n;
 }
 
@@ -283,7 +287,7 @@ std::optional<Point> SegmentStart(const IntgDecodeContext& ctx, int32_t a, int32
       break;
     }
   }
-  const Point last = first + step * (n - 1);
+  const Point last = first + step * n;  // one beyond the segment, as the frame test has it
   const Rect frame{0, 0, w - 1, h - 1};
   if (!frame.Contains(first) || !frame.Contains(last)) return std::nullopt;
   return first;
