@@ -39,9 +39,9 @@ struct IntgInstance {
   bool resultWithoutData = false;
   ResultFields result;
   IntgOcrState ocr;
-  Bytes preFilter;  // the program with its terminating zero; empty when the filter is off
+  Bytes preFilter;      // the program with its terminating zero; empty when the filter is off
   GridVoteTable votes;  // the PDF417 codeword votes, kept across decodes
-  Bytes frameCopy;  // the frame that the engine may write on, when the host's is not to be written
+  Bytes frameCopy;      // the frame that the engine may write on, when the host's is not to be written
 
   int32_t operator[](FieldOf field) const { return fields[field.row].Number(); }
   PropertyValue& Field(FieldOf field) { return fields[field.row]; }

@@ -27,9 +27,7 @@ bool InGrid(const GridVoteSlot& slot, int32_t row, int32_t col) {
   return row >= 0 && row < slot.rows && col >= 0 && col < slot.cols;
 }
 
-bool GridFits(int32_t rows, int32_t cols) {
-  return rows > 0 && cols > 0 && int64_t{rows} * cols <= kMostVoteCells;
-}
+bool GridFits(int32_t rows, int32_t cols) { return rows > 0 && cols > 0 && int64_t{rows} * cols <= kMostVoteCells; }
 
 // A slot without cells is free, and no longer the current one.
 void Empty(GridVoteTable& table, size_t index) {
@@ -139,7 +137,8 @@ int IntgVoteTableVote(GridVoteTable& table, int32_t row, int32_t col, int32_t va
   // The mark stays on the first entry of the run of equal counts that the walk is in.
   size_t mark = head;
   size_t previous = head;
-  for (auto at = static_cast<size_t>(cells[head].next); at != 0; previous = at, at = static_cast<size_t>(cells[at].next)) {
+  for (auto at = static_cast<size_t>(cells[head].next); at != 0;
+       previous = at, at = static_cast<size_t>(cells[at].next)) {
     if (cells[at].count < cells[previous].count) mark = at;
     if (cells[at].value != value) continue;
     ++cells[at].count;

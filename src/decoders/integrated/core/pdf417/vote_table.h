@@ -23,8 +23,8 @@ struct GridVoteCell {
 struct GridVoteSlot {
   int32_t rows = 0;
   int32_t cols = 0;
-  int32_t key = 0;  // the caller's: for PDF417 the error-correction level
-  int32_t age = 0;  // above 0 while live
+  int32_t key = 0;                  // the caller's: for PDF417 the error-correction level
+  int32_t age = 0;                  // above 0 while live
   std::vector<GridVoteCell> cells;  // the grid, then as many overflow cells
   int32_t nextFree = 0;
   int32_t freeCount = 0;

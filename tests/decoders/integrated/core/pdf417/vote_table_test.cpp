@@ -49,8 +49,8 @@ TEST(VoteTable, FindsTheSlotOfASymbolAgainByItsCheckCodewords) {
   };
   fill(0);
   fill(100);
-  GridVoteProbe probe{.rows = 3, .cols = 3, .key = 0, .percent = 50,
-                      .read = [](int32_t row, int32_t col) { return row * 3 + col; }};
+  GridVoteProbe probe{
+      .rows = 3, .cols = 3, .key = 0, .percent = 50, .read = [](int32_t row, int32_t col) { return row * 3 + col; }};
   ASSERT_TRUE(IntgVoteTableFindMatching(table, probe));
   EXPECT_EQ(table.current, 0);
   probe.key = 1;
