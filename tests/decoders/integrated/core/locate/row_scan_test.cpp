@@ -142,6 +142,35 @@ INSTANTIATE_TEST_SUITE_P(Turns, QrFinderTest,
                          ::testing::Values(QrShot{0, false}, QrShot{20, false}, QrShot{45, false}, QrShot{0, true},
                                            QrShot{20, true}));
 
+std::vector<int32_t> rows;
+
+TEST_F(RowScanTest, RowsFanOutFromTheCentreInThePlansOrder) {
+  IntgEntries().decodeAztecCandidates = [](int32_t row, std::span<int32_t>, IntgDecodeContext&) {
+    if (rows.empty() || rows.back() != row) rows.push_back(row);
+  };
+  Image frame(640, 480, 200);
+  IntgDecodeParams request = NothingEnabled();
+  request.aztecOptions = 1;
+
+  rows.clear();
+  IntgEngineSettings()[IntgSetting::RowScanEnvelope] = 1;
+  ASSERT_EQ(Decode(frame, request, kIntgHorizontalScanSubEngine), IntgSessionStatus::Finished);
+  ASSERT_EQ(rows.size(), 159u);  // every third row, less than half the height each way
+  EXPECT_EQ(std::vector<int32_t>(rows.begin(), rows.begin() + 5), (std::vector<int32_t>{240, 243, 237, 246, 234}));
+
+  rows.clear();
+  IntgEngineSettings()[IntgSetting::RowScanEnvelope] = 0;
+  IntgEngineSettings()[IntgSetting::NarrowScanPlans] = 1;
+  ASSERT_EQ(Decode(frame, request, kIntgHorizontalScanSubEngine), IntgSessionStatus::Finished);
+  // The plan near the centre, then the middle one, then the whole frame, each 9 rows apart.
+  ASSERT_GE(rows.size(), 20u);
+  EXPECT_EQ(std::vector<int32_t>(rows.begin(), rows.begin() + 3), (std::vector<int32_t>{243, 252, 234}));
+  const auto middle = std::ranges::find(rows, 246);
+  ASSERT_NE(middle, rows.end());
+  EXPECT_EQ(*(middle + 1), 255);
+  EXPECT_NE(std::ranges::find(rows, 240 + 9 * 26), rows.end());
+}
+
 TEST(FindProfileEdges, EmitsLocalExtremesAboveTheThresholdAndTheFirstOfAPlateau) {
   IntgEngineSettings()[IntgSetting::LowContrastThresholds] = 0;
   std::array<int32_t, 9> gradient{0, 10, 80, 80, 10, -90, 5, 0, 0};
