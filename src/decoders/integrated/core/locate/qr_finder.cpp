@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kRowWindow = 6;  // the edges that bound the five elements
 constexpr int kDirections = 8;
-constexpr int kRingPoints = 2 * kDirections;
 constexpr int kModulesAcross = 7;
 constexpr int32_t kLongestColumn = 500;
 constexpr int32_t kSharpenedFinder = 44;  // finders up to this tall are sharpened before they are cut
