@@ -88,6 +88,7 @@ TEST_F(RowScanTest, LocatingOnlyConfirmsBullseyesWithoutDecoding) {
 struct QrShot {
   double angle;
   bool inverted;
+  double moduleSize = 4;  // finders taller than 44 pixels are cut without sharpening
 };
 
 class QrFinderTest : public RowScanTest, public ::testing::WithParamInterface<QrShot> {};
@@ -104,7 +105,7 @@ std::array<std::array<PointD, 4>, 3> FinderCorners(int modules) {
 TEST_P(QrFinderTest, OutlinesEachFinderWithinAModule) {
   const Artwork qr = Encode({.symbology = BARCODE_QRCODE, .data = "https://kestro.example/finders", .option1 = 2});
   const int modules = qr.image.Width() / static_cast<int>(qr.pixelsPerModule);
-  const Shot shot{.moduleSize = 4, .angle = GetParam().angle, .inverted = GetParam().inverted};
+  const Shot shot{.moduleSize = GetParam().moduleSize, .angle = GetParam().angle, .inverted = GetParam().inverted};
   Image frame = Photograph(qr, shot);
   IntgDecodeParams request = NothingEnabled();
   request.qrOptions = GetParam().inverted ? 2 : 1;
@@ -133,14 +134,14 @@ TEST_P(QrFinderTest, OutlinesEachFinderWithinAModule) {
     EXPECT_EQ(best->inverted, GetParam().inverted);
     EXPECT_EQ(best->origin, best->corners[0]);
     for (const IntgPoint step : {best->moduleStepU, best->moduleStepV}) {
-      EXPECT_NEAR(std::hypot(step.x, step.y) / 4096.0, shot.moduleSize, 0.5);
+      EXPECT_NEAR(std::hypot(step.x, step.y) / 4096.0, shot.moduleSize, shot.moduleSize / 8);
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Turns, QrFinderTest,
                          ::testing::Values(QrShot{0, false}, QrShot{20, false}, QrShot{45, false}, QrShot{0, true},
-                                           QrShot{20, true}));
+                                           QrShot{20, true}, QrShot{10, false, 7}));
 
 std::vector<int32_t> rows;
 
