@@ -396,7 +396,7 @@ void IntgWriteSettings(IntgInstance& instance, const IntgDecodeParams& request, 
   WriteComputedSettings(instance, request, settings);
   settings.prefilterBuffer = instance.Field(Id::PreFilterImage).Buffer();
   settings.prefilterProgram = instance.preFilter;
-  settings.voteTable = nullptr;  // no reader of this build keeps votes across decodes
+  settings.voteTable = &instance.votes;
 }
 
 int IntgMayContinueAdapter() {

@@ -88,6 +88,7 @@ IntgHandle IntgCreate() {
   instance.ocr = {.enableBits = static_cast<uint32_t>(instance[Id::OcrBuiltInTemplates])};
   if (IntgEntries().ocrInit != nullptr) IntgEntries().ocrInit(instance.ocr);
   instance.preFilter.clear();
+  IntgVoteTableInit(instance.votes);
   engine.live = true;
   return kOnlyHandle;
 }
@@ -105,6 +106,7 @@ bool IntgDestroy(IntgHandle handle) {
   instance->preFilter.shrink_to_fit();
   // Nothing of the host's may be called or read once the instance is gone.
   instance->fields = {};
+  IntgVoteTableFree(instance->votes);
   IntgSetLastError(IntgError::None);
   return true;
 }

@@ -10,6 +10,7 @@
 #include "base/bytes.h"
 #include "base/property_value.h"
 #include "decoders/integrated/core/api/property_table.h"
+#include "decoders/integrated/core/pdf417/vote_table.h"
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/integrated.h"
 
@@ -38,8 +39,9 @@ struct IntgInstance {
   bool resultWithoutData = false;
   ResultFields result;
   IntgOcrState ocr;
-  Bytes preFilter;  // the program with its terminating zero; empty when the filter is off
-  Bytes frameCopy;  // the frame that the engine may write on, when the host's is not to be written
+  Bytes preFilter;      // the program with its terminating zero; empty when the filter is off
+  GridVoteTable votes;  // the PDF417 codeword votes, kept across decodes
+  Bytes frameCopy;      // the frame that the engine may write on, when the host's is not to be written
 
   int32_t operator[](FieldOf field) const { return fields[field.row].Number(); }
   PropertyValue& Field(FieldOf field) { return fields[field.row]; }

@@ -347,8 +347,12 @@ HandlerVerdict HandlePropertySet(IntgInstance& instance, const PropertyRow& row,
     case Handler::SettingsSnapshot:
       return RestoreSnapshot(instance, value);
     case Handler::VoteTable:
-      // No PDF417 reader in this build keeps votes, so there is no table to take.
-      return IntgError::NotAvailable;
+      // The table is replaced only by a whole one.
+      if (value.Holds() == PropertyValue::Kind::Number ||
+          !IntgVoteTableDeserialise(instance.votes, value.Bytes()).has_value()) {
+        return IntgError::InvalidValue;
+      }
+      return kGoOn;
     default:
       return IntgError::InvalidValue;
   }
@@ -371,8 +375,10 @@ HandlerVerdict HandlePropertyGet(IntgInstance& instance, const PropertyRow& row,
     case Handler::SettingsSnapshot:
       return CopyOut(value, Snapshot(instance)) ? kGoOn : HandlerVerdict(IntgError::InvalidValue);
     case Handler::VoteTable:
+      return CopyOut(value, IntgVoteTableSerialise(instance.votes)) ? kGoOn : HandlerVerdict(IntgError::InvalidValue);
     case Handler::VoteTableSize:
-      return IntgError::NotAvailable;
+      value = static_cast<int32_t>(IntgVoteTableSerialisedSize(instance.votes));
+      return kGoOn;
     case Handler::ResultData:
       return GetResultData(instance, value);
     case Handler::ResultLinkKind:

@@ -179,3 +179,21 @@ TEST_F(Instance, RestoresASnapshotOfItsNumbersAndTexts) {
 
 }  // namespace
 }  // namespace kestro
+
+namespace kestro {
+namespace {
+
+TEST_F(Instance, HandsItsVotesToTheHostAndTakesOnlyAWholeTableBack) {
+  EXPECT_EQ(Get(Id::Pdf417VotesSize), 488);
+  std::array<uint8_t, 488> buffer{};
+  PropertyValue votes{std::span<uint8_t>(buffer)};
+  ASSERT_TRUE(IntgGetProperty(handle_, Id::Pdf417Votes, votes));
+  const Bytes taken = ToBytes(votes.Bytes());
+  EXPECT_TRUE(IntgSetProperty(handle_, Id::Pdf417Votes, PropertyValue(ByteView(taken))));
+  EXPECT_FALSE(IntgSetProperty(handle_, Id::Pdf417Votes, PropertyValue(ByteView(taken).first(100))));
+  EXPECT_EQ(IntgLastError(), IntgError::InvalidValue);
+  EXPECT_FALSE(Set(Id::Pdf417Votes, 5));
+}
+
+}  // namespace
+}  // namespace kestro
