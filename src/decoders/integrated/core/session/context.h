@@ -8,7 +8,9 @@
 
 #include "base/static_vector.h"
 #include "decoders/integrated/core/image/image.h"
+#include "decoders/integrated/core/image/threshold.h"
 #include "decoders/integrated/core/math/point.h"
+#include "decoders/integrated/core/math/profiles.h"
 #include "decoders/integrated/core/session/quad.h"
 #include "decoders/integrated/core/session/report.h"
 #include "decoders/integrated/core/session/request.h"
@@ -78,6 +80,8 @@ struct IntgDecodeContext {
   IntgDecodeParams* params = nullptr;
   ImageDescriptor image;    // installed by the session
   int32_t bandOffsetY = 0;  // added to reported rows; 0 for a whole frame
+  IntgThresholdProvider threshold;
+  IntgProfileScratch profileScratch;
 
   uint8_t aimLetter = 0;  // of the current candidate
   uint8_t aimModifier = 0;

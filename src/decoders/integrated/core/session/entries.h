@@ -13,8 +13,13 @@ namespace kestro {
 struct GridVoteTable;
 struct ImageDescriptor;
 struct IntgDecodeContext;
-struct IntgOcrState;
 struct SubEngineTable;
+
+// The instance's part of the OCR engine: the template it was given and the built-in templates it enabled.
+struct IntgOcrState {
+  Bytes ocrTemplate;  // empty: none given
+  uint32_t enableBits = 1;
+};
 
 // What the OCR set-up answers.
 enum class IntgOcrSetupStatus { Done = 0, InvalidTemplate = 1, OutOfMemory = 2 };
