@@ -44,6 +44,12 @@ int IntgLatticeAgreement(int col0, int col1, std::span<const IntgTrackCell> cell
                          int minRows);
 
 using IntgLineComparator = bool (*)(const IntgTrackCell& cell, const IntgLineF& line);
+// Whether line's start lies ahead of (behind) the cell's start along the start's row step, judged on the step's larger
+// axis (y when both are equal); the B pair judges the ends.
+bool IntgPointAheadOnAxisA(const IntgTrackCell& cell, const IntgLineF& line);
+bool IntgPointBehindOnAxisA(const IntgTrackCell& cell, const IntgLineF& line);
+bool IntgPointAheadOnAxisB(const IntgTrackCell& cell, const IntgLineF& line);
+bool IntgPointBehindOnAxisB(const IntgTrackCell& cell, const IntgLineF& line);
 // The two outermost lines among count cells from start, stride apart, that hold value: lineA the one that betterA
 // prefers, lineB the one that betterB prefers. The tracker is loaded from the first. Answers how many hold value.
 int IntgLatticeExtremeLines(IntgScanTracker& t, std::span<const IntgTrackCell> cells, int start, int count, int stride,
