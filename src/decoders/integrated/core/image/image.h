@@ -54,7 +54,7 @@ void IntgReadDiagonalRight(const ImageDescriptor& image, int32_t x, int32_t y, s
 void IntgReadDiagonalLeft(const ImageDescriptor& image, int32_t x, int32_t y, std::span<int32_t> out);   // (x-i, y+i)
 
 // Derivative profiles along row y (or down column x) from x, in groups of five outputs. The wide one reads pixels
-// 0 .. 5 groups + 3 of the row, the sharpened one 0 .. 5 groups + 6; narrow and sharp hold 5 groups + 2 values.
+// 0 .. 5 groups + 3 of the row, the sharpened one 0 .. 5 groups + 6. narrow holds 5 groups values, sharp 5 groups + 2.
 // wide: p[i] + p[i+1] - p[i+3] - p[i+4]; narrow: p[i] + p[i+1] - p[i+2] - p[i+3];
 // sharp: the narrow difference of s[k] = 6 p[k] - p[k-2] - p[k+2], from j = 2 (sharp[0] = sharp[1] = 0).
 void IntgRowGradientWide(const ImageDescriptor& image, int32_t x, int32_t y, int groups, std::span<int32_t> out);

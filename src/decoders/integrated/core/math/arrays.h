@@ -7,7 +7,7 @@
 
 namespace kestro {
 
-void IntgArrayReverse(std::span<int32_t> a);
+void IntgArrayReverse(int32_t* a, int n);
 void IntgArrayAbsDiff(const int32_t* a, const int32_t* b, int32_t* out, int n);
 void IntgArraySqDiff(const int32_t* a, const int32_t* b, int32_t* out, int n);
 int32_t IntgSumAbsDiff(const int32_t* a, const int32_t* b, int n);

@@ -26,14 +26,15 @@ struct IntgQuadMap {
 // Nothing when the corners are degenerate.
 std::optional<IntgQuadMap> IntgLatticeOffset(const std::array<IntgPoint, 4>& corners);
 
-// Index i counts steps from P0 towards P1 (columns, over columnSteps), j from P0 towards P3 (rows, over rowSteps).
+// Node (i, j) lies i steps from P0 towards P3 (v) and j steps towards P1 (u): Data Matrix counts 2 x columns half
+// modules along v, MaxiCode 66 steps along v and 60 along u.
 struct IntgLatticeMap {
-  int32_t rowSteps = 0;
-  int32_t columnSteps = 0;
+  int32_t stepsAlongV = 0;  // index i
+  int32_t stepsAlongU = 0;  // index j
   IntgQuadMap quad;
-  // One step along each axis, truncated, filled by IntgLatticeVectorMean.
-  IntgPoint columnStep;
-  IntgPoint rowStep;
+  // One step of each index, truncated; filled by IntgLatticeVectorMean.
+  IntgPoint stepV;
+  IntgPoint stepU;
 };
 
 // false when either count is 0.

@@ -14,6 +14,7 @@
 #include "decoders/integrated/core/session/quad.h"
 #include "decoders/integrated/core/session/report.h"
 #include "decoders/integrated/core/session/request.h"
+#include "decoders/integrated/core/session/undecodable.h"
 
 namespace kestro {
 

@@ -2,6 +2,7 @@
 // an empty entry is a decoder not built in, whose candidates are then dropped, so the finders work without it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -28,6 +29,22 @@ struct IntgDecoderEntries {
   // Runs the linear scan wrappers over one crossing list. edgesEnd points just past its last entry (the closing one
   // included); the list is preceded by its sentinels. crossings excludes the closing entry.
   void (*dispatchLinearScan)(const int16_t* edgesEnd, uint32_t crossings, IntgDecodeContext& ctx) = nullptr;
+  // Registers a start or stop pattern found on the current scan line and makes it the current scan segment; false when
+  // it is to be skipped (too long, or found already on this line).
+  bool (*registerLinearCandidate)(IntgDecodeContext& ctx, int32_t start, int32_t end, uint8_t letter,
+                                  uint8_t modifier) = nullptr;
+
+  // The fine scan of an X'-' candidate window, direction +1 or -1 along the scan line. The extreme lists go to the
+  // Code 39 reader; the peak lists, with the line's contrast, to Code 39, PDF417 (two finders), Code 128 and UPC/EAN.
+  using FineExtremesCallback = void (*)(IntgDecodeContext& ctx, int direction, std::span<const IntgFineExtreme> minima,
+                                        std::span<const IntgFineExtreme> maxima);
+  using FinePeaksCallback = void (*)(std::span<const IntgFinePeak> peaks, int32_t contrast, int direction,
+                                     IntgDecodeContext& ctx);
+  FineExtremesCallback code39FineExtremes = nullptr;
+  FinePeaksCallback code39FinePeaks = nullptr;
+  std::array<FinePeaksCallback, 2> pdf417FinePeaks{};
+  FinePeaksCallback code128FinePeaks = nullptr;
+  FinePeaksCallback upcEanFinePeaks = nullptr;
 
   void (*decodeQrCode)(IntgQrContext& candidate) = nullptr;
   // Row edge lists, signed by polarity; a decoder that negates them restores them before it returns.

@@ -51,4 +51,17 @@ struct IntgPostalCandidate {
   bool squarePixels = true;
 };
 
+// What the fine scan behind the X'-' finders hands to the symbologies that look for their start or stop patterns in
+// it. Positions are samples of the four-times-denser profile of the candidate window.
+struct IntgFineExtreme {
+  int32_t index = 0;
+  int32_t value = 0;  // the grey level, negated for a minimum
+  int32_t key = 0;    // the lists are sorted by it, ascending
+};
+
+struct IntgFinePeak {
+  int32_t index = 0;  // positive for a maximum of the derivative, negative for a minimum
+  int32_t value = 0;
+};
+
 }  // namespace kestro

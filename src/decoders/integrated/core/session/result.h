@@ -16,14 +16,14 @@ class IntgResultDetails {
  public:
   static constexpr int kCapacity = 16;
 
-  IntgResultDetails() = default;
+  constexpr IntgResultDetails() = default;
   // The words from position 0 on, as the decoder lays them out.
-  IntgResultDetails(std::initializer_list<int32_t> words) {
+  constexpr IntgResultDetails(std::initializer_list<int32_t> words) {
     count_ = static_cast<int>(std::min<size_t>(words.size(), kCapacity));
     std::copy_n(words.begin(), count_, words_.begin());
   }
   // The usual layout: position 0 holds the record's size in bytes, the given words follow from position 1.
-  static IntgResultDetails Sized(std::initializer_list<int32_t> words) {
+  static constexpr IntgResultDetails Sized(std::initializer_list<int32_t> words) {
     IntgResultDetails details;
     details.count_ = static_cast<int>(std::min<size_t>(words.size() + 1, kCapacity));
     details.words_[0] = details.count_ * kWordBytes;
@@ -31,14 +31,14 @@ class IntgResultDetails {
     return details;
   }
 
-  int32_t operator[](int position) const { return position >= 0 && position < count_ ? words_[position] : 0; }
-  void Set(int position, int32_t value) {
+  constexpr int32_t operator[](int position) const { return position >= 0 && position < count_ ? words_[position] : 0; }
+  constexpr void Set(int position, int32_t value) {
     if (position < 0 || position >= kCapacity) return;
     words_[position] = value;
     count_ = std::max(count_, position + 1);
   }
-  bool Empty() const { return count_ == 0; }
-  int Count() const { return count_; }
+  constexpr bool Empty() const { return count_ == 0; }
+  constexpr int Count() const { return count_; }
 
   friend bool operator==(const IntgResultDetails&, const IntgResultDetails&) = default;
 

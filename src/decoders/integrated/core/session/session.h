@@ -10,6 +10,7 @@
 
 namespace kestro {
 
+struct ImageDescriptor;
 struct IntgDecodeContext;
 struct IntgResult;
 
@@ -37,21 +38,36 @@ enum class IntgSessionStatus : int32_t {
   NoNotify = -6,
 };
 
+// The sub-engines that a decode can schedule. An empty one is never scheduled.
+struct IntgSubEngineSet {
+  const SubEngineTable* scanPattern = nullptr;     // the linear symbologies and PDF417
+  const SubEngineTable* horizontalScan = nullptr;  // QR Code, MaxiCode, Aztec, Han Xin
+  const SubEngineTable* texture = nullptr;         // postal codes
+  const SubEngineTable* gridScan = nullptr;        // Data Matrix; sees the request's auxiliary image when it has one
+  const SubEngineTable* ocr = nullptr;
+};
+
 struct IntgGlobalContext {
   IntgSettings settings;
+  IntgSubEngineSet subEngines;
   bool initialised = false;
   IntgDecodeParams currentRequest;  // of the running decode; the host calls go through its callbacks
   IntgSessionStatus runStatus = IntgSessionStatus::Finished;
+  const ImageDescriptor* image = nullptr;  // the running decode's
 };
 
 IntgGlobalContext& IntgGlobal();
 inline IntgSettings& IntgEngineSettings() { return IntgGlobal().settings; }
 
-// Once, before the first decode: the shared tables and the settings defaults.
+// Once, before the first decode: the shared tables, the sub-engines and the settings defaults.
 void IntgEngineInit();
 
 IntgSessionStatus IntgDecodeImage(IntgDecodeParams& request);
 IntgSessionStatus IntgDecodeSession(IntgDecodeContext& ctx, IntgDecodeParams& request);
+
+// The image of the running decode as its sub-engines see it: while the grid scan initialises and runs, its
+// auxiliary image when the request has one.
+const ImageDescriptor& IntgGetImageDescriptor();
 
 // The host's answers; kIntgHostStop also sets the run status to Stopped.
 int IntgHostMayContinue();

@@ -140,10 +140,10 @@ enum class IntgSetting : uint8_t {
   NarrowScanPlans = 130,
   SwathSampler = 132,
   GridInterpolation = 134,
-  GridInterpolationA = 135,
-  GridInterpolationB = 136,
-  GridInterpolationC = 137,
-  GridInterpolationD = 138,
+  GridStartColumn = 135,
+  GridStartRow = 136,
+  GridColumnStep = 137,
+  GridRowStep = 138,
   StrictUpcEanColumns = 139,
   ThoroughCode128 = 140,
   HanXinDropFirstByte = 141,
@@ -153,8 +153,8 @@ enum class IntgSetting : uint8_t {
 
 inline constexpr int kIntgSettingWords = 144;
 
-// Bits of IntgSetting::UndecodableReports.
-inline constexpr uint32_t kUndecodablePostal = 1U << 3;
+// A bit of IntgSetting::UndecodableReports.
+inline constexpr int kUndecodablePostalBit = 3;
 
 class IntgSettings {
  public:
