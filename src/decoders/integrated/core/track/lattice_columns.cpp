@@ -8,7 +8,7 @@
 #include "decoders/integrated/core/image/samplers.h"
 #include "decoders/integrated/core/math/profiles.h"
 #include "decoders/integrated/core/session/context.h"
-#include "decoders/integrated/core/session/report.h"
+#include "decoders/integrated/core/session/undecodable.h"
 #include "decoders/integrated/core/track/bar_edges.h"
 #include "decoders/integrated/core/track/lattice.h"
 #include "decoders/integrated/core/track/track_line.h"
