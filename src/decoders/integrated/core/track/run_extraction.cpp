@@ -14,6 +14,7 @@ constexpr int kMaxProfileLength = 1022;
 constexpr int kMaxSwings = kMaxProfileLength + 2;
 
 constexpr IntgRunParams kDefaultRunParams{};
+constexpr int kCoarseModuleMilli = 1000;  // below it the filtered profile is read
 
 // The values that an extractor reads, with their extremes.
 struct Range {
@@ -44,7 +45,10 @@ std::optional<Range> RawRange(const IntgScanTracker& t) {
   return TakeRange(t.samples.data() + t.samplesPerModule, n);
 }
 
-bool FilteredRangeFits(const IntgScanTracker& t) { return static_cast<size_t>(t.profileLength) <= t.profile.size(); }
+// Small modules are read on the filtered profile, which must then be as long.
+bool FilteredRangeFits(const IntgScanTracker& t) {
+  return t.moduleMilli >= kCoarseModuleMilli || static_cast<size_t>(t.profileLength) <= t.profile.size();
+}
 
 struct Crossing {
   int position = 0;
@@ -145,7 +149,7 @@ bool RunLevelSetup(const IntgScanTracker& t, Range& range, IntgRunParams& p) {
     p.upper = p.level + 4;
     p.lower = p.level - 4;
   }
-  if (t.moduleMilli < 1000) {
+  if (t.moduleMilli < kCoarseModuleMilli) {
     // Small modules: read the filtered profile, whose scale the raw extremes give.
     range.data = t.profile.data();
     range.min *= t.gain - 2;
@@ -246,7 +250,7 @@ bool RunBandSetup(const IntgScanTracker& t, Range& range, IntgRunParams& p) {
       band = Band::High;
     }
   }
-  if (t.moduleMilli < 1000) {
+  if (t.moduleMilli < kCoarseModuleMilli) {
     range = TakeRange(t.profile.data(), range.n);
     low = range.min << bits;
     high = range.max << bits;

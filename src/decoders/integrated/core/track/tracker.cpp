@@ -23,7 +23,7 @@ namespace {
 // The level table: 0 asks for run extraction, above 1 for the adaptive level, the rest are fractions of the
 // profile's range.
 constexpr float kLevelStep = 0.01f;
-constexpr std::array<float, 4> kLevels{0.0f, 1.0f + kLevelStep, 0.5f - 15 * kLevelStep, 0.5f + 15 * kLevelStep};
+constexpr std::array<float, 4> kLevels{0.0f, 1.0f + kLevelStep, 0.35f, 0.65f};
 constexpr float kZeroLevel = 1e-8f;
 constexpr float kAdaptiveFloor = 0.35f, kAdaptiveMiddle = 0.50f, kAdaptiveCeiling = 0.65f;
 

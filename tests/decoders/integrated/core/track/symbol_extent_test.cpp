@@ -106,8 +106,8 @@ TEST(SymbolExtent, NoTemplateOnAnEmptyFrame) {
   ctx.image = IntgWholeImage(blank.Pixels().data(), blank.Width(), blank.Height(), blank.Width());
   ctx.segment = {{250, 240}, {390, 240}};
   EXPECT_TRUE(IntgIsRegionDecoded(ctx, 12));
-  for (const auto direction : {IntgLineDirection::Vertical, IntgLineDirection::DiagonalDownRight,
-                               IntgLineDirection::DiagonalDownLeft}) {
+  for (const auto direction :
+       {IntgLineDirection::Vertical, IntgLineDirection::DiagonalDownRight, IntgLineDirection::DiagonalDownLeft}) {
     ctx.line.direction = direction;
     ctx.segment = {{250, 200}, {330, 280}};
     EXPECT_TRUE(IntgIsRegionDecoded(ctx, 12));

@@ -56,16 +56,17 @@ struct BarScene {
   double Radians() const { return shot.angle * std::numbers::pi / 180; }
 
   // The frame point of a place on the symbol: along its axis from its left end in modules, across it from its middle
-  // in pixels (positive towards the bars' lower end as printed).
+  // in pixels (positive towards the bars' lower end as printed). The renderer's pixel x spans [x, x + 1), while the
+  // engine puts pixel centres on whole coordinates: hence the half pixel.
   IntgPointF At(double alongModules, double acrossPixels) const {
     const double along = (alongModules - symbolModules / 2) * shot.moduleSize;
     const double c = std::cos(Radians()), s = std::sin(Radians());
-    return {static_cast<float>(shot.centre.x + along * c - acrossPixels * s),
-            static_cast<float>(shot.centre.y + along * s + acrossPixels * c)};
+    return {static_cast<float>(shot.centre.x + along * c - acrossPixels * s - 0.5),
+            static_cast<float>(shot.centre.y + along * s + acrossPixels * c - 0.5)};
   }
   // How far across the symbol a frame point lies, in pixels from its middle line.
   double Across(double x, double y) const {
-    return (y - shot.centre.y) * std::cos(Radians()) - (x - shot.centre.x) * std::sin(Radians());
+    return (y + 0.5 - shot.centre.y) * std::cos(Radians()) - (x + 0.5 - shot.centre.x) * std::sin(Radians());
   }
   double Across(Point p) const { return Across(p.x, p.y); }
   double Across(IntgPointF p) const { return Across(p.x, p.y); }
