@@ -113,7 +113,7 @@ void IntgTrackerInitStep(IntgScanTracker& t) {
   const Point c0 = t.ctx->quad[0], c1 = t.ctx->quad[1];
   IntgPointF step;
   if (c0 != c1) {
-    const float parts = static_cast<float>(lattice.maxPerColumn + 1);
+    const float parts = static_cast<float>(std::max(lattice.maxPerColumn + 1, 1));
     step = {static_cast<float>(c0.x - c1.x) / parts, static_cast<float>(c0.y - c1.y) / parts};
   } else {
     const Point a = t.ctx->segment.start, b = t.ctx->segment.end;

@@ -106,6 +106,7 @@ void ChooseLevels(IntgScanTracker& t) {
 }
 
 bool Restart(IntgScanTracker& t) {
+  if (t.ctx == nullptr) return false;
   const float length = TrackLength(TrackLineVector(t.line));
   const float module = length * t.moduleFraction;
   t.moduleMilli = SaturatingTrunc(module * 1000.0f);
@@ -285,6 +286,7 @@ int DecodeOffsets(IntgScanTracker& t) {
 }  // namespace
 
 void IntgTrackerSampleProfile(IntgScanTracker& t) {
+  if (t.ctx == nullptr) return;
   const IntgPointF step = TrackPointScaled(TrackLineVector(t.line), t.stepFraction);
   t.stepX = step.x;
   t.stepY = step.y;
@@ -304,6 +306,7 @@ void IntgTrackerSampleProfile(IntgScanTracker& t) {
 }
 
 void IntgTrackerFilterProfile(IntgScanTracker& t) {
+  if (t.ctx == nullptr) return;
   const int spm = t.samplesPerModule;
   const int len = std::min(t.sampleCount, static_cast<int>(t.samples.size()));
   const int n = std::clamp(std::min(t.profileLength, len - 2 * spm), 0, static_cast<int>(t.profile.size()));
