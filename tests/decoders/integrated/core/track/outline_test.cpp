@@ -56,7 +56,8 @@ TEST(QuadSides, TheOutlineOfATrackedSymbolAndTheCompositeSearchBesideIt) {
   BarScene scene(BarWidths(kSymbol), 20, {.moduleSize = 3, .angle = -6});
   scene.Develop();
   scene.ctx.line.direction = IntgLineDirection::Horizontal;
-  scene.ctx.segment = {{scene.shot.centre.x - 40, scene.shot.centre.y}, {scene.shot.centre.x + 40, scene.shot.centre.y}};
+  scene.ctx.segment = {{scene.shot.centre.x - 40, scene.shot.centre.y},
+                       {scene.shot.centre.x + 40, scene.shot.centre.y}};
   ASSERT_FALSE(IntgIsRegionDecoded(scene.ctx, 12));
   const std::vector<int> values = Code128Values(BarWidths(kSymbol));
   const int columns = static_cast<int>(values.size()) + 2;

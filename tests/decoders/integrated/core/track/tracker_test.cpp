@@ -145,6 +145,63 @@ TEST(Tracker, TheThreeOffsetModeMakesAtMostNineReadings) {
   EXPECT_EQ(reader.t.lateralOffset, 0);
 }
 
+TEST(Tracker, MeasuresTheModulesOfTheCharacterRead) {
+  SettingsScope settings;
+  BarScene scene = Code128Scene();
+  Code128Tracker reader(scene.ctx);
+  std::array<int32_t, 8> widths{}, positions{}, marks{};
+  reader.t.widthsOut = widths;
+  reader.t.modulePositions = positions;
+  reader.t.valuesOut = marks;
+  const int index = 3;
+  reader.t.line = CharacterLine(scene, index);
+  const int value = IntgTrackerDecode(reader.t);
+  ASSERT_EQ(value, Code128Values(BarWidths(kCode128))[index]);
+  const auto& pattern = code128::kPatterns[value];
+  ASSERT_EQ(reader.t.lastEdge, reader.t.firstEdge + code128::kCharacterElements);  // its seventh edge
+  const int32_t k = IntgTrackerModuleSize(reader.t, 16384);                        // within a quarter module
+  ASSERT_GT(k, 0);
+  EXPECT_NEAR(k * (reader.t.edges[reader.t.lastEdge] - reader.t.edges[reader.t.firstEdge]) / 65536.0, 11, 0.05);
+  for (int i = 0; i + 1 < code128::kCharacterElements; ++i) EXPECT_EQ(widths[i + 1], pattern[i] + pattern[i + 1]) << i;
+  IntgTrackerPairModules(reader.t);
+  for (int i = 0; i + 1 < code128::kCharacterElements; ++i) EXPECT_EQ(widths[i], pattern[i] + pattern[i + 1]) << i;
+
+  // The expected module positions of the edges realign the line onto them and give the element widths.
+  int at = 0;
+  for (int i = 0; i <= code128::kCharacterElements; ++i) {
+    positions[i] = at;
+    if (i < code128::kCharacterElements) at += pattern[i];
+  }
+  const IntgLineF before = reader.t.line;
+  ASSERT_TRUE(IntgTrackerRealign(reader.t));
+  EXPECT_NEAR(reader.t.line.start.x, before.start.x, 1.0);
+  EXPECT_NEAR(reader.t.line.end.x, before.end.x, 3.0);
+  IntgTrackerComputeWidths(reader.t);
+  for (int i = 0; i < code128::kCharacterElements; ++i) EXPECT_EQ(marks[i], pattern[i]) << i;
+  // One-module elements show the print's full contrast: their extremes set the threshold levels.
+  EXPECT_GT(reader.t.thresholdA, reader.t.thresholdB);
+  EXPECT_EQ(reader.t.levelReference, (reader.t.thresholdA + reader.t.thresholdB) >> 1);
+
+  reader.t.lastEdge = reader.t.firstEdge;  // no span
+  EXPECT_EQ(IntgTrackerModuleSize(reader.t, 0), -1);
+}
+
+TEST(Tracker, ProbesTheQuietZoneBeforeALine) {
+  SettingsScope settings;
+  BarScene scene = Code128Scene(0);
+  Code128Tracker reader(scene.ctx);
+  reader.t.gain = 7;
+  reader.t.fineModules = false;
+  // The start character has the quiet zone before it; a data character has a space of a few samples.
+  EXPECT_EQ(IntgTrackerSetLine(reader.t, false, 20, 8, CharacterLine(scene, 0)), IntgQuietZone::Long);
+  EXPECT_EQ(IntgTrackerSetLine(reader.t, false, 20, 15, CharacterLine(scene, 4)), IntgQuietZone::Short);
+  // Read backwards from beyond the stop: the line comes back in its own direction.
+  const IntgLineF backwards{scene.At(123, 0), scene.At(112, 0)};
+  EXPECT_EQ(IntgTrackerSetLine(reader.t, false, 20, 8, backwards), IntgQuietZone::Long);
+  EXPECT_EQ(IntgTrackerSetLine(reader.t, true, 20, 8, TrackLineReversed(backwards)), IntgQuietZone::Long);
+  EXPECT_EQ(reader.t.line, TrackLineReversed(backwards));
+}
+
 // ---- Run extraction ----
 
 // The character's edges within the profile, in 1/64 sample, without the list's closing entries.
