@@ -54,6 +54,53 @@ TEST(Tracker, ReadsACharacterAndMovesTheLineOntoIt) {
   }
 }
 
+// Each way of sampling alone: parallel lines, one line, and a swath along the bars that the line crosses.
+TEST(Tracker, EverySamplerReadsTheCharacters) {
+  SettingsScope settings;
+  BarScene scene = Code128Scene(9);
+  const std::vector<int> values = Code128Values(BarWidths(kCode128));
+  struct Case {
+    int singleLine;
+    int swath;
+  };
+  for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{0, 1}}) {
+    IntgEngineSettings()[IntgSetting::TrackerSingleLine] = c.singleLine;
+    IntgEngineSettings()[IntgSetting::SwathSampler] = c.swath;
+    for (int index = 1; index <= 9; ++index) {
+      Code128Tracker reader(scene.ctx);
+      reader.t.line = CharacterLine(scene, index);
+      EXPECT_EQ(IntgTrackerDecode(reader.t), values[index]) << c.singleLine << c.swath << " " << index;
+    }
+  }
+}
+
+// Fine modules that no threshold level reads: the last resort extracts runs and places the ends itself.
+TEST(Tracker, TheLastResortReadsFineModules) {
+  SettingsScope settings;
+  BarScene scene(BarWidths(kCode128), 40, {.moduleSize = 1.1, .angle = 3});
+  scene.Develop();
+  const std::vector<int> values = Code128Values(BarWidths(kCode128));
+  const std::array<float, 1> hopeless{0.98f};
+  int read = 0;
+  for (const bool allowed : {false, true}) {
+    for (int index = 1; index <= 9; ++index) {
+      Code128Tracker reader(scene.ctx);
+      reader.t.customLevels = hopeless;
+      reader.t.customLevelCount = 1;
+      reader.t.lastResortAllowed = allowed;
+      reader.t.line = CharacterLine(scene, index);
+      const int value = IntgTrackerDecode(reader.t);
+      if (!allowed) {
+        EXPECT_EQ(value, -1) << index;
+      } else {
+        EXPECT_TRUE(value == values[index] || value == -1) << index;
+        read += value == values[index];
+      }
+    }
+  }
+  EXPECT_GE(read, 7);
+}
+
 TEST(Tracker, TriesItsLevelsInOrder) {
   SettingsScope settings;
   BarScene scene = Code128Scene();
