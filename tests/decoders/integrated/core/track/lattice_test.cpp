@@ -131,6 +131,28 @@ TEST_P(LatticeWalk, OneSeedFillsEveryColumnAndTheVotesGiveTheSymbol) {
 
 INSTANTIATE_TEST_SUITE_P(Scratch, LatticeWalk, testing::Bool());
 
+// A host stop inside a reader is an exception that leaves through the walk and the tracker.
+int readsBeforeStop = 0;
+int StopAfterAFewReads(IntgScanTracker& t) {
+  if (++readsBeforeStop == 5) throw IntgDecodeStopped{};
+  return ReadCode128Character(t);
+}
+
+TEST(LatticeWalk, AStopInsideAReaderUnwindsTheWalk) {
+  SettingsScope settings;
+  BarScene scene = TiltedSymbol(false);
+  const std::vector<int> values = Code128Values(BarWidths(kSymbol));
+  LatticeReader walker(scene, static_cast<int>(values.size()));
+  walker.reader.t.decode = StopAfterAFewReads;
+  readsBeforeStop = 0;
+  EXPECT_THROW(walker.Walk(CharacterLine(scene, kSeedColumn - 1), 0), IntgDecodeStopped);
+  EXPECT_EQ(readsBeforeStop, 5);
+  // The tracker is fit for the next decode.
+  walker.reader.t.decode = ReadCode128Character;
+  walker.Walk(CharacterLine(scene, kSeedColumn - 1), 0);
+  EXPECT_EQ(walker.Votes(), values);
+}
+
 TEST(LatticeColumns, TheBestPlacedCellGivesTheBarEnds) {
   SettingsScope settings;
   BarScene scene = TiltedSymbol(false);
