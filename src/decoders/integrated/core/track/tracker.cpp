@@ -92,17 +92,23 @@ void SampleSwath(IntgScanTracker& t, IntgPointF start, std::span<int32_t> out) {
 
 bool ContrastTooLow(const IntgScanTracker& t) { return t.profileMax - t.profileMin < t.minContrast * (t.gain - 2); }
 
-void ChooseLevels(IntgScanTracker& t) {
+// The list in force, and where a search other than for the character's ends starts in it: at the last level of the
+// table (its index in the list, which lacks the extraction level when run extraction is off).
+int ChooseLevels(IntgScanTracker& t) {
+  constexpr int kLastTableLevel = 3;
   if (!t.customLevels.empty()) {
     t.levelList = t.customLevels;
     t.levelCount = std::clamp(t.customLevelCount, 0, static_cast<int>(t.customLevels.size()));
-  } else if (!Settings().On(IntgSetting::TrackerRunExtraction)) {
+    return kLastTableLevel;
+  }
+  if (!Settings().On(IntgSetting::TrackerRunExtraction)) {
     t.levelList = std::span(kLevels).subspan(1);
     t.levelCount = t.customLevelCount != 0 ? 1 : 3;
-  } else {
-    t.levelList = kLevels;
-    t.levelCount = t.customLevelCount != 0 ? 1 : 4;
+    return kLastTableLevel - 1;
   }
+  t.levelList = kLevels;
+  t.levelCount = t.customLevelCount != 0 ? 1 : 4;
+  return kLastTableLevel;
 }
 
 bool Restart(IntgScanTracker& t) {
@@ -120,8 +126,8 @@ bool Restart(IntgScanTracker& t) {
   IntgTrackerProfileRange(t);
   if (!t.valuesOut.empty()) t.valuesOut[0] = -1;
   if (ContrastTooLow(t)) return false;
-  ChooseLevels(t);
-  t.levelIndex = t.mode != kIntgTrackSearchEnds ? 3 : 0;
+  const int lastLevel = ChooseLevels(t);
+  t.levelIndex = t.mode != kIntgTrackSearchEnds ? lastLevel : 0;
   return true;
 }
 

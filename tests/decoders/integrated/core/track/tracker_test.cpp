@@ -101,6 +101,28 @@ TEST(Tracker, TheLastResortReadsFineModules) {
   EXPECT_GE(read, 7);
 }
 
+// Searching pairs rather than ends: the window starts at the default first edge of the last level's edges, under
+// either setting of run extraction.
+TEST(Tracker, ThePairSearchReadsFromTheDefaultFirstEdge) {
+  SettingsScope settings;
+  BarScene scene = Code128Scene();
+  const std::vector<int> values = Code128Values(BarWidths(kCode128));
+  for (const int run : {0, 1}) {
+    IntgEngineSettings()[IntgSetting::TrackerRunExtraction] = run;
+    for (int index = 2; index <= 6; ++index) {
+      Code128Tracker reader(scene.ctx);
+      reader.t.mode = kIntgTrackNextPair;
+      reader.t.endSearch = 0;
+      // Without lead samples the profile starts half a module before the character, in the space before it: its
+      // first bar begins at edge 1.
+      reader.t.leadSamples = 0;
+      reader.t.line = {scene.At(11.0 * index - 1.5, 0), scene.At(11.0 * index + 9.5, 0)};
+      EXPECT_EQ(IntgTrackerDecode(reader.t), values[index]) << run << " " << index;
+      EXPECT_EQ(reader.t.level, 0.65f);
+    }
+  }
+}
+
 TEST(Tracker, TriesItsLevelsInOrder) {
   SettingsScope settings;
   BarScene scene = Code128Scene();
