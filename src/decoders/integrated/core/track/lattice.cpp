@@ -14,8 +14,12 @@ constexpr float kLongestRowStep2 = 100.0f;  // squared pixels; a longer step is 
 constexpr float kShortestRowStep2 = 9.0f;   // a shorter one is stretched to 3 pixels
 constexpr uint8_t kStatusOpen = 2;          // the end status of the side a column move opens
 
+// The queue keeps rows and columns in signed bytes.
+constexpr int kMostRowsOrColumns = 127;
+
 bool Fits(const IntgTrackLattice& lattice) {
-  return lattice.rows > 0 && lattice.columns > 2 &&
+  return lattice.rows > 0 && lattice.columns > 2 && lattice.rows <= kMostRowsOrColumns &&
+         lattice.columns <= kMostRowsOrColumns &&
          lattice.cells.size() >= static_cast<size_t>(lattice.rows + 1) * lattice.columns &&
          lattice.columnCounts.size() >= static_cast<size_t>(lattice.columns - 2);
 }
