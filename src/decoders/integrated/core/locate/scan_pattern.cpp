@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <vector>
 
 #include "decoders/integrated/core/image/image.h"
@@ -132,7 +133,25 @@ void BuildBisectionPlans(const ImageDescriptor& image, const IntgSettings& setti
   }
 }
 
-// The grey values along a line into module.line; the count.
+void ReadSamples(IntgLineDirection direction, Point start, std::span<int32_t> out) {
+  const ImageDescriptor& image = module.image;
+  switch (direction) {
+    case IntgLineDirection::Horizontal:
+      IntgReadRow(image, start.x, start.y, out);
+      break;
+    case IntgLineDirection::Vertical:
+      IntgReadColumn(image, start.x, start.y, out);
+      break;
+    case IntgLineDirection::DiagonalDownRight:
+      IntgReadDiagonalRight(image, start.x, start.y, out);
+      break;
+    case IntgLineDirection::DiagonalDownLeft:
+      IntgReadDiagonalLeft(image, start.x, start.y, out);
+      break;
+  }
+}
+
+// The grey values along a whole line, from its start to the border, into module.line; the count.
 int ReadLine(IntgLineDirection direction, Point start) {
   const ImageDescriptor& image = module.image;
   int n = 0;
@@ -151,21 +170,7 @@ int ReadLine(IntgLineDirection direction, Point start) {
       break;
   }
   n = std::clamp(n, 0, module.longest);
-  const auto out = std::span(module.line).first(static_cast<size_t>(n));
-  switch (direction) {
-    case IntgLineDirection::Horizontal:
-      IntgReadRow(image, 0, start.y, out);
-      break;
-    case IntgLineDirection::Vertical:
-      IntgReadColumn(image, start.x, 0, out);
-      break;
-    case IntgLineDirection::DiagonalDownRight:
-      IntgReadDiagonalRight(image, start.x, start.y, out);
-      break;
-    case IntgLineDirection::DiagonalDownLeft:
-      IntgReadDiagonalLeft(image, start.x, start.y, out);
-      break;
-  }
+  ReadSamples(direction, start, std::span(module.line).first(static_cast<size_t>(n)));
   return n;
 }
 
@@ -283,7 +288,7 @@ std::optional<Point> SegmentStart(const IntgDecodeContext& ctx, int32_t a, int32
       break;
     }
   }
-  const Point last = first + step * (n - 1);
+  const Point last = first + step * n;  // one beyond the segment, as the frame test has it
   const Rect frame{0, 0, w - 1, h - 1};
   if (!frame.Contains(first) || !frame.Contains(last)) return std::nullopt;
   return first;
@@ -308,20 +313,23 @@ bool IntgScanPatternInit(IntgDecodeParams& request) {
     BuildBisectionPlans(image, settings);
   }
 
-  const auto length = static_cast<size_t>(module.longest);
-  module.line.assign(length, 0);
-  module.sharp.assign(length + 2, 0);
-  module.smooth.assign(length + 2, 0);
-  const int levels = static_cast<int>(module.levels.size());
-  module.lists.Allocate(levels, module.longest + 18);
-  if (request.stackedL1Options != kIntgSlotOff) module.segmentLists.Allocate(levels, kSegmentListLength);
-  if (request.upcEanOptions != kIntgSlotOff && settings.On(IntgSetting::UpcEanCollection)) {
-    module.upcEanBuffer.assign(kUpcEanBufferFloats, 0.0f);
+  try {
+    const auto length = static_cast<size_t>(module.longest);
+    module.line.assign(length, 0);
+    module.sharp.assign(length + 2, 0);
+    module.smooth.assign(length + 2, 0);
+    const int levels = static_cast<int>(module.levels.size());
+    module.lists.Allocate(levels, module.longest + 18);
+    if (request.stackedL1Options != kIntgSlotOff) module.segmentLists.Allocate(levels, kSegmentListLength);
+    if (request.upcEanOptions != kIntgSlotOff && settings.On(IntgSetting::UpcEanCollection)) {
+      module.upcEanBuffer.assign(kUpcEanBufferFloats, 0.0f);
+    }
+    module.sharpMap = BuildMap(kSharpMap);
+    module.smoothMap = BuildMap(kSmoothMap);
+  } catch (const std::bad_alloc&) {
+    return false;  // the session ends the decode and calls destroy
   }
-  module.sharpMap = BuildMap(kSharpMap);
-  module.smoothMap = BuildMap(kSmoothMap);
-  IntgFineScanSetup(request);
-  return true;
+  return IntgFineScanSetup(request);
 }
 
 bool IntgScanPatternRun(IntgDecodeContext& ctx) {
@@ -345,14 +353,7 @@ bool IntgScanPatternRun(IntgDecodeContext& ctx) {
 }
 
 void IntgScanPatternDestroy(IntgDecodeParams&) {
-  module.line = {};
-  module.sharp = {};
-  module.smooth = {};
-  module.lists = {};
-  module.segmentLists = {};
-  module.upcEanBuffer = {};
-  module.sharpMap = {};
-  module.smoothMap = {};
+  module = ScanPatternModule();  // a fresh module: the buffers go back to the heap
   IntgFineScanRelease();
 }
 

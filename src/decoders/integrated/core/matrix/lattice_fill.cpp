@@ -11,6 +11,15 @@ namespace {
 using Node = IntgLatticeFill::Node;
 
 int Index(const IntgLatticeFill& f, int r, int c) { return r * f.columns + c; }
+
+bool InLattice(const IntgLatticeFill& f, int r, int c) {
+  return r >= 0 && c >= 0 && r < f.rows && c < f.columns && f.rows * f.columns <= kIntgLatticeMaxModules;
+}
+
+// Only inner modules are ever decided: their eight neighbours lie inside the lattice.
+bool Inner(const IntgLatticeFill& f, int r, int c) {
+  return InLattice(f, r, c) && r > 0 && c > 0 && r < f.rows - 1 && c < f.columns - 1;
+}
 int32_t Value(const IntgLatticeFill& f, int r, int c) { return f.values[c + f.valueStride * r]; }
 int Magnitude(int16_t priority) { return std::abs(int{priority}); }
 
@@ -60,9 +69,12 @@ void IntgLatticeFillInit(IntgLatticeFill& f) {
   f.head = -1;
 }
 
-void IntgLatticeFillMark(IntgLatticeFill& f, int r, int c) { f.visited[Index(f, r, c)] = 1; }
+void IntgLatticeFillMark(IntgLatticeFill& f, int r, int c) {
+  if (InLattice(f, r, c)) f.visited[Index(f, r, c)] = 1;
+}
 
 void IntgLatticeFillSeed(IntgLatticeFill& f, int r0, int c0, int r1, int c1) {
+  if (!InLattice(f, r0, c0) || !InLattice(f, r1, c1)) return;
   IntgLatticeFillMark(f, r0, c0);
   const int32_t difference = std::abs(Value(f, r1, c1) - Value(f, r0, c0));
   IntgLatticeQueuePush(f, r1, c1, static_cast<int16_t>(difference));
@@ -71,6 +83,7 @@ void IntgLatticeFillSeed(IntgLatticeFill& f, int r0, int c0, int r1, int c1) {
 // The list runs from the largest |priority| down; a new node goes before the first that is not larger, a listed one
 // moves only past neighbours its new priority passes.
 void IntgLatticeQueuePush(IntgLatticeFill& f, int r, int c, int16_t priority) {
+  if (!Inner(f, r, c)) return;
   const int i = Index(f, r, c);
   if (f.visited[i]) return;
   Node& node = f.nodes[i];
@@ -172,14 +185,18 @@ IntgBlockStats IntgLatticeBlockStats(const int32_t* values, int32_t stride, int 
 namespace {
 
 constexpr int kBlock = 6;
+// Ranges in value units before the fraction bits.
+constexpr int32_t kFlatBlockRange = 6;  // below this a block takes the lattice's middle as its threshold
+constexpr int32_t kModerateRange = 24;  // from here the band of doubt widens from 1/8 to 1/4 of the range
+constexpr int32_t kHighRange = 48;      // and from here by a further 1/8
 
 // A band of doubt around the threshold, wider for a block of high contrast; inside it a module is dark when it lies
 // below the mean of its four neighbours.
 void ClassifyBlock(const int32_t* values, int32_t stride, int32_t fractionBits, const IntgBlockStats& stats,
                    uint8_t* out, int32_t outStride, int rows, int cols) {
   const int32_t range = stats.max - stats.min;
-  int32_t band = range < (24 << fractionBits) ? range >> 3 : range >> 2;
-  if (range >= (48 << fractionBits)) band += range >> 3;
+  int32_t band = range < (kModerateRange << fractionBits) ? range >> 3 : range >> 2;
+  if (range >= (kHighRange << fractionBits)) band += range >> 3;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       const int32_t* v = values + c + stride * r;
@@ -224,7 +241,7 @@ void IntgLatticeBlockPass(const IntgLatticeFill& f) {
       const int x = BlockStart(bx, innerColumns);
       const int32_t* block = inner + x + f.valueStride * y;
       IntgBlockStats stats = IntgLatticeBlockStats(block, f.valueStride, blockRows, blockColumns);
-      if (stats.max - stats.min < (6 << f.fractionBits)) stats.threshold = overall;
+      if (stats.max - stats.min < (kFlatBlockRange << f.fractionBits)) stats.threshold = overall;
       ClassifyBlock(block, f.valueStride, f.fractionBits, stats, f.output + x + f.outputStride * y, f.outputStride,
                     blockRows, blockColumns);
     }

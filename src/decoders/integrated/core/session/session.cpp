@@ -1,6 +1,7 @@
 #include "decoders/integrated/core/session/session.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -17,14 +18,24 @@ namespace {
 constexpr int kPasses = 64;
 constexpr uint64_t kCurrentPass = uint64_t{1} << 63;
 constexpr uint64_t kEveryPass = ~uint64_t{0};
+
+// A pass mask has the first pass in its top bit.
+constexpr uint64_t InPass(int pass) { return kCurrentPass >> pass; }
+
 // Every pass at first, then every second, then every third: 25 of the 64.
-constexpr uint64_t kThinningPasses = 0xFAA4924924924924;
+constexpr uint64_t ThinningPasses() {
+  uint64_t mask = 0;
+  int pass = 0;
+  for (; pass < 5; ++pass) mask |= InPass(pass);
+  for (pass = 6; pass <= 10; pass += 2) mask |= InPass(pass);
+  for (pass = 13; pass < kPasses; pass += 3) mask |= InPass(pass);
+  return mask;
+}
+constexpr uint64_t kThinningPasses = ThinningPasses();
+static_assert(kThinningPasses == 0xFAA4924924924924 && std::popcount(kThinningPasses) == 25);
 
 // A stretched copy loses a pixel on every side to its 3 x 3 mean.
 constexpr int kStretchMargin = 2;
-
-constexpr int PassCount(uint64_t mask) { return __builtin_popcountll(mask); }
-static_assert(PassCount(kThinningPasses) == 25);
 
 bool AnyLinearSymbology(const IntgDecodeParams& r) {
   const IntgSymbologySlot slots[] = {
@@ -93,7 +104,8 @@ Slots Schedule(const IntgDecodeParams& request, const IntgSubEngineSet& subEngin
 
 IntgSessionStatus CheckRequest(const IntgDecodeParams& request, const IntgSettings& settings) {
   if (!IntgGlobal().initialised) return IntgSessionStatus::NotInitialised;
-  if (request.pixels == nullptr || request.stride == 0 || request.width == 0 || request.height == 0) {
+  // Rows must not overlap, nor sizes be negative, for any reader to stay inside the pixels.
+  if (request.pixels == nullptr || request.width <= 0 || request.height <= 0 || request.stride < request.width) {
     return IntgSessionStatus::InvalidImage;
   }
   if (!settings.prefilterProgram.empty()) {

@@ -235,6 +235,8 @@ TEST_F(Session, RefusesAnIncompleteRequestBeforeAnythingRuns) {
       {[](IntgDecodeParams& r) { r.pixels = nullptr; }, IntgSessionStatus::InvalidImage},
       {[](IntgDecodeParams& r) { r.stride = 0; }, IntgSessionStatus::InvalidImage},
       {[](IntgDecodeParams& r) { r.height = 0; }, IntgSessionStatus::InvalidImage},
+      {[](IntgDecodeParams& r) { r.width = -8; }, IntgSessionStatus::InvalidImage},
+      {[](IntgDecodeParams& r) { r.stride = r.width - 1; }, IntgSessionStatus::InvalidImage},  // rows would overlap
       {[](IntgDecodeParams& r) { r.onResult = nullptr; }, IntgSessionStatus::NoResultCallback},
       {[](IntgDecodeParams& r) { r.mayContinue = nullptr; }, IntgSessionStatus::NoMayContinue},
       {[](IntgDecodeParams& r) { r.notify = nullptr; }, IntgSessionStatus::NoNotify},
