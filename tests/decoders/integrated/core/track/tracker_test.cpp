@@ -452,6 +452,86 @@ TEST(EdgeOperations, InsertStaysInsideTheList) {
   EXPECT_EQ(IntgInsertEdgeAt(e, 0, 10, 0), -1);
 }
 
+// A character of 7 edges and 11 modules at 5 samples each: expected from 1600 to 5120 (1/64 sample).
+struct HandEdges {
+  explicit HandEdges(std::vector<int32_t> list) : edges(std::move(list)) {
+    t.edges = edges;
+    t.edgeCount = static_cast<int>(edges.size());
+    t.leadSamples = 30;
+    t.samplesPerModule = 5;
+    t.edgesPerChar = 7;
+    t.modulesPerChar = 11;
+    t.defaultFirstEdge = 1;
+    t.stepFraction = 1.0f / 55;
+    t.tolerance = 0.1f;
+    t.moduleMilli = 3000;
+  }
+  std::vector<int32_t> edges;
+  IntgScanTracker t;
+};
+
+TEST(DefaultHook, PlacesTheCharactersEndsWhereTheyAreExpected) {
+  struct Case {
+    std::vector<int32_t> edges;
+    int endSearch;
+    int result;
+    int first;
+    int last;
+  };
+  const std::vector<int32_t> aligned{0, 1000, 1300, 1620, 2300, 2900, 3300, 4000, 4500, 5100, 6000, 6400};
+  const Case cases[] = {
+      {aligned, kIntgFindLeftEnd | kIntgFindRightEnd, kIntgHookAccepted, 3, 9},
+      {aligned, kIntgFindLeftEnd, kIntgHookAccepted, 3, 9},
+      {aligned, kIntgFindRightEnd, kIntgHookAccepted, 3, 9},
+      {aligned, 0, kIntgHookSpanOff, 1, 7},  // the default first edge, whose span is short
+      {{0, 1000, 1300, 1620, 1800, 1900, 2300, 2900, 3300, 4000, 4500, 5100, 6000, 6400},
+       kIntgFindLeftEnd | kIntgFindRightEnd,
+       kIntgHookEndsNotPlaced,
+       -1,
+       -1},  // a bar too many: 8 edges apart
+      {{0, 1000, 1300, 1620, 2300, 2900, 3300, 4000, 4500, 5600, 6000, 6400},
+       kIntgFindLeftEnd | kIntgFindRightEnd,
+       kIntgHookEndsNotPlaced,
+       -1,
+       -1},  // no edge within a module of the expected end
+      {{0, 1620, 2300}, kIntgFindLeftEnd, kIntgHookTooFewEdges, -1, -1},
+  };
+  for (const Case& c : cases) {
+    HandEdges h(c.edges);
+    h.t.endSearch = c.endSearch;
+    EXPECT_EQ(IntgTrackerDefaultHook(h.t), c.result) << c.endSearch;
+    if (c.result == kIntgHookAccepted || c.result == kIntgHookSpanOff) {
+      EXPECT_EQ(h.t.firstEdge, c.first) << c.endSearch;
+      EXPECT_EQ(h.t.lastEdge, c.last) << c.endSearch;
+    }
+  }
+}
+
+TEST(DefaultHook, TheFineModuleHookSnapsAndInsertsEnds) {
+  // Both ends near where they are expected.
+  HandEdges both({0, 1650, 2000, 2300, 2900, 3300, 4000, 5100, 6000});
+  both.t.endSearch = kIntgFindLeftEnd | kIntgFindRightEnd;
+  EXPECT_EQ(IntgTrackerFindEnds(both.t), kIntgHookAccepted);
+  EXPECT_EQ(both.t.firstEdge, 1);
+  EXPECT_EQ(both.t.lastEdge, 7);
+
+  // The far end a little off: drawn a quarter of the way towards a character's width from the first.
+  HandEdges near({0, 1650, 2000, 2300, 2900, 3300, 4000, 5100, 6000});
+  near.t.endSearch = kIntgFindLeftEnd;
+  EXPECT_EQ(IntgTrackerFindEnds(near.t), kIntgHookAccepted);
+  EXPECT_EQ(near.t.lastEdge, 7);
+  EXPECT_EQ(near.edges[7], (3 * 5100 + 1650 + 3520) >> 2);
+
+  // No edge near the expected start: one is put there, and the last is written a character's width on.
+  HandEdges missing({0, 2000, 2300, 2900, 3300, 4000, 5100, 5500, 6000});
+  missing.t.endSearch = kIntgFindLeftEnd;
+  EXPECT_EQ(IntgTrackerFindEnds(missing.t), kIntgHookAccepted);
+  EXPECT_EQ(missing.t.firstEdge, 1);
+  EXPECT_EQ(missing.edges[1], 1600);
+  EXPECT_EQ(missing.t.lastEdge, 7);
+  EXPECT_EQ(missing.edges[7], 1600 + 3520);
+}
+
 TEST(Arbitration, ReadingsAreWeighedByOffsetThenByLevel) {
   const auto line = [](float x) { return IntgLineF{{x, 0}, {x + 10, 0}}; };
   std::array<IntgLineF, 9> lines{};
