@@ -98,12 +98,20 @@ TEST(SymbolExtent, AShortSegmentFailsWithAStubAcrossTheScanLine) {
   EXPECT_TRUE(IntgIsRegionDecoded(ctx, 12));
 }
 
-TEST(SymbolExtent, NoTemplateOnAnEmptyFrame) {
-  Image blank = BlankFrame();
-  IntgDecodeContext ctx;
+// A context on an empty frame.
+struct Blank {
+  Blank() {
+    ctx.params = &request;
+    ctx.image = IntgWholeImage(frame.Pixels().data(), frame.Width(), frame.Height(), frame.Width());
+  }
+  Image frame = BlankFrame();
   IntgDecodeParams request;
-  ctx.params = &request;
-  ctx.image = IntgWholeImage(blank.Pixels().data(), blank.Width(), blank.Height(), blank.Width());
+  IntgDecodeContext ctx;
+};
+
+TEST(SymbolExtent, NoTemplateOnAnEmptyFrame) {
+  Blank blank;
+  IntgDecodeContext& ctx = blank.ctx;
   ctx.segment = {{250, 240}, {390, 240}};
   EXPECT_TRUE(IntgIsRegionDecoded(ctx, 12));
   for (const auto direction :
@@ -161,11 +169,8 @@ TEST(CornerRefinement, TheRotatedCrossSegmentTurnsByTheAngle) {
 }
 
 TEST(ModuleToImage, TheSecondSearchSegmentStaysInTheFrame) {
-  Image blank = BlankFrame();
-  IntgDecodeContext ctx;
-  IntgDecodeParams request;
-  ctx.params = &request;
-  ctx.image = IntgWholeImage(blank.Pixels().data(), blank.Width(), blank.Height(), blank.Width());
+  Blank blank;
+  IntgDecodeContext& ctx = blank.ctx;
   ctx.line.direction = IntgLineDirection::Horizontal;
   ctx.segment = {{200, 100}, {240, 100}};
   IntgScanSegment out;
