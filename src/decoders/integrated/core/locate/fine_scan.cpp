@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "base/static_vector.h"
@@ -304,11 +305,15 @@ int32_t IntgOtsuThreshold(std::span<const int32_t> values) {
 
 bool IntgFineScanSetup(const IntgDecodeParams& request) {
   IntgFineScanRelease();
-  const size_t longest = static_cast<size_t>(std::max(request.width, request.height));
-  module.line.assign(longest, 0);
-  module.work.assign(longest, 0);
-  module.contrast[0].assign(static_cast<size_t>((request.height >> 7) + 1), -1);
-  module.contrast[1].assign(static_cast<size_t>((request.width >> 7) + 1), -1);
+  try {
+    const size_t longest = static_cast<size_t>(std::max(request.width, request.height));
+    module.line.assign(longest, 0);
+    module.work.assign(longest, 0);
+    module.contrast[0].assign(static_cast<size_t>((request.height >> 7) + 1), -1);
+    module.contrast[1].assign(static_cast<size_t>((request.width >> 7) + 1), -1);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   module.code39 = request.code39Options != kIntgSlotOff &&
                   (request.code39Options & kCode39VariantBits) != kCode39VariantWithoutReader;
   module.pdf417 = request.pdf417Options != kIntgSlotOff;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <span>
 
 #include "decoders/integrated/core/image/image.h"
@@ -286,6 +287,25 @@ void BuildPlans(const ImageDescriptor& image, const IntgSettings& settings) {
   }
 }
 
+// Everything a run call uses, so that it allocates nothing.
+bool AllocateWork(const ImageDescriptor& image) {
+  try {
+    const size_t longest = static_cast<size_t>(std::max(image.width, image.height));
+    module.gradient.assign(longest, 0);
+    for (auto& e : module.edges) {
+      e.falling.reserve(longest);
+      e.rising.reserve(longest);
+    }
+    module.scan.segments.clear();
+    module.scan.segments.reserve(kIntgMostSegments);
+    module.buckets[Axis(IntgScanAxis::Rows)].assign(static_cast<size_t>(image.width), 0);
+    module.buckets[Axis(IntgScanAxis::Columns)].assign(static_cast<size_t>(image.height), 0);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 void Release() {
   if (const auto free = IntgEntries().dmFreeBuffers) free();
   module.scan.segments = {};
@@ -405,17 +425,8 @@ bool IntgGridScanInit(IntgDecodeParams& request) {
   module.bandCentre = {module.cy, module.cx};
   BuildPlans(image, settings);
 
-  const size_t longest = static_cast<size_t>(std::max(image.width, image.height));
-  module.gradient.assign(longest, 0);
-  for (auto& e : module.edges) {
-    e.falling.reserve(longest);
-    e.rising.reserve(longest);
-  }
-  scan.segments.clear();
-  scan.segments.reserve(kIntgMostSegments);
+  if (!AllocateWork(image)) return false;
   for (IntgSegmentGrid& grid : scan.grids) grid = {};
-  module.buckets[Axis(IntgScanAxis::Rows)].assign(static_cast<size_t>(image.width), 0);
-  module.buckets[Axis(IntgScanAxis::Columns)].assign(static_cast<size_t>(image.height), 0);
   IntgBucketWeights(module.buckets[0].data(), image.width);
   IntgBucketWeights(module.buckets[1].data(), image.height);
   scan.gradientThreshold = image.width >= kSmallestSide && image.height >= kSmallestSide

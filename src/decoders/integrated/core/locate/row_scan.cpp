@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "decoders/integrated/core/image/image.h"
@@ -190,8 +191,12 @@ bool IntgRowScanInit(IntgDecodeParams& request) {
   // Wide enough for a row and for the bull's-eye check down a column.
   const size_t length =
       static_cast<size_t>(std::max({image.width, image.height, kIntgBullseyeLongestColumn}) + kSharpenedReach + 4);
-  for (auto* buffer : {&state.profile, &state.lower, &state.upper, &state.edges, &state.narrow, &state.sharp}) {
-    buffer->assign(length, 0);
+  try {
+    for (auto* buffer : {&state.profile, &state.lower, &state.upper, &state.edges, &state.narrow, &state.sharp}) {
+      buffer->assign(length, 0);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;  // the session ends the decode and calls destroy
   }
   state.rows = image.height;
   BuildPlans(image, IntgEngineSettings());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <vector>
 
 #include "decoders/integrated/core/image/image.h"
@@ -312,20 +313,23 @@ bool IntgScanPatternInit(IntgDecodeParams& request) {
     BuildBisectionPlans(image, settings);
   }
 
-  const auto length = static_cast<size_t>(module.longest);
-  module.line.assign(length, 0);
-  module.sharp.assign(length + 2, 0);
-  module.smooth.assign(length + 2, 0);
-  const int levels = static_cast<int>(module.levels.size());
-  module.lists.Allocate(levels, module.longest + 18);
-  if (request.stackedL1Options != kIntgSlotOff) module.segmentLists.Allocate(levels, kSegmentListLength);
-  if (request.upcEanOptions != kIntgSlotOff && settings.On(IntgSetting::UpcEanCollection)) {
-    module.upcEanBuffer.assign(kUpcEanBufferFloats, 0.0f);
+  try {
+    const auto length = static_cast<size_t>(module.longest);
+    module.line.assign(length, 0);
+    module.sharp.assign(length + 2, 0);
+    module.smooth.assign(length + 2, 0);
+    const int levels = static_cast<int>(module.levels.size());
+    module.lists.Allocate(levels, module.longest + 18);
+    if (request.stackedL1Options != kIntgSlotOff) module.segmentLists.Allocate(levels, kSegmentListLength);
+    if (request.upcEanOptions != kIntgSlotOff && settings.On(IntgSetting::UpcEanCollection)) {
+      module.upcEanBuffer.assign(kUpcEanBufferFloats, 0.0f);
+    }
+    module.sharpMap = BuildMap(kSharpMap);
+    module.smoothMap = BuildMap(kSmoothMap);
+  } catch (const std::bad_alloc&) {
+    return false;  // the session ends the decode and calls destroy
   }
-  module.sharpMap = BuildMap(kSharpMap);
-  module.smoothMap = BuildMap(kSmoothMap);
-  IntgFineScanSetup(request);
-  return true;
+  return IntgFineScanSetup(request);
 }
 
 bool IntgScanPatternRun(IntgDecodeContext& ctx) {

@@ -91,6 +91,23 @@ TEST_F(GridScanTest, FramesBelowTheSmallestSideAreNotScanned) {
   EXPECT_TRUE(corners.empty());
 }
 
+TEST_F(GridScanTest, OnlyASecondReadTellsTheHostOfASymbol) {
+  Image frame = Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = "KESTRO L", .option2 = 4}),
+                           {.moduleSize = 5, .blur = 1.0});
+  IntgEngineSettings()[IntgSetting::NarrowScanPlans] = 1;
+  IntgDecodeParams request = NothingEnabled();
+  request.dataMatrixOptions = 1;
+  IntgEntries().decodeDataMatrixQuad = [](const IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 1; };
+  IntgEntries().decodeDataMatrix = [](const IntgDmCorner&, IntgDecodeContext&, int, int) { return 1; };
+  ASSERT_EQ(Decode(frame, request, kIntgGridScanSubEngine), IntgSessionStatus::Finished);
+  EXPECT_TRUE(std::ranges::none_of(notifications, [](int code) { return code == 4; }));
+
+  IntgEntries().decodeDataMatrixQuad = [](const IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
+  notifications.clear();
+  ASSERT_EQ(Decode(frame, request, kIntgGridScanSubEngine), IntgSessionStatus::Finished);
+  EXPECT_TRUE(std::ranges::any_of(notifications, [](int code) { return code == 4; }));
+}
+
 TEST(BucketWeights, RunFromTheBordersDownToTheMiddle) {
   std::array<int32_t, 640> table{};
   IntgBucketWeights(table.data(), 640);

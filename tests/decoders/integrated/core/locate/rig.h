@@ -77,11 +77,25 @@ inline IntgDecodeParams NothingEnabled() {
   return request;
 }
 
+// What the host was told during the last decode, and after how many polls it says stop (never when negative).
+inline std::vector<int> notifications;
+inline int pollsBeforeStop = -1;
+
+// Once it has said stop, the host keeps saying it.
+inline int HostAnswer() {
+  if (pollsBeforeStop < 0) return 1;
+  if (pollsBeforeStop == 0) return kIntgHostStop;
+  --pollsBeforeStop;
+  return 1;
+}
+
 class LocateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     IntgEngineInit();
     IntgEntries() = {};
+    notifications.clear();
+    pollsBeforeStop = -1;
   }
   void TearDown() override {
     IntgEntries() = {};
@@ -102,8 +116,11 @@ class LocateTest : public ::testing::Test {
     request.centreX = request.width / 2;
     request.centreY = request.height / 2;
     request.onResult = [](const IntgResult&) {};
-    request.mayContinue = [] { return 1; };
-    request.notify = [](int) { return 1; };
+    request.mayContinue = HostAnswer;
+    request.notify = [](int code) {
+      notifications.push_back(code);
+      return 1;
+    };
     return IntgDecodeImage(request);
   }
 };

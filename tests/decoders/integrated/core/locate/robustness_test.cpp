@@ -55,12 +55,19 @@ class SearchRobustnessTest : public LocateTest {
     request.centreX = width / 2;
     request.centreY = height / 2;
     request.onResult = [](const IntgResult&) {};
-    request.mayContinue = [] { return 1; };
+    request.mayContinue = HostAnswer;
     request.notify = [](int) { return 1; };
+    const int stopAt = pollsBeforeStop;
     for (const int envelopes : {0, 1}) {
       IntgEngineSettings()[IntgSetting::RowScanEnvelope] = envelopes;
       IntgEngineSettings()[IntgSetting::NarrowScanPlans] = envelopes;
-      EXPECT_EQ(IntgDecodeImage(request), IntgSessionStatus::Finished);
+      pollsBeforeStop = stopAt;
+      const IntgSessionStatus status = IntgDecodeImage(request);
+      if (stopAt < 0) {
+        EXPECT_EQ(status, IntgSessionStatus::Finished);
+      } else {
+        EXPECT_TRUE(status == IntgSessionStatus::Finished || status == IntgSessionStatus::Stopped);
+      }
     }
   }
 };
@@ -91,6 +98,17 @@ TEST_F(SearchRobustnessTest, SymbolsCutByEachBorder) {
       SearchEverything(frame, 640, 480, 640);
     }
   }
+}
+
+TEST_F(SearchRobustnessTest, AStopAtAnyPollEndsTheSearchAndTheNextDecodeStillWorks) {
+  Image frame = Photograph(Encode({.symbology = BARCODE_MAXICODE, .data = "stop", .option1 = 4}), {.moduleSize = 5});
+  Paint(frame, Encode({.symbology = BARCODE_QRCODE, .data = "stop"}), {.moduleSize = 4, .centre = {100, 100}});
+  for (const int polls : {0, 1, 7, 60, 400, 3000}) {
+    pollsBeforeStop = polls;
+    SearchEverything(frame, 640, 480, 640);
+  }
+  pollsBeforeStop = -1;
+  SearchEverything(frame, 640, 480, 640);
 }
 
 }  // namespace

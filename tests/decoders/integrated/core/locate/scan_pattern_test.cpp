@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "decoders/integrated/core/locate/fine_scan.h"
 #include "decoders/integrated/core/locate/scan_pattern.h"
@@ -151,6 +152,36 @@ TEST_F(ScanPatternTest, NarrowPlansFanOutFromTheCentre) {
   }
   ASSERT_GE(rows.size(), 5u);
   EXPECT_EQ(std::vector<int32_t>(rows.begin(), rows.begin() + 5), (std::vector<int32_t>{240, 250, 230, 271, 209}));
+}
+
+std::vector<std::optional<IntgSegmentRuns>> segments;
+bool sentinelsBeforeSegment = false;
+
+TEST_F(ScanPatternTest, RescansASegmentBesideTheLineForTheStackedReader) {
+  Image frame = Photograph(Encode({.symbology = BARCODE_CODE128, .data = "K12"}), {.moduleSize = 3});
+  segments.clear();
+  IntgEntries().dispatchLinearScan = [](const int16_t*, uint32_t, IntgDecodeContext& ctx) {
+    if (ctx.line.direction != IntgLineDirection::Horizontal || ctx.line.position != 240 || !segments.empty()) return;
+    segments.push_back(IntgScanSegmentRuns(ctx, 250, 350, 0));
+    // The lists live only while the decode runs.
+    const auto& first = segments.front();
+    sentinelsBeforeSegment = first.has_value() && first->edgesEnd[-2 * first->pairs - 1] == INT16_MIN;
+    segments.push_back(IntgScanSegmentRuns(ctx, 250, 350, 1));
+    segments.push_back(IntgScanSegmentRuns(ctx, 250, 700, 0));  // longer than a segment can be
+  };
+  IntgDecodeParams request = NothingEnabled();
+  request.code128Options = 0;
+  request.stackedL1Options = 0;
+  ASSERT_EQ(Decode(frame, request, kIntgScanPatternSubEngine), IntgSessionStatus::Finished);
+  ASSERT_EQ(segments.size(), 3u);
+  // A span of 100 positions: a tenth of it beside the line twice over, from 32 positions before its start.
+  ASSERT_TRUE(segments[0].has_value());
+  EXPECT_EQ(segments[0]->start, (Point{218, 220}));
+  EXPECT_GT(segments[0]->pairs, 2);
+  EXPECT_TRUE(sentinelsBeforeSegment);
+  ASSERT_TRUE(segments[1].has_value());
+  EXPECT_EQ(segments[1]->start, (Point{218, 260}));
+  EXPECT_FALSE(segments[2].has_value());
 }
 
 TEST(ZoneMap, RecordsEachLevelCrossedWithHysteresis) {
