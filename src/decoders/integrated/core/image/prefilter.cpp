@@ -52,6 +52,14 @@ void IntgApplyFilterProgram(const ImageDescriptor& image, IntgFilterProgram prog
   }
 }
 
+bool IntgPreFilter(const ImageDescriptor& image, const uint8_t* program, bool apply) {
+  if (program == nullptr) return true;
+  const auto parsed = IntgParseFilterProgram(program[0]);
+  if (!parsed) return false;
+  if (apply) IntgApplyFilterProgram(image, *parsed);
+  return true;
+}
+
 void IntgInterpolateGridPixels(uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
                                const IntgGridPixels& grid) {
   // A grid pixel needs all eight neighbours, and a step below one would never end.

@@ -26,6 +26,10 @@ bool IntgFilterProgramValid(const uint8_t* program);
 // values. Same stride for both.
 void IntgApplyFilterProgram(const ImageDescriptor& image, IntgFilterProgram program);
 
+// Validates a program text and, when apply is set, filters the image by it: false for an invalid program, which is
+// then not applied. A null text is valid and does nothing.
+bool IntgPreFilter(const ImageDescriptor& image, const uint8_t* program, bool apply);
+
 struct IntgGridPixels {
   int32_t startColumn = 2;
   int32_t startRow = 2;

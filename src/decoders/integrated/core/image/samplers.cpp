@@ -8,7 +8,7 @@
 
 namespace kestro {
 
-const std::array<std::array<int32_t, 4>, 16> kIntgCubicWeightsRow = {{
+constexpr std::array<std::array<int32_t, 4>, 16> kCubicWeights = {{
     {0, 65536, 0, 0},
     {-2027, 65168, 2647, -252},
     {-3485, 63659, 5948, -585},
@@ -27,24 +27,27 @@ const std::array<std::array<int32_t, 4>, 16> kIntgCubicWeightsRow = {{
     {-252, 2647, 65168, -2027},
 }};
 
-const std::array<std::array<int32_t, 4>, 16> kIntgCubicWeightsColumn = {{
-    {0, 16384, 0, 0},
-    {-507, 16292, 662, -63},
-    {-871, 15915, 1487, -146},
-    {-1107, 15268, 2473, -251},
-    {-1230, 14379, 3611, -376},
-    {-1260, 13281, 4882, -518},
-    {-1217, 12016, 6258, -673},
-    {-1119, 10632, 7704, -833},
-    {-986, 9178, 9178, -986},
-    {-833, 7704, 10632, -1119},
-    {-673, 6258, 12016, -1217},
-    {-518, 4882, 13281, -1260},
-    {-376, 3611, 14379, -1230},
-    {-251, 2473, 15268, -1107},
-    {-146, 1487, 15915, -871},
-    {-63, 662, 16292, -507},
-}};
+const std::array<std::array<int32_t, 4>, 16> kIntgCubicWeightsRow = kCubicWeights;
+
+namespace {
+
+// The column weights are the row weights divided by four, halves rounded away from zero.
+constexpr std::array<std::array<int32_t, 4>, 16> QuarterWeights(const std::array<std::array<int32_t, 4>, 16>& row) {
+  std::array<std::array<int32_t, 4>, 16> column{};
+  for (int phase = 0; phase < 16; ++phase) {
+    for (int tap = 0; tap < 4; ++tap) {
+      const int32_t w = row[phase][tap];
+      column[phase][tap] = w >= 0 ? (w + 2) / 4 : -((-w + 2) / 4);
+    }
+  }
+  return column;
+}
+
+}  // namespace
+
+const std::array<std::array<int32_t, 4>, 16> kIntgCubicWeightsColumn = QuarterWeights(kCubicWeights);
+static_assert(QuarterWeights(kCubicWeights)[5] == std::array<int32_t, 4>{-1260, 13281, 4882, -518});
+static_assert(QuarterWeights(kCubicWeights)[12] == std::array<int32_t, 4>{-376, 3611, 14379, -1230});
 
 namespace {
 

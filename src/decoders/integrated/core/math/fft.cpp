@@ -56,9 +56,8 @@ struct Pair {
 
 void IntgComplexFft(std::span<int32_t> pairs, int log2n, IntgFftDirection direction) {
   assert(log2n >= 0 && log2n <= kIntgFftMaxLog2);
-  if (log2n <= 0) return;
+  if (log2n <= 0 || log2n > kIntgFftMaxLog2 || static_cast<int>(pairs.size()) < 2 << log2n) return;
   const int n = 1 << log2n;
-  assert(static_cast<int>(pairs.size()) >= 2 * n);
   for (int i = n - 1; i >= 0; --i) {
     const int j = static_cast<int>(ReverseBits(static_cast<uint32_t>(i)) >> (32 - log2n));
     if (j > i) {
@@ -113,6 +112,7 @@ void SplitRealSpectrum(std::span<int32_t> pairs, int log2n, IntgFftDirection dir
 
 void IntgRealFft(std::span<int32_t> pairs, int log2n, IntgFftDirection direction) {
   assert(log2n >= 1 && log2n <= kIntgFftMaxLog2);
+  if (log2n < 1 || log2n > kIntgFftMaxLog2 || static_cast<int>(pairs.size()) < 2 << log2n) return;
   if (direction == IntgFftDirection::Forward) {
     IntgComplexFft(pairs, log2n, direction);
     const int32_t dc = WrapAdd(pairs[0], pairs[1]);

@@ -11,6 +11,15 @@ namespace {
 using Node = IntgLatticeFill::Node;
 
 int Index(const IntgLatticeFill& f, int r, int c) { return r * f.columns + c; }
+
+bool InLattice(const IntgLatticeFill& f, int r, int c) {
+  return r >= 0 && c >= 0 && r < f.rows && c < f.columns && f.rows * f.columns <= kIntgLatticeMaxModules;
+}
+
+// Only inner modules are ever decided: their eight neighbours lie inside the lattice.
+bool Inner(const IntgLatticeFill& f, int r, int c) {
+  return InLattice(f, r, c) && r > 0 && c > 0 && r < f.rows - 1 && c < f.columns - 1;
+}
 int32_t Value(const IntgLatticeFill& f, int r, int c) { return f.values[c + f.valueStride * r]; }
 int Magnitude(int16_t priority) { return std::abs(int{priority}); }
 
@@ -60,9 +69,12 @@ void IntgLatticeFillInit(IntgLatticeFill& f) {
   f.head = -1;
 }
 
-void IntgLatticeFillMark(IntgLatticeFill& f, int r, int c) { f.visited[Index(f, r, c)] = 1; }
+void IntgLatticeFillMark(IntgLatticeFill& f, int r, int c) {
+  if (InLattice(f, r, c)) f.visited[Index(f, r, c)] = 1;
+}
 
 void IntgLatticeFillSeed(IntgLatticeFill& f, int r0, int c0, int r1, int c1) {
+  if (!InLattice(f, r0, c0) || !InLattice(f, r1, c1)) return;
   IntgLatticeFillMark(f, r0, c0);
   const int32_t difference = std::abs(Value(f, r1, c1) - Value(f, r0, c0));
   IntgLatticeQueuePush(f, r1, c1, static_cast<int16_t>(difference));
@@ -71,6 +83,7 @@ void IntgLatticeFillSeed(IntgLatticeFill& f, int r0, int c0, int r1, int c1) {
 // The list runs from the largest |priority| down; a new node goes before the first that is not larger, a listed one
 // moves only past neighbours its new priority passes.
 void IntgLatticeQueuePush(IntgLatticeFill& f, int r, int c, int16_t priority) {
+  if (!Inner(f, r, c)) return;
   const int i = Index(f, r, c);
   if (f.visited[i]) return;
   Node& node = f.nodes[i];

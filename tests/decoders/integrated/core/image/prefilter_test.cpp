@@ -19,6 +19,21 @@ TEST(IntgPreFilter, ProgramsNameAKindAndAnOddWindow) {
   const uint8_t text[] = {0x25, 0x7F, 0};
   EXPECT_TRUE(IntgFilterProgramValid(text));
   EXPECT_EQ(IntgParseFilterProgram(0x25)->kind, IntgMorphology::Maximum);
+
+  // A refused program filters nothing.
+  std::vector<uint8_t> frame(25, 50);
+  std::vector<uint8_t> copy(25, 10);
+  ImageDescriptor image = IntgWholeImage(frame.data(), 5, 5, 5);
+  image.filteredPixels = copy.data();
+  const uint8_t refused[] = {0x14, 0};
+  EXPECT_FALSE(IntgPreFilter(image, refused, true));
+  EXPECT_EQ(frame[12], 50);
+  EXPECT_TRUE(IntgPreFilter(image, nullptr, true));
+  const uint8_t maximum[] = {0x23, 0};
+  EXPECT_TRUE(IntgPreFilter(image, maximum, false));
+  EXPECT_EQ(frame[12], 50);
+  EXPECT_TRUE(IntgPreFilter(image, maximum, true));
+  EXPECT_EQ(frame[12], 10);
 }
 
 // The filter reads the copy and writes the frame; the border of half the window keeps the frame's values.

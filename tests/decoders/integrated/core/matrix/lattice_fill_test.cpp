@@ -130,8 +130,11 @@ TEST(IntgLatticeFill, QueueKeepsTheLargestDifferenceFirst) {
   EXPECT_EQ(order(), (std::vector<int>{6, 12, 18}));
   IntgLatticeQueuePush(*fill, 1, 1, 1);  // and down again
   EXPECT_EQ(order(), (std::vector<int>{12, 18, 6}));
-  IntgLatticeFillMark(*fill, 4, 4);
-  IntgLatticeQueuePush(*fill, 4, 4, 50);  // a decided module is never queued
+  IntgLatticeFillMark(*fill, 3, 2);
+  IntgLatticeQueuePush(*fill, 3, 2, 50);  // a decided module is never queued
+  IntgLatticeQueuePush(*fill, 4, 2, 60);  // nor a border one, nor one off the lattice
+  IntgLatticeQueuePush(*fill, 9, -1, 60);
+  IntgLatticeFillMark(*fill, 50, 50);
   EXPECT_EQ(order(), (std::vector<int>{12, 18, 6}));
 }
 
