@@ -421,6 +421,7 @@ IntgDecodeStatus IntgDecode(IntgHandle handle) {
   IntgWriteSettings(*instance, request, IntgEngineSettings());
   const IntgSessionStatus status = IntgDecodeImage(request);
   instance->stop = kIntgRun;
+  Bytes().swap(instance->frameCopy);  // a frame's worth, not to be held between decodes
 
   switch (status) {
     case IntgSessionStatus::Finished:
