@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kRowWindow = 6;  // the edges that bound the five elements
 constexpr int kDirections = 8;
-constexpr int kRingPoints = 2 * kDirections;
 constexpr int kModulesAcross = 7;
 constexpr int32_t kLongestColumn = 500;
 constexpr int32_t kSharpenedFinder = 44;  // finders up to this tall are sharpened before they are cut
@@ -122,8 +121,8 @@ std::optional<ColumnCrossing> CheckColumn(const Pass& pass, int32_t column, int3
   std::array<int32_t, kLongestColumn + 4> buffer;  // only what is read is used
   const auto values = std::span(buffer).first(length + 4);
   IntgReadColumn(image, column, start - 2, values);
+  if (Range(values) < t.minContrast) return std::nullopt;  // the same range either way round
   if (pass.inverted) IntgInvertGrey(values.data(), static_cast<int>(values.size()));
-  if (Range(values) < t.minContrast) return std::nullopt;
   int32_t threshold = MidGrey(values);
   const auto profile = values.first(length);
   if (length <= kSharpenedFinder) {

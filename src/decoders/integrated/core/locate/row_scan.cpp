@@ -224,9 +224,7 @@ bool IntgRowScanRun(IntgDecodeContext& ctx) {
 }
 
 void IntgRowScanDestroy(IntgDecodeParams&) {
-  for (auto* buffer : {&state.profile, &state.lower, &state.upper, &state.edges, &state.narrow, &state.sharp}) {
-    *buffer = {};
-  }
+  state = RowScanState();  // a fresh state: the buffers go back to the heap
 }
 
 }  // namespace kestro
