@@ -356,6 +356,20 @@ std::optional<IntgPropertyId> ReadBackTarget(SdPropertyId id) {
 
 int32_t Status(bool taken) { return taken ? 1 : 0; }
 
+// Enables that the engine holds itself: each is saved from there, and switched off.
+template <typename SaveFunction>
+void SaveFromEngine(IntgHandle handle, std::span<const Forward> enables, SaveFunction save) {
+  for (const Forward& enable : enables) {
+    save(enable.from, IntgGetNumber(handle, enable.to).value_or(0));
+    IntgSetProperty(handle, enable.to, 0);
+  }
+}
+
+void RestoreToEngine(IntgHandle handle, std::span<const Forward> enables, SdPropertyId id, int32_t value) {
+  const auto enable = std::ranges::find(enables, id, &Forward::from);
+  if (enable != enables.end()) IntgSetProperty(handle, enable->to, value);
+}
+
 int32_t WriteEngine(IntgHandle handle, IntgPropertyId id, const PropertyValue& value) {
   return Status(IntgSetProperty(handle, id, value));
 }
@@ -387,6 +401,18 @@ int32_t IntgTranslation::Option(SdPropertyId id) const {
   return option != nullptr ? options_[static_cast<size_t>(option - kOptionWords)] : 0;
 }
 
+int32_t IntgTranslation::OrOf(std::span<const SdPropertyId> ids) const {
+  int32_t word = 0;
+  for (const SdPropertyId id : ids) word |= Option(id);
+  return word;
+}
+
+// The engine's one DataBar word weighs the three front-end enables.
+int32_t IntgTranslation::DataBarEnables() const {
+  return 24 * Option(Fe::DataBarOmniEnable) + 4 * Option(Fe::DataBarLimitedEnable) +
+         3 * Option(Fe::DataBarExpandedEnable);
+}
+
 bool IntgTranslation::SetOption(SdPropertyId id, int32_t value) {
   const OptionWord* option = OptionOf(id);
   if (option == nullptr) return false;
@@ -413,22 +439,13 @@ std::optional<int32_t> IntgTranslation::Get(IntgHandle handle, SdPropertyId id) 
 
 // Several front-end properties share one engine property, or reach it changed.
 std::optional<int32_t> IntgTranslation::SetSpecial(IntgHandle handle, SdPropertyId id, int32_t value) {
-  const auto orOf = [this](const auto& ids) {
-    int32_t word = 0;
-    for (const SdPropertyId each : ids) word |= Option(each);
-    return word;
-  };
-  const auto dataBar = [this] {
-    return 24 * Option(Fe::DataBarOmniEnable) + 4 * Option(Fe::DataBarLimitedEnable) +
-           3 * Option(Fe::DataBarExpandedEnable);
-  };
   if (Lists(kUpcEanEnables, id)) {
-    int32_t status = WriteEngine(handle, Ie::UpcEanEnable, orOf(kUpcEanEnables));
+    int32_t status = WriteEngine(handle, Ie::UpcEanEnable, OrOf(kUpcEanEnables));
     if (id == Fe::UpcAEnable) status = WriteEngine(handle, Ie::UpcEanSecurity, 0);
     return status;
   }
-  if (Lists(kAddOnOptions, id)) return WriteEngine(handle, Ie::UpcEanAddOns, orOf(kAddOnOptions));
-  if (Lists(kDataBarEnables, id)) return WriteEngine(handle, Ie::DataBarEnable, dataBar());
+  if (Lists(kAddOnOptions, id)) return WriteEngine(handle, Ie::UpcEanAddOns, OrOf(kAddOnOptions));
+  if (Lists(kDataBarEnables, id)) return WriteEngine(handle, Ie::DataBarEnable, DataBarEnables());
 
   constexpr std::array<int32_t, 4> kOcrDirections{3, 0, 2, 1};
   constexpr int32_t kOtherOcrDirection = 4;
@@ -535,15 +552,11 @@ bool IntgTranslation::SuspendLinear(IntgHandle handle) {
   };
   saveOptions(kUpcEanEnables, Ie::UpcEanEnable);
   saveOptions(kCode128Enables, Ie::Code128Enable);
-  for (const Forward& enable : std::span(kSuspendedLinear).first(11)) {
-    Save(enable.from, IntgGetNumber(handle, enable.to).value_or(0));
-    IntgSetProperty(handle, enable.to, 0);
-  }
+  const auto save = [this](SdPropertyId id, int32_t value) { Save(id, value); };
+  constexpr size_t kBeforeDataBar = 11;
+  SaveFromEngine(handle, std::span(kSuspendedLinear).first(kBeforeDataBar), save);
   saveOptions(kDataBarEnables, Ie::DataBarEnable);
-  for (const Forward& enable : std::span(kSuspendedLinear).subspan(11)) {
-    Save(enable.from, IntgGetNumber(handle, enable.to).value_or(0));
-    IntgSetProperty(handle, enable.to, 0);
-  }
+  SaveFromEngine(handle, std::span(kSuspendedLinear).subspan(kBeforeDataBar), save);
   return true;
 }
 
@@ -551,29 +564,17 @@ void IntgTranslation::RestoreLinear(IntgHandle handle) {
   for (SavedEnable& entry : saved_) {
     if (!entry.used || !IsSuspendedLinear(entry.id)) continue;
     entry.used = false;
-    if (SetOption(entry.id, entry.value)) continue;
-    const auto* enable = std::ranges::find(kSuspendedLinear, entry.id, &Forward::from);
-    IntgSetProperty(handle, enable->to, entry.value);
+    if (!SetOption(entry.id, entry.value)) RestoreToEngine(handle, kSuspendedLinear, entry.id, entry.value);
   }
-  const auto orOf = [this](const auto& ids) {
-    int32_t word = 0;
-    for (const SdPropertyId each : ids) word |= Option(each);
-    return word;
-  };
-  IntgSetProperty(handle, Ie::UpcEanEnable, orOf(kUpcEanEnables));
-  IntgSetProperty(handle, Ie::Code128Enable, orOf(kCode128Enables));
-  IntgSetProperty(handle, Ie::DataBarEnable,
-                  24 * Option(Fe::DataBarOmniEnable) + 4 * Option(Fe::DataBarLimitedEnable) +
-                      3 * Option(Fe::DataBarExpandedEnable));
+  IntgSetProperty(handle, Ie::UpcEanEnable, OrOf(kUpcEanEnables));
+  IntgSetProperty(handle, Ie::Code128Enable, OrOf(kCode128Enables));
+  IntgSetProperty(handle, Ie::DataBarEnable, DataBarEnables());
 }
 
 bool IntgTranslation::SuspendStacked(IntgHandle handle) {
   const auto free = std::ranges::find(saved_, false, &SavedEnable::used);
   if (static_cast<size_t>(free - saved_.begin()) > kLastStackedStart) return false;
-  for (const Forward& enable : kSuspendedStacked) {
-    Save(enable.from, IntgGetNumber(handle, enable.to).value_or(0));
-    IntgSetProperty(handle, enable.to, 0);
-  }
+  SaveFromEngine(handle, kSuspendedStacked, [this](SdPropertyId id, int32_t value) { Save(id, value); });
   return true;
 }
 
@@ -581,8 +582,7 @@ void IntgTranslation::RestoreStacked(IntgHandle handle) {
   for (SavedEnable& entry : saved_) {
     if (!entry.used || !IsSuspendedStacked(entry.id)) continue;
     entry.used = false;
-    const auto* enable = std::ranges::find(kSuspendedStacked, entry.id, &Forward::from);
-    IntgSetProperty(handle, enable->to, entry.value);
+    RestoreToEngine(handle, kSuspendedStacked, entry.id, entry.value);
   }
 }
 

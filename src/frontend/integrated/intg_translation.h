@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "decoders/integrated/integrated.h"
 #include "frontend/core/property.h"
@@ -33,6 +34,8 @@ class IntgTranslation {
   static constexpr size_t kSavedEnables = 31;
 
   bool SetOption(SdPropertyId id, int32_t value);
+  int32_t OrOf(std::span<const SdPropertyId> ids) const;
+  int32_t DataBarEnables() const;
   std::optional<int32_t> SetSpecial(IntgHandle handle, SdPropertyId id, int32_t value);
   int32_t Suspend(IntgHandle handle, int32_t mask);
   bool SuspendLinear(IntgHandle handle);

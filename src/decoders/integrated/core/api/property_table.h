@@ -152,9 +152,11 @@ constexpr int32_t VersionPart(std::string_view text, int part) {
   return value;
 }
 
-inline constexpr std::array kPropertyTable = [] {
+inline constexpr size_t kPropertyCount = 280;
+
+inline constexpr std::array<PropertyRow, kPropertyCount> kPropertyTable = [] {
   using namespace property_rows;
-  return std::array{
+  return std::array<PropertyRow, kPropertyCount>{
       // The hardware key of older builds.
       Identity(KeyStatus).NotAvailable(),
       Identity(KeyLevel).Default(100).NotAvailable(),
@@ -481,8 +483,6 @@ inline constexpr std::array kPropertyTable = [] {
   };
 }();
 
-inline constexpr size_t kPropertyCount = kPropertyTable.size();
-static_assert(kPropertyCount == 280);
 static_assert(std::ranges::count(kPropertyTable, false, &PropertyRow::available) == 45);
 
 inline constexpr size_t kNoRow = kPropertyCount;
@@ -495,7 +495,7 @@ constexpr size_t RowOf(IntgPropertyId id) {
 static_assert(
     [] {
       for (size_t i = 0; i < kPropertyCount; ++i) {
-        if (RowOf(kPropertyTable[i].id) != i) return false;
+        if (kPropertyTable[i].id == IntgPropertyId{} || RowOf(kPropertyTable[i].id) != i) return false;
       }
       return true;
     }(),
