@@ -23,6 +23,7 @@ constexpr int32_t kMatcherReader = 16;      // property SearchLevelA, bit 4
 struct Read {
   int32_t code = 0;
   int32_t modifier = 0;
+  int32_t linkKind = 0;
   std::string data;
 };
 
@@ -41,6 +42,7 @@ class Code128 : public testing::Test {
       Read r;
       r.code = IntgGetNumber(handle, Id::ResultSymbology).value_or(-1);
       r.modifier = IntgGetNumber(handle, Id::ResultModifier).value_or(-1);
+      r.linkKind = IntgGetNumber(handle, Id::ResultLinkKind).value_or(0);
       std::array<uint8_t, 256> data{};
       PropertyValue out{std::span<uint8_t>(data)};
       if (IntgGetProperty(handle, Id::ResultData, out)) r.data = std::string(AsText(out.Bytes()));
@@ -140,6 +142,21 @@ TEST_F(Code128, ReadsGs1128WithOrWithoutInterpretingTheFunctionCharacters) {
             "\xF1"
             "010950110153000310AB\xF1"
             "217");
+}
+
+TEST_F(Code128, TellsTheLinkageOfAComposite) {
+  const Artwork artwork = Encode({.symbology = BARCODE_GS1_128_CC,
+                                  .data = "[10]ABCD1234",
+                                  .option1 = 1,
+                                  .primary = "[01]09501101530003[21]1234",
+                                  .height = 20});
+  Set(Id::Misreads, kInterpretFunctions);
+  Set(Id::Composite, 3);
+  Image frame = Photograph(artwork, {.moduleSize = 2.5});
+  const auto got = Decode(frame);
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got[0].data, "0109501101530003211234");
+  EXPECT_NE(got[0].linkKind, 0);
 }
 
 TEST_F(Code128, DropsASymbolWithAWrongCheckCharacter) {
