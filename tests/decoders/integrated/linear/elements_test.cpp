@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "decoders/integrated/core/math/segment_stepper.h"
 #include "decoders/integrated/linear/match/elements.h"
 
 namespace kestro {
@@ -105,6 +106,19 @@ TEST(IntgElements, MatchPlainWidthArrays) {
   EXPECT_EQ(IntgWidthMatchAt(list, 0).value, 8);
   EXPECT_EQ(IntgWidthMatchAt(list, 1).value, 7);
   EXPECT_EQ(IntgWidthMatchAt(list, 2).value, -1);
+}
+
+TEST(IntgSegmentStepper, StopsOnTheEndPointAndReturnsToTheStart) {
+  IntgSegmentStepper s({0, 0}, {31, -20}, 10);  // dy: (-20 + 5) / 10, truncated
+  EXPECT_EQ(s.Step(), (Point{3, -1}));
+  EXPECT_EQ(s.Advance(8), 8);
+  EXPECT_EQ(s.At(), (Point{24, -8}));
+  EXPECT_EQ(s.Advance(3), 2);  // only two steps remained
+  EXPECT_EQ(s.At(), (Point{31, -20}));
+  EXPECT_EQ(s.Advance(-s.Index()), -10);
+  EXPECT_EQ(s.At(), (Point{0, 0}));
+  EXPECT_EQ(s.Advance(-1), 10);  // before the start counts as past the end
+  EXPECT_EQ(s.At(), (Point{31, -20}));
 }
 
 }  // namespace
