@@ -14,17 +14,20 @@ constexpr int kSmallestSide = 16;
 struct Crop {
   int x = 0;
   int y = 0;
-  int width = kFrameWidth;
-  int height = kFrameHeight;
+  int width = 0;
+  int height = 0;
 };
 
-Crop ChooseCrop(Choices& choices) {
-  if (!choices.OneIn(4)) return {};
+// Inside the scene, which may be smaller than a camera frame.
+Crop ChooseCrop(const Image& scene, Choices& choices) {
+  const int width = scene.Width();
+  const int height = scene.Height();
+  if (!choices.OneIn(4) || width < kSmallestSide || height < kSmallestSide) return {.width = width, .height = height};
   Crop crop;
-  crop.width = choices.Between(kSmallestSide, kFrameWidth);
-  crop.height = choices.Between(kSmallestSide, kFrameHeight);
-  crop.x = choices.Below(kFrameWidth - crop.width + 1);
-  crop.y = choices.Below(kFrameHeight - crop.height + 1);
+  crop.width = choices.Between(kSmallestSide, width);
+  crop.height = choices.Between(kSmallestSide, height);
+  crop.x = choices.Below(width - crop.width + 1);
+  crop.y = choices.Below(height - crop.height + 1);
   return crop;
 }
 
@@ -49,7 +52,8 @@ void ShowScene(Choices choices) {
   const CvxHandle drawing = CvxCreate(kFrameWidth, kFrameHeight);  // the scenes' typefaces come with it
   Image frame = ChooseScene(*drawing, choices);
   for (int showings = choices.Between(1, 3); showings > 0; --showings) {
-    const Crop crop = ChooseCrop(choices);
+    const Crop crop = ChooseCrop(frame, choices);
+    if (crop.width <= 0 || crop.height <= 0) break;
     const MutableImageView view = frame.View();
     uint8_t* first = &view.At(crop.x, crop.y);
     const size_t bytes = static_cast<size_t>(crop.height - 1) * view.stride + static_cast<size_t>(crop.width);

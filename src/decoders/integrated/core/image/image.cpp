@@ -45,12 +45,32 @@ bool IntgOutsideBicubicWindow(const ImageDescriptor& image, int32_t x, int32_t y
 
 namespace {
 
-// n pixels from (x, y) in steps of (sx, sy).
-void ReadStepped(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, int32_t sy, std::span<int32_t> out) {
-  for (size_t i = 0; i < out.size(); ++i) {
-    const int32_t k = static_cast<int32_t>(i);
-    out[i] = IntgPixel(image, x + k * sx, y + k * sy);
+// The pixels (x, y) + i (sx, sy): a pointer walk when every row is taken as it is, else row by row through the mask.
+class PixelRun {
+ public:
+  PixelRun(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, int32_t sy)
+      : image_(image), x_(x), y_(y), sx_(sx), sy_(sy), direct_(image.rowMask == ~0u) {
+    if (direct_) {
+      first_ = image.pixels + static_cast<int64_t>(y) * image.stride + x;
+      step_ = static_cast<int64_t>(sy) * image.stride + sx;
+    }
   }
+
+  int32_t operator[](int i) const {
+    return direct_ ? first_[i * step_] : IntgPixel(image_, x_ + i * sx_, y_ + i * sy_);
+  }
+
+ private:
+  const ImageDescriptor& image_;
+  int32_t x_, y_, sx_, sy_;
+  bool direct_;
+  const uint8_t* first_ = nullptr;
+  int64_t step_ = 0;
+};
+
+void ReadStepped(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, int32_t sy, std::span<int32_t> out) {
+  const PixelRun p(image, x, y, sx, sy);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = p[static_cast<int>(i)];
 }
 
 }  // namespace
@@ -89,8 +109,8 @@ void WideGradient(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx
                   std::span<int32_t> out) {
   const int n = kGroup * groups;
   assert(static_cast<int>(out.size()) >= n);
-  const auto p = [&](int i) { return IntgPixel(image, x + i * sx, y + i * sy); };
-  for (int i = 0; i < n; ++i) out[i] = p(i) + p(i + 1) - p(i + 3) - p(i + 4);
+  const PixelRun p(image, x, y, sx, sy);
+  for (int i = 0; i < n; ++i) out[i] = p[i] + p[i + 1] - p[i + 3] - p[i + 4];
 }
 
 }  // namespace
@@ -108,11 +128,21 @@ void IntgRowGradientSharpened(const ImageDescriptor& image, int32_t x, int32_t y
   constexpr int kSharpGain = 6;
   const int n = kGroup * groups;
   assert(static_cast<int>(narrow.size()) >= n && static_cast<int>(sharp.size()) >= n + 2);
-  const auto p = [&](int i) { return IntgPixel(image, x + i, y); };
-  for (int i = 0; i < n; ++i) narrow[i] = p(i) + p(i + 1) - p(i + 2) - p(i + 3);
-  const auto s = [&](int k) { return kSharpGain * p(k) - p(k - 2) - p(k + 2); };
+  const PixelRun p(image, x, y, 1, 0);
+  for (int i = 0; i < n; ++i) narrow[i] = p[i] + p[i + 1] - p[i + 2] - p[i + 3];
+  // The sharpened pixels s[k] = 6 p[k] - p[k - 2] - p[k + 2], four at a time along the row.
+  const auto s = [&](int k) { return kSharpGain * p[k] - p[k - 2] - p[k + 2]; };
   sharp[0] = sharp[1] = 0;
-  for (int j = 2; j <= n + 1; ++j) sharp[j] = s(j) + s(j + 1) - s(j + 2) - s(j + 3);
+  int32_t s0 = s(2);
+  int32_t s1 = s(3);
+  int32_t s2 = s(4);
+  for (int j = 2; j <= n + 1; ++j) {
+    const int32_t s3 = s(j + 3);
+    sharp[j] = s0 + s1 - s2 - s3;
+    s0 = s1;
+    s1 = s2;
+    s2 = s3;
+  }
 }
 
 namespace {
@@ -123,7 +153,8 @@ constexpr int kGreyScale = 256;
 // Values between pixel k and k + 1 at phase 16 x part / parts, from the pixels k - 1 .. k + 2.
 void Upsample(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, int32_t sy, int parts,
               std::span<int32_t> out) {
-  const auto p = [&](int k) { return IntgPixel(image, x + k * sx, y + k * sy); };
+  const PixelRun pixels(image, x, y, sx, sy);
+  const auto p = [&](int k) { return pixels[k]; };
   const int phaseStep = 16 / parts;
   for (size_t i = 0; i < out.size(); ++i) {
     const int k = static_cast<int>(i) / parts;

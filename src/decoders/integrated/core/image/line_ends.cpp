@@ -19,7 +19,8 @@ std::optional<IntgPointF> RefineEnd(const ImageDescriptor& image, IntgPointF end
                                     int n) {
   const int count = std::min(n, kMaxSamples);
   if (count < 5) return std::nullopt;
-  const float back = static_cast<float>((count - 1) / 2);
+  const int centre = (count - 1) / 2;  // the sample on the end itself
+  const float back = static_cast<float>(centre);
   const IntgPointF first{end.x - back * d.x, end.y - back * d.y};
   std::array<int32_t, kMaxSamples> samples;
   IntgSampleLineF(image, first, d, std::span(samples).first(count));

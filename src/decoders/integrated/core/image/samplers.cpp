@@ -65,16 +65,22 @@ Q10 FromFixed(IntgPoint p) { return {p.x >> 2, p.y >> 2}; }
 Q10 FromFloat(IntgPointF p) { return {SaturatingTrunc(p.x * 1024.0f), SaturatingTrunc(p.y * 1024.0f)}; }
 Q10 Offset(Q10 p, int32_t d) { return {p.x + d, p.y + d}; }
 
+const uint8_t* Row(const ImageDescriptor& image, int32_t y) {
+  return image.pixels + static_cast<int64_t>(static_cast<uint32_t>(y) & image.rowMask) * image.stride;
+}
+
 // The floor of the bilinear value at (x, y) in 1/1024 pixel, which the caller keeps a pixel inside the image.
 int32_t Bilinear(const ImageDescriptor& image, int32_t x, int32_t y) {
   const int32_t cx = x >> kIntgQ10Bits;
   const int32_t cy = y >> kIntgQ10Bits;
   const int32_t fx = x & kFraction;
   const int32_t fy = y & kFraction;
-  const int32_t p00 = IntgPixel(image, cx, cy);
-  const int32_t p01 = IntgPixel(image, cx + 1, cy);
-  const int32_t p10 = IntgPixel(image, cx, cy + 1);
-  const int32_t p11 = IntgPixel(image, cx + 1, cy + 1);
+  const uint8_t* above = Row(image, cy) + cx;
+  const uint8_t* below = Row(image, cy + 1) + cx;
+  const int32_t p00 = above[0];
+  const int32_t p01 = above[1];
+  const int32_t p10 = below[0];
+  const int32_t p11 = below[1];
   return ((p00 << 20) + ((fy * (p10 - p00) + fx * (p01 - p00)) << 10) + fy * (fx * (p11 - p10 - p01 + p00))) >> 20;
 }
 
@@ -86,9 +92,8 @@ int32_t Bicubic(const ImageDescriptor& image, int32_t x, int32_t y) {
   const auto& v = kIntgCubicWeightsColumn[(y >> kPhaseShift) & 15];
   int32_t sum = 0;
   for (int i = 0; i < 4; ++i) {
-    const int32_t row = cy - 1 + i;
-    int32_t r = kRowWeightRound;
-    for (int j = 0; j < 4; ++j) r += h[j] * IntgPixel(image, cx - 1 + j, row);
+    const uint8_t* p = Row(image, cy - 1 + i) + cx - 1;
+    const int32_t r = kRowWeightRound + h[0] * p[0] + h[1] * p[1] + h[2] * p[2] + h[3] * p[3];
     sum += v[i] * (r >> 12);
   }
   return sum < 0 ? 0 : sum >> kIntgQ10Bits;
@@ -106,42 +111,45 @@ bool Fits(Q10 p) {
 
 // What a method needs of the image: its window for whole lines, its own test per sample, its value, and the value
 // its off-image samples start from.
-struct Method {
-  bool (*outside)(const ImageDescriptor&, int32_t, int32_t);
-  bool (*accepted)(const ImageDescriptor&, int32_t cx, int32_t cy);
-  int32_t (*value)(const ImageDescriptor&, int32_t, int32_t);
-  int32_t darkestStart;
+struct BilinearMethod {
+  static bool Outside(const ImageDescriptor& image, int32_t x, int32_t y) { return IntgOutsideImage10(image, x, y); }
+  static bool Accepted(const ImageDescriptor& image, int32_t cx, int32_t cy) {
+    return cx >= image.xMin && cx < image.xMax - 1 && (!image.checkRows || (cy >= image.yMin && cy < image.yMax - 1));
+  }
+  static int32_t Value(const ImageDescriptor& image, int32_t x, int32_t y) { return Bilinear(image, x, y); }
+  static constexpr int32_t kDarkestStart = 256;
 };
 
-constexpr Method kBilinear{IntgOutsideImage10,
-                           [](const ImageDescriptor& image, int32_t cx, int32_t cy) {
-                             return cx >= image.xMin && cx < image.xMax - 1 &&
-                                    (!image.checkRows || (cy >= image.yMin && cy < image.yMax - 1));
-                           },
-                           Bilinear, 256};
+struct NearestMethod {
+  static bool Outside(const ImageDescriptor& image, int32_t x, int32_t y) { return IntgOutsideImage10(image, x, y); }
+  static bool Accepted(const ImageDescriptor& image, int32_t cx, int32_t cy) {
+    return cx >= image.xMin && cx <= image.xMax && (!image.checkRows || (cy >= image.yMin && cy <= image.yMax));
+  }
+  static int32_t Value(const ImageDescriptor& image, int32_t x, int32_t y) { return Nearest(image, x, y); }
+  static constexpr int32_t kDarkestStart = 256;
+};
 
-constexpr Method kNearest{IntgOutsideImage10,
-                          [](const ImageDescriptor& image, int32_t cx, int32_t cy) {
-                            return cx >= image.xMin && cx <= image.xMax &&
-                                   (!image.checkRows || (cy >= image.yMin && cy <= image.yMax));
-                          },
-                          Nearest, 256};
-
-constexpr Method kBicubic{IntgOutsideBicubicWindow,
-                          [](const ImageDescriptor& image, int32_t cx, int32_t cy) {
-                            return cx - 1 > image.xMin && cx + 1 < image.xMax &&
-                                   (!image.checkRows || (cy - 1 > image.yMin && cy + 1 < image.yMax));
-                          },
-                          Bicubic, std::numeric_limits<int32_t>::max()};
+struct BicubicMethod {
+  static bool Outside(const ImageDescriptor& image, int32_t x, int32_t y) {
+    return IntgOutsideBicubicWindow(image, x, y);
+  }
+  static bool Accepted(const ImageDescriptor& image, int32_t cx, int32_t cy) {
+    return cx - 1 > image.xMin && cx + 1 < image.xMax &&
+           (!image.checkRows || (cy - 1 > image.yMin && cy + 1 < image.yMax));
+  }
+  static int32_t Value(const ImageDescriptor& image, int32_t x, int32_t y) { return Bicubic(image, x, y); }
+  static constexpr int32_t kDarkestStart = std::numeric_limits<int32_t>::max();
+};
 
 // A whole line: untested when both ends lie in the window (a straight line between them stays inside), zeros when
 // both lie outside, and otherwise tested sample by sample, the rejected ones taking the darkest accepted value.
-void SampleAlong(const ImageDescriptor& image, const Method& method, Q10 start, Q10 step, std::span<int32_t> out) {
+template <typename Method>
+void SampleAlong(const ImageDescriptor& image, Q10 start, Q10 step, std::span<int32_t> out) {
   const int n = static_cast<int>(out.size());
   if (n == 0) return;
   const Q10 last{start.x + step.x * (n - 1), start.y + step.y * (n - 1)};
   const auto outside = [&](Q10 p) {
-    return !Fits(p) || method.outside(image, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
+    return !Fits(p) || Method::Outside(image, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
   };
   const int ends = outside(start) + outside(last);
   if (ends == 2) {
@@ -149,25 +157,24 @@ void SampleAlong(const ImageDescriptor& image, const Method& method, Q10 start, 
     return;
   }
   if (ends == 0) {
-    for (int i = 0; i < n; ++i) {
-      out[i] =
-          method.value(image, static_cast<int32_t>(start.x + step.x * i), static_cast<int32_t>(start.y + step.y * i));
-    }
+    // Every position lies between the two ends, so none leaves 32 bits.
+    int32_t x = static_cast<int32_t>(start.x);
+    int32_t y = static_cast<int32_t>(start.y);
+    const int32_t dx = static_cast<int32_t>(step.x);
+    const int32_t dy = static_cast<int32_t>(step.y);
+    for (int i = 0; i < n; ++i, x = WrapAdd(x, dx), y = WrapAdd(y, dy)) out[i] = Method::Value(image, x, y);
     return;
   }
   constexpr int32_t kRejected = -1;
-  int32_t darkest = method.darkestStart;
+  int32_t darkest = Method::kDarkestStart;
   for (int i = 0; i < n; ++i) {
-    const int64_t x = start.x + step.x * i;
-    const int64_t y = start.y + step.y * i;
-    const int64_t cx = x >> kIntgQ10Bits;
-    const int64_t cy = y >> kIntgQ10Bits;
-    const bool inRange = Fits({x, y});
-    if (!inRange || !method.accepted(image, static_cast<int32_t>(cx), static_cast<int32_t>(cy))) {
+    const Q10 p{start.x + step.x * i, start.y + step.y * i};
+    if (!Fits(p) || !Method::Accepted(image, static_cast<int32_t>(p.x >> kIntgQ10Bits),
+                                      static_cast<int32_t>(p.y >> kIntgQ10Bits))) {
       out[i] = kRejected;
       continue;
     }
-    out[i] = method.value(image, static_cast<int32_t>(x), static_cast<int32_t>(y));
+    out[i] = Method::Value(image, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
     darkest = std::min(darkest, out[i]);
   }
   std::replace(out.begin(), out.end(), kRejected, darkest);
@@ -202,27 +209,27 @@ int32_t IntgSampleBicubicF(const ImageDescriptor& image, IntgPointF p) {
 }
 
 void IntgSampleLine(const ImageDescriptor& image, IntgPoint start, IntgPoint step, std::span<int32_t> out) {
-  SampleAlong(image, kBilinear, FromFixed(start), FromFixed(step), out);
+  SampleAlong<BilinearMethod>(image, FromFixed(start), FromFixed(step), out);
 }
 
 void IntgSampleLineNearest(const ImageDescriptor& image, IntgPoint start, IntgPoint step, std::span<int32_t> out) {
-  SampleAlong(image, kNearest, Offset(FromFixed(start), kIntgQ10One / 2), FromFixed(step), out);
+  SampleAlong<NearestMethod>(image, Offset(FromFixed(start), kIntgQ10One / 2), FromFixed(step), out);
 }
 
 void IntgSampleLineBicubic(const ImageDescriptor& image, IntgPoint start, IntgPoint step, std::span<int32_t> out) {
-  SampleAlong(image, kBicubic, {(int64_t{start.x} + 32) >> 2, (int64_t{start.y} + 32) >> 2}, FromFixed(step), out);
+  SampleAlong<BicubicMethod>(image, {(int64_t{start.x} + 32) >> 2, (int64_t{start.y} + 32) >> 2}, FromFixed(step), out);
 }
 
 void IntgSampleLineF(const ImageDescriptor& image, IntgPointF start, IntgPointF step, std::span<int32_t> out) {
-  SampleAlong(image, kBilinear, FromFloat(start), FromFloat(step), out);
+  SampleAlong<BilinearMethod>(image, FromFloat(start), FromFloat(step), out);
 }
 
 void IntgSampleLineNearestF(const ImageDescriptor& image, IntgPointF start, IntgPointF step, std::span<int32_t> out) {
-  SampleAlong(image, kNearest, Offset(FromFloat(start), kIntgQ10One / 2), FromFloat(step), out);
+  SampleAlong<NearestMethod>(image, Offset(FromFloat(start), kIntgQ10One / 2), FromFloat(step), out);
 }
 
 void IntgSampleLineBicubicF(const ImageDescriptor& image, IntgPointF start, IntgPointF step, std::span<int32_t> out) {
-  SampleAlong(image, kBicubic, Offset(FromFloat(start), 32), FromFloat(step), out);
+  SampleAlong<BicubicMethod>(image, Offset(FromFloat(start), 32), FromFloat(step), out);
 }
 
 int IntgSampleSegment(const ImageDescriptor& image, IntgPoint a, IntgPoint b, std::span<int32_t> out) {

@@ -65,18 +65,27 @@ Density ChooseDensity(int n, float length) {
   return {k, length, false, true};
 }
 
-// Weights s, 16, s over neighbours d apart, normalised by their sum: s < 0 sharpens, s > 0 smooths.
+// Weights s, 16, s over neighbours d apart, normalised by their sum: s < 0 sharpens, s > 0 smooths. The side weight
+// grows with the step: short steps of a blurred profile are sharpened, long ones smoothed.
 void Sharpen(std::span<int32_t> a, float length, int d) {
   constexpr int kMinWeight = -4;
   constexpr int kMaxWeight = 8;
-  const int s = std::clamp<int32_t>(SaturatingTrunc(std::fma(length - 0.446f, 46.4f, -4.0f)), kMinWeight, kMaxWeight);
-  const int64_t c = (16392 + s) / (2 * (s + 8));
+  constexpr int kCentreWeight = 16;
+  constexpr float kNeutralStep = 0.446f;  // pixels
+  constexpr float kWeightPerPixel = 46.4f;
+  constexpr float kWeightAtNeutral = -4.0f;
+  // One rounding, as a fused multiply-add: the weight is compared in whole steps.
+  const float weight = std::fma(length - kNeutralStep, kWeightPerPixel, kWeightAtNeutral);
+  const int s = std::clamp<int32_t>(SaturatingTrunc(weight), kMinWeight, kMaxWeight);
+  // 2^14 over the weights' sum, rounded.
+  const int64_t sum = 2 * s + kCentreWeight;
+  const int64_t c = ((1 << kFilterBits) + sum / 2) / sum;
   const int k = static_cast<int>(a.size());
   Accumulator original;
   std::copy(a.begin(), a.end(), original.begin());
   for (int i = d; i < k - d; ++i) {
-    a[i] = static_cast<int32_t>((c * (int64_t{s} * (original[i - d] + original[i + d]) + 16 * int64_t{original[i]})) >>
-                                kFilterBits);
+    const int64_t sides = int64_t{s} * (original[i - d] + original[i + d]);
+    a[i] = static_cast<int32_t>((c * (sides + kCentreWeight * int64_t{original[i]})) >> kFilterBits);
   }
 }
 

@@ -108,8 +108,8 @@ void IntgCheckMaxiBullseyeColumn(int32_t c, int32_t y, int32_t w, IntgDecodeCont
   if (length <= kShortestColumn) return;
   length = std::min(length, kIntgBullseyeLongestColumn);
 
-  ColumnBuffer profile{};
-  ColumnBuffer edges{};
+  ColumnBuffer profile;  // only what is read is used
+  ColumnBuffer edges;
   IntgReadColumn(image, c, start, std::span(profile).first(length));
   const ColumnEdges found = ColumnEdgeList(profile, edges, start, length, small);
   const auto decode = IntgEntries().decodeMaxiCode;

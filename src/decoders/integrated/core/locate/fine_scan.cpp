@@ -323,9 +323,7 @@ bool IntgFineScanSetup(const IntgDecodeParams& request) {
 }
 
 void IntgFineScanRelease() {
-  module.line = {};
-  module.work = {};
-  for (auto& cache : module.contrast) cache = {};
+  module = FineScanModule();  // a fresh module: the buffers go back to the heap
 }
 
 }  // namespace kestro

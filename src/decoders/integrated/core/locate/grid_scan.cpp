@@ -308,10 +308,11 @@ bool AllocateWork(const ImageDescriptor& image) {
 
 void Release() {
   if (const auto free = IntgEntries().dmFreeBuffers) free();
-  module.scan.segments = {};
-  for (auto& table : module.buckets) table = {};
-  module.gradient = {};
-  for (auto& e : module.edges) e = {};
+  // Swapped with empty ones, so that the memory goes back to the heap.
+  std::vector<IntgEdgeSegment>().swap(module.scan.segments);
+  for (auto& table : module.buckets) std::vector<int32_t>().swap(table);
+  std::vector<int32_t>().swap(module.gradient);
+  for (auto& e : module.edges) e = LineEdges();
 }
 
 // Bands are paired round the whole frame: the row band goes cy, cy + 64, cy - 64, ...; the column band cx, cx - 64,

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kRowWindow = 6;  // the edges that bound the five elements
 constexpr int kDirections = 8;
-constexpr int kRingPoints = 2 * kDirections;
 constexpr int kModulesAcross = 7;
 constexpr int32_t kLongestColumn = 500;
 constexpr int32_t kSharpenedFinder = 44;  // finders up to this tall are sharpened before they are cut
@@ -95,7 +94,7 @@ int32_t MidGrey(std::span<const int32_t> values) {
 
 std::optional<IntgFinderSpan> MatchProfile(std::span<const int32_t> profile, int32_t threshold, int32_t centre,
                                            const Thresholds& t, bool wideRatios) {
-  std::array<int32_t, kLongestColumn + 8> runs{};
+  std::array<int32_t, kLongestColumn + 8> runs;  // only what is written is read
   const int count = IntgFindRunsAbove(profile.data(), runs.data(), static_cast<int>(profile.size()), threshold);
   return IntgMatchFinderRuns(std::span(runs).first(count), centre, t.minTotal, wideRatios);
 }
@@ -119,11 +118,11 @@ std::optional<ColumnCrossing> CheckColumn(const Pass& pass, int32_t column, int3
     return std::nullopt;
   }
 
-  std::array<int32_t, kLongestColumn + 4> buffer{};
+  std::array<int32_t, kLongestColumn + 4> buffer;  // only what is read is used
   const auto values = std::span(buffer).first(length + 4);
   IntgReadColumn(image, column, start - 2, values);
+  if (Range(values) < t.minContrast) return std::nullopt;  // the same range either way round
   if (pass.inverted) IntgInvertGrey(values.data(), static_cast<int>(values.size()));
-  if (Range(values) < t.minContrast) return std::nullopt;
   int32_t threshold = MidGrey(values);
   const auto profile = values.first(length);
   if (length <= kSharpenedFinder) {

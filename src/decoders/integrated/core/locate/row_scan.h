@@ -25,7 +25,7 @@ extern const SubEngineTable kIntgHorizontalScanSubEngine;
 // How strong a gradient value must be to make an edge.
 enum class IntgEdgeMode {
   Normal = 0,
-  Sharpened = 1,   // the sharpened row gradient, whose values run three times higher
+  Sharpened = 1,   // the sharpened row gradient, whose values run higher
   SmallRings = 2,  // the small bull's-eye rings
 };
 

@@ -353,14 +353,7 @@ bool IntgScanPatternRun(IntgDecodeContext& ctx) {
 }
 
 void IntgScanPatternDestroy(IntgDecodeParams&) {
-  module.line = {};
-  module.sharp = {};
-  module.smooth = {};
-  module.lists = {};
-  module.segmentLists = {};
-  module.upcEanBuffer = {};
-  module.sharpMap = {};
-  module.smoothMap = {};
+  module = ScanPatternModule();  // a fresh module: the buffers go back to the heap
   IntgFineScanRelease();
 }
 

@@ -33,7 +33,6 @@ constexpr float kSpacingPerBin = 3.008f;
 constexpr float kLineStepPerPitch = 819.2f;  // 0.2 pitch, 20.12
 constexpr double kHalfRoot2 = 0.707106781;
 constexpr int32_t kNoLowerEdge = 50000;
-constexpr uint32_t kReportPostal = 1U << 3;
 
 struct Scale {
   int32_t size = 0;  // pixels: the side of the probed square
@@ -237,7 +236,7 @@ bool IntgPeriodicTextureRun(IntgDecodeContext& ctx) {
   if (module.pass >= kPasses) return false;
   if (module.pass == 0) {
     module.postal.decodeContext = &ctx;
-    if ((static_cast<uint32_t>(IntgEngineSettings()[IntgSetting::UndecodableReports]) & kReportPostal) != 0) {
+    if (IntgEngineSettings().Bit(IntgSetting::UndecodableReports, kUndecodablePostalBit)) {
       IntgPostalRegion(ctx);
     }
   }

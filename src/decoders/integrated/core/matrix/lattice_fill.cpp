@@ -185,14 +185,18 @@ IntgBlockStats IntgLatticeBlockStats(const int32_t* values, int32_t stride, int 
 namespace {
 
 constexpr int kBlock = 6;
+// Ranges in value units before the fraction bits.
+constexpr int32_t kFlatBlockRange = 6;  // below this a block takes the lattice's middle as its threshold
+constexpr int32_t kModerateRange = 24;  // from here the band of doubt widens from 1/8 to 1/4 of the range
+constexpr int32_t kHighRange = 48;      // and from here by a further 1/8
 
 // A band of doubt around the threshold, wider for a block of high contrast; inside it a module is dark when it lies
 // below the mean of its four neighbours.
 void ClassifyBlock(const int32_t* values, int32_t stride, int32_t fractionBits, const IntgBlockStats& stats,
                    uint8_t* out, int32_t outStride, int rows, int cols) {
   const int32_t range = stats.max - stats.min;
-  int32_t band = range < (24 << fractionBits) ? range >> 3 : range >> 2;
-  if (range >= (48 << fractionBits)) band += range >> 3;
+  int32_t band = range < (kModerateRange << fractionBits) ? range >> 3 : range >> 2;
+  if (range >= (kHighRange << fractionBits)) band += range >> 3;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       const int32_t* v = values + c + stride * r;
@@ -237,7 +241,7 @@ void IntgLatticeBlockPass(const IntgLatticeFill& f) {
       const int x = BlockStart(bx, innerColumns);
       const int32_t* block = inner + x + f.valueStride * y;
       IntgBlockStats stats = IntgLatticeBlockStats(block, f.valueStride, blockRows, blockColumns);
-      if (stats.max - stats.min < (6 << f.fractionBits)) stats.threshold = overall;
+      if (stats.max - stats.min < (kFlatBlockRange << f.fractionBits)) stats.threshold = overall;
       ClassifyBlock(block, f.valueStride, f.fractionBits, stats, f.output + x + f.outputStride * y, f.outputStride,
                     blockRows, blockColumns);
     }

@@ -26,8 +26,9 @@ constexpr std::array<Penalties, kGrid> MakeWeights() {
   for (int d = 0; d < kGrid; ++d) {
     for (int k = 0; k < kIntgPeriodCount; ++k) {
       const double period = 3.0 + 0.25 * k;
-      const double multiple = static_cast<int>(d / period + 0.5) * period;
-      const double e = multiple - d;
+      // The nearest multiple, halves up: d / P = 4 d / (12 + k) rounded, in integers.
+      const int nearest = (8 * d + (12 + k)) / (2 * (12 + k));
+      const double e = nearest * period - d;
       w[d][k] = static_cast<int32_t>(e * e * 1000.0 / period);
     }
   }

@@ -110,6 +110,13 @@ TEST_F(Request, HasNoImageWithoutEnoughPixels) {
   ASSERT_TRUE(IntgSetProperty(handle_, Id::ImagePixels, PropertyValue(ByteView(frame))));
   EXPECT_NE(Build().pixels, nullptr);
   EXPECT_NE(Build().pixels, frame.data());
+
+  EXPECT_EQ(Build().auxPixels, nullptr);
+  const std::vector<uint8_t> enhanced(640 * 480, 7);
+  ASSERT_TRUE(IntgSetProperty(handle_, Id::GridScanPixels, PropertyValue(ByteView(enhanced))));
+  const IntgDecodeParams request = Build();
+  ASSERT_NE(request.auxPixels, nullptr);
+  EXPECT_EQ(request.auxPixels[640 * 480 - 1], 7);
 }
 
 TEST_F(Request, DecodeWithoutPixelsFailsAsAnInvalidImage) {

@@ -162,12 +162,13 @@ TEST(IntgReaders, UpsamplingInterpolatesBetweenPixels) {
 TEST(IntgSwath, MeanOfParallelLinesFollowsTheImageAtAnyStep) {
   const Frame ramp(300, 60, [](int x, int) { return x * 200 / 299 + 20; });
   const auto grey = [](float x) { return x * 200.0f / 299.0f + 20.0f; };
-  for (const float step : {1.0f, 2.0f, 0.7f, 0.2f}) {
+  // At 0.35 pixels the last output falls on the last sample taken, with nothing beyond it to interpolate towards.
+  for (const float step : {0.35f, 1.0f, 2.0f, 0.7f, 0.2f}) {
     SCOPED_TRACE(step);
-    std::vector<int32_t> out(100);
+    std::vector<int32_t> out(101);
     IntgSampleSwathF(ramp.image, {.fine = true, .start = {40, 30}, .step = {step, 0}, .across = {0, 3}, .pairs = 4},
                      out);
-    for (int i = 2; i < 98; ++i) EXPECT_NEAR(out[i] / 256.0f, grey(40 + step * i), 1.2f) << i;
+    for (int i = 2; i < 101; ++i) EXPECT_NEAR(out[i] / 256.0f, grey(40 + step * i), 1.2f) << i;
   }
   std::vector<int32_t> sharpened(50);
   const Frame flat(300, 60, [](int, int) { return 90; });

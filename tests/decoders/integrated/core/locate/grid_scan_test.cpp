@@ -71,6 +71,21 @@ INSTANTIATE_TEST_SUITE_P(Turns, LCornerTest,
                          ::testing::Values(DmShot{0, false}, DmShot{90, false}, DmShot{180, false}, DmShot{270, false},
                                            DmShot{10, false}, DmShot{-10, false}, DmShot{0, true}));
 
+TEST_F(GridScanTest, FindsALargeSymbolAwayFromTheCentreOnTheWideBands) {
+  const Artwork dm = Encode({.symbology = BARCODE_DATAMATRIX, .data = "KESTRO FINDS IT OFF CENTRE", .option2 = 10});
+  const Shot shot{.moduleSize = 6, .centre = {200, 300}};
+  Image frame = Photograph(dm, shot);
+  IntgDecodeParams request = NothingEnabled();
+  request.dataMatrixOptions = 1;
+  ASSERT_EQ(Decode(frame, request, kIntgGridScanSubEngine), IntgSessionStatus::Finished);
+  const int modules = dm.image.Width() / static_cast<int>(dm.pixelsPerModule);
+  const PointD corner = ModuleToFrame(dm, shot, {0, 1.0 * modules});
+  ASSERT_FALSE(corners.empty());
+  EXPECT_TRUE(std::ranges::any_of(corners, [&](const CornerHit& h) {
+    return Distance({h.corner.corner.x, h.corner.corner.y}, corner) <= 2.0 && h.mask == 0;
+  }));
+}
+
 TEST_F(GridScanTest, AnInvertedSymbolIsLeftToTheInvertedOption) {
   Image frame = Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = "KESTRO L", .option2 = 4}),
                            {.moduleSize = 5, .blur = 1.0, .inverted = true});

@@ -29,7 +29,7 @@ class SearchRobustnessTest : public LocateTest {
     settings[IntgSetting::DiagonalScanLines] = 1;
     settings[IntgSetting::XDashFinders] = 1;
     settings[IntgSetting::DataMatrixEdgeLegs] = 1;
-    settings[IntgSetting::UndecodableReports] = 1 << 3;
+    settings[IntgSetting::UndecodableReports] = 1 << kUndecodablePostalBit;
   }
 
   void SearchEverything(Image& frame, int width, int height, int stride) {

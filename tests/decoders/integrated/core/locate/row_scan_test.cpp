@@ -88,6 +88,7 @@ TEST_F(RowScanTest, LocatingOnlyConfirmsBullseyesWithoutDecoding) {
 struct QrShot {
   double angle;
   bool inverted;
+  double moduleSize = 4;  // finders taller than 44 pixels are cut without sharpening
 };
 
 class QrFinderTest : public RowScanTest, public ::testing::WithParamInterface<QrShot> {};
@@ -104,7 +105,7 @@ std::array<std::array<PointD, 4>, 3> FinderCorners(int modules) {
 TEST_P(QrFinderTest, OutlinesEachFinderWithinAModule) {
   const Artwork qr = Encode({.symbology = BARCODE_QRCODE, .data = "https://kestro.example/finders", .option1 = 2});
   const int modules = qr.image.Width() / static_cast<int>(qr.pixelsPerModule);
-  const Shot shot{.moduleSize = 4, .angle = GetParam().angle, .inverted = GetParam().inverted};
+  const Shot shot{.moduleSize = GetParam().moduleSize, .angle = GetParam().angle, .inverted = GetParam().inverted};
   Image frame = Photograph(qr, shot);
   IntgDecodeParams request = NothingEnabled();
   request.qrOptions = GetParam().inverted ? 2 : 1;
@@ -133,14 +134,43 @@ TEST_P(QrFinderTest, OutlinesEachFinderWithinAModule) {
     EXPECT_EQ(best->inverted, GetParam().inverted);
     EXPECT_EQ(best->origin, best->corners[0]);
     for (const IntgPoint step : {best->moduleStepU, best->moduleStepV}) {
-      EXPECT_NEAR(std::hypot(step.x, step.y) / 4096.0, shot.moduleSize, 0.5);
+      EXPECT_NEAR(std::hypot(step.x, step.y) / 4096.0, shot.moduleSize, shot.moduleSize / 8);
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Turns, QrFinderTest,
                          ::testing::Values(QrShot{0, false}, QrShot{20, false}, QrShot{45, false}, QrShot{0, true},
-                                           QrShot{20, true}));
+                                           QrShot{20, true}, QrShot{10, false, 7}));
+
+std::vector<int32_t> rows;
+
+TEST_F(RowScanTest, RowsFanOutFromTheCentreInThePlansOrder) {
+  IntgEntries().decodeAztecCandidates = [](int32_t row, std::span<int32_t>, IntgDecodeContext&) {
+    if (rows.empty() || rows.back() != row) rows.push_back(row);
+  };
+  Image frame(640, 480, 200);
+  IntgDecodeParams request = NothingEnabled();
+  request.aztecOptions = 1;
+
+  rows.clear();
+  IntgEngineSettings()[IntgSetting::RowScanEnvelope] = 1;
+  ASSERT_EQ(Decode(frame, request, kIntgHorizontalScanSubEngine), IntgSessionStatus::Finished);
+  ASSERT_EQ(rows.size(), 159u);  // every third row, less than half the height each way
+  EXPECT_EQ(std::vector<int32_t>(rows.begin(), rows.begin() + 5), (std::vector<int32_t>{240, 243, 237, 246, 234}));
+
+  rows.clear();
+  IntgEngineSettings()[IntgSetting::RowScanEnvelope] = 0;
+  IntgEngineSettings()[IntgSetting::NarrowScanPlans] = 1;
+  ASSERT_EQ(Decode(frame, request, kIntgHorizontalScanSubEngine), IntgSessionStatus::Finished);
+  // The plan near the centre, then the middle one, then the whole frame, each 9 rows apart.
+  ASSERT_GE(rows.size(), 20u);
+  EXPECT_EQ(std::vector<int32_t>(rows.begin(), rows.begin() + 3), (std::vector<int32_t>{243, 252, 234}));
+  const auto middle = std::ranges::find(rows, 246);
+  ASSERT_NE(middle, rows.end());
+  EXPECT_EQ(*(middle + 1), 255);
+  EXPECT_NE(std::ranges::find(rows, 240 + 9 * 26), rows.end());
+}
 
 TEST(FindProfileEdges, EmitsLocalExtremesAboveTheThresholdAndTheFirstOfAPlateau) {
   IntgEngineSettings()[IntgSetting::LowContrastThresholds] = 0;

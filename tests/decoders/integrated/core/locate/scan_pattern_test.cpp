@@ -229,6 +229,61 @@ TEST(XDashFinder, RegistersAWideElementFollowedByThreeNarrowOnes) {
   IntgEntries() = {};
 }
 
+struct PeakList {
+  std::vector<IntgFinePeak> peaks;
+  int32_t contrast;
+  int direction;
+};
+std::vector<PeakList> peakLists;
+
+TEST(XDashFineScan, HandsThePeaksOfTheWindowToTheReaders) {
+  Image image(640, 40, 220);
+  // The wide element and three narrow ones, then bars of several contrasts for the line's contrast estimate.
+  for (int x = 100; x < 140; ++x) image.At(x, 20) = 30;
+  for (const int x : {143, 144, 145, 149, 150, 151}) image.At(x, 20) = 30;
+  for (int x = 300; x < 600; ++x)
+    image.At(x, 20) = (x / 5) % 2 == 0 ? static_cast<uint8_t>(40 + (x / 10) % 5 * 30) : 220;
+  for (int pass = 0; pass < 2; ++pass) {  // as a lens would: edges a pixel or two wide
+    const std::vector<uint8_t> row(&image.At(0, 20), &image.At(0, 20) + 640);
+    for (int x = 1; x < 639; ++x) image.At(x, 20) = static_cast<uint8_t>((row[x - 1] + 2 * row[x] + row[x + 1]) / 4);
+  }
+  IntgDecodeContext ctx;
+  ctx.image = IntgWholeImage(image.Pixels().data(), 640, 40, 640);
+  ctx.line.direction = IntgLineDirection::Horizontal;
+  ctx.line.origin = {0, 20};
+  ctx.line.position = 20;
+  IntgDecodeParams request = NothingEnabled();
+  request.code128Options = 0;
+  request.width = 640;
+  request.height = 40;
+  ASSERT_TRUE(IntgFineScanSetup(request));
+  IntgEntries() = {};
+  peakLists.clear();
+  IntgEntries().registerLinearCandidate = [](IntgDecodeContext& c, int32_t start, int32_t end, uint8_t, uint8_t) {
+    c.segment = {{start, c.line.origin.y}, {end, c.line.origin.y}};
+    return true;
+  };
+  IntgEntries().code128FinePeaks = [](std::span<const IntgFinePeak> peaks, int32_t contrast, int direction,
+                                      IntgDecodeContext&) {
+    peakLists.push_back({{peaks.begin(), peaks.end()}, contrast, direction});
+  };
+  std::array<int16_t, 22> list{};
+  std::fill(list.begin(), list.begin() + 16, INT16_MIN);
+  const std::array<int16_t, 6> positions{100, 140, 143, 146, 149, 152};
+  std::ranges::copy(positions, list.begin() + 16);
+  IntgFindXDashForward(list.data() + list.size(), 3, ctx);
+  IntgFineScanRelease();
+  IntgEntries() = {};
+
+  ASSERT_EQ(peakLists.size(), 1u);
+  const PeakList& found = peakLists.front();
+  EXPECT_EQ(found.direction, 1);
+  EXPECT_GT(found.contrast, 0);
+  // The five edges after the wide element: rising first, then alternating.
+  ASSERT_GE(found.peaks.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(found.peaks[i].index > 0, i % 2 == 0) << i;
+}
+
 TEST(OtsuThreshold, SplitsTwoGroupsAndRefusesTooFewOrEqualValues) {
   std::vector<int32_t> values;
   for (int i = 0; i < 20; ++i) values.push_back(i % 2 == 0 ? 10 + i % 3 : -(90 + i % 4));

@@ -73,7 +73,7 @@ TEST(IntgLatticeMap, CountsOfZeroHaveNoLattice) {
   EXPECT_FALSE(IntgLatticeVectorSum(map, 1, 1));
 }
 
-TEST(IntgLatticeMap, RescaleKeepsThePartOfTheLongSides) {
+TEST(IntgLatticeMap, RescaleKeepsASpanOfTheLongSides) {
   std::array<IntgPoint, 4> quad = {IntgPoint{0, 0}, {0, 40}, {200, 0}, {200, 40}};
   const auto original = quad;
   IntgRescaleQuad(quad, 0, 20, 10);
