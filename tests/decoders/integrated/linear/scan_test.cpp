@@ -182,6 +182,35 @@ TEST(IntgCode128Scan, FindsTheStopUnlessPlainCode128IsOff) {
   EXPECT_TRUE(ctx.candidates.empty());
 }
 
+TEST(IntgCode128Scan, TestsTheFineScanPeaksItWasGiven) {
+  Rig rig;
+  IntgDecodeContext& ctx = rig.ctx;
+  rig.request.code128Options = 0;
+  // Start B at two samples a module, in quarter samples; an eighth peak beyond it.
+  std::vector<IntgFinePeak> peaks;
+  int sign = 1;
+  for (const int at : {0, 16, 24, 32, 48, 56, 88, 100}) {
+    peaks.push_back({sign * at, sign * 900});
+    sign = -sign;
+  }
+  const auto found = [&](size_t count) {
+    ctx.candidates.Clear();
+    ctx.segment = {{100, 50}, {130, 50}};  // the fine scan's window; a registration moves it
+    IntgCode128PatternTest(std::span(peaks).first(count), 1000, 1, ctx);
+    return ctx.candidates.size();
+  };
+  // With the eighth peak the seven-edge stop test also fits; without it that test is not made.
+  EXPECT_EQ(found(8), 2U);
+  EXPECT_EQ(found(7), 1U);
+  EXPECT_EQ(ctx.candidates[0].start, 103);
+  EXPECT_EQ(ctx.candidates[0].end, 125);
+  EXPECT_EQ(ctx.candidates[0].modifier, '-');
+  EXPECT_EQ(found(6), 0U);
+  // Weak edges are not edges.
+  for (IntgFinePeak& p : peaks) p.value /= 2;
+  EXPECT_EQ(found(8), 0U);
+}
+
 TEST(IntgLinearDispatch, RunsOnlyEnabledWrappers) {
   Rig rig;
   IntgDecodeContext& ctx = rig.ctx;

@@ -160,20 +160,28 @@ TEST_F(Code128, TellsTheLinkageOfAComposite) {
 }
 
 TEST_F(Code128, DropsASymbolWithAWrongCheckCharacter) {
-  // Start B, "AB", and the check character of "AC".
-  const std::vector<int> values{code128::kStartB, 'A' - ' ', 'B' - ' '};
-  const int check = code128::CheckValue(std::vector<int>{code128::kStartB, 'A' - ' ', 'C' - ' '});
+  // Start B, "ABCD", and the check character of "ABCE".
+  const std::vector<int> values{code128::kStartB, 'A' - ' ', 'B' - ' ', 'C' - ' ', 'D' - ' '};
+  const int check = code128::CheckValue(std::vector<int>{code128::kStartB, 'A' - ' ', 'B' - ' ', 'C' - ' ', 'E' - ' '});
   std::vector<int> wrong = values;
   wrong.push_back(check);
   Image frame = Photograph(DrawBars(Symbol(wrong), 60), {.moduleSize = 3});
   EXPECT_TRUE(Decode(frame).empty());
+  // Asked for, what the rows agree on is read without the check, as far as it goes.
+  Set(Id::Code128MinLength, 4);
+  auto partial = Decode(frame);
+  ASSERT_EQ(partial.size(), 1U);
+  EXPECT_EQ(partial[0].data, "ABCD");
+  Set(Id::Code128MinLength, 5);
+  EXPECT_TRUE(Decode(frame).empty());
+  Set(Id::Code128MinLength, 0);
 
   std::vector<int> right = values;
   right.push_back(code128::CheckValue(values));
   frame = Photograph(DrawBars(Symbol(right), 60), {.moduleSize = 3});
   const auto got = Decode(frame);
   ASSERT_EQ(got.size(), 1U);
-  EXPECT_EQ(got[0].data, "AB");
+  EXPECT_EQ(got[0].data, "ABCD");
 }
 
 TEST_F(Code128, ReadsTheShortVariantWhenEnabled) {
