@@ -184,6 +184,31 @@ TEST_F(Code128, DropsASymbolWithAWrongCheckCharacter) {
   EXPECT_EQ(got[0].data, "ABCD");
 }
 
+TEST_F(Code128, ReadsFromTheStopWhenTheStartHasLittleLightBeforeIt) {
+  // A bar stands a few modules before the start: too close for the start to be found (six modules), so the symbol is
+  // read from its stop, and then the light before the start must still be five modules.
+  const std::vector<int> data{code128::kStartB, 'Q' - ' ', 'u' - ' ', 'i' - ' ', 'e' - ' ', 't' - ' '};
+  std::vector<int> values = data;
+  values.push_back(code128::CheckValue(data));
+  const auto withGap = [&](double gap) {
+    std::vector<double> widths{6, gap};
+    const std::vector<double> symbol = Symbol(values);
+    widths.insert(widths.end(), symbol.begin(), symbol.end());
+    return Photograph(DrawBars(widths, 60), {.moduleSize = 3});
+  };
+  Image five = withGap(5.5);
+  const auto got = Decode(five);
+  ASSERT_EQ(got.size(), 1U);
+  EXPECT_EQ(got[0].data, "Quiet");
+  Image three = withGap(3);
+  EXPECT_TRUE(Decode(three).empty());
+  // Short far quiet zones may do in the second pass, on enough rows.
+  Set(Id::Code128ShortMargin, 1);
+  const auto relaxed = Decode(three);
+  ASSERT_EQ(relaxed.size(), 1U);
+  EXPECT_EQ(relaxed[0].data, "Quiet");
+}
+
 TEST_F(Code128, ReadsTheShortVariantWhenEnabled) {
   // A one-module bar and space, four digit pairs, the check character and a closing two-module bar.
   const std::vector<int> pairs{12, 34, 56, 78};
