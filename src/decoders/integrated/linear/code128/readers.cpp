@@ -132,12 +132,14 @@ int IntgCode128CharByMatcher(IntgScanTracker& t) {
   if (!IntgNormalizeWidths(elements, code128::kCharacterModules * kIntgWidthUnit)) return -1;
   const IntgElementRun run{.elements = elements, .direction = 1};
   const auto& table = MatcherTable();
+  const MatchLimits limits = t.moduleMilli < kFineModuleMilli ? kFineLimits : kCoarseLimits;
   IntgMatchList list(2);
   IntgResetMatchList(list);
+  // A pattern this far off decides nothing below, neither as the best nor as a runner-up close to it.
+  for (IntgMatchRecord& r : list.records) r.key = limits.reject + kCloseRunnerUp;
   const IntgDistanceFn distance =
       t.moduleMilli < kShiftedModuleMilli ? IntgPatternDistance : IntgPatternDistanceShifted;
   if (!IntgMatchPatternTable(run, table, list, distance)) return -1;
-  const MatchLimits limits = t.moduleMilli < kFineModuleMilli ? kFineLimits : kCoarseLimits;
   if (!t.valuesOut.empty()) t.valuesOut[0] = -1;
 
   IntgMatchRecord best = list[0];
