@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <memory>
 
 #include "decoders/integrated/core/image/samplers.h"
 #include "decoders/integrated/core/session/context.h"
@@ -42,9 +41,9 @@ constexpr float kSeedFromStop = 7.0f;   // modules into the stop's first six ele
 constexpr float kSeedFromStart = 1.0f;  // into a start
 
 IntgCode128State& Work() {
-  // About 300 KB: kept once, beside the code, rather than on the scan thread's stack.
-  static const auto work = std::make_unique<IntgCode128State>();
-  return *work;
+  // About 300 KB: kept once in static storage, rather than on the scan thread's stack or the heap.
+  static IntgCode128State work;
+  return work;
 }
 
 // The sampling of one character line and its margins: all three trackers of a candidate share the rest.
