@@ -109,8 +109,9 @@ void ValidateRow(IntgCode128State& s, int row, int endCol) {
   for (size_t i = 0; i < length; ++i) {
     IntgTrackCell& cell = lattice.At(path[i].row, path[i].col);
     cell.state = kIntgCellMarked;
-    // Cells reached by a column move carry the advance mark, and so does the end of the path.
-    cell.mark = (i == 0 || (cell.fromRow >= 0 && cell.fromCol != path[i].col)) ? 1 : 0;
+    // Cells reached by a column move carry the advance mark, and so does the path's last, its initial pattern,
+    // which was reached along the initial column.
+    cell.mark = (i + 1 == length || (cell.fromRow >= 0 && cell.fromCol != path[i].col)) ? 1 : 0;
   }
 }
 

@@ -123,6 +123,18 @@ TEST_F(Code128, ReadsWithEitherCharacterReaderAndEitherFirstLevel) {
   }
 }
 
+TEST_F(Code128, ReadsInThoroughModeAndWithCornersFromTheLattice) {
+  const Artwork artwork = Encode({.symbology = BARCODE_CODE128, .data = "Thorough", .height = 20});
+  Image frame = Photograph(artwork, {.moduleSize = 2.5, .angle = -10});
+  for (const Id id : {Id::Code128Security, Id::Code128Tuning}) {
+    Set(id, 1);
+    const auto got = Decode(frame);
+    ASSERT_EQ(got.size(), 1U) << std::hex << static_cast<uint32_t>(id);
+    EXPECT_EQ(got[0].data, "Thorough");
+    Set(id, 0);
+  }
+}
+
 TEST_F(Code128, ReadsGs1128WithOrWithoutInterpretingTheFunctionCharacters) {
   const Artwork artwork = Encode({.symbology = BARCODE_GS1_128, .data = "[01]09501101530003[10]AB[21]7", .height = 20});
   Set(Id::Misreads, kInterpretFunctions);
