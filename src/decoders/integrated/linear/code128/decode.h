@@ -28,6 +28,7 @@ void IntgCode128ResetLattice(IntgCode128State& s);
 // ---- Quiet zones and cut symbols ----
 
 enum class IntgCode128Quiet { Accepted = 0, ShortAccepted = 1, Rejected = -1 };
+void IntgCode128ConfigureSamplers(IntgCode128State& s, IntgDecodeContext& ctx);
 // Of the tracker's current line: the light before a start, after a stop.
 IntgCode128Quiet IntgCode128QuietBefore(IntgCode128State& s);
 IntgCode128Quiet IntgCode128QuietAfter(IntgCode128State& s);

@@ -115,14 +115,6 @@ void ConfigureTracker(IntgCode128State& s, IntgDecodeContext& ctx, bool fromSubE
   t.line = ctx.refined.cross;
 }
 
-void ConfigureSamplers(IntgCode128State& s, IntgDecodeContext& ctx) {
-  Configure(s.startSampler, ctx, kStartSamplerShape, kSamplerTolerance);
-  s.startBuffers.Attach(s.startSampler);
-  Configure(s.stopSampler, ctx, kStopSamplerShape, kSamplerTolerance);
-  s.stopBuffers.Attach(s.stopSampler);
-  s.stopSampler.moduleFraction = kModuleFraction;
-}
-
 int Darkest(const std::array<int32_t, kSeedSamples>& v, int from, int to) {
   return static_cast<int>(std::min_element(v.begin() + from, v.begin() + std::max(from + 1, to)) - v.begin());
 }
@@ -195,6 +187,14 @@ bool TrackAndValidate(IntgCode128State& s, int rowBudget, Seed seed) {
 
 }  // namespace
 
+void IntgCode128ConfigureSamplers(IntgCode128State& s, IntgDecodeContext& ctx) {
+  Configure(s.startSampler, ctx, kStartSamplerShape, kSamplerTolerance);
+  s.startBuffers.Attach(s.startSampler);
+  Configure(s.stopSampler, ctx, kStopSamplerShape, kSamplerTolerance);
+  s.stopBuffers.Attach(s.stopSampler);
+  s.stopSampler.moduleFraction = kModuleFraction;
+}
+
 void IntgDecodeCode128(IntgDecodeContext& ctx, IntgCode128Mode mode, bool fromSubEngine) {
   if (IntgIsRegionDecoded(ctx, kRegionWindow)) return;
   if (IntgRefineCorners(ctx, true, kRefineFraction) != kBothEndsRefined) IntgRefineCorners(ctx, false, 0.0f);
@@ -210,7 +210,7 @@ void IntgDecodeCode128(IntgDecodeContext& ctx, IntgCode128Mode mode, bool fromSu
   s.codablockLike = false;
   s.text = {};
   ConfigureTracker(s, ctx, fromSubEngine);
-  ConfigureSamplers(s, ctx);
+  IntgCode128ConfigureSamplers(s, ctx);
   const IntgSettings& settings = IntgEngineSettings();
   if (settings.On(IntgSetting::TrackerRunExtraction)) SeedLevels(s, ctx);
 

@@ -38,12 +38,9 @@ std::span<int32_t> Sample(IntgScanTracker& sampler, const IntgScanTracker& track
 
 // Mean of the darkest and brightest sample about centre.
 int32_t MidGrey(std::span<const int32_t> v, int centre) {
-  int32_t lo = 256, hi = -1;
-  for (int i = centre - kAroundEdge; i <= centre + kAroundEdge; ++i) {
-    lo = std::min(lo, v[static_cast<size_t>(i)]);
-    hi = std::max(hi, v[static_cast<size_t>(i)]);
-  }
-  return (lo + hi) / 2;
+  const auto around = v.subspan(static_cast<size_t>(centre - kAroundEdge), 2 * kAroundEdge + 1);
+  const auto [lo, hi] = std::minmax_element(around.begin(), around.end());
+  return (*lo + *hi) / 2;
 }
 
 // Runs of samples at or above threshold, as (first, past the last) pairs.
