@@ -1,0 +1,75 @@
+#include "decoders/qvo/protocol/events.h"
+
+#include <algorithm>
+
+namespace kestro::qvo {
+
+void QvoEventOpen(QvoEventBuffer& buffer, uint8_t* data, uint32_t capacity,
+                  std::function<void(uint32_t, uint32_t)> flush) {
+  buffer = QvoEventBuffer{};
+  buffer.data = data;
+  buffer.capacity = data ? capacity : 0;
+  buffer.flush = std::move(flush);
+}
+
+void QvoEventFlush(QvoEventBuffer& buffer, uint32_t argument) {
+  if (buffer.flush) buffer.flush(0, argument);
+}
+
+namespace {
+
+// Room for `needed` more bytes, after giving the flush callback one chance to make it.
+bool MakeRoom(QvoEventBuffer& buffer, uint32_t needed) {
+  if (needed <= buffer.Free()) return true;
+  if (buffer.flush) buffer.flush(0, needed);
+  if (buffer.length <= buffer.capacity && needed <= buffer.Free()) return true;
+  buffer.status = QvoEventBuffer::kOverflow;
+  return false;
+}
+
+void Append(QvoEventBuffer& buffer, std::span<const uint8_t> bytes) {
+  std::copy(bytes.begin(), bytes.end(), buffer.data + buffer.length);
+  buffer.length += uint32_t(bytes.size());
+}
+
+}  // namespace
+
+void QvoEventTagTo(QvoEventBuffer& buffer, uint16_t tag, std::span<const uint8_t> value) {
+  if (!buffer.Open()) return;
+  const uint8_t shape = tag & 0xC0;
+  size_t valueLength = 0;
+  bool lengthField = false;
+  switch (shape) {
+    case 0x00:
+      valueLength = 0;
+      break;
+    case 0x40:
+      valueLength = 1;
+      break;
+    case 0x80:
+      valueLength = 2;
+      break;
+    default:
+      valueLength = value.size();
+      lengthField = true;
+  }
+  if (value.size() < valueLength || valueLength > 0xFFFF) return;
+  if (!MakeRoom(buffer, uint32_t(2 + (lengthField ? 2 : 0) + valueLength))) return;
+  const uint8_t head[4] = {uint8_t(tag >> 8), uint8_t(tag), uint8_t(valueLength >> 8), uint8_t(valueLength)};
+  Append(buffer, std::span(head, lengthField ? 4 : 2));
+  Append(buffer, value.first(valueLength));
+}
+
+void QvoReplyAppend(QvoEventBuffer& buffer, std::span<const uint8_t> header, std::span<const uint8_t> data) {
+  if (!buffer.Open()) return;
+  const uint64_t needed = uint64_t(header.size()) + data.size();
+  if (needed > buffer.capacity) {
+    buffer.status = QvoEventBuffer::kOverflow;
+    return;
+  }
+  if (!MakeRoom(buffer, uint32_t(needed))) return;
+  Append(buffer, header);
+  Append(buffer, data);
+}
+
+}  // namespace kestro::qvo
