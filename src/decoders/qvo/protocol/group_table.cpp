@@ -80,7 +80,7 @@ constexpr auto kFields = std::to_array<GroupField>({
     ZeroField(0x92),
     ZeroField('S'),
     StringField(0xC0, 2, 6),
-    WordField('a', 8),
+    BitField('a', 8, 0, 16),  // a u16 set by a byte code
     ByteField('B', 12),
     ByteField('H', 1),
 });
