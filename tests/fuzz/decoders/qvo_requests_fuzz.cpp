@@ -1,8 +1,8 @@
 // Requests of every command class, command lists, command symbols and debug commands through engine M's library,
 // each into a reply buffer that ends where its capacity ends.
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 #include "decoders/qvo/protocol/command_list.h"
 #include "decoders/qvo/protocol/control.h"
@@ -19,7 +19,8 @@ const std::filesystem::path& Root() {
 }
 
 struct ExactReply {
-  explicit ExactReply(size_t capacity) : buffer(std::make_unique<uint8_t[]>(capacity)), reply{{buffer.get(), capacity}} {}
+  explicit ExactReply(size_t capacity)
+      : buffer(std::make_unique<uint8_t[]>(capacity)), reply{{buffer.get(), capacity}} {}
   std::unique_ptr<uint8_t[]> buffer;
   Reply reply;
 };
@@ -43,8 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ExactReply out(size_t(choices.Below(24)));
     const ByteView request = choices.Take(size_t(choices.Below(40)));
     switch (kind) {
-      case 0: QvoSettingsCommand(protocol, uint8_t(62 + choices.Below(16)), request, out.reply); break;
-      case 1: QvoFramedCommand(protocol, request, out.reply); break;
+      case 0:
+        QvoSettingsCommand(protocol, uint8_t(62 + choices.Below(16)), request, out.reply);
+        break;
+      case 1:
+        QvoFramedCommand(protocol, request, out.reply);
+        break;
       case 2:
         QvoRunCommandList(protocol, request, &out.reply, ListMode(choices.Below(3)), uint8_t(choices.Below(2) * 'q'));
         break;
@@ -57,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                choices.OneIn(2) ? ByteView(values) : request, [](ByteView) { return true; });
         break;
       }
-      default: QvoDebugMemoryCommand(protocol, request, out.reply); break;
+      default:
+        QvoDebugMemoryCommand(protocol, request, out.reply);
+        break;
     }
     Check(out.reply);
   }

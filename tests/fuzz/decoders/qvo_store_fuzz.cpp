@@ -40,9 +40,14 @@ std::string ForgeStore(Choices& choices) {
   for (int spoil = choices.Below(4); spoil > 0 && !file.empty(); --spoil) {
     const size_t at = size_t(choices.Below(int(file.size())));
     switch (choices.Below(3)) {
-      case 0: file[at] = char(choices.Below(256)); break;
-      case 1: file.erase(at, size_t(choices.Below(16))); break;
-      default: file.insert(at, std::string(AsText(choices.Take(size_t(choices.Below(24))))));
+      case 0:
+        file[at] = char(choices.Below(256));
+        break;
+      case 1:
+        file.erase(at, size_t(choices.Below(16)));
+        break;
+      default:
+        file.insert(at, std::string(AsText(choices.Take(size_t(choices.Below(24))))));
     }
   }
   return file;

@@ -12,6 +12,16 @@ void QvoEventOpen(QvoEventBuffer& buffer, uint8_t* data, uint32_t capacity,
   buffer.flush = std::move(flush);
 }
 
+bool QvoEventAttach(QvoEventBuffer& buffer, bool owned, const QvoEventDescriptor* descriptor) {
+  if (owned) return true;
+  if (descriptor) {
+    QvoEventOpen(buffer, descriptor->data, descriptor->capacity);
+  } else {
+    QvoEventClose(buffer);
+  }
+  return false;
+}
+
 void QvoEventFlush(QvoEventBuffer& buffer, uint32_t argument) {
   if (buffer.flush) buffer.flush(0, argument);
 }

@@ -38,6 +38,21 @@ void QvoEventOpen(QvoEventBuffer& buffer, uint8_t* data, uint32_t capacity,
 inline void QvoEventClose(QvoEventBuffer& buffer) { QvoEventOpen(buffer, nullptr, 0); }
 void QvoEventFlush(QvoEventBuffer& buffer, uint32_t argument);
 
+// The per-call event area a decode call may bring.
+struct QvoEventDescriptor {
+  uint16_t capacity = 0;
+  uint8_t* data = nullptr;
+};
+// What a decode call hands back of the buffer.
+struct QvoEventSummary {
+  uint16_t status = 0;
+  uint32_t length = 0;
+};
+
+// True while device control owns the buffer; otherwise opens it on the descriptor (none closes it) and answers false.
+bool QvoEventAttach(QvoEventBuffer& buffer, bool owned, const QvoEventDescriptor* descriptor);
+inline QvoEventSummary QvoEventReport(const QvoEventBuffer& buffer) { return {buffer.status, buffer.length}; }
+
 // Appends an entry whose length follows from the tag's low byte: no value, one byte, two bytes, or (0xC0 tags) a
 // length and that many bytes. Other tag shapes are ignored.
 void QvoEventTagTo(QvoEventBuffer& buffer, uint16_t tag, std::span<const uint8_t> value = {});
