@@ -269,7 +269,11 @@ void QvoCallRowHandler(QvoProtocol& protocol, const QvoSettingGroupRow& row, Qvo
   row.handler(protocol, request);
 }
 
-void QvoDispatch(QvoProtocol& protocol, QvoParamRequest& request) {
+namespace {
+
+// The rows of the request's group in table order, until one knows the code; `everyRow` also passes code 0 on to
+// every row and runs no apply hook.
+void WalkGroupRows(QvoProtocol& protocol, QvoParamRequest& request, bool everyRow) {
   request.status = kNoGroup;
   for (uint32_t i = 0; i < QvoTableRowCount(protocol, request.table); ++i) {
     const QvoSettingGroupRow& row = *QvoTableRow(protocol, request.table, i);
@@ -277,21 +281,15 @@ void QvoDispatch(QvoProtocol& protocol, QvoParamRequest& request) {
     request.status = kOk;
     QvoCallRowHandler(protocol, row, request);
     const bool applies = (request.Writes() && !(request.flags2 & flag::kNoApplyHook)) || request.Executes();
-    if (request.status == kOk && applies && row.applyHook) row.applyHook(protocol);
-    if (request.status != kUnknownCode) return;
+    if (!everyRow && request.status == kOk && applies && row.applyHook) row.applyHook(protocol);
+    if (request.status != kUnknownCode && !(everyRow && request.code == 0)) return;
   }
 }
 
-void QvoDispatchEvery(QvoProtocol& protocol, QvoParamRequest& request) {
-  request.status = kNoGroup;
-  for (uint32_t i = 0; i < QvoTableRowCount(protocol, request.table); ++i) {
-    const QvoSettingGroupRow& row = *QvoTableRow(protocol, request.table, i);
-    if (row.groupId != request.group) continue;
-    request.status = kOk;
-    QvoCallRowHandler(protocol, row, request);
-    if (request.status != kUnknownCode && request.code != 0) return;
-  }
-}
+}  // namespace
+
+void QvoDispatch(QvoProtocol& protocol, QvoParamRequest& request) { WalkGroupRows(protocol, request, false); }
+void QvoDispatchEvery(QvoProtocol& protocol, QvoParamRequest& request) { WalkGroupRows(protocol, request, true); }
 
 int QvoGetProtection(QvoProtocol& protocol, ParamTable table, uint8_t group, uint8_t code) {
   uint8_t bit = 0;

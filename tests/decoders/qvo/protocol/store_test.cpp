@@ -132,6 +132,16 @@ TEST_F(Persistence, AFailedSaveIsReported) {
   EXPECT_EQ(QvoPdWrite(*protocol, "X", AsBytes("abc")), 1);
 }
 
+TEST_F(Persistence, WithoutAStoreTheDefaultsAreInForceAndTheErrorIsReported) {
+  Replace(root.Path() / "tmp", "a file where the directory should be");
+  QvoProtocol protocol(root.Path());
+  bool restored = true;
+  EXPECT_NE(QvoProtocolInit(protocol, kConfigPath, true, restored), 0);
+  EXPECT_FALSE(restored);
+  EXPECT_EQ(ReadByte(protocol, 'q', 0x43), 1);
+  EXPECT_EQ(Send(protocol, 64, {'q', 0x80}).reply, (Bytes{'q', 0x80, 0x03, 0xE8}));
+}
+
 // "CCMD" 'P' 0xC1: a NUL-terminated name, a 16-bit length and the item's bytes.
 Bytes StoreItemRequest(std::string_view name, ByteView item) {
   Bytes data(name.begin(), name.end());
