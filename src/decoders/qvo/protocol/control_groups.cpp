@@ -25,8 +25,7 @@ constexpr uint32_t kAcceptanceByte = 0, kSymbolsOffByte = 1, kAutoSaveOffByte = 
 constexpr uint8_t kAutoSaveCode = 0x42;
 
 uint8_t SetupByte(const QvoProtocol& protocol, uint8_t group, uint32_t at) {
-  auto& mutableProtocol = const_cast<QvoProtocol&>(protocol);  // a lookup only
-  const auto store = SetupStore(mutableProtocol, group);
+  const auto store = SetupStore(protocol, group);
   return at < store.size() ? store[at] : 0;
 }
 

@@ -105,6 +105,7 @@ std::span<const uint8_t> StoreOf(const QvoProtocol& protocol, const QvoSettingGr
 ProtectionWords ProtectionOf(QvoProtocol& protocol, const QvoSettingGroupRow& row);
 // The store of the first setup row of a group, or empty.
 std::span<uint8_t> SetupStore(QvoProtocol& protocol, uint8_t group);
+std::span<const uint8_t> SetupStore(const QvoProtocol& protocol, uint8_t group);
 
 void RegisterParamTables(QvoProtocol& protocol);
 void QvoProtocolReset(QvoProtocol& protocol);

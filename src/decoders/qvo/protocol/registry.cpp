@@ -77,6 +77,12 @@ std::span<uint8_t> SetupStore(QvoProtocol& protocol, uint8_t group) {
   return StoreOf(protocol, *QvoTableRow(protocol, ParamTable::Setup, uint32_t(index)));
 }
 
+std::span<const uint8_t> SetupStore(const QvoProtocol& protocol, uint8_t group) {
+  const int index = QvoFindRow(protocol, ParamTable::Setup, 0, group);
+  if (index < 0) return {};
+  return StoreOf(protocol, *QvoTableRow(protocol, ParamTable::Setup, uint32_t(index)));
+}
+
 bool CheckRequest(QvoProtocol& protocol, QvoParamRequest& request) {
   const QvoSettingGroupRow& row = *request.row;
   const QvoParamGroupDesc desc{ProtectionOf(protocol, row),
