@@ -29,9 +29,9 @@ void QvoEventFlush(QvoEventBuffer& buffer, uint32_t argument) {
 namespace {
 
 // Room for `needed` more bytes, after giving the flush callback one chance to make it.
-bool MakeRoom(QvoEventBuffer& buffer, uint32_t needed) {
+bool MakeRoom(QvoEventBuffer& buffer, uint64_t needed, uint32_t flushArgument) {
   if (needed <= buffer.Free()) return true;
-  if (buffer.flush) buffer.flush(0, needed);
+  if (buffer.flush) buffer.flush(0, flushArgument);
   if (buffer.length <= buffer.capacity && needed <= buffer.Free()) return true;
   buffer.status = QvoEventBuffer::kOverflow;
   return false;
@@ -64,7 +64,8 @@ void QvoEventTagTo(QvoEventBuffer& buffer, uint16_t tag, std::span<const uint8_t
       lengthField = true;
   }
   if (value.size() < valueLength || valueLength > 0xFFFF) return;
-  if (!MakeRoom(buffer, uint32_t(2 + (lengthField ? 2 : 0) + valueLength))) return;
+  const uint32_t needed = uint32_t(2 + (lengthField ? 2 : 0) + valueLength);
+  if (!MakeRoom(buffer, needed, needed)) return;
   const uint8_t head[4] = {uint8_t(tag >> 8), uint8_t(tag), uint8_t(valueLength >> 8), uint8_t(valueLength)};
   Append(buffer, std::span(head, lengthField ? 4 : 2));
   Append(buffer, value.first(valueLength));
@@ -73,11 +74,7 @@ void QvoEventTagTo(QvoEventBuffer& buffer, uint16_t tag, std::span<const uint8_t
 void QvoReplyAppend(QvoEventBuffer& buffer, std::span<const uint8_t> header, std::span<const uint8_t> data) {
   if (!buffer.Open()) return;
   const uint64_t needed = uint64_t(header.size()) + data.size();
-  if (needed > buffer.capacity) {
-    buffer.status = QvoEventBuffer::kOverflow;
-    return;
-  }
-  if (!MakeRoom(buffer, uint32_t(needed))) return;
+  if (!MakeRoom(buffer, needed, uint32_t(header.size()))) return;
   Append(buffer, header);
   Append(buffer, data);
 }
