@@ -30,6 +30,22 @@ TEST_F(Requests, EveryRowPassesTheSizeCheck) {
   EXPECT_TRUE(QvoCheckGroupSizes(*protocol));
 }
 
+TEST_F(Requests, TheSizeCheckRefusesGroupsTooLargeForTheirProtectionWordsOrAReply) {
+  std::vector<QvoParamRule> rules;
+  for (uint8_t code = 0x40; code < 0x51; ++code) rules.push_back(Range(code, 0, 1));
+  uint8_t words[4] = {};
+  auto check = [&](uint32_t wordCount) {
+    QvoParamRequest request{.flags2 = request_flag::kSizeCheck};
+    EXPECT_TRUE(QvoParamCheck(*protocol, {{std::span(words, 2 * wordCount)}, rules}, request));
+    return request.status;
+  };
+  EXPECT_EQ(check(1), param_status::kTooMany);  // 17 codes, 16 bits
+  EXPECT_EQ(check(2), param_status::kOk);
+  // Reading every code must fit the scratch area: 17 x 3 bytes and a string of up to 255 bytes, seven times.
+  for (uint8_t code = 0xC0; code < 0xC7; ++code) rules.push_back(Length(code, 0, 255));
+  EXPECT_EQ(check(2), param_status::kTooMany);
+}
+
 TEST_F(Requests, AWholeGroupReadAnswersEachKnownCodeInOrder) {
   // T1 1000, T2 0, confirmations 0, aim-point 0, tolerance 0, one symbol a read.
   EXPECT_EQ(Send(*protocol, kRead, {kQ, 0x00}),
