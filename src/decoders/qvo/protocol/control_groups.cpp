@@ -145,6 +145,8 @@ void QvoBypassCommandHandler(QvoProtocol& protocol, QvoParamRequest& request) {
 }
 
 void QvoActionCommandHandler(QvoProtocol& protocol, QvoParamRequest& request) {
+  constexpr uint8_t kRereadStatistics = 0x41, kUnread = 0x42, kDumpWithResult = 0x43, kDumpWithoutResult = 0x45,
+                    kTimingReport = 0x7F;
   if (CheckRequest(protocol, request) || !request.Executes()) return;
   const int value = request.ValueByte();
   if (value < 0) {
@@ -153,19 +155,19 @@ void QvoActionCommandHandler(QvoProtocol& protocol, QvoParamRequest& request) {
   }
   auto& flags = protocol.actions.bytes;
   switch (request.code) {
-    case 0x41:
+    case kRereadStatistics:
       if (protocol.hooks.rereadStatistics) protocol.hooks.rereadStatistics(uint8_t(value));
       return;
-    case 0x42:
+    case kUnread:
       flags[ActionFlags::kUnread] = uint8_t(value);
       return;
-    case 0x43:
+    case kDumpWithResult:
       flags[ActionFlags::kDumpWithResult] = uint8_t(value);
       return;
-    case 0x45:
+    case kDumpWithoutResult:
       flags[ActionFlags::kDumpWithoutResult] = uint8_t(value);
       return;
-    case 0x7F:
+    case kTimingReport:
       flags[ActionFlags::kTimingReport] = uint8_t(value);
       return;
     default:
@@ -229,19 +231,21 @@ void AnswerFrom(QvoParamRequest& request, const std::function<uint32_t(std::span
 }  // namespace
 
 void QvoCounterStatusHandler(QvoProtocol& protocol, QvoParamRequest& request) {
+  constexpr uint8_t kCounterFormat = 0x80, kDecodeStatus = 0xC0, kFixedInfoCode = 0xC1, kScanCounters = 0xC2;
+  constexpr uint16_t kCounterFormatValue = 0x0101;  // two counters of one byte each
   constexpr uint8_t kFixedInfo[] = {5, 16, 4, 0};
   if (CheckRequest(protocol, request)) return;
   switch (request.code) {
-    case 0x80:
-      if (!request.PutWord(0x0101)) request.status = kReplyFull;
+    case kCounterFormat:
+      if (!request.PutWord(kCounterFormatValue)) request.status = kReplyFull;
       return;
-    case 0xC0:
+    case kDecodeStatus:
       AnswerFrom(request, protocol.hooks.takeDecodeStatus);
       return;
-    case 0xC1:
+    case kFixedInfoCode:
       request.PutData(kFixedInfo);
       return;
-    case 0xC2:
+    case kScanCounters:
       AnswerFrom(request, protocol.hooks.scanCounterBytes);
       return;
     default:
@@ -250,26 +254,27 @@ void QvoCounterStatusHandler(QvoProtocol& protocol, QvoParamRequest& request) {
 }
 
 void QvoVersionStatusHandler(QvoProtocol& protocol, QvoParamRequest& request) {
+  constexpr uint8_t kModel = 0xC0, kModelSecond = 0xC1, kIdentity = 0xC2, kAddedRows = 0xC4, kInterpreter = 0xCA;
   if (CheckRequest(protocol, request)) return;
   const auto text = [](const std::function<std::string()>& source) { return source ? source() : std::string(); };
   switch (request.code) {
-    case 0xC0:
+    case kModel:
       AnswerText(request, text(protocol.hooks.modelText) + " " + protocol.identity);
       return;
-    case 0xC1:
+    case kModelSecond:
       AnswerText(request, text(protocol.hooks.modelSecondText));
       return;
-    case 0xC2:
+    case kIdentity:
       AnswerText(request, protocol.identity);
       return;
-    case 0xC4: {
+    case kAddedRows: {
       const uint32_t length =
           request.data ? QvoListDynamicNames(protocol, std::span(request.data, request.dataCapacity)) : 0;
       if (length == 0) request.status = kReplyFull;
       request.dataLength = uint16_t(length);
       return;
     }
-    case 0xCA: {
+    case kInterpreter: {
       const uint32_t length = request.data ? PlatformVersionText(std::span(request.data, request.dataCapacity)) : 0;
       if (length == 0) request.status = kReplyFull;
       request.dataLength = uint16_t(length);
@@ -281,16 +286,17 @@ void QvoVersionStatusHandler(QvoProtocol& protocol, QvoParamRequest& request) {
 }
 
 void QvoLibraryStatusHandler(QvoProtocol& protocol, QvoParamRequest& request) {
+  constexpr uint8_t kStateCode = 0x40, kModeCode = 0x43, kChecksumCode = 0xC0;
   constexpr uint8_t kLibraryState = 7, kLibraryMode = 1;
   if (CheckRequest(protocol, request)) return;
   switch (request.code) {
-    case 0x40:
+    case kStateCode:
       if (!request.PutByte(kLibraryState)) request.status = kReplyFull;
       return;
-    case 0x43:
+    case kModeCode:
       if (!request.PutByte(kLibraryMode)) request.status = kReplyFull;
       return;
-    case 0xC0: {
+    case kChecksumCode: {
       uint8_t checksum[4];
       QvoPutU32Be(QvoSettingsChecksum(protocol), checksum);
       request.PutData(checksum);

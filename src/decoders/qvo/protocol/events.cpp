@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "decoders/qvo/protocol/param.h"
+
 namespace kestro::qvo {
 
 void QvoEventOpen(QvoEventBuffer& buffer, uint8_t* data, uint32_t capacity,
@@ -46,23 +48,10 @@ void Append(QvoEventBuffer& buffer, std::span<const uint8_t> bytes) {
 
 void QvoEventTagTo(QvoEventBuffer& buffer, uint16_t tag, std::span<const uint8_t> value) {
   if (!buffer.Open()) return;
-  const uint8_t shape = tag & 0xC0;
-  size_t valueLength = 0;
-  bool lengthField = false;
-  switch (shape) {
-    case 0x00:
-      valueLength = 0;
-      break;
-    case 0x40:
-      valueLength = 1;
-      break;
-    case 0x80:
-      valueLength = 2;
-      break;
-    default:
-      valueLength = value.size();
-      lengthField = true;
-  }
+  // A tag's low byte is a parameter code, whose class gives the value's length.
+  const uint8_t code = uint8_t(tag);
+  const bool lengthField = ClassOf(code) == ValueClass::String;
+  const size_t valueLength = lengthField ? value.size() : FixedValueSize(code);
   if (value.size() < valueLength || valueLength > 0xFFFF) return;
   const uint32_t needed = uint32_t(2 + (lengthField ? 2 : 0) + valueLength);
   if (!MakeRoom(buffer, needed, needed)) return;
