@@ -1,0 +1,319 @@
+// The registry's three tables. Their order fixes the store file's keys and the settings checksum: never reorder.
+// Groups whose readers are not part of the library carry their store size and protection words here; their field
+// tables belong beside those readers, and until then every code of theirs is unknown.
+#include <array>
+
+#include "decoders/qvo/protocol/groups.h"
+
+namespace kestro::qvo {
+
+namespace {
+
+constexpr uint16_t kAtEnd = 0xFFFF;
+
+struct RowShape {
+  uint8_t groupId;
+  uint16_t words;
+  uint32_t size;
+  const GroupSpec* spec = nullptr;
+  GroupHandler handler = TableGroupHandler;
+  GroupDefaults defaults = TableGroupDefaults;
+  uint16_t protectionAt = kAtEnd;
+};
+
+template <size_t N>
+constexpr std::array<QvoSettingGroupRow, N> Lay(const std::array<RowShape, N>& shapes, uint32_t start) {
+  std::array<QvoSettingGroupRow, N> rows{};
+  uint32_t at = start;
+  for (size_t i = 0; i < N; ++i) {
+    const RowShape& shape = shapes[i];
+    rows[i] = QvoSettingGroupRow{
+        .groupId = shape.groupId,
+        .handler = shape.handler,
+        .protectionAt = uint16_t(shape.protectionAt == kAtEnd ? shape.size - 2 * shape.words : shape.protectionAt),
+        .protectionWords = shape.words,
+        .storeAt = at,
+        .storeSize = shape.size,
+        .defaults = shape.defaults,
+        .spec = shape.spec,
+    };
+    at += shape.size;
+  }
+  return rows;
+}
+
+template <size_t N>
+constexpr uint32_t TotalSize(const std::array<RowShape, N>& shapes) {
+  uint32_t total = 0;
+  for (const RowShape& shape : shapes) total += shape.size;
+  return total;
+}
+
+// A plain linear module keeps its protection word behind its code string.
+constexpr uint16_t kLinearProtection = 12;
+
+// Group 'U', QR Code and Micro QR.
+namespace qr {
+constexpr auto kRules = std::to_array<QvoParamRule>({
+    Range('@', 0, 1),
+    Range('E', 0, 1),
+    Range('F', 0, 1),
+    Range('A', 0, 1),
+    Range('D', 0, 1),
+    {0x90, RuleKind::WordMax, 0},
+    {0x91, RuleKind::WordMax, 0},
+    {0x92, RuleKind::WordMax, 0},
+    Range('S', 0, 0),
+    Length(0xC0, 0, 4),
+    Range('a', 0, 2),
+    Range('B', 0, 2),
+    Range('H', 0, 255),
+});
+constexpr auto kFields = std::to_array<GroupField>({
+    BitField('@', 0, 0, 1),
+    BitField('E', 0, 1, 1),
+    BitField('F', 0, 2, 1),
+    ByteField('A', 10),
+    ByteField('D', 11),
+    ZeroField(0x90),
+    ZeroField(0x91),
+    ZeroField(0x92),
+    ZeroField('S'),
+    StringField(0xC0, 2, 6),
+    BitField('a', 8, 0, 16),  // a u16 set by a byte code
+    ByteField('B', 12),
+    ByteField('H', 1),
+});
+// code-identifier '*', code string "D1"
+constexpr auto kDefaults = std::to_array<uint8_t>({0x00, '*', 0x02, 0x00, '1', 'D'});
+constexpr GroupSpec kSpec{kRules, kFields, kDefaults};
+}  // namespace qr
+
+// Groups that Data Matrix, MaxiCode, Aztec and Han Xin readers own: their enable bit.
+namespace matrix_enable {
+constexpr auto kRules = std::to_array<QvoParamRule>({Range(0x40, 0, 1)});
+constexpr auto kFields = std::to_array<GroupField>({BitField(0x40, 0, 0, 1)});
+constexpr GroupSpec kSpec{kRules, kFields, {}};
+}  // namespace matrix_enable
+
+// Group 'j', capture control: six bits, all on by default.
+namespace capture_control {
+constexpr auto kRules = std::to_array<QvoParamRule>(
+    {Range('m', 0, 1), Range('h', 0, 1), Range('i', 0, 1), Range('l', 0, 1), Range('j', 0, 1), Range('k', 0, 1)});
+constexpr auto kFields =
+    std::to_array<GroupField>({BitField('m', 0, 0, 1), BitField('h', 0, 1, 1), BitField('i', 0, 2, 1),
+                               BitField('l', 0, 3, 1), BitField('j', 0, 4, 1), BitField('k', 0, 5, 1)});
+constexpr auto kDefaults = std::to_array<uint8_t>({0x3F});
+constexpr GroupSpec kSpec{kRules, kFields, kDefaults};
+}  // namespace capture_control
+
+// Group 's', event options.
+namespace event_options {
+constexpr auto kRules = std::to_array<QvoParamRule>(
+    {Range(0x41, 0, 1), Range(0x42, 0, 1), Range(0x43, 0, 1), Range(0x44, 0, 1), Range(0x50, 0, 1)});
+constexpr auto kFields =
+    std::to_array<GroupField>({BitField(0x41, 0, 0, 1), BitField(0x42, 0, 1, 1), BitField(0x43, 0, 2, 1),
+                               BitField(0x44, 0, 3, 1), BitField(0x50, 0, 4, 1)});
+constexpr GroupSpec kSpec{kRules, kFields, {}};
+}  // namespace event_options
+
+// Group '7', postal options: a word of a flag and a character, then a short string.
+namespace postal_options {
+constexpr auto kRules = std::to_array<QvoParamRule>({Range(0x40, 0, 1), Range(0x48, 0, 255), Length(0xC0, 0, 4)});
+constexpr auto kFields =
+    std::to_array<GroupField>({BitField(0x40, 0, 0, 1), BitField(0x48, 0, 1, 8), StringField(0xC0, 2, 6)});
+constexpr GroupSpec kSpec{kRules, kFields, {}};
+}  // namespace postal_options
+
+// Group 'q', reread timing.
+namespace reread_timing {
+constexpr uint16_t kLongestTimeoutMs = 2550;
+constexpr auto kRules = std::to_array<QvoParamRule>({
+    {0x80, RuleKind::WordMax, kLongestTimeoutMs},
+    {0x81, RuleKind::WordMax, kLongestTimeoutMs},
+    Range(0x40, 0, 10),
+    Range(0x43, 1, 10),
+    Range(0x41, 0, 1),
+    Range(0x42, 0, 100),
+});
+constexpr auto kFields = std::to_array<GroupField>({WordField(0x80, 0), WordField(0x81, 2), ByteField(0x40, 4),
+                                                    ByteField(0x43, 6), ByteField(0x41, 7), ByteField(0x42, 8)});
+// T1 1000 ms, one symbol collected per read
+constexpr auto kDefaults = std::to_array<uint8_t>({0xE8, 0x03, 0, 0, 0, 0, 1});
+constexpr GroupSpec kSpec{kRules, kFields, kDefaults};
+}  // namespace reread_timing
+
+// Group 't', command symbols and automatic saving.
+namespace command_options {
+constexpr auto kRules = std::to_array<QvoParamRule>({Range(0x40, 0, 2), Range(0x41, 0, 1), Range(0x42, 0, 1)});
+constexpr auto kFields = std::to_array<GroupField>({ByteField(0x40, 0), ByteField(0x41, 1), ByteField(0x42, 2)});
+constexpr GroupSpec kSpec{kRules, kFields, {}};
+}  // namespace command_options
+
+// Command-table groups: their rules only, the handlers act.
+namespace system_commands {
+constexpr auto kRules =
+    std::to_array<QvoParamRule>({{0x01, RuleKind::Any, 0}, {0x03, RuleKind::Any, 0}, {0x05, RuleKind::Any, 0}});
+constexpr GroupSpec kSpec{kRules, {}, {}};
+}  // namespace system_commands
+namespace capture_action {
+constexpr auto kRules = std::to_array<QvoParamRule>({Range('B', 0, 3)});
+constexpr GroupSpec kSpec{kRules, {}, {}};
+}  // namespace capture_action
+namespace bypass {
+constexpr auto kRules = std::to_array<QvoParamRule>({Range(0x46, 0, 1)});
+constexpr GroupSpec kSpec{kRules, {}, {}};
+}  // namespace bypass
+namespace actions {
+constexpr auto kRules = std::to_array<QvoParamRule>(
+    {Range(0x41, 0, 1), Range(0x42, 0, 1), Range(0x43, 0, 2), Range(0x45, 0, 2), Range(0x7F, 0, 1)});
+constexpr GroupSpec kSpec{kRules, {}, {}};
+}  // namespace actions
+namespace profile_commands {
+constexpr uint16_t kLongestName = 100;
+constexpr uint16_t kLongestItem = 2150;
+constexpr auto kRules = std::to_array<QvoParamRule>({{0xC4, RuleKind::LengthMax, kLongestName},
+                                                     {0xC2, RuleKind::LengthMax, kLongestName},
+                                                     {0xC1, RuleKind::LengthMax, kLongestItem}});
+constexpr GroupSpec kSpec{kRules, {}, {}};
+}  // namespace profile_commands
+namespace decoder_control {
+constexpr auto kRules = std::to_array<QvoParamRule>(
+    {{0x02, RuleKind::Any, 0}, {0x06, RuleKind::Any, 0}, Range(0x40, 0, 1), {0x41, RuleKind::Any, 0}});
+constexpr GroupSpec kSpec{kRules, {}, {}};
+}  // namespace decoder_control
+
+// Status-table groups.
+namespace counters {
+constexpr auto kRules = std::to_array<QvoParamRule>(
+    {{0x80, RuleKind::Any, 0}, {0xC0, RuleKind::Any, 0}, {0xC1, RuleKind::Any, 0}, {0xC2, RuleKind::Any, 0}});
+constexpr GroupSpec kSpec{kRules, {}, {}};
+}  // namespace counters
+namespace version {
+constexpr auto kRules = std::to_array<QvoParamRule>({{0xC0, RuleKind::Any, 0},
+                                                     {0xC1, RuleKind::Any, 0},
+                                                     {0xC2, RuleKind::Any, 0},
+                                                     {0xC4, RuleKind::Any, 0},
+                                                     {0xCA, RuleKind::Any, 0}});
+constexpr GroupSpec kSpec{kRules, {}, {}};
+}  // namespace version
+namespace library_status {
+constexpr auto kRules =
+    std::to_array<QvoParamRule>({{0x40, RuleKind::Any, 0}, {0x43, RuleKind::Any, 0}, {0xC0, RuleKind::Any, 0}});
+constexpr GroupSpec kSpec{kRules, {}, {}};
+}  // namespace library_status
+namespace profile_status {
+constexpr auto kRules = std::to_array<QvoParamRule>({{0xC2, RuleKind::AnyValue, 0}, {0xC3, RuleKind::AnyValue, 0}});
+constexpr GroupSpec kSpec{kRules, {}, {}};
+}  // namespace profile_status
+
+constexpr GroupSpec kNoFields{};
+
+constexpr RowShape Linear(uint8_t id, uint16_t words, uint32_t size) {
+  return {id, words, size, &kNoFields, TableGroupHandler, TableGroupDefaults, size == 16 ? kLinearProtection : kAtEnd};
+}
+constexpr RowShape Plain(uint8_t id, uint16_t words, uint32_t size, const GroupSpec* spec = &kNoFields) {
+  return {id, words, size, spec};
+}
+constexpr RowShape Postal(uint8_t id) { return Plain(id, 1, 12); }
+
+constexpr auto kSetupShapes = std::to_array<RowShape>({
+    Linear('B', 1, 16),                                                     // Code 39, Code 39 CPI
+    Linear(0x40, 1, 16),                                                    // Codabar
+    Linear('A', 1, 16),                                                     // Code 93
+    Linear('C', 2, 28),                                                     // Code 128, GS1-128, ISBT 128
+    Linear('D', 1, 16),                                                     // Interleaved 2 of 5
+    Linear('H', 1, 16),                                                     // Straight 2 of 5
+    Linear('E', 1, 16),                                                     // Matrix 2 of 5
+    Linear('K', 2, 36),                                                     // EAN/UPC
+    Linear('J', 1, 16),                                                     // Code 11
+    Linear('F', 1, 16),                                                     // MSI
+    Linear('G', 1, 16),                                                     // Plessey
+    Linear('I', 1, 16),                                                     // Telepen
+    Linear('L', 2, 20),                                                     // PDF417 rows
+    Linear('O', 1, 24),                                                     // GS1 DataBar
+    Linear('V', 1, 20),                                                     // composite linkage
+    Linear('N', 1, 12),                                                     // TLC39
+    Plain('{', 1, 12),                                                      // decode core
+    {'v', 6, 438, &kNoFields, TableGroupHandler, TableGroupDefaults, 426},  // four capture rules and a mark byte
+    Plain('w', 1, 68),                                                      // image-based locator
+    Plain('j', 1, 4, &capture_control::kSpec),
+    Plain('Y', 3, 290),                 // result collection and code filter
+    Plain(group_id::kScripts, 1, 206),  // no interpreter: nothing can switch scripts on
+    Plain(':', 1, 12),                  // Intelligent Mail
+    Postal('0'),
+    Postal('1'),
+    Postal('2'),
+    Postal('4'),
+    Postal('3'),
+    Postal('6'),
+    {group_id::kPostalOptions, 1, 12, &postal_options::kSpec, TableGroupHandler, QvoPostalOptionsDefaults, 8},
+    Postal('5'),
+    Postal('9'),
+    Plain('Z', 1, 20, &matrix_enable::kSpec),  // Han Xin
+    Plain('R', 1, 20, &matrix_enable::kSpec),  // MaxiCode
+    Plain('S', 1, 20, &matrix_enable::kSpec),  // Aztec
+    Plain('T', 1, 20, &matrix_enable::kSpec),  // Data Matrix
+    Plain(group_id::kQrCode, 1, 24, &qr::kSpec),
+    Plain('M', 1, 20),  // Codablock
+    {group_id::kEventOptions, 1, 4, &event_options::kSpec, TableGroupHandler, QvoEventOptionsDefaults},
+    Plain(0x60, 1, 4),  // result output control
+    Plain(group_id::kRereadTiming, 1, 12, &reread_timing::kSpec),
+    {group_id::kCommandOptions, 1, 6, &command_options::kSpec, QvoCommandOptionsHandler},
+    Plain(group_id::kEditing, 3, 988),  // no editing programs: nothing can switch them on
+});
+
+constexpr RowShape Action(uint8_t id, const GroupSpec* spec, GroupHandler handler) {
+  return {id, 1, 2, spec, handler, TableGroupDefaults, 0};
+}
+
+constexpr auto kCommandShapes = std::to_array<RowShape>({
+    Action(group_id::kLibrary, &system_commands::kSpec, QvoSystemCommandHandler),
+    Action(group_id::kLibrary, &capture_action::kSpec, QvoCaptureActionHandler),
+    Action(group_id::kBypass, &bypass::kSpec, QvoBypassCommandHandler),
+    Action(group_id::kActions, &actions::kSpec, QvoActionCommandHandler),
+    Action(group_id::kProfiles, &profile_commands::kSpec, QvoProfileCommandHandler),
+    Action(group_id::kLibrary, &decoder_control::kSpec, QvoDecoderControlHandler),
+});
+
+constexpr auto kStatusShapes = std::to_array<RowShape>({
+    Action(group_id::kCounters, &counters::kSpec, QvoCounterStatusHandler),
+    Action(group_id::kVersion, &version::kSpec, QvoVersionStatusHandler),
+    Action(group_id::kLibrary, &library_status::kSpec, QvoLibraryStatusHandler),
+    Action(group_id::kProfiles, &profile_status::kSpec, QvoProfileStatusHandler),
+});
+
+static_assert(kSetupShapes.size() == kSetupRowCount);
+static_assert(kCommandShapes.size() == kCommandRowCount);
+static_assert(kStatusShapes.size() == kStatusRowCount);
+
+constexpr auto kSetupRows = Lay(kSetupShapes, 0);
+constexpr auto kCommandRows = Lay(kCommandShapes, TotalSize(kSetupShapes));
+constexpr auto kStatusRows = Lay(kStatusShapes, TotalSize(kSetupShapes) + TotalSize(kCommandShapes));
+
+constexpr bool WellFormed(std::span<const QvoSettingGroupRow> rows) {
+  for (const QvoSettingGroupRow& row : rows) {
+    if (uint32_t(row.protectionAt) + 2u * row.protectionWords > row.storeSize) return false;
+    for (const GroupField& field : row.spec->fields) {
+      const uint32_t bytes = field.shape == FieldShape::Bits   ? (field.firstBit + field.width + 7u) / 8
+                             : field.shape == FieldShape::Word ? 2u
+                             : field.shape == FieldShape::Zero ? 0u
+                                                               : uint32_t(field.width);
+      if (field.offset + bytes > row.protectionAt && field.offset < row.protectionAt + 2u * row.protectionWords)
+        return false;
+      if (field.offset + bytes > row.storeSize) return false;
+    }
+    if (row.spec->defaults.size() > row.storeSize) return false;
+  }
+  return true;
+}
+static_assert(WellFormed(kSetupRows) && WellFormed(kCommandRows) && WellFormed(kStatusRows));
+
+}  // namespace
+
+std::span<const QvoSettingGroupRow> SetupRows() { return kSetupRows; }
+std::span<const QvoSettingGroupRow> CommandRows() { return kCommandRows; }
+std::span<const QvoSettingGroupRow> StatusRows() { return kStatusRows; }
+uint32_t StoreArenaSize() { return TotalSize(kSetupShapes) + TotalSize(kCommandShapes) + TotalSize(kStatusShapes); }
+
+}  // namespace kestro::qvo
