@@ -193,7 +193,7 @@ bool ImgLineIntersect(ImgPoint p0, ImgPoint p1, ImgPoint p2, ImgPoint p3, ImgPoi
   const int64_t num = int64_t{p2.x - p0.x} * dy2 - int64_t{p2.y - p0.y} * dx2;
   const auto coordinate = [&](int64_t origin, int64_t delta) {
     const int64_t n = origin * det + num * delta;
-    const int64_t half = (n < 0) != (det < 0) ? -(std::llabs(det) / 2) : std::llabs(det) / 2;
+    const int64_t half = n < 0 ? -(std::llabs(det) / 2) : std::llabs(det) / 2;  // away from zero
     return static_cast<int>((n + half) / det);
   };
   const ImgPoint p{coordinate(p0.x, dx1), coordinate(p0.y, dy1)};
