@@ -1,0 +1,244 @@
+#include "decoders/qvo/geometry/bar_corners.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "decoders/qvo/geometry/pixels.h"
+#include "decoders/qvo/geometry/tracing.h"
+#include "decoders/qvo/imaging/maths.h"
+
+namespace kestro {
+namespace {
+
+int Chebyshev(QvoPoint a, QvoPoint b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
+
+struct Grey {
+  const QvoImageFrames& frames;
+  const uint8_t* pixels() const { return frames.workPixels; }
+  int Class(QvoPoint p, int t) const { return QvoThresholdPixel(frames, pixels(), p.x, p.y, t); }
+  bool Dark(QvoPoint p, int t) const { return Class(p, t) == kQvoDark; }
+  bool StrictlyInside(QvoPoint p) const {
+    return p.x > 0 && p.x < frames.workWidth && p.y > 0 && p.y < frames.workHeight;
+  }
+  int Mid(QvoPoint from, QvoPoint d, int steps) const {
+    return QvoLineMidThreshold(frames, pixels(), from.x, from.y, steps, d);
+  }
+  QvoRun End(QvoPoint from, QvoPoint d, int t) const { return QvoRunEnd(frames, pixels(), from.x, from.y, t, d); }
+  QvoRun Boundary(QvoPoint from, QvoPoint d, int t) const {
+    return QvoRunBoundary(frames, pixels(), from.x, from.y, t, d);
+  }
+};
+
+// Moves the base to a fresh bar edge: the point 5 pixels before the end of a run.
+constexpr int kBaseBack = 5;
+constexpr int kMostProbes = 40;
+
+}  // namespace
+
+std::optional<QvoPoint> QvoFollowBarToEnd(const QvoImageFrames& frames, QvoPoint p, QvoPoint d, QvoPoint u,
+                                          int length) {
+  if (d == QvoPoint{}) return std::nullopt;
+  const Grey grey{frames};
+  const int t = grey.Mid(p - QvoStep(d, 15) + QvoStep(u, 10), d, length / 8);
+  QvoPoint base = p - QvoStep(d, kBaseBack);
+  QvoPoint out{};
+  int k = 10, expected = 5, previous = 0, stable = 0, run = 0;
+  for (int probes = 0;;) {
+    QvoPoint q = base + QvoStep(u, k);
+    if (grey.Class(q, t) == kQvoOutside) return std::nullopt;
+    if (grey.Dark(q, t) && grey.Dark(q + QvoStep(d, 1), t)) {
+      base = grey.End(q, -d, t).end - QvoStep(d, kBaseBack);
+      q = base;
+      k = 0;
+      expected = 5;
+    }
+    const QvoRun r = grey.End(q, d, t);
+    run = r.steps;
+    if (std::abs(run - expected) <= 2) {
+      out = r.end;
+      stable = 0;
+      if (run > 6) {
+        base = r.end - QvoStep(d, kBaseBack);
+        k = 1;
+        expected = 5;
+      } else {
+        expected = run;
+      }
+    } else {
+      if (std::abs(run - previous) <= 2 && ++stable > 4) {
+        base = r.end - QvoStep(d, kBaseBack);
+        stable = 0;
+      }
+      previous = run;
+    }
+    --k;
+    if (!(++probes < kMostProbes && run < length / 8 && grey.StrictlyInside(q))) break;
+  }
+  if (run < length / 8 || out.x == 0 || out.y == 0) return std::nullopt;
+  return out;
+}
+
+std::optional<QvoPoint> QvoFollowBarToEndFar(const QvoImageFrames& frames, QvoPoint p, QvoPoint d, QvoPoint u,
+                                             int length) {
+  if (d == QvoPoint{}) return std::nullopt;
+  const Grey grey{frames};
+  int stop = length / 4;
+  const int t1 = grey.Mid(p - QvoStep(d, 15) + QvoStep(u, 5), d, length / 4);
+  // The bar's width across M.
+  const QvoPoint m = p + QvoStep(u, 5);
+  QvoPoint a = m;
+  for (int k = 1; grey.Dark(a, t1) && k <= frames.workWidth + frames.workHeight; ++k) a = m - QvoStep(d, k);
+  QvoPoint b = m + QvoStep(d, 1);
+  for (int k = 2; grey.Dark(b, t1) && k <= frames.workWidth + frames.workHeight; ++k) b = m + QvoStep(d, k);
+  const int width = Chebyshev(a, b);
+  if (width == 0) return std::nullopt;
+  const int n = 18 * width / 7 + 5;
+  const QvoPoint z = b - QvoStep(d, n);
+  const int t = grey.Mid(z, d, n - width);
+  QvoPoint base = z;
+  QvoPoint out{};
+  int k = 5, expected = 5, run = 0;
+  for (int probes = 0;;) {
+    QvoPoint q = base + QvoStep(u, k);
+    if (grey.Class(q, t) == kQvoOutside) return std::nullopt;
+    if (grey.Dark(q, t) && grey.Dark(q + QvoStep(d, 1), t)) {
+      base = grey.End(q, -d, t).end - QvoStep(d, kBaseBack);
+      q = base;
+      k = 0;
+      expected = 5;
+    }
+    const QvoRun r = grey.End(q, d, t);
+    run = r.steps;
+    if (std::abs(run - expected) <= 2) {
+      out = r.end;
+      if (run > 6) {
+        base = r.end - QvoStep(d, kBaseBack);
+        k = 1;
+        expected = 5;
+      } else {
+        expected = run;
+      }
+    } else if (k == 5 && run <= 14) {
+      base = r.end - QvoStep(d, kBaseBack);
+      stop = length / 8;
+      k = 1;
+    }
+    --k;
+    if (!(++probes < kMostProbes && run < stop && grey.StrictlyInside(q))) break;
+  }
+  if (run < stop || out.x == 0 || out.y == 0) return std::nullopt;
+  return out;
+}
+
+QvoOutlineRefinement QvoRefineOutlineCorners(QvoImageFrames& frames, QvoQuad& q) {
+  QvoFullImageGuard guard(frames);
+  guard.UseFullBinaryFrame();
+  const int length = Chebyshev(q[0], q[1]);
+  const QvoPoint d1 = QvoStepVector(q[0], q[1]);
+  QvoPoint e = QvoStepVector(q[2], q[0]);
+  if (int64_t{d1.y} * e.x - int64_t{d1.x} * e.y > 0) e = -e;
+  const QvoPoint g = QvoStepVector(q[3], q[2]);
+  QvoPoint f = QvoStepVector(q[3], q[1]);
+  if (int64_t{g.x} * f.y - int64_t{g.y} * f.x > 0) f = -f;
+  QvoQuad corners;
+  const auto c0 = QvoFollowBarToEnd(frames, q[0], d1, e, length);
+  if (!c0) return {};
+  const auto c2 = QvoFollowBarToEnd(frames, q[2], d1, -e, length);
+  if (!c2) return {};
+  const auto c1 = QvoFollowBarToEndFar(frames, q[1], g, f, length);
+  if (!c1) return {};
+  const auto c3 = QvoFollowBarToEndFar(frames, q[3], g, -f, length);
+  if (!c3) return {};
+  corners = {*c0, *c1, *c2, *c3};
+  QvoOutlineRefinement refinement{.found = true};
+  if (std::all_of(corners.begin(), corners.end(), [&](QvoPoint p) { return QvoPointInImage(frames, p); })) {
+    q = corners;
+    refinement.replaced = true;
+  }
+  return refinement;
+}
+
+namespace {
+
+// The two bar-end corners of one end of the scan. d points from outside the symbol into it.
+struct EndCorners {
+  QvoPoint first;   // walked along -v
+  QvoPoint second;  // walked along +v
+};
+std::optional<EndCorners> CornersAtEnd(const Grey& grey, QvoPoint p, QvoPoint d, int window) {
+  constexpr int kProbeAcross = 6;
+  constexpr int kWalkOut = 4;
+  const int t = grey.Mid(p - QvoStep(d, 8), d, window);
+  if (!grey.Dark(p, t)) p = grey.Boundary(p, d, t).end;
+  if (!grey.Dark(p, t)) return std::nullopt;
+  const QvoPoint edge = grey.Boundary(p, -d, t).end;  // the first pixel outside the first bar
+  const QvoPoint f = edge - QvoStep(d, 8);
+  // Two probes beside the edge point find the bar's outer edge, and from it the bar's direction.
+  const auto edgePoint = [&](QvoPoint probe) -> std::optional<QvoPoint> {
+    if (!grey.Dark(probe, t)) probe = grey.Boundary(probe, d, t).end;
+    if (!grey.Dark(probe, t)) return std::nullopt;
+    const QvoRun back = grey.Boundary(probe, -d, t);
+    QvoPoint point = back.end;
+    if (back.steps > 2) {
+      const QvoPoint once = grey.Boundary(probe, d, t).end;
+      const QvoPoint twice = grey.Boundary(once, d, t).end;
+      point = grey.Boundary(twice, -d, t).end;
+    }
+    if (point == edge) return std::nullopt;
+    return point;
+  };
+  const auto a = edgePoint(f + QvoPoint{(kProbeAcross * d.y) >> 11, -((kProbeAcross * d.x) >> 11)});
+  const auto b = edgePoint(f + QvoPoint{-((kProbeAcross * d.y) >> 11), (kProbeAcross * d.x) >> 11});
+  QvoPoint v;
+  if (a && b) {
+    const QvoPoint e1 = QvoStepVector(*a, edge);
+    const QvoPoint e2 = QvoStepVector(edge, *b);
+    const auto across = [&](QvoPoint e) {
+      const uint32_t len = std::max<uint32_t>(ImgIntSqrt(int64_t{e.x} * e.x + int64_t{e.y} * e.y), 1);
+      return std::llabs(int64_t{d.x} * e.x + int64_t{d.y} * e.y) / len;
+    };
+    v = across(e2) < across(e1) ? e2 : e1;
+  } else if (a) {
+    v = QvoStepVector(*a, edge);
+  } else if (b) {
+    v = QvoStepVector(edge, *b);
+  } else {
+    return std::nullopt;
+  }
+  const int longest = std::max(grey.frames.workWidth, grey.frames.workHeight);
+  const QvoPoint outward{(-kWalkOut * v.y) >> 11, (kWalkOut * v.x) >> 11};
+  const QvoPoint towardsBar{v.y, -v.x};
+  const auto walk = [&](int sense) {
+    QvoPoint base = edge + outward;
+    QvoPoint q = base;
+    for (int k = 1;; ++k) {
+      const QvoPoint next = base + QvoStep(v, 2 * k * sense);
+      if (grey.Dark(next, t)) break;
+      q = next;
+      const QvoRun r = grey.Boundary(q, towardsBar, t);
+      if (r.steps >= 2 && r.steps <= 6) base += QvoPoint{((r.steps - 4) * v.y) >> 11, ((r.steps - 4) * -v.x) >> 11};
+      if (r.steps > 10 || 2 + 2 * k >= longest || grey.Class(r.end, t) == kQvoOutside) break;
+    }
+    return q + QvoPoint{(kWalkOut * v.y) >> 11, (-kWalkOut * v.x) >> 11};
+  };
+  return EndCorners{walk(-1), walk(1)};
+}
+
+}  // namespace
+
+std::optional<QvoQuad> QvoSegmentCornersGrey(QvoImageFrames& frames, const QvoSegment& scan) {
+  QvoFullImageGuard guard(frames);
+  const Grey grey{frames};
+  const int window = Chebyshev(scan.Start(), scan.End()) / 8 + 8;
+  const QvoPoint d = QvoStepVector(scan.Start(), scan.End());
+  const auto start = CornersAtEnd(grey, scan.Start(), d, window);
+  if (!start) return std::nullopt;
+  const auto far = CornersAtEnd(grey, scan.End(), -d, window);
+  if (!far) return std::nullopt;
+  const auto clamp = [&](QvoPoint p) {
+    return QvoPoint{std::clamp(p.x, 0, frames.workWidth - 1), std::clamp(p.y, 0, frames.workHeight - 1)};
+  };
+  return QvoQuad{clamp(start->first), clamp(far->second), clamp(start->second), clamp(far->first)};
+}
+
+}  // namespace kestro

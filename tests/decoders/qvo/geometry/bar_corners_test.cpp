@@ -1,0 +1,60 @@
+#include "decoders/qvo/geometry/bar_corners.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "support/frames.h"
+
+namespace kestro {
+namespace {
+
+TEST(QvoBarCorners, CornersOfAPhotographedCode128) {
+  for (const double angle : {0.0, 8.0, -12.0}) {
+    SCOPED_TRACE(angle);
+    const Artwork artwork = Encode({BARCODE_CODE128, "Hello-123"});
+    const Shot shot{.moduleSize = 3, .angle = angle};
+    const Image frame = Photograph(artwork, shot);
+    const double halfWidth = artwork.image.Width() / artwork.pixelsPerModule * shot.moduleSize / 2;
+    const double halfHeight = artwork.image.Height() / artwork.pixelsPerModule * shot.moduleSize / 2;
+    const double a = angle * std::numbers::pi / 180;
+    const auto at = [&](double across, double down) {
+      return std::pair{shot.centre.x + across * std::cos(a) - down * std::sin(a),
+                       shot.centre.y + across * std::sin(a) + down * std::cos(a)};
+    };
+    QvoImageFrames frames{.fullPixels = frame.Pixels().data(), .fullWidth = kFrameWidth, .fullHeight = kFrameHeight};
+    frames.workPixels = frames.fullPixels;
+    frames.workWidth = kFrameWidth;
+    frames.workHeight = kFrameHeight;
+    // A scan across the middle that starts and ends in the quiet zones.
+    const auto [x0, y0] = at(-halfWidth - 12, 0);
+    const auto [x1, y1] = at(halfWidth + 12, 0);
+    const QvoSegment scan{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+    const auto corners = QvoSegmentCornersGrey(frames, scan);
+    ASSERT_TRUE(corners);
+    const std::pair<double, double> expected[4] = {at(-halfWidth, -halfHeight), at(halfWidth, -halfHeight),
+                                                   at(-halfWidth, halfHeight), at(halfWidth, halfHeight)};
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_NEAR((*corners)[k].x, expected[k].first, 5);
+      EXPECT_NEAR((*corners)[k].y, expected[k].second, 5);
+    }
+    EXPECT_EQ(frames.workPixels, frames.fullPixels);
+  }
+}
+
+TEST(QvoBarCorners, NothingToFollow) {
+  const Image blank = BlankFrame();
+  QvoImageFrames frames{.fullPixels = blank.Pixels().data(), .fullWidth = kFrameWidth, .fullHeight = kFrameHeight};
+  frames.workPixels = frames.fullPixels;
+  frames.workWidth = kFrameWidth;
+  frames.workHeight = kFrameHeight;
+  EXPECT_FALSE(QvoFollowBarToEnd(frames, {100, 100}, {}, {0, 2048}, 80));
+  EXPECT_FALSE(QvoSegmentCornersGrey(frames, {100, 240, 500, 240}));  // a light start with no bar along the scan
+  // The first probe, 10 steps along u from the base, lies outside the image.
+  EXPECT_FALSE(QvoFollowBarToEnd(frames, {5, 3}, {2048, 0}, {0, -2048}, 80));
+}
+
+}  // namespace
+}  // namespace kestro
