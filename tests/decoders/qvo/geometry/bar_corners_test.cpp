@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "decoders/qvo/geometry/edge_scan.h"
 #include "support/frames.h"
 
 namespace kestro {
@@ -41,6 +42,19 @@ TEST(QvoBarCorners, CornersOfAPhotographedCode128) {
       EXPECT_NEAR((*corners)[k].y, expected[k].second, 5);
     }
     EXPECT_EQ(frames.workPixels, frames.fullPixels);
+
+    // The edge-scan corner finder, from the first and last bar as a decoder reports them, gives the same corners.
+    const auto [s0, t0] = at(-halfWidth + 1, 0);
+    const auto [s1, t1] = at(halfWidth - 1, 0);
+    const QvoSegment ends{static_cast<int>(std::lround(s0)), static_cast<int>(std::lround(t0)),
+                          static_cast<int>(std::lround(s1)), static_cast<int>(std::lround(t1))};
+    const auto scanned = QvoLinearResultCorners(frames.Full(), ends);
+    ASSERT_TRUE(scanned);
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(k + 10);
+      EXPECT_NEAR((*scanned)[k].x, expected[k].first, 5);
+      EXPECT_NEAR((*scanned)[k].y, expected[k].second, 5);
+    }
   }
 }
 
