@@ -35,47 +35,78 @@ constexpr int kMostProbes = 40;
 
 }  // namespace
 
+namespace {
+
+// A walk along a bar: probes k steps along u from a base a little outside the bar, each measuring the run across it.
+struct BarWalk {
+  QvoPoint base;
+  int k = 0;
+  int expected = 5;  // the run that marks the bar's edge
+  QvoPoint corner{};
+  int run = 0;
+  QvoPoint runEnd;
+  QvoPoint probe;
+};
+
+// One probe. A dark pair at the probe means the base drifted into the bar: it moves back outside. False when the probe
+// left the image; else the run is measured and, when it matches the expected one, its end is the corner so far.
+bool Probe(const Grey& grey, BarWalk& walk, QvoPoint d, QvoPoint u, int t, bool& matched) {
+  walk.probe = walk.base + QvoStep(u, walk.k);
+  if (grey.Class(walk.probe, t) == kQvoOutside) return false;
+  if (grey.Dark(walk.probe, t) && grey.Dark(walk.probe + QvoStep(d, 1), t)) {
+    walk.base = grey.End(walk.probe, -d, t).end - QvoStep(d, kBaseBack);
+    walk.probe = walk.base;
+    walk.k = 0;
+    walk.expected = 5;
+  }
+  const QvoRun r = grey.End(walk.probe, d, t);
+  walk.run = r.steps;
+  walk.runEnd = r.end;
+  matched = std::abs(walk.run - walk.expected) <= 2;
+  if (matched) {
+    walk.corner = r.end;
+    if (walk.run > 6) {
+      walk.base = r.end - QvoStep(d, kBaseBack);
+      walk.k = 1;
+      walk.expected = 5;
+    } else {
+      walk.expected = walk.run;
+    }
+  }
+  return true;
+}
+
+std::optional<QvoPoint> Finished(const BarWalk& walk, int stop) {
+  if (walk.run < stop || walk.corner.x == 0 || walk.corner.y == 0) return std::nullopt;
+  return walk.corner;
+}
+
+}  // namespace
+
 std::optional<QvoPoint> QvoFollowBarToEnd(const QvoImageFrames& frames, QvoPoint p, QvoPoint d, QvoPoint u,
                                           int length) {
   if (d == QvoPoint{}) return std::nullopt;
   const Grey grey{frames};
   const int t = grey.Mid(p - QvoStep(d, 15) + QvoStep(u, 10), d, length / 8);
-  QvoPoint base = p - QvoStep(d, kBaseBack);
-  QvoPoint out{};
-  int k = 10, expected = 5, previous = 0, stable = 0, run = 0;
+  BarWalk walk{.base = p - QvoStep(d, kBaseBack), .k = 10};
+  int previous = 0;
+  int stable = 0;  // probes in a row whose runs agree without matching: the base sits beside the bar
   for (int probes = 0;;) {
-    QvoPoint q = base + QvoStep(u, k);
-    if (grey.Class(q, t) == kQvoOutside) return std::nullopt;
-    if (grey.Dark(q, t) && grey.Dark(q + QvoStep(d, 1), t)) {
-      base = grey.End(q, -d, t).end - QvoStep(d, kBaseBack);
-      q = base;
-      k = 0;
-      expected = 5;
-    }
-    const QvoRun r = grey.End(q, d, t);
-    run = r.steps;
-    if (std::abs(run - expected) <= 2) {
-      out = r.end;
+    bool matched = false;
+    if (!Probe(grey, walk, d, u, t, matched)) return std::nullopt;
+    if (matched) {
       stable = 0;
-      if (run > 6) {
-        base = r.end - QvoStep(d, kBaseBack);
-        k = 1;
-        expected = 5;
-      } else {
-        expected = run;
-      }
     } else {
-      if (std::abs(run - previous) <= 2 && ++stable > 4) {
-        base = r.end - QvoStep(d, kBaseBack);
+      if (std::abs(walk.run - previous) <= 2 && ++stable > 4) {
+        walk.base = walk.runEnd - QvoStep(d, kBaseBack);
         stable = 0;
       }
-      previous = run;
+      previous = walk.run;
     }
-    --k;
-    if (!(++probes < kMostProbes && run < length / 8 && grey.StrictlyInside(q))) break;
+    --walk.k;
+    if (!(++probes < kMostProbes && walk.run < length / 8 && grey.StrictlyInside(walk.probe))) break;
   }
-  if (run < length / 8 || out.x == 0 || out.y == 0) return std::nullopt;
-  return out;
+  return Finished(walk, length / 8);
 }
 
 std::optional<QvoPoint> QvoFollowBarToEndFar(const QvoImageFrames& frames, QvoPoint p, QvoPoint d, QvoPoint u,
@@ -95,39 +126,21 @@ std::optional<QvoPoint> QvoFollowBarToEndFar(const QvoImageFrames& frames, QvoPo
   const int n = 18 * width / 7 + 5;
   const QvoPoint z = b - QvoStep(d, n);
   const int t = grey.Mid(z, d, n - width);
-  QvoPoint base = z;
-  QvoPoint out{};
-  int k = 5, expected = 5, run = 0;
+  BarWalk walk{.base = z, .k = 5};
   for (int probes = 0;;) {
-    QvoPoint q = base + QvoStep(u, k);
-    if (grey.Class(q, t) == kQvoOutside) return std::nullopt;
-    if (grey.Dark(q, t) && grey.Dark(q + QvoStep(d, 1), t)) {
-      base = grey.End(q, -d, t).end - QvoStep(d, kBaseBack);
-      q = base;
-      k = 0;
-      expected = 5;
-    }
-    const QvoRun r = grey.End(q, d, t);
-    run = r.steps;
-    if (std::abs(run - expected) <= 2) {
-      out = r.end;
-      if (run > 6) {
-        base = r.end - QvoStep(d, kBaseBack);
-        k = 1;
-        expected = 5;
-      } else {
-        expected = run;
-      }
-    } else if (k == 5 && run <= 14) {
-      base = r.end - QvoStep(d, kBaseBack);
+    bool matched = false;
+    if (!Probe(grey, walk, d, u, t, matched)) return std::nullopt;
+    // A short run at the first probe: the base is moved to the bar and the walk then needs only a shorter stop.
+    constexpr int kShortFirstRun = 14;
+    if (!matched && walk.k == 5 && walk.run <= kShortFirstRun) {
+      walk.base = walk.runEnd - QvoStep(d, kBaseBack);
       stop = length / 8;
-      k = 1;
+      walk.k = 1;
     }
-    --k;
-    if (!(++probes < kMostProbes && run < stop && grey.StrictlyInside(q))) break;
+    --walk.k;
+    if (!(++probes < kMostProbes && walk.run < stop && grey.StrictlyInside(walk.probe))) break;
   }
-  if (run < stop || out.x == 0 || out.y == 0) return std::nullopt;
-  return out;
+  return Finished(walk, stop);
 }
 
 QvoOutlineRefinement QvoRefineOutlineCorners(QvoImageFrames& frames, QvoQuad& q) {
