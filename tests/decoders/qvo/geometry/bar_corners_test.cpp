@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "decoders/qvo/geometry/edge_scan.h"
+#include "decoders/qvo/geometry/pixels.h"
 #include "support/frames.h"
 
 namespace kestro {
@@ -15,7 +16,7 @@ TEST(QvoBarCorners, CornersOfAPhotographedCode128) {
   for (const double angle : {0.0, 8.0, -12.0}) {
     SCOPED_TRACE(angle);
     const Artwork artwork = Encode({BARCODE_CODE128, "Hello-123"});
-    const Shot shot{.moduleSize = 3, .angle = angle};
+    const Shot shot{.moduleSize = 2.5, .angle = angle};
     const Image frame = Photograph(artwork, shot);
     const double halfWidth = artwork.image.Width() / artwork.pixelsPerModule * shot.moduleSize / 2;
     const double halfHeight = artwork.image.Height() / artwork.pixelsPerModule * shot.moduleSize / 2;
@@ -42,6 +43,21 @@ TEST(QvoBarCorners, CornersOfAPhotographedCode128) {
       EXPECT_NEAR((*corners)[k].y, expected[k].second, 5);
     }
     EXPECT_EQ(frames.workPixels, frames.fullPixels);
+
+    // Start-end corners a few pixels inside the symbol are walked back along the first bar to its ends.
+    const QvoPoint q0{static_cast<int>(expected[0].first) + 2, static_cast<int>(expected[0].second) + 3};
+    const QvoPoint q1{static_cast<int>(expected[1].first) - 2, static_cast<int>(expected[1].second) + 3};
+    const QvoPoint q2{static_cast<int>(expected[2].first) + 2, static_cast<int>(expected[2].second) - 3};
+    const QvoPoint along = QvoStepVector(q0, q1);
+    const QvoPoint down = QvoStepVector(q0, q2);
+    const int length = std::max(std::abs(q1.x - q0.x), std::abs(q1.y - q0.y));
+    const auto top = QvoFollowBarToEnd(frames, q0, along, down, length);
+    const auto bottom = QvoFollowBarToEnd(frames, q2, along, -down, length);
+    ASSERT_TRUE(top && bottom);
+    EXPECT_NEAR(top->x, expected[0].first, 4);
+    EXPECT_NEAR(top->y, expected[0].second, 4);
+    EXPECT_NEAR(bottom->x, expected[2].first, 4);
+    EXPECT_NEAR(bottom->y, expected[2].second, 4);
 
     // The edge-scan corner finder, from the first and last bar as a decoder reports them, gives the same corners.
     const auto [s0, t0] = at(-halfWidth + 1, 0);
