@@ -255,3 +255,224 @@ std::optional<QvoQuad> QvoSegmentCornersGrey(QvoImageFrames& frames, const QvoSe
 }
 
 }  // namespace kestro
+
+namespace kestro {
+namespace {
+
+// The run-end class of a scan end: a dark end is measured outwards, a light one inwards; a short run moves the end.
+QvoPoint SnapScanEnd(const Grey& grey, QvoPoint s, QvoPoint inwards, int t) {
+  constexpr int kShortRun = 5;
+  const QvoRun run = grey.End(s, grey.Dark(s, t) ? -inwards : inwards, t);
+  return run.steps < kShortRun ? run.end : s;
+}
+
+// The bar end beside a scan end: probes stepping out along the normal from a base just outside the bar, each
+// accepted when the bar edge it meets lies at the probe's distance from the scan end.
+constexpr int kFirstOffset = 5;
+std::optional<QvoPoint> SideCorner(const Grey& grey, QvoPoint s, QvoPoint base, QvoPoint inwards, QvoPoint n, int t,
+                                   int tolerance, int largest) {
+  constexpr int kLongestRun = 20;
+  for (const int side : {1, -1}) {
+    std::optional<QvoPoint> corner;
+    int accepted = 0;
+    for (int k = 0;; ++k) {
+      const int offset = kFirstOffset + k;
+      const QvoRun r = grey.End(base + QvoStep(n, side * offset), inwards, t);
+      if (accepted > 2 && r.steps > kLongestRun) break;
+      if (r.steps < 2 || r.steps > kLongestRun) {
+        corner.reset();
+        break;
+      }
+      const int64_t distance = ImgPointDistSq(s, r.end);
+      if (std::llabs(distance - int64_t{offset} * offset) <= tolerance) {
+        corner = r.end;
+        ++accepted;
+      } else if (accepted > 0) {
+        break;
+      }
+      if (k > largest || !grey.StrictlyInside(base)) {
+        corner.reset();
+        break;
+      }
+    }
+    if (corner) return corner;
+  }
+  return std::nullopt;
+}
+
+// One walk along the outer edge of an end bar, moving its corner; see QvoLinearSymbolQuad.
+struct EdgeWalk {
+  QvoPoint base;
+  QvoPoint travel;    // the direction along the bar
+  int sense = 1;      // forwards or backwards along it
+  QvoPoint across;    // the run direction, into the bar
+  QvoPoint outward;   // from a dark probe back outside the bar
+  QvoPoint darkStep;  // the neighbour that confirms a dark probe
+  int reference = 0;
+  bool reestimateAtThree = false;  // re-estimate on runs of 3, else whenever the run matches
+  bool reestimateFromEnd = false;  // from the run's end, else from the probe
+  int window = 0;
+};
+bool WalkEdge(const Grey& grey, const EdgeWalk& walk, int& threshold, QvoPoint& corner, int length, int largest) {
+  QvoPoint base = walk.base;
+  int k = 0, expected = 3, run = 0, steps = 0;
+  bool found = false;
+  QvoPoint q;
+  do {
+    q = base + QvoStep(walk.travel, walk.sense * k);
+    if (grey.Class(q, threshold) == kQvoOutside) return false;
+    if (grey.Dark(q, threshold) && grey.Dark(q + walk.darkStep, threshold)) {
+      base = q + walk.outward;
+      q = base;
+      k = 0;
+      expected = 3;
+    }
+    const QvoRun r = grey.End(q, walk.across, threshold);
+    run = r.steps;
+    if (std::abs(run - expected) <= 2) {
+      if (walk.reestimateAtThree ? run == 3 : run == expected) {
+        const int fresh = grey.Mid(walk.reestimateFromEnd ? r.end : q, walk.across, walk.window);
+        if (walk.reference == 0 || 100 * std::abs(fresh - walk.reference) / walk.reference < 5) threshold = fresh;
+      }
+      corner = r.end;
+      found = true;
+      if (run > 4) {
+        base = r.end + walk.outward;
+        k = 1;
+        expected = 3;
+      } else {
+        expected = run;
+      }
+    }
+    ++k;
+    if (++steps > largest) run = length / 8;
+  } while (grey.StrictlyInside(q) && run < length / 8);
+  return found && run >= length / 8;
+}
+
+}  // namespace
+
+std::optional<QvoSymbolQuad> QvoLinearSymbolQuad(QvoImageFrames& frames, const QvoSegment& scan, bool linkedPart,
+                                                 const QvoOutlineStep& traceOutline) {
+  std::optional<QvoFullImageGuard> guard(std::in_place, frames);
+  guard->UseFullBinaryFrame();
+  const Grey grey{frames};
+  QvoPoint s0 = scan.Start();
+  QvoPoint s1 = scan.End();
+  const QvoPoint d = QvoStepVector(s0, s1);
+  const QvoPoint n{-d.y, d.x};
+  const int length = Chebyshev(s0, s1);
+  const int largest = std::max(frames.workWidth, frames.workHeight);
+  const int t0 = grey.Mid(s0 - QvoStep(d, 10), d, length / 8);
+  const int t1 = grey.Mid(s1 + QvoStep(d, 10), -d, length / 8);
+
+  std::optional<QvoPoint> p2, p3;
+  if (grey.Class(s0, t0) != kQvoOutside) {
+    s0 = SnapScanEnd(grey, s0, d, t0);
+    p2 = SideCorner(grey, s0, s0 - QvoStep(d, kFirstOffset), d, n, t0, 8, largest);
+    if (p2) {
+      s1 = SnapScanEnd(grey, s1, -d, t1);
+      p3 = SideCorner(grey, s1, s1 + QvoStep(d, kFirstOffset), -d, n, t1, 9, largest);
+    }
+  }
+  // The outline step runs in the working image even when the ends were not found.
+  const QvoImageFrames working = guard->Saved();
+  guard.reset();
+  std::optional<QvoOutlineSides> sides = traceOutline ? traceOutline() : std::nullopt;
+  guard.emplace(frames);
+  guard->UseFullBinaryFrame();
+  if (!p2 || !p3) return std::nullopt;
+
+  QvoSymbolQuad quad;
+  if (sides && !linkedPart) {
+    for (QvoPoint* p : {&sides->u0, &sides->u1, &sides->v0, &sides->v1}) *p = QvoToFullCoords(working, *p);
+    const QvoPoint x0 = QvoLineIntersect(sides->u0, sides->u1, *p2, s0);
+    const QvoPoint x1 = QvoLineIntersect(sides->u0, sides->u1, s1, *p3);
+    const QvoPoint x2 = QvoLineIntersect(sides->v0, sides->v1, *p2, s0);
+    const QvoPoint x3 = QvoLineIntersect(sides->v0, sides->v1, s1, *p3);
+    QvoPoint e0 = QvoStepVector(x2, x0);
+    if (int64_t{d.y} * e0.x - int64_t{d.x} * e0.y > 0) e0 = -e0;
+    const QvoPoint g = QvoStepVector(x2, x3);
+    QvoPoint e1 = QvoStepVector(x3, x1);
+    if (int64_t{g.y} * e1.x - int64_t{g.x} * e1.y > 0) e1 = -e1;
+    const QvoPoint along{-sides->normal.y, sides->normal.x};
+    const auto c0 = QvoFollowBarToEnd(frames, x0, along, e0, length);
+    const auto c2 = QvoFollowBarToEnd(frames, x2, along, -e0, length);
+    const auto c1 = QvoFollowBarToEnd(frames, x1, -along, e1, length);
+    const auto c3 = QvoFollowBarToEnd(frames, x3, -along, -e1, length);
+    if (!c0 || !c1 || !c2 || !c3) return std::nullopt;
+    quad.corners = {*c0, *c1, *c2, *c3};
+    quad.outline = *sides;
+    quad.fromOutline = true;
+  } else {
+    QvoPoint e = QvoStepVector(*p2, s0);
+    if (int64_t{d.y} * e.x - int64_t{d.x} * e.y < 0) e = -e;
+    const QvoPoint g = QvoStepVector(*p2, *p3);
+    QvoPoint f = QvoStepVector(*p3, s1);
+    if (int64_t{g.y} * f.x - int64_t{g.x} * f.y < 0) f = -f;
+    // The first bar's walks run across it along (-ey, ex), the last bar's along (fy, -fx).
+    const QvoPoint firstOut{(3 * e.y) >> 11, (-3 * e.x) >> 11};
+    const QvoPoint firstDark{e.y >> 11, (-e.x) >> 11};
+    const QvoPoint lastOut{(-3 * f.y) >> 11, (3 * f.x) >> 11};
+    const QvoPoint lastDark{-((-f.y) >> 11), -(f.x >> 11)};
+    constexpr int kClose = 9;  // squared pixels
+    int t = t0;
+    if (!WalkEdge(grey,
+                  {.base = s0 + firstOut,
+                   .travel = e,
+                   .across = {-e.y, e.x},
+                   .outward = firstOut,
+                   .darkStep = firstDark,
+                   .reference = t0,
+                   .reestimateAtThree = true,
+                   .window = length / 8},
+                  t, s0, length, largest)) {
+      return std::nullopt;
+    }
+    if ((!linkedPart || ImgPointDistSq(s0, *p2) <= kClose) && !WalkEdge(grey,
+                                                                        {.base = *p2 + firstOut,
+                                                                         .travel = e,
+                                                                         .sense = -1,
+                                                                         .across = {-e.y, e.x},
+                                                                         .outward = firstOut,
+                                                                         .darkStep = firstDark,
+                                                                         .reference = t0,
+                                                                         .window = length / 4},
+                                                                        t, *p2, length, largest)) {
+      return std::nullopt;
+    }
+    t = t1;
+    if (!WalkEdge(grey,
+                  {.base = s1 + lastOut,
+                   .travel = f,
+                   .across = {f.y, -f.x},
+                   .outward = lastOut,
+                   .darkStep = lastDark,
+                   .reference = t1,
+                   .window = length / 4},
+                  t, s1, length, largest)) {
+      return std::nullopt;
+    }
+    const QvoPoint farBase = *p3 + QvoPoint{(-5 * f.y) >> 11, (5 * f.x) >> 11};
+    if ((!linkedPart || ImgPointDistSq(s1, *p3) <= kClose) && !WalkEdge(grey,
+                                                                        {.base = farBase,
+                                                                         .travel = f,
+                                                                         .sense = -1,
+                                                                         .across = {f.y, -f.x},
+                                                                         .outward = lastOut,
+                                                                         .darkStep = lastDark,
+                                                                         .reference = t1,
+                                                                         .reestimateFromEnd = true,
+                                                                         .window = length / 4},
+                                                                        t, *p3, length, largest)) {
+      return std::nullopt;
+    }
+    quad.corners = {s0, s1, *p2, *p3};
+  }
+  if (!std::all_of(quad.corners.begin(), quad.corners.end(), [&](QvoPoint p) { return QvoPointInImage(frames, p); })) {
+    return std::nullopt;
+  }
+  return quad;
+}
+
+}  // namespace kestro

@@ -13,7 +13,7 @@ namespace kestro {
 namespace {
 
 TEST(QvoBarCorners, CornersOfAPhotographedCode128) {
-  for (const double angle : {0.0, 8.0, -12.0}) {
+  for (const double angle : {0.0, 8.0, -10.0, -12.0}) {
     SCOPED_TRACE(angle);
     const Artwork artwork = Encode({BARCODE_CODE128, "Hello-123"});
     const Shot shot{.moduleSize = 2.5, .angle = angle};
@@ -64,6 +64,18 @@ TEST(QvoBarCorners, CornersOfAPhotographedCode128) {
     const auto [s1, t1] = at(halfWidth - 1, 0);
     const QvoSegment ends{static_cast<int>(std::lround(s0)), static_cast<int>(std::lround(t0)),
                           static_cast<int>(std::lround(s1)), static_cast<int>(std::lround(t1))};
+    // The bar walks from the same segment, without a traced outline. Their side search compares Euclidean distances
+    // with offsets counted in steps along the dominant axis, which part ways beyond about ten degrees.
+    if (std::abs(angle) <= 10) {
+      const auto walked = QvoLinearSymbolQuad(frames, ends, false, [] { return std::optional<QvoOutlineSides>{}; });
+      ASSERT_TRUE(walked);
+      EXPECT_FALSE(walked->fromOutline);
+      for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k + 30);
+        EXPECT_NEAR(walked->corners[k].x, expected[k].first, 5);
+        EXPECT_NEAR(walked->corners[k].y, expected[k].second, 5);
+      }
+    }
     const auto scanned = QvoLinearResultCorners(frames.Full(), ends);
     ASSERT_TRUE(scanned);
     for (int k = 0; k < 4; ++k) {
@@ -84,6 +96,14 @@ TEST(QvoBarCorners, NothingToFollow) {
   EXPECT_FALSE(QvoSegmentCornersGrey(frames, {100, 240, 500, 240}));  // a light start with no bar along the scan
   // The first probe, 10 steps along u from the base, lies outside the image.
   EXPECT_FALSE(QvoFollowBarToEnd(frames, {5, 3}, {2048, 0}, {0, -2048}, 80));
+  // A scan end outside the image finds no corners, yet the outline step still runs, in the working image.
+  bool traced = false;
+  const auto quad = QvoLinearSymbolQuad(frames, {-5, 240, 300, 240}, false, [&] {
+    traced = frames.workPixels == blank.Pixels().data();
+    return std::optional<QvoOutlineSides>{};
+  });
+  EXPECT_FALSE(quad);
+  EXPECT_TRUE(traced);
 }
 
 }  // namespace
