@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "decoders/qvo/geometry/pixels.h"
+#include "decoders/qvo/geometry/tracing.h"
 #include "decoders/qvo/imaging/maths.h"
+#include "decoders/qvo/imaging/thresholds.h"
 
 namespace kestro {
 namespace {
@@ -330,6 +332,91 @@ void QvoOrderCornersAlong(QvoQuad& corners, QvoPoint d) {
   if (Cross(d, sorted[2] - sorted[1]) < 0) std::swap(sorted[1], sorted[2]);
   if (Cross(d, sorted[3] - sorted[0]) < 0) std::swap(sorted[0], sorted[3]);
   corners = sorted;
+}
+
+namespace {
+
+// Lens fall-off: the gain by city-block distance from the image centre, shifted to 33 steps; 128 is a gain of 1.
+constexpr std::array<uint8_t, 33> kRadialGain{128, 128, 128, 127, 125, 124, 123, 121, 119, 117, 114,
+                                              112, 109, 105, 102, 99,  94,  90,  85,  81,  75,  71,
+                                              71,  71,  65,  65,  65,  65,  65,  65,  65,  65,  65};
+
+// Five taps two pixels apart, 1 4 6 4 1 in sixteenths, border pixels repeated; the result in sixteenths of a grey.
+std::vector<int> SmoothWide(const QvoLumaView& view) {
+  constexpr std::array<int, 5> kTaps{1, 4, 6, 4, 1};
+  const int w = view.width, h = view.height;
+  std::vector<int> rows(static_cast<size_t>(w) * h), both(rows.size());
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      int sum = 0;
+      for (int i = 0; i < 5; ++i) sum += kTaps[i] * view.At(std::clamp(x + 2 * (i - 2), 0, w - 1), y);
+      rows[static_cast<size_t>(y) * w + x] = sum;  // sixteenths
+    }
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      int sum = 0;
+      for (int i = 0; i < 5; ++i)
+        sum += kTaps[i] * rows[static_cast<size_t>(std::clamp(y + 2 * (i - 2), 0, h - 1)) * w + x];
+      both[static_cast<size_t>(y) * w + x] = (sum + 8) >> 4;
+    }
+  }
+  return both;
+}
+
+}  // namespace
+
+std::optional<QvoSquareSymbol> QvoLocateSquareSymbol(QvoImageFrames& frames, const QvoSegment& scan,
+                                                     std::span<uint8_t> packed, const QvoSquareFinderSearch& search) {
+  const int w = frames.fullWidth, h = frames.fullHeight;
+  const size_t area = static_cast<size_t>(w) * h;
+  if (area == 0 || packed.size() < area || !search.findFinders || !search.locate) return std::nullopt;
+  frames.workPixels = frames.fullPixels;
+  frames.workWidth = frames.fullWidth;
+  frames.workHeight = frames.fullHeight;
+  frames.scaleMode = QvoScaleMode::Copy;
+  frames.cropOffset = {};
+  const QvoLumaView view = frames.Full();
+  const QvoPoint d = QvoStepVector(scan.Start(), scan.End());
+  const int t = QvoLineMidThreshold(frames, frames.workPixels, scan.x0 - QvoStep(d, 10).x, scan.y0 - QvoStep(d, 10).y,
+                                    std::max(std::abs(scan.x1 - scan.x0), std::abs(scan.y1 - scan.y0)), d);
+  int shift = 5;
+  while ((((w + h) >> 1) >> shift) > 33) ++shift;
+  const auto gain = [&](int x, int y) {
+    return kRadialGain[std::min(32, (std::abs(x - w / 2) + std::abs(y - h / 2)) >> shift)];
+  };
+  const int midGain = gain((scan.x0 + scan.x1) / 2, (scan.y0 + scan.y1) / 2);
+  const int base = (midGain == 0 ? 0 : t * 128 / midGain) - 5;
+  const std::vector<int> smoothed = SmoothWide(view);
+  std::vector<uint8_t> level(area);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      level[i] = static_cast<uint8_t>(std::clamp((((smoothed[i] + 8) >> 4) + ((gain(x, y) * base) >> 7)) / 2, 0, 255));
+    }
+  }
+  ImgPackHalfPixels(std::span(frames.fullPixels, area), level, w, h, packed);
+  frames.SetBinaryFrame(packed.data());
+  if (search.findFinders() <= 2) return std::nullopt;
+  const auto lists = search.locate();
+  if (std::any_of(lists.begin(), lists.end(), [](const auto& list) { return list.empty(); })) return std::nullopt;
+  const std::array<QvoPoint, 3> centres{lists[0][0], lists[1][0], lists[2][0]};
+  std::optional<QvoPoint> fourth;
+  size_t longest = 0;
+  for (const auto& list : lists) longest = std::max(longest, list.size());
+  for (size_t k = 1; k < longest && !fourth; ++k) {
+    for (const auto& list : lists) {
+      if (k < list.size() && std::find(centres.begin(), centres.end(), list[k]) == centres.end()) {
+        fourth = list[k];
+        break;
+      }
+    }
+  }
+  if (!fourth) return std::nullopt;
+  QvoQuad slots{centres[0], centres[1], centres[2], *fourth};
+  QvoOrderCornersAlong(slots, d);
+  const auto half = [](QvoPoint p) { return QvoPoint{p.x / 2, p.y / 2}; };
+  return QvoSquareSymbol{{half(slots[0]), half(slots[1]), half(slots[3]), half(slots[2])}, t};
 }
 
 }  // namespace kestro

@@ -2,9 +2,12 @@
 // scored by the contrast across them; and the corner finders of decoded symbols built on them.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "decoders/qvo/geometry/frames.h"
 #include "decoders/qvo/geometry/lines.h"
@@ -90,5 +93,21 @@ bool QvoEndEdgesSpanCorners(const QvoSegment& endEdge1, const QvoSegment& endEdg
 std::optional<QvoQuad> QvoLinearResultCorners(const QvoLumaView& view, const QvoSegment& scanSegment);
 // Orders four corners around their centre relative to a direction.
 void QvoOrderCornersAlong(QvoQuad& corners, QvoPoint d);
+
+// The QR finder search that the square-symbol locator runs on the binary frame it prepares.
+struct QvoSquareFinderSearch {
+  std::function<int()> findFinders;  // the number of finder candidates
+  // Three lists of binary-frame points, each beginning with a finder centre.
+  std::function<std::array<std::vector<QvoPoint>, 3>()> locate;
+};
+struct QvoSquareSymbol {
+  QvoQuad corners;  // full-image coordinates, in the order of the result's corners
+  int threshold = 0;
+};
+// Makes the full image the working image, binarises it against a local level with a radial gain into packed
+// (one byte per pixel, at least width x height bytes), and places a square symbol's corners from the QR finders
+// found there. The frames keep the binary frame over the full image.
+std::optional<QvoSquareSymbol> QvoLocateSquareSymbol(QvoImageFrames& frames, const QvoSegment& scan,
+                                                     std::span<uint8_t> packed, const QvoSquareFinderSearch& search);
 
 }  // namespace kestro
