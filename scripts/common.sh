@@ -2,16 +2,27 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# installed NAME[:ARCH]: a name without an architecture means this machine's own (or one for all).
+installed() {
+  local name=${1%%:*} arch=${1#*:}
+  [[ $1 == *:* ]] || arch=$(dpkg --print-architecture)
+  dpkg-query -W -f '${db:Status-Status} ${Architecture}\n' "$name" 2>/dev/null | grep -qxE "installed ($arch|all)"
+}
+
 # need GROUP...: installs what is missing of those groups of scripts/packages.
 need() {
   local group package missing=() sudo=()
   for group in "$@"; do
     for package in $(awk -v group="$group" '$1 == group { $1 = ""; print }' "$root/scripts/packages"); do
-      [[ $(dpkg-query -W -f '${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
+      installed "$package" || missing+=("$package")
     done
   done
   ((${#missing[@]})) || return 0
   ((EUID == 0)) || sudo=(sudo)
+  # Libraries for the ARM build install beside the native ones.
+  if [[ " ${missing[*]}" == *:armhf* ]] && ! dpkg --print-foreign-architectures | grep -qx armhf; then
+    "${sudo[@]}" dpkg --add-architecture armhf
+  fi
   echo "Installing ${missing[*]}" >&2
   "${sudo[@]}" apt-get update -qq >&2
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2

@@ -1,0 +1,478 @@
+#include "decoders/qvo/geometry/bar_corners.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "decoders/qvo/geometry/pixels.h"
+#include "decoders/qvo/geometry/tracing.h"
+#include "decoders/qvo/imaging/maths.h"
+
+namespace kestro {
+namespace {
+
+int Chebyshev(QvoPoint a, QvoPoint b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
+
+struct Grey {
+  const QvoImageFrames& frames;
+  const uint8_t* pixels() const { return frames.workPixels; }
+  int Class(QvoPoint p, int t) const { return QvoThresholdPixel(frames, pixels(), p.x, p.y, t); }
+  bool Dark(QvoPoint p, int t) const { return Class(p, t) == kQvoDark; }
+  bool StrictlyInside(QvoPoint p) const {
+    return p.x > 0 && p.x < frames.workWidth && p.y > 0 && p.y < frames.workHeight;
+  }
+  int Mid(QvoPoint from, QvoPoint d, int steps) const {
+    return QvoLineMidThreshold(frames, pixels(), from.x, from.y, steps, d);
+  }
+  QvoRun End(QvoPoint from, QvoPoint d, int t) const { return QvoRunEnd(frames, pixels(), from.x, from.y, t, d); }
+  QvoRun Boundary(QvoPoint from, QvoPoint d, int t) const {
+    return QvoRunBoundary(frames, pixels(), from.x, from.y, t, d);
+  }
+};
+
+// Moves the base to a fresh bar edge: the point 5 pixels before the end of a run.
+constexpr int kBaseBack = 5;
+constexpr int kMostProbes = 40;
+
+}  // namespace
+
+namespace {
+
+// A walk along a bar: probes k steps along u from a base a little outside the bar, each measuring the run across it.
+struct BarWalk {
+  QvoPoint base;
+  int k = 0;
+  int expected = 5;  // the run that marks the bar's edge
+  QvoPoint corner{};
+  int run = 0;
+  QvoPoint runEnd;
+  QvoPoint probe;
+};
+
+// One probe. A dark pair at the probe means the base drifted into the bar: it moves back outside. False when the probe
+// left the image; else the run is measured and, when it matches the expected one, its end is the corner so far.
+bool Probe(const Grey& grey, BarWalk& walk, QvoPoint d, QvoPoint u, int t, bool& matched) {
+  walk.probe = walk.base + QvoStep(u, walk.k);
+  if (grey.Class(walk.probe, t) == kQvoOutside) return false;
+  if (grey.Dark(walk.probe, t) && grey.Dark(walk.probe + QvoStep(d, 1), t)) {
+    walk.base = grey.End(walk.probe, -d, t).end - QvoStep(d, kBaseBack);
+    walk.probe = walk.base;
+    walk.k = 0;
+    walk.expected = 5;
+  }
+  const QvoRun r = grey.End(walk.probe, d, t);
+  walk.run = r.steps;
+  walk.runEnd = r.end;
+  matched = std::abs(walk.run - walk.expected) <= 2;
+  if (matched) {
+    walk.corner = r.end;
+    if (walk.run > 6) {
+      walk.base = r.end - QvoStep(d, kBaseBack);
+      walk.k = 1;
+      walk.expected = 5;
+    } else {
+      walk.expected = walk.run;
+    }
+  }
+  return true;
+}
+
+std::optional<QvoPoint> Finished(const BarWalk& walk, int stop) {
+  if (walk.run < stop || walk.corner.x == 0 || walk.corner.y == 0) return std::nullopt;
+  return walk.corner;
+}
+
+}  // namespace
+
+std::optional<QvoPoint> QvoFollowBarToEnd(const QvoImageFrames& frames, QvoPoint p, QvoPoint d, QvoPoint u,
+                                          int length) {
+  if (d == QvoPoint{}) return std::nullopt;
+  const Grey grey{frames};
+  const int t = grey.Mid(p - QvoStep(d, 15) + QvoStep(u, 10), d, length / 8);
+  BarWalk walk{.base = p - QvoStep(d, kBaseBack), .k = 10};
+  int previous = 0;
+  int stable = 0;  // probes in a row whose runs agree without matching: the base sits beside the bar
+  for (int probes = 0;;) {
+    bool matched = false;
+    if (!Probe(grey, walk, d, u, t, matched)) return std::nullopt;
+    if (matched) {
+      stable = 0;
+    } else {
+      if (std::abs(walk.run - previous) <= 2 && ++stable > 4) {
+        walk.base = walk.runEnd - QvoStep(d, kBaseBack);
+        stable = 0;
+      }
+      previous = walk.run;
+    }
+    --walk.k;
+    if (!(++probes < kMostProbes && walk.run < length / 8 && grey.StrictlyInside(walk.probe))) break;
+  }
+  return Finished(walk, length / 8);
+}
+
+std::optional<QvoPoint> QvoFollowBarToEndFar(const QvoImageFrames& frames, QvoPoint p, QvoPoint d, QvoPoint u,
+                                             int length) {
+  if (d == QvoPoint{}) return std::nullopt;
+  const Grey grey{frames};
+  int stop = length / 4;
+  const int t1 = grey.Mid(p - QvoStep(d, 15) + QvoStep(u, 5), d, length / 4);
+  // The bar's width across M.
+  const QvoPoint m = p + QvoStep(u, 5);
+  QvoPoint a = m;
+  for (int k = 1; grey.Dark(a, t1) && k <= frames.workWidth + frames.workHeight; ++k) a = m - QvoStep(d, k);
+  QvoPoint b = m + QvoStep(d, 1);
+  for (int k = 2; grey.Dark(b, t1) && k <= frames.workWidth + frames.workHeight; ++k) b = m + QvoStep(d, k);
+  const int width = Chebyshev(a, b);
+  if (width == 0) return std::nullopt;
+  const int n = 18 * width / 7 + 5;
+  const QvoPoint z = b - QvoStep(d, n);
+  const int t = grey.Mid(z, d, n - width);
+  BarWalk walk{.base = z, .k = 5};
+  for (int probes = 0;;) {
+    bool matched = false;
+    if (!Probe(grey, walk, d, u, t, matched)) return std::nullopt;
+    // A short run at the first probe: the base is moved to the bar and the walk then needs only a shorter stop.
+    constexpr int kShortFirstRun = 14;
+    if (!matched && walk.k == 5 && walk.run <= kShortFirstRun) {
+      walk.base = walk.runEnd - QvoStep(d, kBaseBack);
+      stop = length / 8;
+      walk.k = 1;
+    }
+    --walk.k;
+    if (!(++probes < kMostProbes && walk.run < stop && grey.StrictlyInside(walk.probe))) break;
+  }
+  return Finished(walk, stop);
+}
+
+QvoOutlineRefinement QvoRefineOutlineCorners(QvoImageFrames& frames, QvoQuad& q) {
+  QvoFullImageGuard guard(frames);
+  guard.UseFullBinaryFrame();
+  const int length = Chebyshev(q[0], q[1]);
+  const QvoPoint d1 = QvoStepVector(q[0], q[1]);
+  QvoPoint e = QvoStepVector(q[2], q[0]);
+  if (int64_t{d1.y} * e.x - int64_t{d1.x} * e.y > 0) e = -e;
+  const QvoPoint g = QvoStepVector(q[3], q[2]);
+  QvoPoint f = QvoStepVector(q[3], q[1]);
+  if (int64_t{g.x} * f.y - int64_t{g.y} * f.x > 0) f = -f;
+  QvoQuad corners;
+  const auto c0 = QvoFollowBarToEnd(frames, q[0], d1, e, length);
+  if (!c0) return {};
+  const auto c2 = QvoFollowBarToEnd(frames, q[2], d1, -e, length);
+  if (!c2) return {};
+  const auto c1 = QvoFollowBarToEndFar(frames, q[1], g, f, length);
+  if (!c1) return {};
+  const auto c3 = QvoFollowBarToEndFar(frames, q[3], g, -f, length);
+  if (!c3) return {};
+  corners = {*c0, *c1, *c2, *c3};
+  QvoOutlineRefinement refinement{.found = true};
+  if (std::all_of(corners.begin(), corners.end(), [&](QvoPoint p) { return QvoPointInImage(frames, p); })) {
+    q = corners;
+    refinement.replaced = true;
+  }
+  return refinement;
+}
+
+namespace {
+
+// The two bar-end corners of one end of the scan. d points from outside the symbol into it.
+struct EndCorners {
+  QvoPoint first;   // walked along -v
+  QvoPoint second;  // walked along +v
+};
+std::optional<EndCorners> CornersAtEnd(const Grey& grey, QvoPoint p, QvoPoint d, int window) {
+  constexpr int kProbeAcross = 6;
+  constexpr int kWalkOut = 4;
+  const int t = grey.Mid(p - QvoStep(d, 8), d, window);
+  if (!grey.Dark(p, t)) p = grey.Boundary(p, d, t).end;
+  if (!grey.Dark(p, t)) return std::nullopt;
+  const QvoPoint edge = grey.Boundary(p, -d, t).end;  // the first pixel outside the first bar
+  const QvoPoint f = edge - QvoStep(d, 8);
+  // Two probes beside the edge point find the bar's outer edge, and from it the bar's direction.
+  const auto edgePoint = [&](QvoPoint probe) -> std::optional<QvoPoint> {
+    if (!grey.Dark(probe, t)) probe = grey.Boundary(probe, d, t).end;
+    if (!grey.Dark(probe, t)) return std::nullopt;
+    const QvoRun back = grey.Boundary(probe, -d, t);
+    QvoPoint point = back.end;
+    if (back.steps > 2) {
+      const QvoPoint once = grey.Boundary(probe, d, t).end;
+      const QvoPoint twice = grey.Boundary(once, d, t).end;
+      point = grey.Boundary(twice, -d, t).end;
+    }
+    if (point == edge) return std::nullopt;
+    return point;
+  };
+  const auto a = edgePoint(f + QvoPoint{(kProbeAcross * d.y) >> 11, -((kProbeAcross * d.x) >> 11)});
+  const auto b = edgePoint(f + QvoPoint{-((kProbeAcross * d.y) >> 11), (kProbeAcross * d.x) >> 11});
+  QvoPoint v;
+  if (a && b) {
+    const QvoPoint e1 = QvoStepVector(*a, edge);
+    const QvoPoint e2 = QvoStepVector(edge, *b);
+    const auto across = [&](QvoPoint e) {
+      const uint32_t len = std::max<uint32_t>(ImgIntSqrt(int64_t{e.x} * e.x + int64_t{e.y} * e.y), 1);
+      return std::llabs(int64_t{d.x} * e.x + int64_t{d.y} * e.y) / len;
+    };
+    v = across(e2) < across(e1) ? e2 : e1;
+  } else if (a) {
+    v = QvoStepVector(*a, edge);
+  } else if (b) {
+    v = QvoStepVector(edge, *b);
+  } else {
+    return std::nullopt;
+  }
+  const int longest = std::max(grey.frames.workWidth, grey.frames.workHeight);
+  const QvoPoint outward{(-kWalkOut * v.y) >> 11, (kWalkOut * v.x) >> 11};
+  const QvoPoint towardsBar{v.y, -v.x};
+  const auto walk = [&](int sense) {
+    QvoPoint base = edge + outward;
+    QvoPoint q = base;
+    for (int k = 1;; ++k) {
+      const QvoPoint next = base + QvoStep(v, 2 * k * sense);
+      if (grey.Dark(next, t)) break;
+      q = next;
+      const QvoRun r = grey.Boundary(q, towardsBar, t);
+      if (r.steps >= 2 && r.steps <= 6) base += QvoPoint{((r.steps - 4) * v.y) >> 11, ((r.steps - 4) * -v.x) >> 11};
+      if (r.steps > 10 || 2 + 2 * k >= longest || grey.Class(r.end, t) == kQvoOutside) break;
+    }
+    return q + QvoPoint{(kWalkOut * v.y) >> 11, (-kWalkOut * v.x) >> 11};
+  };
+  return EndCorners{walk(-1), walk(1)};
+}
+
+}  // namespace
+
+std::optional<QvoQuad> QvoSegmentCornersGrey(QvoImageFrames& frames, const QvoSegment& scan) {
+  QvoFullImageGuard guard(frames);
+  const Grey grey{frames};
+  const int window = Chebyshev(scan.Start(), scan.End()) / 8 + 8;
+  const QvoPoint d = QvoStepVector(scan.Start(), scan.End());
+  const auto start = CornersAtEnd(grey, scan.Start(), d, window);
+  if (!start) return std::nullopt;
+  const auto far = CornersAtEnd(grey, scan.End(), -d, window);
+  if (!far) return std::nullopt;
+  const auto clamp = [&](QvoPoint p) {
+    return QvoPoint{std::clamp(p.x, 0, frames.workWidth - 1), std::clamp(p.y, 0, frames.workHeight - 1)};
+  };
+  return QvoQuad{clamp(start->first), clamp(far->second), clamp(start->second), clamp(far->first)};
+}
+
+}  // namespace kestro
+
+namespace kestro {
+namespace {
+
+// The run-end class of a scan end: a dark end is measured outwards, a light one inwards; a short run moves the end.
+QvoPoint SnapScanEnd(const Grey& grey, QvoPoint s, QvoPoint inwards, int t) {
+  constexpr int kShortRun = 5;
+  const QvoRun run = grey.End(s, grey.Dark(s, t) ? -inwards : inwards, t);
+  return run.steps < kShortRun ? run.end : s;
+}
+
+// The bar end beside a scan end: probes stepping out along the normal from a base just outside the bar, each
+// accepted when the bar edge it meets lies at the probe's distance from the scan end.
+constexpr int kFirstOffset = 5;
+std::optional<QvoPoint> SideCorner(const Grey& grey, QvoPoint s, QvoPoint base, QvoPoint inwards, QvoPoint n, int t,
+                                   int tolerance, int largest) {
+  constexpr int kLongestRun = 20;
+  for (const int side : {1, -1}) {
+    std::optional<QvoPoint> corner;
+    int accepted = 0;
+    for (int k = 0;; ++k) {
+      const int offset = kFirstOffset + k;
+      const QvoRun r = grey.End(base + QvoStep(n, side * offset), inwards, t);
+      if (accepted > 2 && r.steps > kLongestRun) break;
+      if (r.steps < 2 || r.steps > kLongestRun) {
+        corner.reset();
+        break;
+      }
+      const int64_t distance = ImgPointDistSq(s, r.end);
+      if (std::llabs(distance - int64_t{offset} * offset) <= tolerance) {
+        corner = r.end;
+        ++accepted;
+      } else if (accepted > 0) {
+        break;
+      }
+      if (k > largest || !grey.StrictlyInside(base)) {
+        corner.reset();
+        break;
+      }
+    }
+    if (corner) return corner;
+  }
+  return std::nullopt;
+}
+
+// One walk along the outer edge of an end bar, moving its corner; see QvoLinearSymbolQuad.
+struct EdgeWalk {
+  QvoPoint base;
+  QvoPoint travel;    // the direction along the bar
+  int sense = 1;      // forwards or backwards along it
+  QvoPoint across;    // the run direction, into the bar
+  QvoPoint outward;   // from a dark probe back outside the bar
+  QvoPoint darkStep;  // the neighbour that confirms a dark probe
+  int reference = 0;
+  bool reestimateAtThree = false;  // re-estimate on runs of 3, else whenever the run matches
+  bool reestimateFromEnd = false;  // from the run's end, else from the probe
+  int window = 0;
+};
+bool WalkEdge(const Grey& grey, const EdgeWalk& walk, int& threshold, QvoPoint& corner, int length, int largest) {
+  QvoPoint base = walk.base;
+  int k = 0, expected = 3, run = 0, steps = 0;
+  bool found = false;
+  QvoPoint q;
+  do {
+    q = base + QvoStep(walk.travel, walk.sense * k);
+    if (grey.Class(q, threshold) == kQvoOutside) return false;
+    if (grey.Dark(q, threshold) && grey.Dark(q + walk.darkStep, threshold)) {
+      base = q + walk.outward;
+      q = base;
+      k = 0;
+      expected = 3;
+    }
+    const QvoRun r = grey.End(q, walk.across, threshold);
+    run = r.steps;
+    if (std::abs(run - expected) <= 2) {
+      if (walk.reestimateAtThree ? run == 3 : run == expected) {
+        const int fresh = grey.Mid(walk.reestimateFromEnd ? r.end : q, walk.across, walk.window);
+        if (walk.reference == 0 || 100 * std::abs(fresh - walk.reference) / walk.reference < 5) threshold = fresh;
+      }
+      corner = r.end;
+      found = true;
+      if (run > 4) {
+        base = r.end + walk.outward;
+        k = 1;
+        expected = 3;
+      } else {
+        expected = run;
+      }
+    }
+    ++k;
+    if (++steps > largest) run = length / 8;
+  } while (grey.StrictlyInside(q) && run < length / 8);
+  return found && run >= length / 8;
+}
+
+}  // namespace
+
+std::optional<QvoSymbolQuad> QvoLinearSymbolQuad(QvoImageFrames& frames, const QvoSegment& scan, bool linkedPart,
+                                                 const QvoOutlineStep& traceOutline) {
+  std::optional<QvoFullImageGuard> guard(std::in_place, frames);
+  guard->UseFullBinaryFrame();
+  const Grey grey{frames};
+  QvoPoint s0 = scan.Start();
+  QvoPoint s1 = scan.End();
+  const QvoPoint d = QvoStepVector(s0, s1);
+  const QvoPoint n{-d.y, d.x};
+  const int length = Chebyshev(s0, s1);
+  const int largest = std::max(frames.workWidth, frames.workHeight);
+  const int t0 = grey.Mid(s0 - QvoStep(d, 10), d, length / 8);
+  const int t1 = grey.Mid(s1 + QvoStep(d, 10), -d, length / 8);
+
+  std::optional<QvoPoint> p2, p3;
+  if (grey.Class(s0, t0) != kQvoOutside) {
+    s0 = SnapScanEnd(grey, s0, d, t0);
+    p2 = SideCorner(grey, s0, s0 - QvoStep(d, kFirstOffset), d, n, t0, 8, largest);
+    if (p2) {
+      s1 = SnapScanEnd(grey, s1, -d, t1);
+      p3 = SideCorner(grey, s1, s1 + QvoStep(d, kFirstOffset), -d, n, t1, 9, largest);
+    }
+  }
+  // The outline step runs in the working image even when the ends were not found.
+  const QvoImageFrames working = guard->Saved();
+  guard.reset();
+  std::optional<QvoOutlineSides> sides = traceOutline ? traceOutline() : std::nullopt;
+  guard.emplace(frames);
+  guard->UseFullBinaryFrame();
+  if (!p2 || !p3) return std::nullopt;
+
+  QvoSymbolQuad quad;
+  if (sides && !linkedPart) {
+    for (QvoPoint* p : {&sides->u0, &sides->u1, &sides->v0, &sides->v1}) *p = QvoToFullCoords(working, *p);
+    const QvoPoint x0 = QvoLineIntersect(sides->u0, sides->u1, *p2, s0);
+    const QvoPoint x1 = QvoLineIntersect(sides->u0, sides->u1, s1, *p3);
+    const QvoPoint x2 = QvoLineIntersect(sides->v0, sides->v1, *p2, s0);
+    const QvoPoint x3 = QvoLineIntersect(sides->v0, sides->v1, s1, *p3);
+    QvoPoint e0 = QvoStepVector(x2, x0);
+    if (int64_t{d.y} * e0.x - int64_t{d.x} * e0.y > 0) e0 = -e0;
+    const QvoPoint g = QvoStepVector(x2, x3);
+    QvoPoint e1 = QvoStepVector(x3, x1);
+    if (int64_t{g.y} * e1.x - int64_t{g.x} * e1.y > 0) e1 = -e1;
+    const QvoPoint along{-sides->normal.y, sides->normal.x};
+    const auto c0 = QvoFollowBarToEnd(frames, x0, along, e0, length);
+    const auto c2 = QvoFollowBarToEnd(frames, x2, along, -e0, length);
+    const auto c1 = QvoFollowBarToEnd(frames, x1, -along, e1, length);
+    const auto c3 = QvoFollowBarToEnd(frames, x3, -along, -e1, length);
+    if (!c0 || !c1 || !c2 || !c3) return std::nullopt;
+    quad.corners = {*c0, *c1, *c2, *c3};
+    quad.outline = *sides;
+    quad.fromOutline = true;
+  } else {
+    QvoPoint e = QvoStepVector(*p2, s0);
+    if (int64_t{d.y} * e.x - int64_t{d.x} * e.y < 0) e = -e;
+    const QvoPoint g = QvoStepVector(*p2, *p3);
+    QvoPoint f = QvoStepVector(*p3, s1);
+    if (int64_t{g.y} * f.x - int64_t{g.x} * f.y < 0) f = -f;
+    // The first bar's walks run across it along (-ey, ex), the last bar's along (fy, -fx).
+    const QvoPoint firstOut{(3 * e.y) >> 11, (-3 * e.x) >> 11};
+    const QvoPoint firstDark{e.y >> 11, (-e.x) >> 11};
+    const QvoPoint lastOut{(-3 * f.y) >> 11, (3 * f.x) >> 11};
+    const QvoPoint lastDark{-((-f.y) >> 11), -(f.x >> 11)};
+    constexpr int kClose = 9;  // squared pixels
+    int t = t0;
+    if (!WalkEdge(grey,
+                  {.base = s0 + firstOut,
+                   .travel = e,
+                   .across = {-e.y, e.x},
+                   .outward = firstOut,
+                   .darkStep = firstDark,
+                   .reference = t0,
+                   .reestimateAtThree = true,
+                   .window = length / 8},
+                  t, s0, length, largest)) {
+      return std::nullopt;
+    }
+    if ((!linkedPart || ImgPointDistSq(s0, *p2) <= kClose) && !WalkEdge(grey,
+                                                                        {.base = *p2 + firstOut,
+                                                                         .travel = e,
+                                                                         .sense = -1,
+                                                                         .across = {-e.y, e.x},
+                                                                         .outward = firstOut,
+                                                                         .darkStep = firstDark,
+                                                                         .reference = t0,
+                                                                         .window = length / 4},
+                                                                        t, *p2, length, largest)) {
+      return std::nullopt;
+    }
+    t = t1;
+    if (!WalkEdge(grey,
+                  {.base = s1 + lastOut,
+                   .travel = f,
+                   .across = {f.y, -f.x},
+                   .outward = lastOut,
+                   .darkStep = lastDark,
+                   .reference = t1,
+                   .window = length / 4},
+                  t, s1, length, largest)) {
+      return std::nullopt;
+    }
+    const QvoPoint farBase = *p3 + QvoPoint{(-5 * f.y) >> 11, (5 * f.x) >> 11};
+    if ((!linkedPart || ImgPointDistSq(s1, *p3) <= kClose) && !WalkEdge(grey,
+                                                                        {.base = farBase,
+                                                                         .travel = f,
+                                                                         .sense = -1,
+                                                                         .across = {f.y, -f.x},
+                                                                         .outward = lastOut,
+                                                                         .darkStep = lastDark,
+                                                                         .reference = t1,
+                                                                         .reestimateFromEnd = true,
+                                                                         .window = length / 4},
+                                                                        t, *p3, length, largest)) {
+      return std::nullopt;
+    }
+    quad.corners = {s0, s1, *p2, *p3};
+  }
+  if (!std::all_of(quad.corners.begin(), quad.corners.end(), [&](QvoPoint p) { return QvoPointInImage(frames, p); })) {
+    return std::nullopt;
+  }
+  return quad;
+}
+
+}  // namespace kestro

@@ -1,0 +1,288 @@
+#include "decoders/qvo/imaging/edges.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace kestro {
+namespace {
+
+// Gradient directions in sixteenths of a turn; cells of one edge keep within one sector of each other.
+constexpr int kSectors = 16;
+constexpr int kLikeSectors = 1;
+// A chain bends where a cell lies farther than this from the chord of its piece, in cells.
+constexpr double kBendTolerance = 1.0;
+
+ImgStrongGradient FillField(std::span<const uint8_t> image, int width, int height, ImgGradientField& field,
+                            int cellSize, int threshold) {
+  field.cellSize = cellSize;
+  field.width = width / cellSize;
+  field.height = height / cellSize;
+  const int w = field.width;
+  const int h = field.height;
+  field.grey.assign(static_cast<size_t>(w) * h, 0);
+  field.gx.assign(field.grey.size(), 0);
+  field.gy.assign(field.grey.size(), 0);
+  if (w == 0 || h == 0 || image.size() < static_cast<size_t>(width) * height) return {};
+  const int area = cellSize * cellSize;
+  for (int cy = 0; cy < h; ++cy) {
+    for (int cx = 0; cx < w; ++cx) {
+      int sum = 0;
+      for (int y = 0; y < cellSize; ++y) {
+        const uint8_t* row = &image[static_cast<size_t>(cy * cellSize + y) * width + cx * cellSize];
+        for (int x = 0; x < cellSize; ++x) sum += row[x];
+      }
+      field.grey[cy * w + cx] = static_cast<uint8_t>((sum + area / 2) / area);
+    }
+  }
+  // Sobel on the cell means, with border cells repeated.
+  const auto g = [&](int x, int y) -> int { return field.grey[std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1)]; };
+  int64_t strongSum = 0;
+  int strong = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int sx =
+          (g(x + 1, y - 1) + 2 * g(x + 1, y) + g(x + 1, y + 1)) - (g(x - 1, y - 1) + 2 * g(x - 1, y) + g(x - 1, y + 1));
+      const int sy =
+          (g(x - 1, y + 1) + 2 * g(x, y + 1) + g(x + 1, y + 1)) - (g(x - 1, y - 1) + 2 * g(x, y - 1) + g(x + 1, y - 1));
+      const int gx = std::clamp(sx / 8, -127, 127);
+      const int gy = std::clamp(sy / 8, -127, 127);
+      field.gx[y * w + x] = static_cast<int8_t>(gx);
+      field.gy[y * w + x] = static_cast<int8_t>(gy);
+      if (std::abs(gx) + std::abs(gy) > threshold) {
+        strongSum += g(x, y);
+        ++strong;
+      }
+    }
+  }
+  return {strong == 0 ? 0 : static_cast<int>(strongSum / strong), strong};
+}
+
+struct Cell {
+  int x = 0;
+  int y = 0;
+};
+
+class EdgeTracer {
+ public:
+  EdgeTracer(const ImgGradientField& field, int threshold) : field_(field), threshold_(threshold) {
+    const size_t cells = static_cast<size_t>(field.width) * field.height;
+    sector_.assign(cells, -1);
+    used_.assign(cells, false);
+    MarkRidges();
+  }
+
+  // Every chain of like-directed ridge cells, cut at its bends; each piece as a fitted segment of at least minLength.
+  std::vector<QvoEdgeSegment> Trace(int minLength) {
+    std::vector<std::pair<int, QvoEdgeSegment>> found;
+    for (const int start : ByStrength()) {
+      if (used_[start]) continue;
+      const std::vector<Cell> chain = Chain({start % field_.width, start / field_.width});
+      SplitAndFit(chain, 0, static_cast<int>(chain.size()) - 1, minLength, found);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<QvoEdgeSegment> segments;
+    segments.reserve(found.size());
+    for (const auto& [length, segment] : found) segments.push_back(segment);
+    return segments;
+  }
+
+ private:
+  int Index(Cell c) const { return c.y * field_.width + c.x; }
+  bool Inside(Cell c) const { return c.x >= 0 && c.x < field_.width && c.y >= 0 && c.y < field_.height; }
+  int Magnitude(int i) const { return std::abs(field_.gx[i]) + std::abs(field_.gy[i]); }
+  int Sector(int i) const {
+    const double turn =
+        std::atan2(static_cast<double>(field_.gy[i]), static_cast<double>(field_.gx[i])) / (2 * std::numbers::pi);
+    return (static_cast<int>(std::lround(turn * kSectors)) + kSectors) % kSectors;
+  }
+  static bool Alike(int a, int b) {
+    const int d = std::abs(a - b) % kSectors;
+    return std::min(d, kSectors - d) <= kLikeSectors;
+  }
+  // The neighbour offset nearest to a sector's direction.
+  static Cell Offset(int sector) {
+    const double angle = 2 * std::numbers::pi * sector / kSectors;
+    return {static_cast<int>(std::lround(std::cos(angle))), static_cast<int>(std::lround(std::sin(angle)))};
+  }
+
+  // Thinning: a strong cell is a ridge when no neighbour across the edge is stronger.
+  void MarkRidges() {
+    for (int y = 0; y < field_.height; ++y) {
+      for (int x = 0; x < field_.width; ++x) {
+        const int i = Index({x, y});
+        const int m = Magnitude(i);
+        if (m <= threshold_) continue;
+        const int s = Sector(i);
+        const Cell across = Offset(s);
+        const Cell ahead{x + across.x, y + across.y};
+        const Cell behind{x - across.x, y - across.y};
+        if (Inside(ahead) && Magnitude(Index(ahead)) > m) continue;
+        if (Inside(behind) && Magnitude(Index(behind)) > m) continue;
+        sector_[i] = static_cast<int8_t>(s);
+      }
+    }
+  }
+
+  std::vector<int> ByStrength() const {
+    std::vector<int> order;
+    for (int i = 0; i < static_cast<int>(sector_.size()); ++i) {
+      if (sector_[i] >= 0) order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Magnitude(a) > Magnitude(b); });
+    return order;
+  }
+
+  // Takes a cell into a chain, with its neighbours across the edge so that a ridge two cells wide gives one chain.
+  void Use(Cell c, int sector) {
+    used_[Index(c)] = true;
+    const Cell across = Offset(sector);
+    for (const int side : {-1, 1}) {
+      const Cell n{c.x + side * across.x, c.y + side * across.y};
+      if (Inside(n) && sector_[Index(n)] >= 0 && Alike(sector_[Index(n)], sector)) used_[Index(n)] = true;
+    }
+  }
+
+  // The next ridge cell along the edge, in the given sense of its tangent, of a direction like the chain's.
+  bool Next(Cell& c, int sector, int sense) {
+    const double angle = 2 * std::numbers::pi * sector / kSectors;
+    const double tx = -std::sin(angle) * sense;
+    const double ty = std::cos(angle) * sense;
+    double best = 0.3;  // at most about 70 degrees off the tangent
+    Cell chosen{};
+    bool any = false;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (dx == 0 && dy == 0) continue;
+        const Cell n{c.x + dx, c.y + dy};
+        if (!Inside(n) || used_[Index(n)] || sector_[Index(n)] < 0 || !Alike(sector_[Index(n)], sector)) continue;
+        const double along = (dx * tx + dy * ty) / std::hypot(dx, dy);
+        if (along > best) {
+          best = along;
+          chosen = n;
+          any = true;
+        }
+      }
+    }
+    if (any) c = chosen;
+    return any;
+  }
+
+  std::vector<Cell> Chain(Cell start) {
+    const int sector = sector_[Index(start)];
+    Use(start, sector);
+    std::vector<Cell> backwards;
+    for (Cell c = start; Next(c, sector, -1);) {
+      Use(c, sector);
+      backwards.push_back(c);
+    }
+    std::vector<Cell> chain(backwards.rbegin(), backwards.rend());
+    chain.push_back(start);
+    for (Cell c = start; Next(c, sector, 1);) {
+      Use(c, sector);
+      chain.push_back(c);
+    }
+    return chain;
+  }
+
+  // Splits a chain where it strays from its chord, and fits each straight piece.
+  void SplitAndFit(const std::vector<Cell>& chain, int first, int last, int minLength,
+                   std::vector<std::pair<int, QvoEdgeSegment>>& found) const {
+    if (last - first + 1 < std::max(minLength, 2)) return;
+    const Cell a = chain[first];
+    const Cell b = chain[last];
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double norm = std::hypot(dx, dy);
+    int worst = -1;
+    double worstDistance = kBendTolerance;
+    for (int i = first + 1; i < last && norm > 0; ++i) {
+      const double distance = std::abs((chain[i].x - a.x) * dy - (chain[i].y - a.y) * dx) / norm;
+      if (distance > worstDistance) {
+        worstDistance = distance;
+        worst = i;
+      }
+    }
+    if (worst >= 0) {
+      SplitAndFit(chain, first, worst, minLength, found);
+      SplitAndFit(chain, worst, last, minLength, found);
+      return;
+    }
+    Fit(chain, first, last, minLength, found);
+  }
+
+  // Least squares along the piece's principal axis; the ends projected onto the line and scaled to pixels.
+  void Fit(const std::vector<Cell>& chain, int first, int last, int minLength,
+           std::vector<std::pair<int, QvoEdgeSegment>>& found) const {
+    const int n = last - first + 1;
+    double mx = 0, my = 0;
+    for (int i = first; i <= last; ++i) {
+      mx += chain[i].x;
+      my += chain[i].y;
+    }
+    mx /= n;
+    my /= n;
+    double sxx = 0, syy = 0, sxy = 0;
+    for (int i = first; i <= last; ++i) {
+      const double x = chain[i].x - mx, y = chain[i].y - my;
+      sxx += x * x;
+      syy += y * y;
+      sxy += x * y;
+    }
+    const double theta = 0.5 * std::atan2(2 * sxy, sxx - syy);
+    const double ux = std::cos(theta), uy = std::sin(theta);
+    const auto project = [&](Cell c) {
+      const double t = (c.x - mx) * ux + (c.y - my) * uy;
+      return std::pair{mx + t * ux, my + t * uy};
+    };
+    const auto [x0, y0] = project(chain[first]);
+    const auto [x1, y1] = project(chain[last]);
+    const double cells = std::hypot(x1 - x0, y1 - y0);
+    if (cells + 1 < minLength) return;
+    // A cell's gradient stands at the centre of its block of pixels.
+    const double size = field_.cellSize;
+    const auto pixel = [size](double c) { return static_cast<int32_t>(std::lround(c * size + size / 2 - 0.5)); };
+    const QvoEdgeSegment segment{pixel(x0), pixel(y0), pixel(x1), pixel(y1)};
+    if (segment == QvoEdgeSegment{}) return;  // would read as the terminator
+    found.emplace_back(static_cast<int>(std::lround(cells * size)), segment);
+  }
+
+  const ImgGradientField& field_;
+  int threshold_;
+  std::vector<int8_t> sector_;  // -1 off the ridges
+  std::vector<bool> used_;
+};
+
+int WriteSegments(const std::vector<QvoEdgeSegment>& traced, QvoSegmentList& list) {
+  const int count = static_cast<int>(std::min<size_t>(traced.size(), kQvoMaxSegments));
+  std::copy_n(traced.begin(), count, list.segments.begin());
+  list.segments[count] = {};
+  list.count = static_cast<uint32_t>(count);
+  return count;
+}
+
+}  // namespace
+
+ImgStrongGradient ImgQuarterGradient(std::span<const uint8_t> image, int width, int height, ImgGradientField& field,
+                                     int threshold) {
+  return FillField(image, width, height, field, 4, threshold);
+}
+
+ImgStrongGradient ImgHalfGradient(std::span<const uint8_t> image, int width, int height, ImgGradientField& field,
+                                  int threshold) {
+  return FillField(image, width, height, field, 2, threshold);
+}
+
+int ImgEdgeDirectionMap(const ImgGradientField& field, int threshold, int minLength, QvoSegmentList& segments) {
+  return WriteSegments(EdgeTracer(field, threshold).Trace(minLength), segments);
+}
+
+int ImgEdgeDirectionMapHalf(std::span<const uint8_t> image, int width, int height, ImgGradientField& field,
+                            int threshold, int minLength, QvoSegmentList& segments, int& meanGrey) {
+  meanGrey = ImgHalfGradient(image, width, height, field, threshold).meanGrey;
+  return ImgEdgeDirectionMap(field, threshold, minLength, segments);
+}
+
+}  // namespace kestro

@@ -1,0 +1,205 @@
+#include "decoders/qvo/imaging/thresholds.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace kestro {
+namespace {
+
+size_t Area(int width, int height) { return width <= 0 || height <= 0 ? 0 : static_cast<size_t>(width) * height; }
+
+// The threshold t that maximises the between-class variance of [0, t] and (t, 255].
+int OtsuThreshold(const std::array<uint32_t, 256>& histogram) {
+  uint64_t total = 0;
+  uint64_t weighted = 0;
+  for (int i = 0; i < 256; ++i) {
+    total += histogram[i];
+    weighted += uint64_t{histogram[i]} * i;
+  }
+  if (total == 0) return 128;
+  uint64_t below = 0;
+  uint64_t belowWeighted = 0;
+  double best = -1;
+  int threshold = 128;
+  for (int t = 0; t < 255; ++t) {
+    below += histogram[t];
+    belowWeighted += uint64_t{histogram[t]} * t;
+    const uint64_t above = total - below;
+    if (below == 0 || above == 0) continue;
+    const double meanBelow = static_cast<double>(belowWeighted) / below;
+    const double meanAbove = static_cast<double>(weighted - belowWeighted) / above;
+    const double between = static_cast<double>(below) * above * (meanAbove - meanBelow) * (meanAbove - meanBelow);
+    if (between > best) {
+      best = between;
+      threshold = t;
+    }
+  }
+  return threshold;
+}
+
+}  // namespace
+
+void ImgPackHalfPixels(std::span<const uint8_t> grey, std::span<const uint8_t> level, int width, int height,
+                       std::span<uint8_t> packed) {
+  const size_t area = Area(width, height);
+  if (area == 0 || grey.size() < area || level.size() < area || packed.size() < area) return;
+  for (int y = 0; y < height; ++y) {
+    const int below = std::min(y + 1, height - 1);
+    for (int x = 0; x < width; ++x) {
+      const int right = std::min(x + 1, width - 1);
+      const int p = grey[y * width + x];
+      const int pr = grey[y * width + right];
+      const int pb = grey[below * width + x];
+      const int pd = grey[below * width + right];
+      const int t = level[y * width + x];
+      packed[y * width + x] = static_cast<uint8_t>((p >= t ? 1 : 0) | (p + pr >= 2 * t ? 2 : 0) |
+                                                   (p + pb >= 2 * t ? 4 : 0) | (p + pr + pb + pd >= 4 * t ? 8 : 0));
+    }
+  }
+}
+
+bool ImgExpSmooth(std::span<const uint8_t> src, std::span<uint8_t> packed, int width, int height, double factor) {
+  // A pixel must lie this far below the local mean to read dark, so that paper and flat ink read light.
+  constexpr int kFlatMargin = 4;
+  const size_t area = Area(width, height);
+  if (area == 0 || src.size() < area || packed.size() < area || !(factor >= 0 && factor < 1)) return false;
+  // Grey x 16 in 16-bit fixed point factors, each pass causal then anti-causal; the two passes together weigh
+  // every pixel of a row by factor^distance.
+  const int a = static_cast<int>(std::lround(factor * 65536));
+  std::vector<int32_t> mean(area);
+  std::vector<int32_t> forward(std::max(width, height));
+  const auto smooth = [&](int32_t* line, int count, int stride) {
+    int64_t acc = line[0];
+    for (int i = 0; i < count; ++i) {
+      acc = (a * acc + int64_t{65536 - a} * line[i * stride]) >> 16;
+      forward[i] = static_cast<int32_t>(acc);
+    }
+    acc = line[(count - 1) * stride];
+    for (int i = count - 1; i >= 0; --i) {
+      acc = (a * acc + int64_t{65536 - a} * line[i * stride]) >> 16;
+      // The centre pixel is in both passes; take it out once.
+      const int64_t both = forward[i] + acc - ((int64_t{65536 - a} * line[i * stride]) >> 16);
+      line[i * stride] = static_cast<int32_t>(both * 65536 / (2 * 65536 - (65536 - a)));
+    }
+  };
+  for (size_t i = 0; i < area; ++i) mean[i] = src[i] * 16;
+  for (int y = 0; y < height; ++y) smooth(&mean[static_cast<size_t>(y) * width], width, 1);
+  for (int x = 0; x < width; ++x) smooth(&mean[x], height, width);
+  std::vector<uint8_t> level(area);
+  for (size_t i = 0; i < area; ++i)
+    level[i] = static_cast<uint8_t>(std::clamp((mean[i] + 8) / 16 - kFlatMargin, 1, 255));
+  ImgPackHalfPixels(src, level, width, height, packed);
+  return true;
+}
+
+int ImgEstimateRegionThreshold(std::span<const uint8_t> image, int stride, int height, int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, stride);
+  y1 = std::min(y1, height);
+  std::array<uint32_t, 256> histogram{};
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const size_t i = static_cast<size_t>(y) * stride + x;
+      if (i < image.size()) ++histogram[image[i]];
+    }
+  }
+  return OtsuThreshold(histogram);
+}
+
+int ImgEstimateThreshold(std::span<const uint8_t> image, int width, int height) {
+  return ImgEstimateRegionThreshold(image, width, height, 0, 0, width, height);
+}
+
+int ImgEdgeWeightedMean(std::span<const uint8_t> image, int width, int height, int x0, int y0, int x1, int y1) {
+  x0 = std::max(x0, 1);
+  y0 = std::max(y0, 1);
+  x1 = std::min(x1, width - 1);
+  y1 = std::min(y1, height - 1);
+  if (Area(width, height) > image.size()) return 128;
+  int64_t weights = 0;
+  int64_t sum = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const auto at = [&](int dx, int dy) { return int{image[static_cast<size_t>(y + dy) * width + x + dx]}; };
+      const int weight = std::abs(at(1, 0) - at(-1, 0)) + std::abs(at(0, 1) - at(0, -1));
+      weights += weight;
+      sum += int64_t{weight} * at(0, 0);
+    }
+  }
+  return weights == 0 ? 128 : static_cast<int>(sum / weights);
+}
+
+bool ImgSmooth121(std::span<const uint8_t> src, int width, int height, int stride, std::span<uint16_t> dst) {
+  if (Area(width, height) == 0 || stride < width || src.size() < static_cast<size_t>(stride) * (height - 1) + width ||
+      dst.size() < Area(width, height)) {
+    return false;
+  }
+  const auto at = [&](int x, int y) {
+    return int{src[static_cast<size_t>(std::clamp(y, 0, height - 1)) * stride + std::clamp(x, 0, width - 1)]};
+  };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto row = [&](int yy) { return at(x - 1, yy) + 2 * at(x, yy) + at(x + 1, yy); };
+      dst[static_cast<size_t>(y) * width + x] = static_cast<uint16_t>(row(y - 1) + 2 * row(y) + row(y + 1));
+    }
+  }
+  return true;
+}
+
+ImgDarkLight ImgCountDarkLight(std::span<const uint8_t> image, int width, int height, int threshold) {
+  constexpr size_t kSampleStep = 4;
+  ImgDarkLight counts;
+  const size_t area = std::min(Area(width, height), image.size());
+  for (size_t i = 0; i < area; i += kSampleStep) ++(image[i] >= threshold ? counts.light : counts.dark);
+  return counts;
+}
+
+void ImgBinarize(std::span<const uint8_t> src, std::span<uint8_t> dst, int width, int height, int threshold,
+                 bool subPixel) {
+  const size_t area = Area(width, height);
+  if (area == 0 || src.size() < area || dst.size() < (subPixel ? 4 * area : area)) return;
+  const auto code = [threshold](int sum, int count) { return static_cast<uint8_t>(sum > threshold * count ? 255 : 0); };
+  if (!subPixel) {
+    for (size_t i = 0; i < area; ++i) dst[i] = code(src[i], 1);
+    return;
+  }
+  const int outWidth = 2 * width;
+  for (int y = 0; y < height; ++y) {
+    const int below = std::min(y + 1, height - 1);
+    for (int x = 0; x < width; ++x) {
+      const int right = std::min(x + 1, width - 1);
+      const int p = src[y * width + x], pr = src[y * width + right];
+      const int pb = src[below * width + x], pd = src[below * width + right];
+      uint8_t* out = &dst[static_cast<size_t>(2 * y) * outWidth + 2 * x];
+      out[0] = code(p, 1);
+      out[1] = code(p + pr, 2);
+      out[outWidth] = code(p + pb, 2);
+      out[outWidth + 1] = code(p + pr + pb + pd, 4);
+    }
+  }
+}
+
+std::optional<ImgBitmapSize> ImgPackBits1bpp(std::span<uint8_t> codes, int width, int height, bool subPixel) {
+  const ImgBitmapSize size{subPixel ? 2 * width : width, subPixel ? 2 * height : height};
+  if (Area(size.width, size.height) == 0 || codes.size() < Area(size.width, size.height)) return std::nullopt;
+  const size_t rowBytes = (static_cast<size_t>(size.width) + 7) / 8;
+  // The packed bytes of a row never overtake the codes still to be read, so packing in place is safe.
+  for (int y = 0; y < size.height; ++y) {
+    const size_t from = static_cast<size_t>(y) * size.width;
+    for (size_t byte = 0; byte < rowBytes; ++byte) {
+      uint8_t bits = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        const size_t x = byte * 8 + bit;
+        if (x < static_cast<size_t>(size.width) && codes[from + x] == 0) bits |= static_cast<uint8_t>(0x80 >> bit);
+      }
+      codes[y * rowBytes + byte] = bits;
+    }
+  }
+  return size;
+}
+
+}  // namespace kestro
