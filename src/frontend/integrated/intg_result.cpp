@@ -493,7 +493,7 @@ void IntgResultConverter::ConvertToCode32() {
     if (digit == std::string_view::npos) return;
     number = number * 32 + static_cast<int64_t>(digit);
   }
-  std::array<char, 16> text{};
+  std::array<char, 24> text{};  // room for any 64-bit number, though six base-32 digits need ten
   std::snprintf(text.data(), text.size(), "%09lld", static_cast<long long>(number));
   const std::string_view digits(text.data(), 9);
   constexpr std::array<int, 10> kDoubled{0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
