@@ -82,14 +82,18 @@ struct Pass {
   bool fullColumn;  // the column span is the whole row crossing, and the radial profiles are longer
 };
 
-int32_t Range(std::span<const int32_t> values) {
-  const auto [low, high] = std::ranges::minmax(values);
-  return high - low;
-}
+// The lowest and highest value of a profile, found in one pass: their difference is its contrast, their mean the
+// grey that parts light from dark.
+struct GreyRange {
+  int32_t low;
+  int32_t high;
+  int32_t Contrast() const { return high - low; }
+  int32_t Mid() const { return (low + high) >> 1; }
+};
 
-int32_t MidGrey(std::span<const int32_t> values) {
+GreyRange RangeOf(std::span<const int32_t> values) {
   const auto [low, high] = std::ranges::minmax(values);
-  return (low + high) >> 1;
+  return {low, high};
 }
 
 std::optional<IntgFinderSpan> MatchProfile(std::span<const int32_t> profile, int32_t threshold, int32_t centre,
@@ -121,13 +125,15 @@ std::optional<ColumnCrossing> CheckColumn(const Pass& pass, int32_t column, int3
   std::array<int32_t, kLongestColumn + 4> buffer;  // only what is read is used
   const auto values = std::span(buffer).first(length + 4);
   IntgReadColumn(image, column, start - 2, values);
-  if (Range(values) < t.minContrast) return std::nullopt;  // the same range either way round
+  // Inverting keeps the contrast, so one pass over the values, inverted or not, gives both it and the threshold.
   if (pass.inverted) IntgInvertGrey(values.data(), static_cast<int>(values.size()));
-  int32_t threshold = MidGrey(values);
+  const GreyRange read = RangeOf(values);
+  if (read.Contrast() < t.minContrast) return std::nullopt;
+  int32_t threshold = read.Mid();
   const auto profile = values.first(length);
   if (length <= kSharpenedFinder) {
     IntgSecondDifference(values.data(), values.data(), kSharpenGain, kSharpenStep, length);
-    threshold = MidGrey(profile);
+    threshold = RangeOf(profile).Mid();
   }
   // Index k is taken as row start + k, also for the profile read from two rows above.
   const auto found = MatchProfile(profile, threshold, row - start, t, pass.wideRatios);
@@ -154,9 +160,9 @@ bool MeasureRadially(const Pass& pass, IntgPointF centre, int32_t height, IntgPo
   const auto profile = samples.first(length);
 
   const int32_t needed = sharpen ? 3 * t.minContrast : t.minContrast;
-  const auto middle = profile.subspan(kRadialMargin, length - 2 * kRadialMargin);
-  if (Range(middle) < needed) return false;
-  const auto found = MatchProfile(profile, MidGrey(middle), half, t, pass.wideRatios);
+  const GreyRange middle = RangeOf(profile.subspan(kRadialMargin, length - 2 * kRadialMargin));
+  if (middle.Contrast() < needed) return false;
+  const auto found = MatchProfile(profile, middle.Mid(), half, t, pass.wideRatios);
   if (!found) return false;
   const auto at = [&](int32_t k) {
     const float along = static_cast<float>(k) - 0.5f;
