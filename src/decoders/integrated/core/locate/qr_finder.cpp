@@ -56,10 +56,14 @@ struct RowCrossing {
   int32_t total;
 };
 
+// The signs of a window, one bit per edge, the first edge highest: set for a falling edge.
+constexpr uint32_t kWindowBits = (1u << kRowWindow) - 1;
+constexpr uint32_t kFinderSigns = 0b101010;  // -, +, -, +, -, +
+
+uint32_t FallingBit(int32_t edge) { return edge < 0 ? 1 : 0; }
+
+// A window whose signs are those of a finder crossing: its element widths, if they have a finder's proportions.
 std::optional<RowCrossing> MatchRowWindow(std::span<const int32_t, kRowWindow> e) {
-  for (int k = 0; k < kRowWindow; ++k) {
-    if ((k % 2 == 0) != (e[k] < 0)) return std::nullopt;
-  }
   const RowCrossing c{{e[0] + e[1], -(e[1] + e[2]), e[2] + e[3], -(e[3] + e[4]), e[4] + e[5]}, e[0] + e[5]};
   const auto [w1, w2, w3, w4, w5] = c.widths;
   const int32_t s = c.total;
@@ -92,8 +96,12 @@ struct GreyRange {
 };
 
 GreyRange RangeOf(std::span<const int32_t> values) {
-  const auto [low, high] = std::ranges::minmax(values);
-  return {low, high};
+  GreyRange range{values.front(), values.front()};
+  for (const int32_t v : values) {
+    range.low = std::min(range.low, v);
+    range.high = std::max(range.high, v);
+  }
+  return range;
 }
 
 std::optional<IntgFinderSpan> MatchProfile(std::span<const int32_t> profile, int32_t threshold, int32_t centre,
@@ -267,7 +275,12 @@ void IntgFindQrFinderCandidates(int32_t row, std::span<int32_t> edges, IntgDecod
                     .wideRatios = settings.On(IntgSetting::QrEdgeRepair) || settings.On(IntgSetting::QrWideFinder),
                     .fullColumn = settings.On(IntgSetting::QrWideFinder)};
     const NegatedEdges polarity(edges, pass.inverted);
+    if (edges.size() < kRowWindow) continue;
+    uint32_t signs = 0;  // of the window's first five edges, then of the whole window
+    for (size_t k = 0; k + 1 < kRowWindow; ++k) signs = (signs << 1) | FallingBit(edges[k]);
     for (size_t i = 0; i + kRowWindow <= edges.size(); ++i) {
+      signs = ((signs << 1) | FallingBit(edges[i + kRowWindow - 1])) & kWindowBits;
+      if (signs != kFinderSigns) continue;
       const auto crossing = MatchRowWindow(std::span<const int32_t>(edges).subspan(i).first<kRowWindow>());
       if (!crossing) continue;
       const int32_t column = ((edges[i + 3] - edges[i + 2]) >> 1) + 2;
