@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "decoders/integrated/core/image/samplers.h"
-#include "decoders/integrated/core/locate/light_runs.h"
 #include "decoders/integrated/core/locate/quad_fit.h"
 #include "decoders/integrated/core/math/arrays.h"
 #include "decoders/integrated/core/math/profiles.h"
@@ -106,9 +105,30 @@ GreyRange RangeOf(std::span<const int32_t> values) {
 
 std::optional<IntgFinderSpan> MatchProfile(std::span<const int32_t> profile, int32_t threshold, int32_t centre,
                                            const Thresholds& t, bool wideRatios) {
-  std::array<int32_t, kLongestColumn + 8> runs;  // only what is written is read
-  const int count = IntgFindRunsAbove(profile.data(), runs.data(), static_cast<int>(profile.size()), threshold);
-  return IntgMatchFinderRuns(std::span(runs).first(count), centre, t.minTotal, wideRatios);
+  return IntgMatchFinderAround(profile, threshold, centre, t.minTotal, wideRatios);
+}
+
+// The ends of the light runs round one dark gap, as the run list has them: run k ends at e(k), runs k + 1 and k + 2
+// lie between s and e, and run k + 3 starts at s(k + 3).
+struct FinderRuns {
+  int32_t endK;
+  int32_t startK1;
+  int32_t endK1;
+  int32_t startK2;
+  int32_t endK2;
+  int32_t startK3;
+};
+
+// Whether four runs frame a finder crossing of at least minTotal samples in the proportions of the table.
+bool FramesFinder(const FinderRuns& r, int32_t minTotal, bool wideRatios) {
+  const auto& ratios = wideRatios ? kWideRatios : kTightRatios;
+  const int32_t total = (r.endK2 - r.endK) + (r.startK3 - r.startK1);  // twelve modules
+  if (total < minTotal) return false;
+  const std::array<int32_t, 4> spans{r.endK1 - r.endK, r.startK2 - r.startK1, r.endK2 - r.endK1, r.startK3 - r.startK2};
+  for (size_t i = 0; i < spans.size(); ++i) {
+    if (ratios[i].low * total > 48 * spans[i] || 48 * spans[i] > ratios[i].high * total) return false;
+  }
+  return true;
 }
 
 struct ColumnCrossing {
@@ -242,23 +262,49 @@ class NegatedEdges {
 
 std::optional<IntgFinderSpan> IntgMatchFinderRuns(std::span<const int32_t> runs, int32_t centre, int32_t minTotal,
                                                   bool wideRatios) {
-  const auto& ratios = wideRatios ? kWideRatios : kTightRatios;
   const auto start = [&](size_t k) { return runs[2 * k]; };
   const auto end = [&](size_t k) { return runs[2 * k + 1]; };
   const size_t count = runs.size() / 2;
   for (size_t k = 0; k + 3 < count; ++k) {
-    const int32_t total = (end(k + 2) - end(k)) + (start(k + 3) - start(k + 1));  // twelve modules
-    if (total < minTotal) continue;
-    const std::array<int32_t, 4> spans{end(k + 1) - end(k), start(k + 2) - start(k + 1), end(k + 2) - end(k + 1),
-                                       start(k + 3) - start(k + 2)};
-    bool fits = true;
-    for (size_t i = 0; i < spans.size(); ++i) {
-      fits = fits && ratios[i].low * total <= 48 * spans[i] && 48 * spans[i] <= ratios[i].high * total;
-    }
-    if (!fits || centre < end(k + 1) || centre > start(k + 2)) continue;
-    return IntgFinderSpan{end(k), start(k + 3)};
+    const FinderRuns r{end(k), start(k + 1), end(k + 1), start(k + 2), end(k + 2), start(k + 3)};
+    if (!FramesFinder(r, minTotal, wideRatios) || centre < r.endK1 || centre > r.startK2) continue;
+    return IntgFinderSpan{r.endK, r.startK3};
   }
   return std::nullopt;
+}
+
+std::optional<IntgFinderSpan> IntgMatchFinderAround(std::span<const int32_t> profile, int32_t threshold, int32_t centre,
+                                                    int32_t minTotal, bool wideRatios) {
+  const int32_t n = static_cast<int32_t>(profile.size());
+  if (centre < 0 || centre >= n) return std::nullopt;  // no gap between two runs holds it
+  const auto light = [&](int32_t i) { return profile[static_cast<size_t>(i)] >= threshold; };
+  const auto lastLightBefore = [&](int32_t i) {  // -1 when none
+    while (i >= 0 && !light(i)) --i;
+    return i;
+  };
+  const auto firstLightFrom = [&](int32_t i) {  // n when none: the closing run starts there
+    while (i < n && !light(i)) ++i;
+    return i;
+  };
+  const auto firstDarkFrom = [&](int32_t i) {
+    while (i < n && light(i)) ++i;
+    return i;
+  };
+
+  // The gap [endK1, startK2] holds the centre: dark samples, or the first sample of the next run.
+  FinderRuns r{};
+  if (light(centre) && (centre == 0 || light(centre - 1))) return std::nullopt;  // inside a light run
+  r.endK1 = lastLightBefore(centre - 1) + 1;
+  r.startK2 = firstLightFrom(centre);
+  if (r.endK1 == 0 || r.startK2 == n) return std::nullopt;  // no run before the gap, or none after the closing one
+  r.startK1 = r.endK1 - 1;
+  while (r.startK1 > 0 && light(r.startK1 - 1)) --r.startK1;
+  r.endK = lastLightBefore(r.startK1 - 1) + 1;
+  if (r.endK == 0) return std::nullopt;  // run k would be before the first
+  r.endK2 = firstDarkFrom(r.startK2);
+  r.startK3 = firstLightFrom(r.endK2);
+  if (!FramesFinder(r, minTotal, wideRatios)) return std::nullopt;
+  return IntgFinderSpan{r.endK, r.startK3};
 }
 
 void IntgFindQrFinderCandidates(int32_t row, std::span<int32_t> edges, IntgDecodeContext& ctx) {
