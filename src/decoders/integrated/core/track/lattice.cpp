@@ -14,8 +14,12 @@ constexpr float kLongestRowStep2 = 100.0f;  // squared pixels; a longer step is 
 constexpr float kShortestRowStep2 = 9.0f;   // a shorter one is stretched to 3 pixels
 constexpr uint8_t kStatusOpen = 2;          // the end status of the side a column move opens
 
+// The queue keeps rows and columns in signed bytes.
+constexpr int kMostRowsOrColumns = 127;
+
 bool Fits(const IntgTrackLattice& lattice) {
-  return lattice.rows > 0 && lattice.columns > 2 &&
+  return lattice.rows > 0 && lattice.columns > 2 && lattice.rows <= kMostRowsOrColumns &&
+         lattice.columns <= kMostRowsOrColumns &&
          lattice.cells.size() >= static_cast<size_t>(lattice.rows + 1) * lattice.columns &&
          lattice.columnCounts.size() >= static_cast<size_t>(lattice.columns - 2);
 }
@@ -113,7 +117,7 @@ void IntgTrackerInitStep(IntgScanTracker& t) {
   const Point c0 = t.ctx->quad[0], c1 = t.ctx->quad[1];
   IntgPointF step;
   if (c0 != c1) {
-    const float parts = static_cast<float>(lattice.maxPerColumn + 1);
+    const float parts = static_cast<float>(std::max(lattice.maxPerColumn + 1, 1));
     step = {static_cast<float>(c0.x - c1.x) / parts, static_cast<float>(c0.y - c1.y) / parts};
   } else {
     const Point a = t.ctx->segment.start, b = t.ctx->segment.end;

@@ -262,21 +262,30 @@ bool Diagonal(const IntgDecodeContext& ctx) {
 
 // The search window and the segment's reading order for a cell search of the scan segment's length.
 struct CellSearch {
-  IntgScanSegment out;
   int length = 0;
   bool reversed = false;
 };
+
+// The search segment is as long as the scan segment and read the same way.
+CellSearch SearchLike(const IntgDecodeContext& ctx) {
+  const Point a = ctx.segment.start, b = ctx.segment.end;
+  CellSearch search;
+  search.length = ctx.line.direction == IntgLineDirection::Vertical ? std::abs(a.y - b.y) : std::abs(a.x - b.x);
+  search.reversed = ctx.line.direction == IntgLineDirection::Horizontal ? a.x > b.x : a.y > b.y;
+  return search;
+}
 
 int WindowOf(const IntgDecodeContext& ctx, int length) {
   const int searched = Diagonal(ctx) ? Trunc(static_cast<float>(length) * kDiagonalStretch) : length;
   return std::min(searched, 12);
 }
 
-bool SearchCell(IntgDecodeContext& ctx, CellSearch& search, int k) {
-  if (search.reversed) std::swap(search.out.start, search.out.end);
+// Follows the bars across the placed search segment into corners ck and ck+1.
+bool SearchCell(IntgDecodeContext& ctx, const CellSearch& search, IntgScanSegment& out, int k) {
+  if (search.reversed) std::swap(out.start, out.end);
   constexpr int kMinEnergy = 100, kMostSteps = 500;
   const std::span<Point, 2> corners(ctx.quad.c.data() + k, 2);
-  return IntgFindSymbolExtent(ctx, search.out, corners, WindowOf(ctx, search.length), kMinEnergy, kMostSteps);
+  return IntgFindSymbolExtent(ctx, out, corners, WindowOf(ctx, search.length), kMinEnergy, kMostSteps);
 }
 
 // Keeps [lo, hi] of one axis inside the limits, moving both ends alike: first away from the high limit, then from the
@@ -425,63 +434,46 @@ int IntgRefineCornersRotated(IntgDecodeContext& ctx, float factor, float angle) 
 
 bool IntgMapModuleToImage(IntgDecodeContext& ctx, const IntgLineF& line, IntgScanSegment& out, int k) {
   const Point c{Trunc(0.5f * (line.start.x + line.end.x)), Trunc(0.5f * (line.start.y + line.end.y))};
-  const Point a = ctx.segment.start, b = ctx.segment.end;
   const ImageDescriptor& image = ctx.image;
-  CellSearch search;
-  int& length = search.length;
+  const CellSearch search = SearchLike(ctx);
+  const int length = search.length, h = length >> 1;
   Point& p = out.start;
   Point& q = out.end;
   switch (ctx.line.direction) {
     case IntgLineDirection::Horizontal:
-      length = std::abs(a.x - b.x);
-      p = {c.x - (length >> 1), c.y};
+      p = {c.x - h, c.y};
       q = {p.x + length, c.y};
       ClampHighThenLow(q.x, p.x, length, image.xMin, image.xMax - 3, image.xMin, image.xMax - 4, length - 1);
-      search.reversed = a.x > b.x;
       break;
     case IntgLineDirection::Vertical:
-      length = std::abs(a.y - b.y);
-      p = {c.x, c.y - (length >> 1)};
+      p = {c.x, c.y - h};
       q = {c.x, p.y + length};
       if (image.checkRows) {
         ClampHighThenLow(q.y, p.y, length, image.yMin, image.yMax - 3, image.yMin, image.yMax - 4, length - 1);
       }
-      search.reversed = a.y > b.y;
       break;
-    case IntgLineDirection::DiagonalDownRight: {
-      length = std::abs(a.x - b.x);
-      const int h = length >> 1;
+    case IntgLineDirection::DiagonalDownRight:
       p = {c.x - h, c.y - h};
       q = {p.x + length, p.y + length};
       ClampHighThenLow(q.x, p.x, length, image.xMin, image.xMax - 3, image.xMin, image.xMax - 4, length - 1);
       ClampRowsFromZero(image, out, length);
-      search.reversed = a.y > b.y;
       break;
-    }
-    case IntgLineDirection::DiagonalDownLeft: {
-      length = std::abs(a.x - b.x);
-      const int h = length >> 1;
+    case IntgLineDirection::DiagonalDownLeft:
       p = {c.x + h, c.y - h};
       q = {p.x - length, p.y + length};
       ClampHighThenLow(p.x, q.x, length, image.xMin, image.xMax - 3, image.xMin, image.xMax - 4, length);
       ClampRowsFromZero(image, out, length);
-      search.reversed = a.y > b.y;
       break;
-    }
   }
-  search.out = out;
-  const bool found = SearchCell(ctx, search, k);
-  out = search.out;
-  return found;
+  return SearchCell(ctx, search, out, k);
 }
 
 bool IntgMapModuleToImage2(IntgScanSegment& out, IntgPointF point, IntgDecodeContext& ctx) {
   const Point c{Trunc(point.x), Trunc(point.y)};
-  const Point a = ctx.segment.start, b = ctx.segment.end;
   const ImageDescriptor& image = ctx.image;
   const int width = image.width;
-  CellSearch search;
-  int& length = search.length;
+  const CellSearch search = SearchLike(ctx);
+  const int length = search.length, h = length >> 1;
   Point& p = out.start;
   Point& q = out.end;
   // Columns kept in [0, width - 5]: first away from the left border, then from the right one.
@@ -497,35 +489,25 @@ bool IntgMapModuleToImage2(IntgScanSegment& out, IntgPointF point, IntgDecodeCon
   };
   switch (ctx.line.direction) {
     case IntgLineDirection::Horizontal:
-      length = std::abs(a.x - b.x);
-      q = {c.x + (length >> 1), c.y};
+      q = {c.x + h, c.y};
       p = {q.x - length, c.y};
       clampColumns(p.x, q.x);
-      search.reversed = a.x > b.x;
       break;
     case IntgLineDirection::Vertical:
-      length = std::abs(a.y - b.y);
-      q = {c.x, c.y + (length >> 1)};
+      q = {c.x, c.y + h};
       p = {c.x, q.y - length};
       ClampRowsFromZero(image, out, length);
-      search.reversed = a.y > b.y;
       break;
-    case IntgLineDirection::DiagonalDownRight: {
-      length = std::abs(a.x - b.x);
-      const int h = length >> 1;
+    case IntgLineDirection::DiagonalDownRight:
       p = {c.x + h - length, c.y + h - length};
       q = {c.x + h, c.y + h};
       clampColumns(p.x, q.x);
       ClampRowsFromZero(image, out, length);
-      search.reversed = a.y > b.y;
       break;
-    }
-    case IntgLineDirection::DiagonalDownLeft: {
-      length = std::abs(a.x - b.x);
-      const int h = length >> 1;
+    case IntgLineDirection::DiagonalDownLeft:
       p = {c.x - h + length, c.y + h - length};
       q = {c.x - h, c.y + h};
-      if (c.x - h < 0) {
+      if (c.x - h < 0) {  // the test is on the centre's side, not on the end
         q.x = 0;
         p.x = length;
       }
@@ -534,14 +516,9 @@ bool IntgMapModuleToImage2(IntgScanSegment& out, IntgPointF point, IntgDecodeCon
         q.x = width - 5 - length;
       }
       ClampRowsFromZero(image, out, length);
-      search.reversed = a.y > b.y;
       break;
-    }
   }
-  search.out = out;
-  const bool found = SearchCell(ctx, search, 2);
-  out = search.out;
-  return found;
+  return SearchCell(ctx, search, out, 2);
 }
 
 void IntgExtendSegment(IntgLine& seg, IntgEdgeTraceSpec& spec) {

@@ -92,20 +92,27 @@ void SampleSwath(IntgScanTracker& t, IntgPointF start, std::span<int32_t> out) {
 
 bool ContrastTooLow(const IntgScanTracker& t) { return t.profileMax - t.profileMin < t.minContrast * (t.gain - 2); }
 
-void ChooseLevels(IntgScanTracker& t) {
+// The list in force, and where a search other than for the character's ends starts in it: at the last level of the
+// table (its index in the list, which lacks the extraction level when run extraction is off).
+int ChooseLevels(IntgScanTracker& t) {
+  constexpr int kLastTableLevel = 3;
   if (!t.customLevels.empty()) {
     t.levelList = t.customLevels;
     t.levelCount = std::clamp(t.customLevelCount, 0, static_cast<int>(t.customLevels.size()));
-  } else if (!Settings().On(IntgSetting::TrackerRunExtraction)) {
+    return kLastTableLevel;
+  }
+  if (!Settings().On(IntgSetting::TrackerRunExtraction)) {
     t.levelList = std::span(kLevels).subspan(1);
     t.levelCount = t.customLevelCount != 0 ? 1 : 3;
-  } else {
-    t.levelList = kLevels;
-    t.levelCount = t.customLevelCount != 0 ? 1 : 4;
+    return kLastTableLevel - 1;
   }
+  t.levelList = kLevels;
+  t.levelCount = t.customLevelCount != 0 ? 1 : 4;
+  return kLastTableLevel;
 }
 
 bool Restart(IntgScanTracker& t) {
+  if (t.ctx == nullptr) return false;
   const float length = TrackLength(TrackLineVector(t.line));
   const float module = length * t.moduleFraction;
   t.moduleMilli = SaturatingTrunc(module * 1000.0f);
@@ -119,8 +126,8 @@ bool Restart(IntgScanTracker& t) {
   IntgTrackerProfileRange(t);
   if (!t.valuesOut.empty()) t.valuesOut[0] = -1;
   if (ContrastTooLow(t)) return false;
-  ChooseLevels(t);
-  t.levelIndex = t.mode != kIntgTrackSearchEnds ? 3 : 0;
+  const int lastLevel = ChooseLevels(t);
+  t.levelIndex = t.mode != kIntgTrackSearchEnds ? lastLevel : 0;
   return true;
 }
 
@@ -285,6 +292,7 @@ int DecodeOffsets(IntgScanTracker& t) {
 }  // namespace
 
 void IntgTrackerSampleProfile(IntgScanTracker& t) {
+  if (t.ctx == nullptr) return;
   const IntgPointF step = TrackPointScaled(TrackLineVector(t.line), t.stepFraction);
   t.stepX = step.x;
   t.stepY = step.y;
@@ -304,6 +312,7 @@ void IntgTrackerSampleProfile(IntgScanTracker& t) {
 }
 
 void IntgTrackerFilterProfile(IntgScanTracker& t) {
+  if (t.ctx == nullptr) return;
   const int spm = t.samplesPerModule;
   const int len = std::min(t.sampleCount, static_cast<int>(t.samples.size()));
   const int n = std::clamp(std::min(t.profileLength, len - 2 * spm), 0, static_cast<int>(t.profile.size()));
@@ -325,7 +334,10 @@ void IntgTrackerSecondDifference(IntgScanTracker& t) {
 void IntgTrackerProfileRange(IntgScanTracker& t) {
   const int length = std::min(t.profileLength, static_cast<int>(t.profile.size()));
   const int stride = std::max(t.rangeStride, 1);
-  if (t.rangeStart < 0 || t.rangeStart >= length) return;
+  if (t.rangeStart < 0 || t.rangeStart >= length) {
+    t.profileMin = t.profileMax = 0;  // no contrast: the restart fails
+    return;
+  }
   const int count = std::clamp(t.rangeCount, 1, (length - 1 - t.rangeStart) / stride + 1);
   t.profileMax = IntgArrayMaxStrided(t.profile.data() + t.rangeStart, stride, count);
   t.profileMin = IntgArrayMinStrided(t.profile.data() + t.rangeStart, stride, count);

@@ -54,6 +54,75 @@ TEST(Tracker, ReadsACharacterAndMovesTheLineOntoIt) {
   }
 }
 
+// Each way of sampling alone: parallel lines, one line, and a swath along the bars that the line crosses.
+TEST(Tracker, EverySamplerReadsTheCharacters) {
+  SettingsScope settings;
+  BarScene scene = Code128Scene(9);
+  const std::vector<int> values = Code128Values(BarWidths(kCode128));
+  struct Case {
+    int singleLine;
+    int swath;
+  };
+  for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{0, 1}}) {
+    IntgEngineSettings()[IntgSetting::TrackerSingleLine] = c.singleLine;
+    IntgEngineSettings()[IntgSetting::SwathSampler] = c.swath;
+    for (int index = 1; index <= 9; ++index) {
+      Code128Tracker reader(scene.ctx);
+      reader.t.line = CharacterLine(scene, index);
+      EXPECT_EQ(IntgTrackerDecode(reader.t), values[index]) << c.singleLine << c.swath << " " << index;
+    }
+  }
+}
+
+// Fine modules that no threshold level reads: the last resort extracts runs and places the ends itself.
+TEST(Tracker, TheLastResortReadsFineModules) {
+  SettingsScope settings;
+  BarScene scene(BarWidths(kCode128), 40, {.moduleSize = 1.1, .angle = 3});
+  scene.Develop();
+  const std::vector<int> values = Code128Values(BarWidths(kCode128));
+  const std::array<float, 1> hopeless{0.98f};
+  int read = 0;
+  for (const bool allowed : {false, true}) {
+    for (int index = 1; index <= 9; ++index) {
+      Code128Tracker reader(scene.ctx);
+      reader.t.customLevels = hopeless;
+      reader.t.customLevelCount = 1;
+      reader.t.lastResortAllowed = allowed;
+      reader.t.line = CharacterLine(scene, index);
+      const int value = IntgTrackerDecode(reader.t);
+      if (!allowed) {
+        EXPECT_EQ(value, -1) << index;
+      } else {
+        EXPECT_TRUE(value == values[index] || value == -1) << index;
+        read += value == values[index];
+      }
+    }
+  }
+  EXPECT_GE(read, 7);
+}
+
+// Searching pairs rather than ends: the window starts at the default first edge of the last level's edges, under
+// either setting of run extraction.
+TEST(Tracker, ThePairSearchReadsFromTheDefaultFirstEdge) {
+  SettingsScope settings;
+  BarScene scene = Code128Scene();
+  const std::vector<int> values = Code128Values(BarWidths(kCode128));
+  for (const int run : {0, 1}) {
+    IntgEngineSettings()[IntgSetting::TrackerRunExtraction] = run;
+    for (int index = 2; index <= 6; ++index) {
+      Code128Tracker reader(scene.ctx);
+      reader.t.mode = kIntgTrackNextPair;
+      reader.t.endSearch = 0;
+      // Without lead samples the profile starts half a module before the character, in the space before it: its
+      // first bar begins at edge 1.
+      reader.t.leadSamples = 0;
+      reader.t.line = {scene.At(11.0 * index - 1.5, 0), scene.At(11.0 * index + 9.5, 0)};
+      EXPECT_EQ(IntgTrackerDecode(reader.t), values[index]) << run << " " << index;
+      EXPECT_EQ(reader.t.level, 0.65f);
+    }
+  }
+}
+
 TEST(Tracker, TriesItsLevelsInOrder) {
   SettingsScope settings;
   BarScene scene = Code128Scene();
@@ -143,6 +212,63 @@ TEST(Tracker, TheThreeOffsetModeMakesAtMostNineReadings) {
   EXPECT_EQ(std::vector<int>(offsetsSeen.begin(), offsetsSeen.begin() + 3), (std::vector<int>{1, 0, 2}));
   EXPECT_TRUE(reader.t.customLevels.empty());
   EXPECT_EQ(reader.t.lateralOffset, 0);
+}
+
+TEST(Tracker, MeasuresTheModulesOfTheCharacterRead) {
+  SettingsScope settings;
+  BarScene scene = Code128Scene();
+  Code128Tracker reader(scene.ctx);
+  std::array<int32_t, 8> widths{}, positions{}, marks{};
+  reader.t.widthsOut = widths;
+  reader.t.modulePositions = positions;
+  reader.t.valuesOut = marks;
+  const int index = 3;
+  reader.t.line = CharacterLine(scene, index);
+  const int value = IntgTrackerDecode(reader.t);
+  ASSERT_EQ(value, Code128Values(BarWidths(kCode128))[index]);
+  const auto& pattern = code128::kPatterns[value];
+  ASSERT_EQ(reader.t.lastEdge, reader.t.firstEdge + code128::kCharacterElements);  // its seventh edge
+  const int32_t k = IntgTrackerModuleSize(reader.t, 16384);                        // within a quarter module
+  ASSERT_GT(k, 0);
+  EXPECT_NEAR(k * (reader.t.edges[reader.t.lastEdge] - reader.t.edges[reader.t.firstEdge]) / 65536.0, 11, 0.05);
+  for (int i = 0; i + 1 < code128::kCharacterElements; ++i) EXPECT_EQ(widths[i + 1], pattern[i] + pattern[i + 1]) << i;
+  IntgTrackerPairModules(reader.t);
+  for (int i = 0; i + 1 < code128::kCharacterElements; ++i) EXPECT_EQ(widths[i], pattern[i] + pattern[i + 1]) << i;
+
+  // The expected module positions of the edges realign the line onto them and give the element widths.
+  int at = 0;
+  for (int i = 0; i <= code128::kCharacterElements; ++i) {
+    positions[i] = at;
+    if (i < code128::kCharacterElements) at += pattern[i];
+  }
+  const IntgLineF before = reader.t.line;
+  ASSERT_TRUE(IntgTrackerRealign(reader.t));
+  EXPECT_NEAR(reader.t.line.start.x, before.start.x, 1.0);
+  EXPECT_NEAR(reader.t.line.end.x, before.end.x, 3.0);
+  IntgTrackerComputeWidths(reader.t);
+  for (int i = 0; i < code128::kCharacterElements; ++i) EXPECT_EQ(marks[i], pattern[i]) << i;
+  // One-module elements show the print's full contrast: their extremes set the threshold levels.
+  EXPECT_GT(reader.t.thresholdA, reader.t.thresholdB);
+  EXPECT_EQ(reader.t.levelReference, (reader.t.thresholdA + reader.t.thresholdB) >> 1);
+
+  reader.t.lastEdge = reader.t.firstEdge;  // no span
+  EXPECT_EQ(IntgTrackerModuleSize(reader.t, 0), -1);
+}
+
+TEST(Tracker, ProbesTheQuietZoneBeforeALine) {
+  SettingsScope settings;
+  BarScene scene = Code128Scene(0);
+  Code128Tracker reader(scene.ctx);
+  reader.t.gain = 7;
+  reader.t.fineModules = false;
+  // The start character has the quiet zone before it; a data character has a space of a few samples.
+  EXPECT_EQ(IntgTrackerSetLine(reader.t, false, 20, 8, CharacterLine(scene, 0)), IntgQuietZone::Long);
+  EXPECT_EQ(IntgTrackerSetLine(reader.t, false, 20, 15, CharacterLine(scene, 4)), IntgQuietZone::Short);
+  // Read backwards from beyond the stop: the line comes back in its own direction.
+  const IntgLineF backwards{scene.At(123, 0), scene.At(112, 0)};
+  EXPECT_EQ(IntgTrackerSetLine(reader.t, false, 20, 8, backwards), IntgQuietZone::Long);
+  EXPECT_EQ(IntgTrackerSetLine(reader.t, true, 20, 8, TrackLineReversed(backwards)), IntgQuietZone::Long);
+  EXPECT_EQ(reader.t.line, TrackLineReversed(backwards));
 }
 
 // ---- Run extraction ----
@@ -324,6 +450,86 @@ TEST(EdgeOperations, InsertStaysInsideTheList) {
   EXPECT_EQ(e[3], 9000);
   EXPECT_EQ(IntgInsertEdgeAt(e, 4, -50, 1), 0);  // no slot before the first
   EXPECT_EQ(IntgInsertEdgeAt(e, 0, 10, 0), -1);
+}
+
+// A character of 7 edges and 11 modules at 5 samples each: expected from 1600 to 5120 (1/64 sample).
+struct HandEdges {
+  explicit HandEdges(std::vector<int32_t> list) : edges(std::move(list)) {
+    t.edges = edges;
+    t.edgeCount = static_cast<int>(edges.size());
+    t.leadSamples = 30;
+    t.samplesPerModule = 5;
+    t.edgesPerChar = 7;
+    t.modulesPerChar = 11;
+    t.defaultFirstEdge = 1;
+    t.stepFraction = 1.0f / 55;
+    t.tolerance = 0.1f;
+    t.moduleMilli = 3000;
+  }
+  std::vector<int32_t> edges;
+  IntgScanTracker t;
+};
+
+TEST(DefaultHook, PlacesTheCharactersEndsWhereTheyAreExpected) {
+  struct Case {
+    std::vector<int32_t> edges;
+    int endSearch;
+    int result;
+    int first;
+    int last;
+  };
+  const std::vector<int32_t> aligned{0, 1000, 1300, 1620, 2300, 2900, 3300, 4000, 4500, 5100, 6000, 6400};
+  const Case cases[] = {
+      {aligned, kIntgFindLeftEnd | kIntgFindRightEnd, kIntgHookAccepted, 3, 9},
+      {aligned, kIntgFindLeftEnd, kIntgHookAccepted, 3, 9},
+      {aligned, kIntgFindRightEnd, kIntgHookAccepted, 3, 9},
+      {aligned, 0, kIntgHookSpanOff, 1, 7},  // the default first edge, whose span is short
+      {{0, 1000, 1300, 1620, 1800, 1900, 2300, 2900, 3300, 4000, 4500, 5100, 6000, 6400},
+       kIntgFindLeftEnd | kIntgFindRightEnd,
+       kIntgHookEndsNotPlaced,
+       -1,
+       -1},  // a bar too many: 8 edges apart
+      {{0, 1000, 1300, 1620, 2300, 2900, 3300, 4000, 4500, 5600, 6000, 6400},
+       kIntgFindLeftEnd | kIntgFindRightEnd,
+       kIntgHookEndsNotPlaced,
+       -1,
+       -1},  // no edge within a module of the expected end
+      {{0, 1620, 2300}, kIntgFindLeftEnd, kIntgHookTooFewEdges, -1, -1},
+  };
+  for (const Case& c : cases) {
+    HandEdges h(c.edges);
+    h.t.endSearch = c.endSearch;
+    EXPECT_EQ(IntgTrackerDefaultHook(h.t), c.result) << c.endSearch;
+    if (c.result == kIntgHookAccepted || c.result == kIntgHookSpanOff) {
+      EXPECT_EQ(h.t.firstEdge, c.first) << c.endSearch;
+      EXPECT_EQ(h.t.lastEdge, c.last) << c.endSearch;
+    }
+  }
+}
+
+TEST(DefaultHook, TheFineModuleHookSnapsAndInsertsEnds) {
+  // Both ends near where they are expected.
+  HandEdges both({0, 1650, 2000, 2300, 2900, 3300, 4000, 5100, 6000});
+  both.t.endSearch = kIntgFindLeftEnd | kIntgFindRightEnd;
+  EXPECT_EQ(IntgTrackerFindEnds(both.t), kIntgHookAccepted);
+  EXPECT_EQ(both.t.firstEdge, 1);
+  EXPECT_EQ(both.t.lastEdge, 7);
+
+  // The far end a little off: drawn a quarter of the way towards a character's width from the first.
+  HandEdges near({0, 1650, 2000, 2300, 2900, 3300, 4000, 5100, 6000});
+  near.t.endSearch = kIntgFindLeftEnd;
+  EXPECT_EQ(IntgTrackerFindEnds(near.t), kIntgHookAccepted);
+  EXPECT_EQ(near.t.lastEdge, 7);
+  EXPECT_EQ(near.edges[7], (3 * 5100 + 1650 + 3520) >> 2);
+
+  // No edge near the expected start: one is put there, and the last is written a character's width on.
+  HandEdges missing({0, 2000, 2300, 2900, 3300, 4000, 5100, 5500, 6000});
+  missing.t.endSearch = kIntgFindLeftEnd;
+  EXPECT_EQ(IntgTrackerFindEnds(missing.t), kIntgHookAccepted);
+  EXPECT_EQ(missing.t.firstEdge, 1);
+  EXPECT_EQ(missing.edges[1], 1600);
+  EXPECT_EQ(missing.t.lastEdge, 7);
+  EXPECT_EQ(missing.edges[7], 1600 + 3520);
 }
 
 TEST(Arbitration, ReadingsAreWeighedByOffsetThenByLevel) {
