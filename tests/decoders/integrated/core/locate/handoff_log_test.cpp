@@ -162,21 +162,8 @@ void Factory(IntgDecodeParams& request, IntgSettings& settings) {
 }
 
 void EverythingInGradients(IntgDecodeParams& request, IntgSettings& settings) {
-  request.code128Options = 0;
-  request.code39Options = 0;
-  request.pdf417Options = 0;
-  request.upcEanOptions = 0;
-  request.stackedL1Options = 0;
-  request.qrOptions = 15;
-  request.maxiCodeOptions = 63;
-  request.aztecOptions = 3;
-  request.hanXinOptions = 1;
-  request.dataMatrixOptions = 11;
-  request.postalOptions = 0;
-  settings[IntgSetting::DiagonalScanLines] = 1;
-  settings[IntgSetting::XDashFinders] = 1;
-  settings[IntgSetting::DataMatrixEdgeLegs] = 1;
-  settings[IntgSetting::UndecodableReports] = 1 << kUndecodablePostalBit;
+  request = EveryFinderOn();
+  EveryFinderPathOn(settings);
 }
 
 TEST(HandOffLog, WritesEveryHandOffOfTheNamedFrames) {
