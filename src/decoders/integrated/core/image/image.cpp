@@ -104,23 +104,27 @@ namespace {
 
 constexpr int kGroup = 5;  // gradient outputs per group
 
-// The wide gradient of the pixels at (x, y) + i (sx, sy).
-void WideGradient(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, int32_t sy, int groups,
-                  std::span<int32_t> out) {
+// The wide gradient of the pixels p[i]: a pixel run, or a plain pointer along one row.
+template <typename Pixels>
+void WideGradient(const Pixels& p, int groups, std::span<int32_t> out) {
   const int n = kGroup * groups;
   assert(static_cast<int>(out.size()) >= n);
-  const PixelRun p(image, x, y, sx, sy);
   for (int i = 0; i < n; ++i) out[i] = p[i] + p[i + 1] - p[i + 3] - p[i + 4];
+}
+
+// The pixels of one row from (x, y): every one lies in the same row, whatever the row mask, so a pointer walks them.
+const uint8_t* RowFrom(const ImageDescriptor& image, int32_t x, int32_t y) {
+  return &image.pixels[static_cast<int64_t>(static_cast<uint32_t>(y) & image.rowMask) * image.stride + x];
 }
 
 }  // namespace
 
 void IntgRowGradientWide(const ImageDescriptor& image, int32_t x, int32_t y, int groups, std::span<int32_t> out) {
-  WideGradient(image, x, y, 1, 0, groups, out);
+  WideGradient(RowFrom(image, x, y), groups, out);
 }
 
 void IntgColumnGradientWide(const ImageDescriptor& image, int32_t x, int32_t y, int groups, std::span<int32_t> out) {
-  WideGradient(image, x, y, 0, 1, groups, out);
+  WideGradient(PixelRun(image, x, y, 0, 1), groups, out);
 }
 
 void IntgRowGradientSharpened(const ImageDescriptor& image, int32_t x, int32_t y, int groups, std::span<int32_t> narrow,
@@ -128,7 +132,7 @@ void IntgRowGradientSharpened(const ImageDescriptor& image, int32_t x, int32_t y
   constexpr int kSharpGain = 6;
   const int n = kGroup * groups;
   assert(static_cast<int>(narrow.size()) >= n && static_cast<int>(sharp.size()) >= n + 2);
-  const PixelRun p(image, x, y, 1, 0);
+  const uint8_t* p = RowFrom(image, x, y);
   for (int i = 0; i < n; ++i) narrow[i] = p[i] + p[i + 1] - p[i + 2] - p[i + 3];
   // The sharpened pixels s[k] = 6 p[k] - p[k - 2] - p[k + 2], four at a time along the row.
   const auto s = [&](int k) { return kSharpGain * p[k] - p[k - 2] - p[k + 2]; };
