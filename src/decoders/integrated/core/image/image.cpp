@@ -46,31 +46,33 @@ bool IntgOutsideBicubicWindow(const ImageDescriptor& image, int32_t x, int32_t y
 namespace {
 
 // The pixels (x, y) + i (sx, sy): a pointer walk when every row is taken as it is, else row by row through the mask.
-class PixelRun {
- public:
-  PixelRun(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, int32_t sy)
-      : image_(image), x_(x), y_(y), sx_(sx), sy_(sy), direct_(image.rowMask == ~0u) {
-    if (direct_) {
-      first_ = image.pixels + static_cast<int64_t>(y) * image.stride + x;
-      step_ = static_cast<int64_t>(sy) * image.stride + sx;
-    }
-  }
-
-  int32_t operator[](int i) const {
-    return direct_ ? first_[i * step_] : IntgPixel(image_, x_ + i * sx_, y_ + i * sy_);
-  }
-
- private:
-  const ImageDescriptor& image_;
-  int32_t x_, y_, sx_, sy_;
-  bool direct_;
-  const uint8_t* first_ = nullptr;
-  int64_t step_ = 0;
+struct SteppedPixels {
+  const uint8_t* first;
+  int64_t step;
+  int32_t operator[](int i) const { return first[i * step]; }
 };
 
+struct MaskedPixels {
+  const ImageDescriptor& image;
+  int32_t x, y, sx, sy;
+  int32_t operator[](int i) const { return IntgPixel(image, x + i * sx, y + i * sy); }
+};
+
+// Calls use(pixels) with the walk that the image allows, chosen once for the whole run.
+template <typename Use>
+void WithPixels(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, int32_t sy, Use use) {
+  if (image.rowMask == ~0u) {
+    use(SteppedPixels{image.pixels + static_cast<int64_t>(y) * image.stride + x,
+                      static_cast<int64_t>(sy) * image.stride + sx});
+  } else {
+    use(MaskedPixels{image, x, y, sx, sy});
+  }
+}
+
 void ReadStepped(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, int32_t sy, std::span<int32_t> out) {
-  const PixelRun p(image, x, y, sx, sy);
-  for (size_t i = 0; i < out.size(); ++i) out[i] = p[static_cast<int>(i)];
+  WithPixels(image, x, y, sx, sy, [&](const auto& p) {
+    for (size_t i = 0; i < out.size(); ++i) out[i] = p[static_cast<int>(i)];
+  });
 }
 
 }  // namespace
@@ -124,7 +126,7 @@ void IntgRowGradientWide(const ImageDescriptor& image, int32_t x, int32_t y, int
 }
 
 void IntgColumnGradientWide(const ImageDescriptor& image, int32_t x, int32_t y, int groups, std::span<int32_t> out) {
-  WideGradient(PixelRun(image, x, y, 0, 1), groups, out);
+  WithPixels(image, x, y, 0, 1, [&](const auto& p) { WideGradient(p, groups, out); });
 }
 
 void IntgRowGradientSharpened(const ImageDescriptor& image, int32_t x, int32_t y, int groups, std::span<int32_t> narrow,
@@ -157,19 +159,20 @@ constexpr int kGreyScale = 256;
 // Values between pixel k and k + 1 at phase 16 x part / parts, from the pixels k - 1 .. k + 2.
 void Upsample(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, int32_t sy, int parts,
               std::span<int32_t> out) {
-  const PixelRun pixels(image, x, y, sx, sy);
-  const auto p = [&](int k) { return pixels[k]; };
-  const int phaseStep = 16 / parts;
-  for (size_t i = 0; i < out.size(); ++i) {
-    const int k = static_cast<int>(i) / parts;
-    const int part = static_cast<int>(i) % parts;
-    if (part == 0) {
-      out[i] = kGreyScale * p(k);
-      continue;
+  WithPixels(image, x, y, sx, sy, [&](const auto& pixels) {
+    const auto p = [&](int k) { return pixels[k]; };
+    const int phaseStep = 16 / parts;
+    for (size_t i = 0; i < out.size(); ++i) {
+      const int k = static_cast<int>(i) / parts;
+      const int part = static_cast<int>(i) % parts;
+      if (part == 0) {
+        out[i] = kGreyScale * p(k);
+        continue;
+      }
+      const auto& w = kIntgCubicWeightsRow[part * phaseStep];
+      out[i] = (w[0] * p(k - 1) + w[1] * p(k) + w[2] * p(k + 1) + w[3] * p(k + 2)) >> kUpsampleShift;
     }
-    const auto& w = kIntgCubicWeightsRow[part * phaseStep];
-    out[i] = (w[0] * p(k - 1) + w[1] * p(k) + w[2] * p(k + 1) + w[3] * p(k + 2)) >> kUpsampleShift;
-  }
+  });
 }
 
 void UpsampleAlong(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, int32_t sy, IntgUpsampling mode,
