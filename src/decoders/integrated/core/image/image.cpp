@@ -46,31 +46,33 @@ bool IntgOutsideBicubicWindow(const ImageDescriptor& image, int32_t x, int32_t y
 namespace {
 
 // The pixels (x, y) + i (sx, sy): a pointer walk when every row is taken as it is, else row by row through the mask.
-class PixelRun {
- public:
-  PixelRun(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, int32_t sy)
-      : image_(image), x_(x), y_(y), sx_(sx), sy_(sy), direct_(image.rowMask == ~0u) {
-    if (direct_) {
-      first_ = image.pixels + static_cast<int64_t>(y) * image.stride + x;
-      step_ = static_cast<int64_t>(sy) * image.stride + sx;
-    }
-  }
-
-  int32_t operator[](int i) const {
-    return direct_ ? first_[i * step_] : IntgPixel(image_, x_ + i * sx_, y_ + i * sy_);
-  }
-
- private:
-  const ImageDescriptor& image_;
-  int32_t x_, y_, sx_, sy_;
-  bool direct_;
-  const uint8_t* first_ = nullptr;
-  int64_t step_ = 0;
+struct SteppedPixels {
+  const uint8_t* first;
+  int64_t step;
+  int32_t operator[](int i) const { return first[i * step]; }
 };
 
+struct MaskedPixels {
+  const ImageDescriptor& image;
+  int32_t x, y, sx, sy;
+  int32_t operator[](int i) const { return IntgPixel(image, x + i * sx, y + i * sy); }
+};
+
+// Calls use(pixels) with the walk that the image allows, chosen once for the whole run.
+template <typename Use>
+void WithPixels(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, int32_t sy, Use use) {
+  if (image.rowMask == ~0u) {
+    use(SteppedPixels{image.pixels + static_cast<int64_t>(y) * image.stride + x,
+                      static_cast<int64_t>(sy) * image.stride + sx});
+  } else {
+    use(MaskedPixels{image, x, y, sx, sy});
+  }
+}
+
 void ReadStepped(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, int32_t sy, std::span<int32_t> out) {
-  const PixelRun p(image, x, y, sx, sy);
-  for (size_t i = 0; i < out.size(); ++i) out[i] = p[static_cast<int>(i)];
+  WithPixels(image, x, y, sx, sy, [&](const auto& p) {
+    for (size_t i = 0; i < out.size(); ++i) out[i] = p[static_cast<int>(i)];
+  });
 }
 
 }  // namespace
@@ -104,23 +106,27 @@ namespace {
 
 constexpr int kGroup = 5;  // gradient outputs per group
 
-// The wide gradient of the pixels at (x, y) + i (sx, sy).
-void WideGradient(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, int32_t sy, int groups,
-                  std::span<int32_t> out) {
+// The wide gradient of the pixels p[i]: a pixel run, or a plain pointer along one row.
+template <typename Pixels>
+void WideGradient(const Pixels& p, int groups, std::span<int32_t> out) {
   const int n = kGroup * groups;
   assert(static_cast<int>(out.size()) >= n);
-  const PixelRun p(image, x, y, sx, sy);
   for (int i = 0; i < n; ++i) out[i] = p[i] + p[i + 1] - p[i + 3] - p[i + 4];
+}
+
+// The pixels of one row from (x, y): every one lies in the same row, whatever the row mask, so a pointer walks them.
+const uint8_t* RowFrom(const ImageDescriptor& image, int32_t x, int32_t y) {
+  return &image.pixels[static_cast<int64_t>(static_cast<uint32_t>(y) & image.rowMask) * image.stride + x];
 }
 
 }  // namespace
 
 void IntgRowGradientWide(const ImageDescriptor& image, int32_t x, int32_t y, int groups, std::span<int32_t> out) {
-  WideGradient(image, x, y, 1, 0, groups, out);
+  WideGradient(RowFrom(image, x, y), groups, out);
 }
 
 void IntgColumnGradientWide(const ImageDescriptor& image, int32_t x, int32_t y, int groups, std::span<int32_t> out) {
-  WideGradient(image, x, y, 0, 1, groups, out);
+  WithPixels(image, x, y, 0, 1, [&](const auto& p) { WideGradient(p, groups, out); });
 }
 
 void IntgRowGradientSharpened(const ImageDescriptor& image, int32_t x, int32_t y, int groups, std::span<int32_t> narrow,
@@ -128,7 +134,7 @@ void IntgRowGradientSharpened(const ImageDescriptor& image, int32_t x, int32_t y
   constexpr int kSharpGain = 6;
   const int n = kGroup * groups;
   assert(static_cast<int>(narrow.size()) >= n && static_cast<int>(sharp.size()) >= n + 2);
-  const PixelRun p(image, x, y, 1, 0);
+  const uint8_t* p = RowFrom(image, x, y);
   for (int i = 0; i < n; ++i) narrow[i] = p[i] + p[i + 1] - p[i + 2] - p[i + 3];
   // The sharpened pixels s[k] = 6 p[k] - p[k - 2] - p[k + 2], four at a time along the row.
   const auto s = [&](int k) { return kSharpGain * p[k] - p[k - 2] - p[k + 2]; };
@@ -153,19 +159,20 @@ constexpr int kGreyScale = 256;
 // Values between pixel k and k + 1 at phase 16 x part / parts, from the pixels k - 1 .. k + 2.
 void Upsample(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, int32_t sy, int parts,
               std::span<int32_t> out) {
-  const PixelRun pixels(image, x, y, sx, sy);
-  const auto p = [&](int k) { return pixels[k]; };
-  const int phaseStep = 16 / parts;
-  for (size_t i = 0; i < out.size(); ++i) {
-    const int k = static_cast<int>(i) / parts;
-    const int part = static_cast<int>(i) % parts;
-    if (part == 0) {
-      out[i] = kGreyScale * p(k);
-      continue;
+  WithPixels(image, x, y, sx, sy, [&](const auto& pixels) {
+    const auto p = [&](int k) { return pixels[k]; };
+    const int phaseStep = 16 / parts;
+    for (size_t i = 0; i < out.size(); ++i) {
+      const int k = static_cast<int>(i) / parts;
+      const int part = static_cast<int>(i) % parts;
+      if (part == 0) {
+        out[i] = kGreyScale * p(k);
+        continue;
+      }
+      const auto& w = kIntgCubicWeightsRow[part * phaseStep];
+      out[i] = (w[0] * p(k - 1) + w[1] * p(k) + w[2] * p(k + 1) + w[3] * p(k + 2)) >> kUpsampleShift;
     }
-    const auto& w = kIntgCubicWeightsRow[part * phaseStep];
-    out[i] = (w[0] * p(k - 1) + w[1] * p(k) + w[2] * p(k + 1) + w[3] * p(k + 2)) >> kUpsampleShift;
-  }
+  });
 }
 
 void UpsampleAlong(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, int32_t sy, IntgUpsampling mode,

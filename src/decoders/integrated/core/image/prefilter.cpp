@@ -88,27 +88,77 @@ constexpr int kStretchSpan = 128;
 constexpr int kMeanWeight = 57;  // 57 / 512: about a ninth
 constexpr int kMeanShift = 9;
 
+// The central half of the frame, where darkness is judged.
+struct Centre {
+  int top;
+  int bottom;
+  int left;
+  int right;
+};
+
+Centre CentreOf(int32_t width, int32_t height) {
+  const int left = width >> 2;
+  return {height >> 2, height - (height >> 2), left, left + (width >> 1)};
+}
+
+// Whether more than the dark share of the centre is at kDarkGrey or darker. Most frames are not, and show it within
+// their first rows: the count stops once the rows left could no longer make up the share.
+bool DarkEnough(const uint8_t* pixels, int32_t stride, const Centre& c) {
+  const int64_t total = int64_t{c.bottom - c.top} * (c.right - c.left);
+  const int64_t needed = kDarkShareTenths * total / 10;  // dark pixels must exceed this
+  int64_t dark = 0;
+  int64_t left = total;
+  for (int r = c.top; r < c.bottom; ++r) {
+    const uint8_t* row = pixels + static_cast<int64_t>(r) * stride;
+    int32_t rowDark = 0;
+    for (int x = c.left; x < c.right; ++x) rowDark += row[x] <= kDarkGrey ? 1 : 0;
+    dark += rowDark;
+    left -= c.right - c.left;
+    if (dark + left <= needed) return false;
+  }
+  return dark > needed;
+}
+
+// The centre's grey histogram, counted into four tables in turn so that runs of one grey do not wait on each other.
+std::array<int32_t, 256> CentreHistogram(const uint8_t* pixels, int32_t stride, const Centre& c) {
+  constexpr int kTables = 4;
+  std::array<std::array<int32_t, 256>, kTables> counts{};
+  const int top = c.top;
+  const int bottom = c.bottom;
+  const int left = c.left;
+  const int right = c.right;
+  for (int r = top; r < bottom; ++r) {
+    const uint8_t* row = pixels + static_cast<int64_t>(r) * stride;
+    int c = left;
+    for (; c + kTables <= right; c += kTables) {
+      for (int t = 0; t < kTables; ++t) ++counts[t][row[c + t]];
+    }
+    for (; c < right; ++c) ++counts[0][row[c]];
+  }
+  std::array<int32_t, 256> histogram{};
+  for (int g = 0; g < 256; ++g) {
+    for (const auto& table : counts) histogram[g] += table[g];
+  }
+  return histogram;
+}
+
 }  // namespace
 
-bool IntgContrastStretch(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride, std::span<uint8_t> out) {
-  if (width < 3 || height < 3 || out.size() < static_cast<size_t>(width) * height) return false;
-  std::array<int32_t, 256> cumulative{};
-  const int top = height >> 2;
-  const int bottom = height - (height >> 2);
-  const int left = width >> 2;
-  const int right = left + (width >> 1);
-  for (int r = top; r < bottom; ++r) {
-    for (int c = left; c < right; ++c) ++cumulative[pixels[static_cast<int64_t>(r) * stride + c]];
-  }
+std::optional<IntgStretchTable> IntgContrastStretchTable(const uint8_t* pixels, int32_t width, int32_t height,
+                                                         int32_t stride) {
+  if (width < 3 || height < 3) return std::nullopt;
+  const Centre centre = CentreOf(width, height);
+  if (!DarkEnough(pixels, stride, centre)) return std::nullopt;
+  std::array<int32_t, 256> cumulative = CentreHistogram(pixels, stride, centre);
   for (int g = 1; g < 256; ++g) cumulative[g] += cumulative[g - 1];
   const int32_t total = cumulative[255];
-  if (total == 0 || cumulative[kDarkGrey] <= kDarkShareTenths * total / 10) return false;
+  if (total == 0 || cumulative[kDarkGrey] <= kDarkShareTenths * total / 10) return std::nullopt;
 
   const int lo = static_cast<int>(std::find_if(cumulative.begin(), cumulative.end(), [](int32_t c) { return c > 0; }) -
                                   cumulative.begin());
   const int hi = static_cast<int>(std::find(cumulative.begin(), cumulative.end(), total) - cumulative.begin());
   const int32_t range = cumulative[hi] - cumulative[lo];
-  std::array<uint8_t, 256> table;
+  IntgStretchTable table;
   for (int g = 0; g < 256; ++g) {
     if (range == 0) {
       table[g] = static_cast<uint8_t>(g);  // one grey only: nothing to spread
@@ -118,6 +168,11 @@ bool IntgContrastStretch(const uint8_t* pixels, int32_t width, int32_t height, i
     table[g] =
         static_cast<uint8_t>((range / 2 + (cumulative[clamped] - cumulative[lo]) * kStretchSpan) / range + kStretchLow);
   }
+  return table;
+}
+
+void IntgApplyContrastStretch(const IntgStretchTable& table, const uint8_t* pixels, int32_t width, int32_t height,
+                              int32_t stride, std::span<uint8_t> out) {
   for (int r = 0; r < height; ++r) {
     for (int c = 0; c < width; ++c) {
       out[static_cast<size_t>(r) * width + c] = table[pixels[static_cast<int64_t>(r) * stride + c]];
@@ -133,6 +188,13 @@ bool IntgContrastStretch(const uint8_t* pixels, int32_t width, int32_t height, i
       out[static_cast<size_t>(r) * width + c] = static_cast<uint8_t>((sum * kMeanWeight) >> kMeanShift);
     }
   }
+}
+
+bool IntgContrastStretch(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride, std::span<uint8_t> out) {
+  if (out.size() < static_cast<size_t>(width) * static_cast<size_t>(std::max(height, 0))) return false;
+  const auto table = IntgContrastStretchTable(pixels, width, height, stride);
+  if (!table) return false;
+  IntgApplyContrastStretch(*table, pixels, width, height, stride, out);
   return true;
 }
 

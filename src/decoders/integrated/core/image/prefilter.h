@@ -2,6 +2,7 @@
 // a contrast stretch with a 3 x 3 mean for dark frames.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -46,5 +47,13 @@ void IntgInterpolateGridPixels(uint8_t* pixels, int32_t width, int32_t height, i
 // (rows width bytes long) and takes a 3 x 3 mean, which moves it one pixel up and left; the result is a frame of
 // width - 2 by height - 2 with stride width. False, with out undefined, when the frame is not dark enough.
 bool IntgContrastStretch(const uint8_t* pixels, int32_t width, int32_t height, int32_t stride, std::span<uint8_t> out);
+
+// The same in two halves, so that a caller makes the copy only for a frame that is to be stretched: the grey table,
+// nothing when the frame is not dark enough; then the stretch by it into out, which holds width x height bytes.
+using IntgStretchTable = std::array<uint8_t, 256>;
+std::optional<IntgStretchTable> IntgContrastStretchTable(const uint8_t* pixels, int32_t width, int32_t height,
+                                                         int32_t stride);
+void IntgApplyContrastStretch(const IntgStretchTable& table, const uint8_t* pixels, int32_t width, int32_t height,
+                              int32_t stride, std::span<uint8_t> out);
 
 }  // namespace kestro

@@ -92,6 +92,7 @@ int32_t Bicubic(const ImageDescriptor& image, int32_t x, int32_t y) {
   const auto& v = kIntgCubicWeightsColumn[(y >> kPhaseShift) & 15];
   int32_t sum = 0;
   for (int i = 0; i < 4; ++i) {
+    if (v[i] == 0) continue;  // on a whole row (phase 0) only the row itself counts: a line along a row reads one
     const uint8_t* p = Row(image, cy - 1 + i) + cx - 1;
     const int32_t r = kRowWeightRound + h[0] * p[0] + h[1] * p[1] + h[2] * p[2] + h[3] * p[3];
     sum += v[i] * (r >> 12);

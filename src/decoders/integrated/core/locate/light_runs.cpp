@@ -6,8 +6,10 @@ int IntgFindRunsAbove(const int32_t* profile, int32_t* runs, int n, int32_t thre
   int count = 0;
   bool inRun = false;
   for (int i = 0; i < n; ++i) {
+    // Written always and kept only at a change, which spares a branch that noise would mispredict half the time.
     const bool light = profile[i] >= threshold;
-    if (light != inRun) runs[count++] = i;
+    runs[count] = i;
+    count += light != inRun ? 1 : 0;
     inRun = light;
   }
   if (inRun) runs[count++] = n;

@@ -7,7 +7,7 @@
 
 namespace kestro {
 
-// runs holds n + 4 words; the profile is only read. Returns the number of words written.
+// runs holds n + 4 words; the profile is only read. Returns the length of the list.
 int IntgFindRunsAbove(const int32_t* profile, int32_t* runs, int n, int32_t threshold);
 
 }  // namespace kestro

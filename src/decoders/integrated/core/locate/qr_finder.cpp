@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "decoders/integrated/core/image/samplers.h"
-#include "decoders/integrated/core/locate/light_runs.h"
 #include "decoders/integrated/core/locate/quad_fit.h"
 #include "decoders/integrated/core/math/arrays.h"
 #include "decoders/integrated/core/math/profiles.h"
@@ -56,10 +55,14 @@ struct RowCrossing {
   int32_t total;
 };
 
+// The signs of a window, one bit per edge, the first edge highest: set for a falling edge.
+constexpr uint32_t kWindowBits = (1u << kRowWindow) - 1;
+constexpr uint32_t kFinderSigns = 0b101010;  // -, +, -, +, -, +
+
+uint32_t FallingBit(int32_t edge) { return edge < 0 ? 1 : 0; }
+
+// A window whose signs are those of a finder crossing: its element widths, if they have a finder's proportions.
 std::optional<RowCrossing> MatchRowWindow(std::span<const int32_t, kRowWindow> e) {
-  for (int k = 0; k < kRowWindow; ++k) {
-    if ((k % 2 == 0) != (e[k] < 0)) return std::nullopt;
-  }
   const RowCrossing c{{e[0] + e[1], -(e[1] + e[2]), e[2] + e[3], -(e[3] + e[4]), e[4] + e[5]}, e[0] + e[5]};
   const auto [w1, w2, w3, w4, w5] = c.widths;
   const int32_t s = c.total;
@@ -82,21 +85,50 @@ struct Pass {
   bool fullColumn;  // the column span is the whole row crossing, and the radial profiles are longer
 };
 
-int32_t Range(std::span<const int32_t> values) {
-  const auto [low, high] = std::ranges::minmax(values);
-  return high - low;
-}
+// The lowest and highest value of a profile, found in one pass: their difference is its contrast, their mean the
+// grey that parts light from dark.
+struct GreyRange {
+  int32_t low;
+  int32_t high;
+  int32_t Contrast() const { return high - low; }
+  int32_t Mid() const { return (low + high) >> 1; }
+};
 
-int32_t MidGrey(std::span<const int32_t> values) {
-  const auto [low, high] = std::ranges::minmax(values);
-  return (low + high) >> 1;
+GreyRange RangeOf(std::span<const int32_t> values) {
+  GreyRange range{values.front(), values.front()};
+  for (const int32_t v : values) {
+    range.low = std::min(range.low, v);
+    range.high = std::max(range.high, v);
+  }
+  return range;
 }
 
 std::optional<IntgFinderSpan> MatchProfile(std::span<const int32_t> profile, int32_t threshold, int32_t centre,
                                            const Thresholds& t, bool wideRatios) {
-  std::array<int32_t, kLongestColumn + 8> runs;  // only what is written is read
-  const int count = IntgFindRunsAbove(profile.data(), runs.data(), static_cast<int>(profile.size()), threshold);
-  return IntgMatchFinderRuns(std::span(runs).first(count), centre, t.minTotal, wideRatios);
+  return IntgMatchFinderAround(profile, threshold, centre, t.minTotal, wideRatios);
+}
+
+// The ends of the light runs round one dark gap, as the run list has them: run k ends at e(k), runs k + 1 and k + 2
+// lie between s and e, and run k + 3 starts at s(k + 3).
+struct FinderRuns {
+  int32_t endK;
+  int32_t startK1;
+  int32_t endK1;
+  int32_t startK2;
+  int32_t endK2;
+  int32_t startK3;
+};
+
+// Whether four runs frame a finder crossing of at least minTotal samples in the proportions of the table.
+bool FramesFinder(const FinderRuns& r, int32_t minTotal, bool wideRatios) {
+  const auto& ratios = wideRatios ? kWideRatios : kTightRatios;
+  const int32_t total = (r.endK2 - r.endK) + (r.startK3 - r.startK1);  // twelve modules
+  if (total < minTotal) return false;
+  const std::array<int32_t, 4> spans{r.endK1 - r.endK, r.startK2 - r.startK1, r.endK2 - r.endK1, r.startK3 - r.startK2};
+  for (size_t i = 0; i < spans.size(); ++i) {
+    if (ratios[i].low * total > 48 * spans[i] || 48 * spans[i] > ratios[i].high * total) return false;
+  }
+  return true;
 }
 
 struct ColumnCrossing {
@@ -121,13 +153,15 @@ std::optional<ColumnCrossing> CheckColumn(const Pass& pass, int32_t column, int3
   std::array<int32_t, kLongestColumn + 4> buffer;  // only what is read is used
   const auto values = std::span(buffer).first(length + 4);
   IntgReadColumn(image, column, start - 2, values);
-  if (Range(values) < t.minContrast) return std::nullopt;  // the same range either way round
+  // Inverting keeps the contrast, so one pass over the values, inverted or not, gives both it and the threshold.
   if (pass.inverted) IntgInvertGrey(values.data(), static_cast<int>(values.size()));
-  int32_t threshold = MidGrey(values);
+  const GreyRange read = RangeOf(values);
+  if (read.Contrast() < t.minContrast) return std::nullopt;
+  int32_t threshold = read.Mid();
   const auto profile = values.first(length);
   if (length <= kSharpenedFinder) {
     IntgSecondDifference(values.data(), values.data(), kSharpenGain, kSharpenStep, length);
-    threshold = MidGrey(profile);
+    threshold = RangeOf(profile).Mid();
   }
   // Index k is taken as row start + k, also for the profile read from two rows above.
   const auto found = MatchProfile(profile, threshold, row - start, t, pass.wideRatios);
@@ -154,9 +188,9 @@ bool MeasureRadially(const Pass& pass, IntgPointF centre, int32_t height, IntgPo
   const auto profile = samples.first(length);
 
   const int32_t needed = sharpen ? 3 * t.minContrast : t.minContrast;
-  const auto middle = profile.subspan(kRadialMargin, length - 2 * kRadialMargin);
-  if (Range(middle) < needed) return false;
-  const auto found = MatchProfile(profile, MidGrey(middle), half, t, pass.wideRatios);
+  const GreyRange middle = RangeOf(profile.subspan(kRadialMargin, length - 2 * kRadialMargin));
+  if (middle.Contrast() < needed) return false;
+  const auto found = MatchProfile(profile, middle.Mid(), half, t, pass.wideRatios);
   if (!found) return false;
   const auto at = [&](int32_t k) {
     const float along = static_cast<float>(k) - 0.5f;
@@ -228,23 +262,49 @@ class NegatedEdges {
 
 std::optional<IntgFinderSpan> IntgMatchFinderRuns(std::span<const int32_t> runs, int32_t centre, int32_t minTotal,
                                                   bool wideRatios) {
-  const auto& ratios = wideRatios ? kWideRatios : kTightRatios;
   const auto start = [&](size_t k) { return runs[2 * k]; };
   const auto end = [&](size_t k) { return runs[2 * k + 1]; };
   const size_t count = runs.size() / 2;
   for (size_t k = 0; k + 3 < count; ++k) {
-    const int32_t total = (end(k + 2) - end(k)) + (start(k + 3) - start(k + 1));  // twelve modules
-    if (total < minTotal) continue;
-    const std::array<int32_t, 4> spans{end(k + 1) - end(k), start(k + 2) - start(k + 1), end(k + 2) - end(k + 1),
-                                       start(k + 3) - start(k + 2)};
-    bool fits = true;
-    for (size_t i = 0; i < spans.size(); ++i) {
-      fits = fits && ratios[i].low * total <= 48 * spans[i] && 48 * spans[i] <= ratios[i].high * total;
-    }
-    if (!fits || centre < end(k + 1) || centre > start(k + 2)) continue;
-    return IntgFinderSpan{end(k), start(k + 3)};
+    const FinderRuns r{end(k), start(k + 1), end(k + 1), start(k + 2), end(k + 2), start(k + 3)};
+    if (!FramesFinder(r, minTotal, wideRatios) || centre < r.endK1 || centre > r.startK2) continue;
+    return IntgFinderSpan{r.endK, r.startK3};
   }
   return std::nullopt;
+}
+
+std::optional<IntgFinderSpan> IntgMatchFinderAround(std::span<const int32_t> profile, int32_t threshold, int32_t centre,
+                                                    int32_t minTotal, bool wideRatios) {
+  const int32_t n = static_cast<int32_t>(profile.size());
+  if (centre < 0 || centre >= n) return std::nullopt;  // no gap between two runs holds it
+  const auto light = [&](int32_t i) { return profile[static_cast<size_t>(i)] >= threshold; };
+  const auto lastLightBefore = [&](int32_t i) {  // -1 when none
+    while (i >= 0 && !light(i)) --i;
+    return i;
+  };
+  const auto firstLightFrom = [&](int32_t i) {  // n when none: the closing run starts there
+    while (i < n && !light(i)) ++i;
+    return i;
+  };
+  const auto firstDarkFrom = [&](int32_t i) {
+    while (i < n && light(i)) ++i;
+    return i;
+  };
+
+  // The gap [endK1, startK2] holds the centre: dark samples, or the first sample of the next run.
+  FinderRuns r{};
+  if (light(centre) && (centre == 0 || light(centre - 1))) return std::nullopt;  // inside a light run
+  r.endK1 = lastLightBefore(centre - 1) + 1;
+  r.startK2 = firstLightFrom(centre);
+  if (r.endK1 == 0 || r.startK2 == n) return std::nullopt;  // no run before the gap, or none after the closing one
+  r.startK1 = r.endK1 - 1;
+  while (r.startK1 > 0 && light(r.startK1 - 1)) --r.startK1;
+  r.endK = lastLightBefore(r.startK1 - 1) + 1;
+  if (r.endK == 0) return std::nullopt;  // run k would be before the first
+  r.endK2 = firstDarkFrom(r.startK2);
+  r.startK3 = firstLightFrom(r.endK2);
+  if (!FramesFinder(r, minTotal, wideRatios)) return std::nullopt;
+  return IntgFinderSpan{r.endK, r.startK3};
 }
 
 void IntgFindQrFinderCandidates(int32_t row, std::span<int32_t> edges, IntgDecodeContext& ctx) {
@@ -261,7 +321,12 @@ void IntgFindQrFinderCandidates(int32_t row, std::span<int32_t> edges, IntgDecod
                     .wideRatios = settings.On(IntgSetting::QrEdgeRepair) || settings.On(IntgSetting::QrWideFinder),
                     .fullColumn = settings.On(IntgSetting::QrWideFinder)};
     const NegatedEdges polarity(edges, pass.inverted);
+    if (edges.size() < kRowWindow) continue;
+    uint32_t signs = 0;  // of the window's first five edges, then of the whole window
+    for (size_t k = 0; k + 1 < kRowWindow; ++k) signs = (signs << 1) | FallingBit(edges[k]);
     for (size_t i = 0; i + kRowWindow <= edges.size(); ++i) {
+      signs = ((signs << 1) | FallingBit(edges[i + kRowWindow - 1])) & kWindowBits;
+      if (signs != kFinderSigns) continue;
       const auto crossing = MatchRowWindow(std::span<const int32_t>(edges).subspan(i).first<kRowWindow>());
       if (!crossing) continue;
       const int32_t column = ((edges[i + 3] - edges[i + 2]) >> 1) + 2;

@@ -26,4 +26,9 @@ struct IntgFinderSpan {
 std::optional<IntgFinderSpan> IntgMatchFinderRuns(std::span<const int32_t> runs, int32_t centre, int32_t minTotal,
                                                   bool wideRatios);
 
+// The same answer as listing the light runs of a profile (samples at or above threshold) and matching them as above,
+// found by walking out from the centre over the pattern alone: only one dark gap of the list can hold the centre.
+std::optional<IntgFinderSpan> IntgMatchFinderAround(std::span<const int32_t> profile, int32_t threshold, int32_t centre,
+                                                    int32_t minTotal, bool wideRatios);
+
 }  // namespace kestro

@@ -110,9 +110,6 @@ void ScanEnvelopeRow(IntgDecodeContext& ctx, int32_t row, RowSpan span) {
                        kEnvelopeShiftLower);
   int count = IntgProfileToEdges(state.edges.data(), state.profile.data(), n, state.lower.data(), state.upper.data(),
                                  kEnvelopeContrastEighths, span.x - kGradientLead);
-  const size_t sharpened = static_cast<size_t>(n) + 2;
-  IntgRowGradientSharpened(ctx.image, span.x, row, span.groups, std::span(state.narrow).first(sharpened),
-                           std::span(state.sharp).first(sharpened));
   const IntgRowFinders all = ListFinders(*ctx.params);
   IntgRowFinderDispatch(row, std::span(state.edges).first(count), ctx, all);
 
@@ -120,6 +117,10 @@ void ScanEnvelopeRow(IntgDecodeContext& ctx, int32_t row, RowSpan span) {
                                .hanXin = false,
                                .maxiCode = all.maxiCode && settings.On(IntgSetting::MaxiCodeFurtherRows),
                                .aztec = all.aztec && settings.On(IntgSetting::AztecFurtherRows)};
+  if (!further.qr && !further.maxiCode && !further.aztec) return;  // no finder would see the further lists
+  const size_t sharpened = static_cast<size_t>(n) + 2;
+  IntgRowGradientSharpened(ctx.image, span.x, row, span.groups, std::span(state.narrow).first(sharpened),
+                           std::span(state.sharp).first(sharpened));
   count = IntgFindProfileEdges(state.narrow.data(), state.edges.data(), span.x, n, IntgEdgeMode::Normal);
   IntgRowFinderDispatch(row, std::span(state.edges).first(count), ctx, further);
   count = IntgFindProfileEdges(state.sharp.data(), state.edges.data(), span.x, n, IntgEdgeMode::Sharpened);

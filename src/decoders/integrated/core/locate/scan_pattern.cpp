@@ -178,10 +178,16 @@ int ReadLine(IntgLineDirection direction, Point start) {
 void BuildProfile(std::span<const int32_t> p, IntgProfileKind kind, int16_t* out) {
   const int n = static_cast<int>(p.size()) & ~3;
   const auto at = [p](int k) { return k < 0 ? 0 : p[static_cast<size_t>(k)]; };
-  for (int i = 0; i < n; ++i) {
-    const int32_t v =
-        kind == IntgProfileKind::Sharpened ? 6 * at(i - 1) - at(i - 2) - at(i) : at(i - 2) + at(i - 1) + at(i);
-    out[i] = static_cast<int16_t>(v);
+  // The first two values reach before the line, which reads as 0; the rest of the loop needs no test.
+  constexpr int kReachBack = 2;
+  const auto fill = [&](auto value) {
+    for (int i = 0; i < std::min(n, kReachBack); ++i) out[i] = static_cast<int16_t>(value(at(i - 2), at(i - 1), at(i)));
+    for (int i = kReachBack; i < n; ++i) out[i] = static_cast<int16_t>(value(p[i - 2], p[i - 1], p[i]));
+  };
+  if (kind == IntgProfileKind::Sharpened) {
+    fill([](int32_t a, int32_t b, int32_t c) { return 6 * b - a - c; });
+  } else {
+    fill([](int32_t a, int32_t b, int32_t c) { return a + b + c; });
   }
   out[n] = kind == IntgProfileKind::Sharpened ? kSharpMap.end : kSmoothMap.end;
 }

@@ -161,13 +161,15 @@ class StretchedCopy {
   // False when the copy cannot be allocated; the image may still be judged unsuitable, which leaves the request alone.
   bool Apply() {
     IntgDecodeParams& r = request_;
+    const auto table = IntgContrastStretchTable(r.pixels, r.width, r.height, r.stride);
+    if (!table) return true;
     std::vector<uint8_t> copy;
     try {
       copy.resize(static_cast<size_t>(r.width) * static_cast<size_t>(r.height));
     } catch (const std::bad_alloc&) {
       return false;
     }
-    if (!IntgContrastStretch(r.pixels, r.width, r.height, r.stride, copy)) return true;
+    IntgApplyContrastStretch(*table, r.pixels, r.width, r.height, r.stride, copy);
     pixels_ = std::move(copy);
     savedPixels_ = r.pixels;
     savedStride_ = r.stride;

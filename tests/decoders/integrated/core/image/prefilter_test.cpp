@@ -101,15 +101,21 @@ TEST(IntgPreFilter, GridInterpolationReplacesOnlyTheGridPixels) {
 TEST(IntgPreFilter, ContrastStretchNeedsMostOfTheCentreDark) {
   constexpr int kWidth = 640;
   constexpr int kHeight = 480;
-  // The centre region is 320 x 240 pixels; the given share of it is dark, the rest light.
-  const auto frameWithDarkShare = [](int percent) {
+  // The centre region is 320 x 240 pixels; the given share of it is dark, the rest light, in its first rows or in
+  // its last.
+  const auto frameWithDarkShare = [](int percent, bool lightBelow = false) {
     std::vector<uint8_t> frame(kWidth * kHeight, 30);
     const int lightRows = 240 * (100 - percent) / 100;
-    for (int y = 120; y < 120 + lightRows; ++y) std::fill_n(&frame[y * kWidth + 160], 320, 200);
+    const int first = lightBelow ? 360 - lightRows : 120;
+    for (int y = first; y < first + lightRows; ++y) std::fill_n(&frame[y * kWidth + 160], 320, 200);
     return frame;
   };
   std::vector<uint8_t> out(kWidth * kHeight);
-  EXPECT_FALSE(IntgContrastStretch(frameWithDarkShare(79).data(), kWidth, kHeight, kWidth, out));
+  for (const bool lightBelow : {false, true}) {
+    EXPECT_FALSE(IntgContrastStretch(frameWithDarkShare(79, lightBelow).data(), kWidth, kHeight, kWidth, out));
+    EXPECT_FALSE(IntgContrastStretch(frameWithDarkShare(80, lightBelow).data(), kWidth, kHeight, kWidth, out));
+    EXPECT_TRUE(IntgContrastStretch(frameWithDarkShare(81, lightBelow).data(), kWidth, kHeight, kWidth, out));
+  }
   const std::vector<uint8_t> dark = frameWithDarkShare(81);
   ASSERT_TRUE(IntgContrastStretch(dark.data(), kWidth, kHeight, kWidth, out));
   // Equalised onto 16..144, then a 3 x 3 mean that moves the picture a pixel up and left.

@@ -141,6 +141,37 @@ TEST(IntgReaders, RowsColumnsDiagonalsAndGradientsReadTheirPixels) {
   EXPECT_EQ(wide[4], p(6, 6) + p(6, 7) - p(6, 9) - p(6, 10));
 }
 
+// A row mask (here: each odd row reads as the even one above it) reaches every reader, the row walks included.
+TEST(IntgReaders, EveryReaderTakesTheRowsThroughTheRowMask) {
+  std::mt19937 random(5);
+  Frame frame(40, 30, [&](int, int) { return static_cast<int>(random() & 255); });
+  frame.image.rowMask = ~1u;
+  const auto p = [&](int x, int y) { return static_cast<int32_t>(frame.pixels[(y & ~1) * frame.image.stride + x]); };
+  std::vector<int32_t> out(5);
+  IntgReadColumn(frame.image, 7, 3, out);
+  EXPECT_THAT(out, ElementsAre(p(7, 3), p(7, 4), p(7, 5), p(7, 6), p(7, 7)));
+  IntgReadDiagonalRight(frame.image, 9, 3, out);
+  EXPECT_THAT(out, ElementsAre(p(9, 3), p(10, 4), p(11, 5), p(12, 6), p(13, 7)));
+  IntgReadRow(frame.image, 4, 5, out);
+  EXPECT_THAT(out, ElementsAre(p(4, 5), p(5, 5), p(6, 5), p(7, 5), p(8, 5)));
+
+  std::vector<int32_t> wide(5);
+  std::vector<int32_t> narrow(5);
+  std::vector<int32_t> sharp(7);
+  IntgRowGradientWide(frame.image, 3, 5, 1, wide);
+  IntgRowGradientSharpened(frame.image, 3, 5, 1, narrow, sharp);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(wide[i], p(3 + i, 5) + p(4 + i, 5) - p(6 + i, 5) - p(7 + i, 5));
+    EXPECT_EQ(narrow[i], p(3 + i, 5) + p(4 + i, 5) - p(5 + i, 5) - p(6 + i, 5));
+  }
+  IntgColumnGradientWide(frame.image, 6, 3, 1, wide);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(wide[i], p(6, 3 + i) + p(6, 4 + i) - p(6, 6 + i) - p(6, 7 + i));
+  std::vector<int32_t> twice(3);
+  IntgUpsampleColumn(frame.image, 6, 3, IntgUpsampling::Twice, twice);
+  EXPECT_EQ(twice[0], 256 * p(6, 3));
+  EXPECT_EQ(twice[2], 256 * p(6, 4));
+}
+
 TEST(IntgReaders, UpsamplingInterpolatesBetweenPixels) {
   const Frame ramp(40, 40, [](int x, int y) { return 3 * x + 2 * y; });
   std::vector<int32_t> twice(7);

@@ -77,6 +77,31 @@ inline IntgDecodeParams NothingEnabled() {
   return request;
 }
 
+// Every finder of the search on: the symbologies whose candidates it hands over, and the settings of its optional
+// paths (diagonal lines, the X'-' finders, the edge-leg fallback, undecodable postal reports).
+inline IntgDecodeParams EveryFinderOn() {
+  IntgDecodeParams request = NothingEnabled();
+  request.code128Options = 0;
+  request.code39Options = 0;
+  request.pdf417Options = 0;
+  request.upcEanOptions = 0;
+  request.stackedL1Options = 0;
+  request.qrOptions = 15;
+  request.maxiCodeOptions = 63;
+  request.aztecOptions = 3;
+  request.hanXinOptions = 1;
+  request.dataMatrixOptions = 11;
+  request.postalOptions = 0;
+  return request;
+}
+
+inline void EveryFinderPathOn(IntgSettings& settings) {
+  settings[IntgSetting::DiagonalScanLines] = 1;
+  settings[IntgSetting::XDashFinders] = 1;
+  settings[IntgSetting::DataMatrixEdgeLegs] = 1;
+  settings[IntgSetting::UndecodableReports] = 1 << kUndecodablePostalBit;
+}
+
 // What the host was told during the last decode, and after how many polls it says stop (never when negative).
 inline std::vector<int> notifications;
 inline int pollsBeforeStop = -1;

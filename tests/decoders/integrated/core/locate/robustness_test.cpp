@@ -25,27 +25,12 @@ class SearchRobustnessTest : public LocateTest {
     e.decodeDataMatrix = [](const IntgDmCorner&, IntgDecodeContext&, int, int) { return 0; };
     e.decodeDataMatrixAtEdge = [](const IntgDmEdgeLeg&, const IntgDmEdgeLeg&, int, IntgDecodeContext&) { return 0; };
     e.decodePostal = [](const IntgPostalCandidate&) {};
-    IntgSettings& settings = IntgEngineSettings();
-    settings[IntgSetting::DiagonalScanLines] = 1;
-    settings[IntgSetting::XDashFinders] = 1;
-    settings[IntgSetting::DataMatrixEdgeLegs] = 1;
-    settings[IntgSetting::UndecodableReports] = 1 << kUndecodablePostalBit;
+    EveryFinderPathOn(IntgEngineSettings());
   }
 
   void SearchEverything(Image& frame, int width, int height, int stride) {
     IntgSubEngineSet& set = IntgGlobal().subEngines;
-    IntgDecodeParams request = NothingEnabled();
-    request.code128Options = 0;
-    request.code39Options = 0;
-    request.pdf417Options = 0;
-    request.upcEanOptions = 0;
-    request.stackedL1Options = 0;
-    request.qrOptions = 15;
-    request.maxiCodeOptions = 63;
-    request.aztecOptions = 3;
-    request.hanXinOptions = 1;
-    request.dataMatrixOptions = 11;
-    request.postalOptions = 0;
+    IntgDecodeParams request = EveryFinderOn();
     set = {&kIntgScanPatternSubEngine, &kIntgHorizontalScanSubEngine, &kIntgPeriodicTextureSubEngine,
            &kIntgGridScanSubEngine, nullptr};
     request.pixels = frame.Pixels().data();

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <random>
 
+#include "decoders/integrated/core/locate/light_runs.h"
 #include "decoders/integrated/core/locate/qr_finder.h"
 #include "decoders/integrated/core/locate/row_scan.h"
 #include "rig.h"
@@ -193,6 +195,52 @@ TEST(MatchFinderRuns, FindsTheFirstPatternWhoseMiddleHoldsTheCentre) {
   EXPECT_EQ(found->bottom, 38);
   EXPECT_FALSE(IntgMatchFinderRuns(runs, 12, 24, false).has_value());  // the centre lies in the outer ring
   EXPECT_FALSE(IntgMatchFinderRuns(runs, 24, 49, false).has_value());  // too short
+}
+
+// The walk from the centre must answer as the whole run list does, at the ends of the profile too: profiles of
+// random stripes, half of them round a finder crossing of jittered 1:1:3:1:1 elements, with light or dark ends, and
+// centres on and off the profile.
+TEST(MatchFinderAround, AnswersAsTheRunListOfTheWholeProfile) {
+  std::mt19937 random(19);
+  const auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+  int found = 0;
+  for (int trial = 0; trial < 200000; ++trial) {
+    std::vector<int32_t> profile;
+    const auto stripe = [&](int width, bool light) {
+      for (int k = 0; k < width; ++k) profile.push_back((light ? 150 : 40) + below(30));
+    };
+    bool light = below(2) == 0;
+    for (int stripes = below(5); stripes > 0; --stripes, light = !light) stripe(1 + below(8), light);
+    int32_t centre = 0;
+    if (below(2) == 0) {
+      const int module = 1 + below(5);
+      stripe(1 + below(3), true);
+      for (const int modules : {1, 1, 3, 1, 1}) {
+        if (modules == 3) centre = static_cast<int32_t>(profile.size()) + module;
+        stripe(std::max(1, modules * module + below(3) - 1), light = !light);
+      }
+      centre += below(3 * module + 1) - (3 * module) / 2;
+      light = true;
+    } else {
+      centre = below(static_cast<int>(profile.size()) + 5) - 2;
+    }
+    for (int stripes = below(5); stripes > 0; --stripes, light = !light) stripe(1 + below(8), light);
+    const int32_t threshold = 80 + below(100);
+    const int32_t minTotal = below(2) == 0 ? 12 : 24;
+    const bool wide = below(2) == 0;
+
+    std::vector<int32_t> runs(profile.size() + 4);
+    const int count = IntgFindRunsAbove(profile.data(), runs.data(), static_cast<int>(profile.size()), threshold);
+    const auto expected =
+        IntgMatchFinderRuns(std::span(runs).first(static_cast<size_t>(count)), centre, minTotal, wide);
+    const auto actual = IntgMatchFinderAround(profile, threshold, centre, minTotal, wide);
+    ASSERT_EQ(actual.has_value(), expected.has_value()) << "trial " << trial;
+    if (!expected) continue;
+    ++found;
+    ASSERT_EQ(actual->top, expected->top) << "trial " << trial;
+    ASSERT_EQ(actual->bottom, expected->bottom) << "trial " << trial;
+  }
+  EXPECT_GT(found, 10000);  // the finder crossings were not all rejected
 }
 
 }  // namespace
