@@ -5,6 +5,7 @@
 #include "frontend/fastlinear/fld_adapter.h"
 #include "frontend/glue/apply_settings.h"
 #include "frontend/glue/frame_decode.h"
+#include "frontend/integrated/intg_adapter.h"
 
 namespace kestro {
 namespace {
@@ -26,6 +27,7 @@ class Publication {
 EngineAdapters InstalledEngines() {
   EngineAdapters adapters;
   adapters[Engine::FastLinear] = std::make_unique<FldAdapter>();
+  adapters[Engine::Integrated] = std::make_unique<IntgAdapter>();
   adapters[Engine::Corvexa] = std::make_unique<CvxAdapter>();
   return adapters;
 }

@@ -64,14 +64,16 @@ struct GaloisTables {
   constexpr GaloisField Field() const { return {logs, powers}; }
 };
 
-extern const GaloisField kGf16;     // Aztec mode message
-extern const GaloisField kGf64;     // Aztec, MaxiCode
-extern const GaloisField kGf128;    // Grid Matrix
-extern const GaloisField kGf256;    // Data Matrix, Aztec
-extern const GaloisField kGf256Qr;  // QR Code, Micro QR
-extern const GaloisField kGf1024;   // Aztec
-extern const GaloisField kGf4096;   // Aztec
-extern const GaloisField kGf53;     // extended Code 93
-extern const GaloisField kGf929;    // PDF417, MicroPDF417, composites
+extern const GaloisField kGf16;         // Aztec mode message
+extern const GaloisField kGf32;         // four-state postal codes
+extern const GaloisField kGf64;         // Aztec, MaxiCode
+extern const GaloisField kGf128;        // Grid Matrix
+extern const GaloisField kGf256;        // Data Matrix, Aztec
+extern const GaloisField kGf256Qr;      // QR Code, Micro QR
+extern const GaloisField kGf256HanXin;  // Han Xin data
+extern const GaloisField kGf1024;       // Aztec
+extern const GaloisField kGf4096;       // Aztec
+extern const GaloisField kGf53;         // extended Code 93
+extern const GaloisField kGf929;        // PDF417, MicroPDF417, composites
 
 }  // namespace kestro

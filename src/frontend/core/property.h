@@ -3,11 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <span>
-#include <variant>
 
-#include "base/bytes.h"
+#include "base/property_value.h"
 
 namespace kestro {
 
@@ -43,6 +40,7 @@ enum class SdPropertyId : uint32_t {
   CompositeTimeoutMs = 0x1A003006,
 
   ControlReserved = 0x1A005001,
+  ResetOptions = 0x1A005004,
   FastLinearDecodes = 0x1A005005,  // 0: it only measures the frame
   IntegratedEnable = 0x1A005006,
   SuspendEnables = 0x1A005007,
@@ -197,6 +195,7 @@ enum class SdPropertyId : uint32_t {
   MaxiCodeEnable = 0x1A028001,  // one bit for each mode
   MaxiCodeMinLength = 0x1A028002,
   MaxiCodeMaxLength = 0x1A028003,
+  MaxiCodeSecondaryMessage = 0x1A028004,
 
   DataMatrixEnable = 0x1A029001,
   DataMatrixMinLength = 0x1A029002,
@@ -215,6 +214,7 @@ enum class SdPropertyId : uint32_t {
   ChinaPostEnable = 0x1A02C001,
   ChinaPostMinLength = 0x1A02C002,
   ChinaPostMaxLength = 0x1A02C003,
+  ChinaPostCornersFromRows = 0x1A02C004,
 
   OcrEnable = 0x1A02D001,
   OcrTemplateText = 0x9A02D002,  // bytes
@@ -276,31 +276,50 @@ enum class SdPropertyId : uint32_t {
   MultiReadEnable = 0x1A180001,
   MultiReadCount = 0x1A180002,
 
+  TuneSharpeningLevel = 0x1B001001,
   TuneSearchLimit = 0x1B001002,
+  TuneImageScale = 0x1B001003,
+  TuneLinearTolerance = 0x1B001004,
   TuneContrastImprovement = 0x1B001005,
   TuneMisreadImprovement = 0x1B001007,
+  TuneReportEachSymbol = 0x1B001008,
+  TuneReportDistance = 0x1B001009,
   TuneLowResolution = 0x1B00100A,
   TuneLowContrast = 0x1B00100B,
+  TuneSymbolChecks = 0x1B00100D,
   TuneDecodePasses = 0x1B00100E,
   TuneCouponMarker = 0x1B00100F,
+  TuneUndecodableKinds = 0x1B001010,
+  TuneEffortLevel = 0x1B001011,
+  TuneEffortLimit = 0x1B001012,
   TuneSearchBoost = 0x1B002001,
   TuneEdgeDecoding = 0x1B002002,
   TuneSubPixel = 0x1B002003,
   TuneSubModule = 0x1B002004,
   TuneEnhancedSearch = 0x1B002005,
+  TuneLinearWordA = 0x1B003002,
+  TuneLinearWordB = 0x1B003003,
+  TuneLinearWordC = 0x1B003004,
+  TuneLinearWordD = 0x1B003005,
+  TuneKeyStatus = 0x1B003006,
+  TuneKeyLevel = 0x1B003007,
+  TuneKeyMode = 0x1B003008,
   TuneUpc = 0x1B010001,
   TuneUpcShortMargin = 0x1B010002,
   TuneCode128 = 0x1B014001,
+  TuneCode128MinLength = 0x1B014002,
   TuneCode128ShortMargin = 0x1B014003,
   TuneCodablockFLink = 0x1B014004,
   TuneCode128Bounds = 0x1B014005,
   TuneCode39 = 0x1B016001,
+  TuneCode39MinLength = 0x1B016002,
   TuneCode39ShortMargin = 0x1B016003,
   TuneCodablockALink = 0x1B016004,
   TuneCode39Bounds = 0x1B016005,
   TuneCode39Security = 0x1B016006,
   TuneTrioptic = 0x1B018001,
   TuneInterleaved25 = 0x1B019001,
+  TuneInterleaved25MinLength = 0x1B019002,
   TuneInterleaved25ShortMargin = 0x1B019003,
   TuneStraight25 = 0x1B01A001,
   TuneIata25 = 0x1B01B001,
@@ -310,11 +329,15 @@ enum class SdPropertyId : uint32_t {
   TuneCode11 = 0x1B01E001,
   TuneCodabar = 0x1B01F001,
   TuneCodabarShortMargin = 0x1B01F002,
+  TuneTelepen = 0x1B020001,
+  TuneMsi = 0x1B021001,
   TuneMicroPdf417 = 0x1B025001,
   TuneAztec = 0x1B027001,
   TuneMaxiCode = 0x1B028001,
   TuneDataMatrixMinSize = 0x1B029001,
   TuneDataMatrixMaxSize = 0x1B029002,
+  TuneDataMatrixMinSpacing = 0x1B029003,
+  TuneDataMatrixMaxSpacing = 0x1B029004,
   TuneDataMatrixOrientation = 0x1B029005,
   TuneDataMatrixBinarise = 0x1B029006,
   TuneDataMatrixUnevenModules = 0x1B029007,
@@ -322,17 +345,31 @@ enum class SdPropertyId : uint32_t {
   TuneDataMatrixLowContrast = 0x1B029009,
   TuneDataMatrixSmall = 0x1B02900A,
   TuneDataMatrixRectangular = 0x1B02900B,
+  TuneDataMatrixCornerMode = 0x1B02900C,
+  TuneDataMatrixCornerA = 0x1B02900D,
+  TuneDataMatrixCornerB = 0x1B02900E,
+  TuneDataMatrixCornerC = 0x1B02900F,
   TuneDataMatrixDeformed = 0x1B029010,
   TuneDataMatrixHighDensity = 0x1B029011,
+  TuneDataMatrixSecondTry = 0x1B029012,
   TuneQr = 0x1B02A001,
   TuneQrSmall = 0x1B02A002,
   TuneQrUnevenModules = 0x1B02A003,
   TuneOcrTemplates = 0x1B02D003,  // one bit for each built-in template
   TuneOcrPassportChecks = 0x1B02D005,
   TuneOcrUncertainCharacters = 0x1B02D006,
+  TuneOcrOptionA = 0x1B02D007,
   TuneOcrBusyBackground = 0x1B02D008,
   TuneOcrUpperCase = 0x1B02D009,
   TuneOcrSingleLines = 0x1B02D00A,
+  TuneX1Enable = 0x1B02E001,
+  TuneX1MinSpan = 0x1B02E002,
+  TuneX1MaxSpan = 0x1B02E003,
+  TuneX1MinElements = 0x1B02E004,
+  TuneX1MaxElements = 0x1B02E005,
+  TuneX1OptionC = 0x1B02E006,
+  TuneX1OptionA = 0x1B02E007,
+  TuneX1OptionB = 0x1B02E008,
   TuneNec25 = 0x1B02F001,
   TuneGridMatrixEnable = 0x1B031001,
   TunePostalMinBars = 0x1B200001,
@@ -345,29 +382,6 @@ enum class MsiCheckMode : int { None = 0, OneSent = 1, TwoSent = 3, OneStripped 
 enum class Gs1Conversion : int { Off = 0, Gs1128 = 1, DataBar = 2, Gs1128Unexpanded = 3, Ean8AsEan13 = 4 };
 enum class DecodeWindowMode : int { Off = 0, AroundCentre = 1, Fixed = 2, Crop = 3 };
 
-// An integer, bytes that stay the caller's, or a callback. Asked for another kind than it holds, it is 0 or empty.
-class SdPropertyValue {
- public:
-  using Callback = std::function<void()>;
-
-  SdPropertyValue(int32_t number = 0) : value_(number) {}  // NOLINT(google-explicit-constructor)
-  explicit SdPropertyValue(ByteView bytes) : value_(std::in_place_type<ByteView>, bytes) {}
-  explicit SdPropertyValue(std::span<uint8_t> buffer) : value_(std::in_place_type<std::span<uint8_t>>, buffer) {}
-  explicit SdPropertyValue(Callback callback) : value_(std::move(callback)) {}
-
-  int32_t Number() const { return As<int32_t>(); }
-  ByteView ReadOnlyBytes() const { return As<ByteView>(); }
-  std::span<uint8_t> Buffer() const { return As<std::span<uint8_t>>(); }
-  Callback Function() const { return As<Callback>(); }
-
- private:
-  template <typename Kind>
-  Kind As() const {
-    const Kind* held = std::get_if<Kind>(&value_);
-    return held != nullptr ? *held : Kind{};
-  }
-
-  std::variant<int32_t, ByteView, std::span<uint8_t>, Callback> value_;
-};
+using SdPropertyValue = PropertyValue;
 
 }  // namespace kestro

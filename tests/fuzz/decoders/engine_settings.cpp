@@ -6,6 +6,7 @@
 #include "decoders/corvexa/core/menu.h"
 #include "decoders/fastlinear/fast_linear.h"
 #include "decoders/fastlinear/settings/property_table.h"
+#include "decoders/integrated/core/api/property_table.h"
 
 namespace kestro {
 namespace {
@@ -117,6 +118,35 @@ void ChooseFastLinearSettings(Choices& choices) {
   for (int changes = choices.Below(kMostChanges); changes > 0; --changes) {
     const FldProperty id = choices.Among(fld::kProperties).id;
     FldSetProperty(id, ChooseValue(choices));
+  }
+}
+
+void ChooseIntegratedSettings(IntgHandle handle, Choices& choices) {
+  using enum IntgPropertyId;
+  constexpr std::pair<IntgPropertyId, int32_t> kOn[] = {
+      {CodabarEnable, 1},     {Code128Enable, 3},
+      {CodablockFEnable, 1},  {Code39Enable, 1},
+      {CodablockAEnable, 1},  {TriopticEnable, 1},
+      {DataMatrixEnable, 3},  {Interleaved25Enable, 1},
+      {MaxiCodeEnable, 127},  {Pdf417Enable, 1},
+      {MicroPdf417Enable, 1}, {QrEnable, 15},
+      {UpcEanEnable, 1},      {Code93Enable, 1},
+      {AztecEnable, 3},       {DataBarEnable, 31},
+      {Composite, 3},         {Iata25Enable, 1},
+      {Straight25Enable, 1},  {MsiEnable, 1},
+      {Code11Enable, 1},      {Matrix25Enable, 1},
+      {TelepenEnable, 1},     {Nec25Enable, 1},
+      {OcrEnable, 3},         {ChinaPostEnable, 1},
+      {KoreaPostEnable, 1},   {HanXinEnable, 3},
+      {XfEnable, 1},          {PostalSelection, static_cast<int32_t>(0x88002081)},
+      {Diagonals, 1},
+  };
+  for (const auto& [id, value] : kOn) IntgSetProperty(handle, id, value);
+  for (int changes = choices.Below(kMostChanges); changes > 0; --changes) {
+    const PropertyRow& row = choices.Among(kPropertyTable);
+    if (row.kind == PropertyKind::Number || row.kind == PropertyKind::Word) {
+      IntgSetProperty(handle, row.id, choices.OneIn(4) ? -ChooseValue(choices) : ChooseValue(choices));
+    }
   }
 }
 

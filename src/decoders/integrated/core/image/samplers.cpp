@@ -1,0 +1,308 @@
+#include "decoders/integrated/core/image/samplers.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "decoders/integrated/core/math/wrap.h"
+
+namespace kestro {
+
+constexpr std::array<std::array<int32_t, 4>, 16> kCubicWeights = {{
+    {0, 65536, 0, 0},
+    {-2027, 65168, 2647, -252},
+    {-3485, 63659, 5948, -585},
+    {-4427, 61073, 9893, -1003},
+    {-4920, 57514, 14445, -1503},
+    {-5040, 53122, 19528, -2073},
+    {-4867, 48064, 25032, -2693},
+    {-4477, 42528, 30817, -3331},
+    {-3944, 36712, 36712, -3944},
+    {-3331, 30817, 42528, -4477},
+    {-2693, 25032, 48064, -4867},
+    {-2073, 19528, 53122, -5040},
+    {-1503, 14445, 57514, -4920},
+    {-1003, 9893, 61073, -4427},
+    {-585, 5948, 63659, -3485},
+    {-252, 2647, 65168, -2027},
+}};
+
+const std::array<std::array<int32_t, 4>, 16> kIntgCubicWeightsRow = kCubicWeights;
+
+namespace {
+
+// The column weights are the row weights divided by four, halves rounded away from zero.
+constexpr std::array<std::array<int32_t, 4>, 16> QuarterWeights(const std::array<std::array<int32_t, 4>, 16>& row) {
+  std::array<std::array<int32_t, 4>, 16> column{};
+  for (int phase = 0; phase < 16; ++phase) {
+    for (int tap = 0; tap < 4; ++tap) {
+      const int32_t w = row[phase][tap];
+      column[phase][tap] = w >= 0 ? (w + 2) / 4 : -((-w + 2) / 4);
+    }
+  }
+  return column;
+}
+
+}  // namespace
+
+const std::array<std::array<int32_t, 4>, 16> kIntgCubicWeightsColumn = QuarterWeights(kCubicWeights);
+static_assert(QuarterWeights(kCubicWeights)[5] == std::array<int32_t, 4>{-1260, 13281, 4882, -518});
+static_assert(QuarterWeights(kCubicWeights)[12] == std::array<int32_t, 4>{-376, 3611, 14379, -1230});
+
+namespace {
+
+constexpr int32_t kFraction = kIntgQ10One - 1;
+constexpr int kRowWeightRound = 2048;  // the row sums drop 12 bits
+constexpr int kPhaseShift = 6;         // bits of the q10 position below the sixteenth-pixel phase
+
+// A position in 1/1024 pixel.
+struct Q10 {
+  int64_t x;
+  int64_t y;
+};
+
+Q10 FromFixed(IntgPoint p) { return {p.x >> 2, p.y >> 2}; }
+Q10 FromFloat(IntgPointF p) { return {SaturatingTrunc(p.x * 1024.0f), SaturatingTrunc(p.y * 1024.0f)}; }
+Q10 Offset(Q10 p, int32_t d) { return {p.x + d, p.y + d}; }
+
+const uint8_t* Row(const ImageDescriptor& image, int32_t y) {
+  return image.pixels + static_cast<int64_t>(static_cast<uint32_t>(y) & image.rowMask) * image.stride;
+}
+
+// The floor of the bilinear value at (x, y) in 1/1024 pixel, which the caller keeps a pixel inside the image.
+int32_t Bilinear(const ImageDescriptor& image, int32_t x, int32_t y) {
+  const int32_t cx = x >> kIntgQ10Bits;
+  const int32_t cy = y >> kIntgQ10Bits;
+  const int32_t fx = x & kFraction;
+  const int32_t fy = y & kFraction;
+  const uint8_t* above = Row(image, cy) + cx;
+  const uint8_t* below = Row(image, cy + 1) + cx;
+  const int32_t p00 = above[0];
+  const int32_t p01 = above[1];
+  const int32_t p10 = below[0];
+  const int32_t p11 = below[1];
+  return ((p00 << 20) + ((fy * (p10 - p00) + fx * (p01 - p00)) << 10) + fy * (fx * (p11 - p10 - p01 + p00))) >> 20;
+}
+
+// Grey x 256, clamped below at 0; the caller keeps the 4 x 4 neighbourhood inside the image.
+int32_t Bicubic(const ImageDescriptor& image, int32_t x, int32_t y) {
+  const int32_t cx = x >> kIntgQ10Bits;
+  const int32_t cy = y >> kIntgQ10Bits;
+  const auto& h = kIntgCubicWeightsRow[(x >> kPhaseShift) & 15];
+  const auto& v = kIntgCubicWeightsColumn[(y >> kPhaseShift) & 15];
+  int32_t sum = 0;
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t* p = Row(image, cy - 1 + i) + cx - 1;
+    const int32_t r = kRowWeightRound + h[0] * p[0] + h[1] * p[1] + h[2] * p[2] + h[3] * p[3];
+    sum += v[i] * (r >> 12);
+  }
+  return sum < 0 ? 0 : sum >> kIntgQ10Bits;
+}
+
+int32_t Nearest(const ImageDescriptor& image, int32_t x, int32_t y) {
+  return IntgPixel(image, x >> kIntgQ10Bits, y >> kIntgQ10Bits);
+}
+
+bool Fits(Q10 p) {
+  constexpr int64_t kLow = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
+  return p.x >= kLow && p.x <= kHigh && p.y >= kLow && p.y <= kHigh;
+}
+
+// What a method needs of the image: its window for whole lines, its own test per sample, its value, and the value
+// its off-image samples start from.
+struct BilinearMethod {
+  static bool Outside(const ImageDescriptor& image, int32_t x, int32_t y) { return IntgOutsideImage10(image, x, y); }
+  static bool Accepted(const ImageDescriptor& image, int32_t cx, int32_t cy) {
+    return cx >= image.xMin && cx < image.xMax - 1 && (!image.checkRows || (cy >= image.yMin && cy < image.yMax - 1));
+  }
+  static int32_t Value(const ImageDescriptor& image, int32_t x, int32_t y) { return Bilinear(image, x, y); }
+  static constexpr int32_t kDarkestStart = 256;
+};
+
+struct NearestMethod {
+  static bool Outside(const ImageDescriptor& image, int32_t x, int32_t y) { return IntgOutsideImage10(image, x, y); }
+  static bool Accepted(const ImageDescriptor& image, int32_t cx, int32_t cy) {
+    return cx >= image.xMin && cx <= image.xMax && (!image.checkRows || (cy >= image.yMin && cy <= image.yMax));
+  }
+  static int32_t Value(const ImageDescriptor& image, int32_t x, int32_t y) { return Nearest(image, x, y); }
+  static constexpr int32_t kDarkestStart = 256;
+};
+
+struct BicubicMethod {
+  static bool Outside(const ImageDescriptor& image, int32_t x, int32_t y) {
+    return IntgOutsideBicubicWindow(image, x, y);
+  }
+  static bool Accepted(const ImageDescriptor& image, int32_t cx, int32_t cy) {
+    return cx - 1 > image.xMin && cx + 1 < image.xMax &&
+           (!image.checkRows || (cy - 1 > image.yMin && cy + 1 < image.yMax));
+  }
+  static int32_t Value(const ImageDescriptor& image, int32_t x, int32_t y) { return Bicubic(image, x, y); }
+  static constexpr int32_t kDarkestStart = std::numeric_limits<int32_t>::max();
+};
+
+// A whole line: untested when both ends lie in the window (a straight line between them stays inside), zeros when
+// both lie outside, and otherwise tested sample by sample, the rejected ones taking the darkest accepted value.
+template <typename Method>
+void SampleAlong(const ImageDescriptor& image, Q10 start, Q10 step, std::span<int32_t> out) {
+  const int n = static_cast<int>(out.size());
+  if (n == 0) return;
+  const Q10 last{start.x + step.x * (n - 1), start.y + step.y * (n - 1)};
+  const auto outside = [&](Q10 p) {
+    return !Fits(p) || Method::Outside(image, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
+  };
+  const int ends = outside(start) + outside(last);
+  if (ends == 2) {
+    std::fill(out.begin(), out.end(), 0);
+    return;
+  }
+  if (ends == 0) {
+    // Every position lies between the two ends, so none leaves 32 bits.
+    int32_t x = static_cast<int32_t>(start.x);
+    int32_t y = static_cast<int32_t>(start.y);
+    const int32_t dx = static_cast<int32_t>(step.x);
+    const int32_t dy = static_cast<int32_t>(step.y);
+    for (int i = 0; i < n; ++i, x = WrapAdd(x, dx), y = WrapAdd(y, dy)) out[i] = Method::Value(image, x, y);
+    return;
+  }
+  constexpr int32_t kRejected = -1;
+  int32_t darkest = Method::kDarkestStart;
+  for (int i = 0; i < n; ++i) {
+    const Q10 p{start.x + step.x * i, start.y + step.y * i};
+    if (!Fits(p) || !Method::Accepted(image, static_cast<int32_t>(p.x >> kIntgQ10Bits),
+                                      static_cast<int32_t>(p.y >> kIntgQ10Bits))) {
+      out[i] = kRejected;
+      continue;
+    }
+    out[i] = Method::Value(image, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
+    darkest = std::min(darkest, out[i]);
+  }
+  std::replace(out.begin(), out.end(), kRejected, darkest);
+}
+
+}  // namespace
+
+int32_t IntgSampleBilinear(const ImageDescriptor& image, IntgPoint p) {
+  const int32_t x = p.x >> 2;
+  const int32_t y = p.y >> 2;
+  return IntgOutsideImage10(image, x, y) ? 0 : Bilinear(image, x, y);
+}
+
+int32_t IntgSampleNearest(const ImageDescriptor& image, IntgPoint p) {
+  const int32_t x = (p.x >> 2) + kIntgQ10One / 2;
+  const int32_t y = (p.y >> 2) + kIntgQ10One / 2;
+  return IntgOutsideImage10(image, x, y) ? 0 : Nearest(image, x, y);
+}
+
+int32_t IntgSampleBicubic(const ImageDescriptor& image, IntgPoint p) {
+  const int32_t x = WrapAdd(p.x, 32) >> 2;
+  const int32_t y = WrapAdd(p.y, 32) >> 2;
+  return IntgOutsideBicubicWindow(image, x, y) ? 0 : Bicubic(image, x, y);
+}
+
+int32_t IntgSampleBicubicF(const ImageDescriptor& image, IntgPointF p) {
+  const Q10 q = Offset(FromFloat(p), 32);
+  if (!Fits(q)) return 0;
+  const int32_t x = static_cast<int32_t>(q.x);
+  const int32_t y = static_cast<int32_t>(q.y);
+  return IntgOutsideBicubicWindow(image, x, y) ? 0 : Bicubic(image, x, y);
+}
+
+void IntgSampleLine(const ImageDescriptor& image, IntgPoint start, IntgPoint step, std::span<int32_t> out) {
+  SampleAlong<BilinearMethod>(image, FromFixed(start), FromFixed(step), out);
+}
+
+void IntgSampleLineNearest(const ImageDescriptor& image, IntgPoint start, IntgPoint step, std::span<int32_t> out) {
+  SampleAlong<NearestMethod>(image, Offset(FromFixed(start), kIntgQ10One / 2), FromFixed(step), out);
+}
+
+void IntgSampleLineBicubic(const ImageDescriptor& image, IntgPoint start, IntgPoint step, std::span<int32_t> out) {
+  SampleAlong<BicubicMethod>(image, {(int64_t{start.x} + 32) >> 2, (int64_t{start.y} + 32) >> 2}, FromFixed(step), out);
+}
+
+void IntgSampleLineF(const ImageDescriptor& image, IntgPointF start, IntgPointF step, std::span<int32_t> out) {
+  SampleAlong<BilinearMethod>(image, FromFloat(start), FromFloat(step), out);
+}
+
+void IntgSampleLineNearestF(const ImageDescriptor& image, IntgPointF start, IntgPointF step, std::span<int32_t> out) {
+  SampleAlong<NearestMethod>(image, Offset(FromFloat(start), kIntgQ10One / 2), FromFloat(step), out);
+}
+
+void IntgSampleLineBicubicF(const ImageDescriptor& image, IntgPointF start, IntgPointF step, std::span<int32_t> out) {
+  SampleAlong<BicubicMethod>(image, Offset(FromFloat(start), 32), FromFloat(step), out);
+}
+
+int IntgSampleSegment(const ImageDescriptor& image, IntgPoint a, IntgPoint b, std::span<int32_t> out) {
+  const int32_t dx = b.x - a.x;
+  const int32_t dy = b.y - a.y;
+  const int n =
+      std::min<int64_t>(std::max(std::abs(int64_t{dx}), std::abs(int64_t{dy})) + 1, static_cast<int64_t>(out.size()));
+  IntgSampleSegmentSteps(image, a.x, a.y, dx, dy, out.first(n));
+  return n;
+}
+
+void IntgSampleSegmentSteps(const ImageDescriptor& image, int32_t x, int32_t y, int32_t dx, int32_t dy,
+                            std::span<int32_t> out) {
+  if (out.empty()) return;
+  const auto direct = [&](int32_t px, int32_t py) {
+    return static_cast<int32_t>(image.pixels[static_cast<int64_t>(py) * image.stride + px]);
+  };
+  const auto sign = [](int32_t v) { return v > 0 ? 1 : -1; };
+  if (dx == 0 && dy == 0) {
+    std::fill(out.begin(), out.end(), direct(x, y));
+    return;
+  }
+  if (dx == 0) return IntgReadColumnStep(image, x, y, sign(dy), out);
+  if (dy == 0) return IntgReadRowStep(image, x, y, sign(dx), out);
+  // One pixel per step along the major axis, blending the pixel beside it along the minor axis by the fraction
+  // the line has moved across.
+  const bool alongX = std::abs(dx) > std::abs(dy);
+  const int32_t major = alongX ? std::abs(dx) : std::abs(dy);
+  const int32_t minor = alongX ? std::abs(dy) : std::abs(dx);
+  const int32_t fraction = static_cast<int32_t>((int64_t{minor} << kIntgQ10Bits) / major);
+  const int32_t mx = alongX ? sign(dx) : 0;
+  const int32_t my = alongX ? 0 : sign(dy);
+  const int32_t nx = alongX ? 0 : sign(dx);
+  const int32_t ny = alongX ? sign(dy) : 0;
+  int32_t px = x;
+  int32_t py = y;
+  out[0] = direct(px, py);
+  int32_t a = fraction;
+  for (size_t i = 1; i < out.size(); ++i) {
+    px += mx;
+    py += my;
+    out[i] = ((kIntgQ10One - a) * direct(px, py) + a * direct(px + nx, py + ny)) >> kIntgQ10Bits;
+    a += fraction;
+    if (a > kIntgQ10One) {
+      a -= kIntgQ10One;
+      px += nx;
+      py += ny;
+    }
+  }
+}
+
+void IntgClipPointToBox(IntgPoint& p, IntgPoint q, IntgPoint lo, IntgPoint hi) {
+  // Moves p along the line to q onto the bound it passes: first in x, then in y.
+  const auto clip = [](int32_t& along, int32_t& across, int32_t qAlong, int32_t qAcross, int32_t bound) {
+    if (along != qAlong) {
+      across += static_cast<int32_t>(int64_t{along - bound} * (qAcross - across) / (along - qAlong));
+    }
+    along = bound;
+  };
+  if (p.x < lo.x) {
+    clip(p.x, p.y, q.x, q.y, lo.x);
+  } else if (p.x > hi.x) {
+    clip(p.x, p.y, q.x, q.y, hi.x);
+  }
+  if (p.y < lo.y) {
+    clip(p.y, p.x, q.y, q.x, lo.y);
+  } else if (p.y > hi.y) {
+    clip(p.y, p.x, q.y, q.x, hi.y);
+  }
+}
+
+void IntgClipLineToImage(const ImageDescriptor& image, IntgPoint& a, IntgPoint b) {
+  IntgClipPointToBox(a, b, {1, 1}, {image.xMax - 1, image.yMax - 1});
+}
+
+}  // namespace kestro

@@ -1,0 +1,32 @@
+// Profiles summed over several parallel lines, for bars that are noisy or printed thin.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "decoders/integrated/core/image/image.h"
+#include "decoders/integrated/core/math/point.h"
+
+namespace kestro {
+
+inline constexpr int kIntgMaxSwathSamples = 5000;
+
+// The line from start in steps of step into out; when width > 5, plus the line 2.5 pixels to its side. out.size()
+// is at most kIntgMaxSwathSamples.
+void IntgAddParallelProfile(const ImageDescriptor& image, int width, bool bicubic, IntgPointF start, IntgPointF step,
+                            std::span<int32_t> out);
+
+struct IntgSwath {
+  int width = 0;         // above 5: the output doubles, as from two lines
+  bool fine = false;     // output in grey x 256
+  IntgPointF start;      // pixels
+  IntgPointF step;       // between output samples
+  IntgPointF across;     // direction of the side lines; only its direction counts
+  int pairs = 0;         // lines on each side, a pixel apart
+  bool sharpen = false;  // filter by the step length: sharpen short steps, smooth long ones
+};
+
+// The mean of 2 pairs + 1 lines, sampled at whole or half pixels and resampled onto the output step.
+void IntgSampleSwathF(const ImageDescriptor& image, const IntgSwath& swath, std::span<int32_t> out);
+
+}  // namespace kestro

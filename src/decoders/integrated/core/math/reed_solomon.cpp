@@ -1,0 +1,296 @@
+#include "decoders/integrated/core/math/reed_solomon.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace kestro {
+
+namespace {
+
+// g(x) = (x + alpha)(x + alpha^2) ... (x + alpha^5) over GF(32), lowest coefficient first.
+constexpr int kGf32GeneratorDegree = 5;
+
+std::array<int32_t, kGf32GeneratorDegree + 1> MakeGf32Generator() {
+  std::array<int32_t, kGf32GeneratorDegree + 1> g{1};
+  for (int root = 1; root <= kGf32GeneratorDegree; ++root) {
+    const int alpha = kGf32.Power(root);
+    for (int i = root; i >= 1; --i) g[i] = g[i - 1] ^ kGf32.Multiply(g[i], alpha);
+    g[0] = kGf32.Multiply(g[0], alpha);
+  }
+  return g;
+}
+const std::array<int32_t, kGf32GeneratorDegree + 1> kGf32Generator = MakeGf32Generator();
+
+const std::array<IntgGaloisField, kIntgFieldCount> kFields = {{
+    {&kGf256, false, {}},
+    {&kGf64, false, {}},
+    {&kGf256Qr, true, {}},
+    {&kGf16, false, {}},
+    {&kGf1024, false, {}},
+    {&kGf4096, false, {}},
+    {&kGf32, false, kGf32Generator},
+    {&kGf256HanXin, false, {}},
+    {&kGf16, false, {}},
+}};
+
+}  // namespace
+
+std::optional<IntgGaloisField> IntgSelectGaloisField(int n) {
+  if (n < 0 || n >= kIntgFieldCount) return std::nullopt;
+  return kFields[n];
+}
+
+const IntgGaloisField& IntgGetGaloisField(IntgFieldId id) { return kFields[static_cast<int>(id)]; }
+
+int32_t IntgGfMul(const IntgGaloisField& gf, int32_t a, int32_t b) { return gf.field->Multiply(a, b); }
+
+int32_t IntgGfPolyEval(const IntgGaloisField& gf, std::span<const int32_t> p, int32_t e, int32_t degree) {
+  const int32_t x = gf.field->Power(e);
+  int32_t value = 0;
+  for (int32_t i = std::min<int32_t>(degree, static_cast<int32_t>(p.size()) - 1); i >= 0; --i) {
+    value = gf.field->Multiply(value, x) ^ p[i];
+  }
+  return value;
+}
+
+namespace {
+
+// Polynomials over the field, lowest coefficient first.
+using Poly = std::vector<int32_t>;
+
+class RsDecoder {
+ public:
+  RsDecoder(const GaloisField& field, bool rootsFromZero, std::span<int32_t> words, int nCheck)
+      : f_(field), rootsFromZero_(rootsFromZero), words_(words), nCheck_(nCheck) {}
+
+  IntgRsOutcome Run() {
+    if (!WordsValid()) return {kIntgRsInvalidWord, 0};
+    const int erasures = CollectErasures();
+    if (erasures > nCheck_) return Fail(kIntgRsTooManyErrors);
+    ComputeSyndromes();
+    const int errata = FindLocator(erasures);
+    if (errata == 0) return {0, erasures};
+    if (nCheck_ < 2 * errata - erasures) return Fail(kIntgRsTooManyErrors);
+    if (!FindPositions(errata)) return Fail(kIntgRsLocatorRootsMissing);
+    CorrectPositions();
+    return {static_cast<int>(positions_.size()), erasures};
+  }
+
+ private:
+  // A block that cannot be corrected is handed back as it came, erasures marked.
+  IntgRsOutcome Fail(int status) {
+    for (const int i : erasurePositions_) words_[i] = -1;
+    return {status, static_cast<int>(erasurePositions_.size())};
+  }
+
+  bool WordsValid() const {
+    const int n = static_cast<int>(words_.size());
+    if (n > kIntgRsMaxWords || n > f_.Order() || nCheck_ < 0 || nCheck_ > n) return false;
+    return std::all_of(words_.begin(), words_.end(), [&](int32_t v) { return v >= -1 && v < f_.Size(); });
+  }
+
+  int CollectErasures() {
+    for (int i = 0; i < static_cast<int>(words_.size()); ++i) {
+      if (words_[i] != -1) continue;
+      words_[i] = 0;
+      erasurePositions_.push_back(i);
+      erasureLocators_.push_back(f_.Power(i));
+    }
+    return static_cast<int>(erasureLocators_.size());
+  }
+
+  // S_k = c(alpha^(k - first)), k = 1 .. nCheck; syndromes_[0] is unused.
+  void ComputeSyndromes() {
+    syndromes_.assign(nCheck_ + 1, 0);
+    for (int k = 1; k <= nCheck_; ++k) {
+      const int x = f_.Power(k - (rootsFromZero_ ? 1 : 0));
+      int32_t value = 0;
+      for (int i = static_cast<int>(words_.size()) - 1; i >= 0; --i) value = f_.Multiply(value, x) ^ words_[i];
+      syndromes_[k] = value;
+    }
+  }
+
+  static Poly TimesZ(const Poly& p) {
+    Poly q(p.size() + 1, 0);
+    std::copy(p.begin(), p.end(), q.begin() + 1);
+    return q;
+  }
+
+  // Berlekamp-Massey from the erasure locator; answers the number of errata, the locator's degree.
+  int FindLocator(int erasures) {
+    locator_ = {1};
+    for (const int x : erasureLocators_) {
+      Poly next(locator_.size() + 1, 0);
+      for (size_t i = 0; i < locator_.size(); ++i) {
+        next[i] ^= locator_[i];
+        next[i + 1] ^= f_.Multiply(locator_[i], x);
+      }
+      locator_ = std::move(next);
+    }
+    Poly correction = locator_;
+    int length = erasures;
+    for (int r = erasures + 1; r <= nCheck_; ++r) {
+      int32_t d = 0;
+      for (int i = 0; i < static_cast<int>(locator_.size()) && i < r; ++i) {
+        d ^= f_.Multiply(locator_[i], syndromes_[r - i]);
+      }
+      if (d == 0) {
+        correction = TimesZ(correction);
+        continue;
+      }
+      const Poly shifted = TimesZ(correction);
+      Poly next = locator_;
+      if (next.size() < shifted.size()) next.resize(shifted.size(), 0);
+      for (size_t i = 0; i < shifted.size(); ++i) next[i] ^= f_.Multiply(d, shifted[i]);
+      if (2 * length < r + erasures) {
+        correction = locator_;
+        for (int32_t& c : correction) c = f_.Divide(c, d);
+        length = r + erasures - length;
+      } else {
+        correction = shifted;
+      }
+      locator_ = std::move(next);
+    }
+    locator_.resize(length + 1, 0);
+    return length;
+  }
+
+  // Chien search: position j is in error where the locator vanishes at alpha^-j.
+  bool FindPositions(int errata) {
+    for (int j = 0; j < static_cast<int>(words_.size()); ++j) {
+      const int x = f_.Power(-j);
+      int32_t value = 0;
+      for (int i = static_cast<int>(locator_.size()) - 1; i >= 0; --i) value = f_.Multiply(value, x) ^ locator_[i];
+      if (value == 0) positions_.push_back(j);
+    }
+    return static_cast<int>(positions_.size()) == errata;
+  }
+
+  // Forney, with the evaluator (1 + S_1 z + S_2 z^2 + ...) x locator(z) up to the locator's degree.
+  void CorrectPositions() {
+    const int degree = static_cast<int>(locator_.size()) - 1;
+    Poly evaluator(degree + 1, 0);
+    for (int i = 0; i <= degree; ++i) {
+      for (int k = 0; k <= i && k <= nCheck_; ++k) {
+        const int32_t s = k == 0 ? 1 : syndromes_[k];
+        evaluator[i] ^= f_.Multiply(s, locator_[i - k]);
+      }
+    }
+    for (const int j : positions_) {
+      const int inverse = f_.Power(-j);
+      int32_t numerator = 0;
+      for (int i = degree; i >= 0; --i) numerator = f_.Multiply(numerator, inverse) ^ evaluator[i];
+      int32_t denominator = 1;
+      for (const int other : positions_) {
+        if (other != j) denominator = f_.Multiply(denominator, 1 ^ f_.Power(other - j));
+      }
+      int32_t error = f_.Divide(numerator, denominator);
+      // With roots from alpha^0 the syndromes carry one power of the locator less.
+      if (rootsFromZero_) error = f_.Multiply(error, f_.Power(j));
+      words_[j] ^= error;
+    }
+  }
+
+  const GaloisField& f_;
+  bool rootsFromZero_;
+  std::span<int32_t> words_;
+  int nCheck_;
+  std::vector<int> erasurePositions_;
+  std::vector<int> erasureLocators_;
+  Poly syndromes_;
+  Poly locator_;
+  std::vector<int> positions_;
+};
+
+}  // namespace
+
+IntgRsOutcome IntgRsDecode(const IntgGaloisField& gf, std::span<int32_t> codewords, int nCheck) {
+  return RsDecoder(*gf.field, gf.rootsFromZero, codewords, nCheck).Run();
+}
+
+void IntgRsEncode(const IntgGaloisField& gf, std::span<int32_t> codewords, int nData) {
+  // Transmission order: the first data word is the highest coefficient, and the remainder follows it.
+  const int degree = static_cast<int>(gf.generator.size()) - 1;
+  if (degree < 1 || nData < 0 || static_cast<int>(codewords.size()) < nData + degree + 1) return;
+  std::span<int32_t> check = codewords.subspan(nData, degree + 1);
+  std::fill(check.begin(), check.end(), 0);
+  for (int i = 0; i < nData; ++i) {
+    const int32_t feedback = codewords[i] ^ check[0];
+    for (int k = 0; k < degree - 1; ++k)
+      check[k] = check[k + 1] ^ gf.field->Multiply(feedback, gf.generator[degree - 1 - k]);
+    check[degree - 1] = gf.field->Multiply(feedback, gf.generator[0]);
+  }
+  check[degree] = 0;
+}
+
+namespace {
+
+constexpr int kDmMaxCheckIndex = kIntgDmMaxCodewords - 1;
+constexpr int kDmLargestDataWords = 1558;      // the 144 x 144 symbol, whose check words come in two interleavings
+constexpr int kDmSecondInterleaving = 2;       // its blocks 0..7 read their check words two places on
+constexpr int kDmSecondInterleavingTail = -8;  // and blocks 8 and 9 eight places back
+constexpr int kDmTailBlock = 8;
+
+int BlockQuality(int corrected, int checkWords) { return 100 - 200 * corrected / (checkWords + 1); }
+
+struct Interleaved {
+  IntgDmBlockOutcome outcome;
+  int failedBlock = -1;
+};
+
+// Corrects every block with the check words of block b at dataWords + b + B k + offset, writing each back as it
+// goes; stops at the first block that fails.
+Interleaved DecodeInterleaved(int blocks, int dataWords, int checkWords, std::span<int32_t> codewords, int offset) {
+  const IntgGaloisField& gf = IntgGetGaloisField(IntgFieldId::DataMatrix);
+  const int perBlock = checkWords / blocks;
+  Interleaved result;
+  IntgDmBlockOutcome& outcome = result.outcome;
+  std::vector<int32_t> block;
+  std::vector<int> dataIndex;
+  for (int b = 0; b < blocks; ++b) {
+    if (b == kDmTailBlock && offset != 0) offset = kDmSecondInterleavingTail;
+    block.clear();
+    dataIndex.clear();
+    for (int i = b; i < dataWords; i += blocks) {
+      dataIndex.push_back(i);
+      block.push_back(codewords[i]);
+    }
+    for (int j = b; j < checkWords; j += blocks) {
+      const int index = dataWords + j + offset;
+      if (index > kDmMaxCheckIndex || index < 0 || index >= static_cast<int>(codewords.size())) return {};
+      block.push_back(codewords[index]);
+    }
+    std::reverse(block.begin(), block.end());
+    const IntgRsOutcome r = IntgRsDecode(gf, block, perBlock);
+    if (r.status < 0) return {.failedBlock = b};
+    std::reverse(block.begin(), block.end());
+    for (size_t k = 0; k < dataIndex.size(); ++k) codewords[dataIndex[k]] = block[k];
+    outcome.correctedCount += r.status;
+    outcome.quality = std::min(outcome.quality, BlockQuality(r.status, perBlock));
+  }
+  outcome.corrected = true;
+  return result;
+}
+
+}  // namespace
+
+IntgDmBlockOutcome IntgDecodeDataMatrixBlocks(int blocks, int dataWords, int checkWords, std::span<int32_t> codewords) {
+  const int total = dataWords + checkWords;
+  if (blocks <= 0 || dataWords < 0 || checkWords < 0 || total > static_cast<int>(codewords.size())) return {};
+  if (blocks == 1) {
+    std::span<int32_t> words = codewords.first(total);
+    std::reverse(words.begin(), words.end());
+    const IntgRsOutcome r = IntgRsDecode(IntgGetGaloisField(IntgFieldId::DataMatrix), words, checkWords);
+    std::reverse(words.begin(), words.end());
+    const bool blank = std::all_of(words.begin(), words.end(), [](int32_t v) { return v == 0; });
+    if (r.status < 0 || blank) return {};
+    return {.corrected = true, .correctedCount = r.status, .quality = BlockQuality(r.status, checkWords)};
+  }
+  // Only a failure of the very first block can mean the other interleaving; nothing has been written back then.
+  const Interleaved first = DecodeInterleaved(blocks, dataWords, checkWords, codewords, 0);
+  if (first.outcome.corrected || first.failedBlock != 0 || dataWords != kDmLargestDataWords) return first.outcome;
+  return DecodeInterleaved(blocks, dataWords, checkWords, codewords, kDmSecondInterleaving).outcome;
+}
+
+}  // namespace kestro

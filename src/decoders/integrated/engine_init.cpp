@@ -1,0 +1,24 @@
+// The one place where engine I is put together: its sub-engines, its vote table's keeping, then its settings. The OCR
+// sub-engine comes with the decoders' entries.
+#include "decoders/integrated/core/locate/grid_scan.h"
+#include "decoders/integrated/core/locate/row_scan.h"
+#include "decoders/integrated/core/locate/scan_pattern.h"
+#include "decoders/integrated/core/locate/texture.h"
+#include "decoders/integrated/core/pdf417/vote_table.h"
+#include "decoders/integrated/core/session/entries.h"
+#include "decoders/integrated/core/session/session.h"
+
+namespace kestro {
+
+void IntgEngineInit() {
+  IntgGlobalContext& global = IntgGlobal();
+  global.subEngines = {
+
+  };
+  IntgEntries().resetVotes = IntgVoteTableReset;
+  IntgEntries().ageVotes = IntgVoteTableAge;
+  global.settings.SetEngineDefaults();
+  global.initialised = true;
+}
+
+}  // namespace kestro
