@@ -13,7 +13,10 @@ namespace kestro {
 void IntgEngineInit() {
   IntgGlobalContext& global = IntgGlobal();
   global.subEngines = {
-
+      .scanPattern = &kIntgScanPatternSubEngine,
+      .horizontalScan = &kIntgHorizontalScanSubEngine,
+      .texture = &kIntgPeriodicTextureSubEngine,
+      .gridScan = &kIntgGridScanSubEngine,
   };
   IntgEntries().resetVotes = IntgVoteTableReset;
   IntgEntries().ageVotes = IntgVoteTableAge;
