@@ -227,6 +227,8 @@ void ConfigureTrackers(IntgUpcEanState& s, IntgDecodeContext& ctx) {
     s.trackers[kUpcAddOnSearchTracker].sampleCount = kLongAddOnSamples;
     s.trackers[kUpcAddOnSearchTracker].profileLength = kLongAddOnProfile;
   }
+  // The centre guard begins with a space where a character begins with a bar.
+  s.trackers[kUpcCentreGuardTracker].defaultFirstEdge = 0;
   s.latticeBuffers.Attach(s.trackers[kUpcLatticeTracker]);
   s.outerGuardBuffers.Attach(s.trackers[kUpcOuterGuardTracker]);
   s.upcEEndBuffers.Attach(s.trackers[kUpcEEndGuardTracker]);
