@@ -8,6 +8,7 @@
 #include "decoders/integrated/core/session/report.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/core/track/lattice.h"
+#include "decoders/integrated/core/track/outline.h"
 #include "decoders/integrated/core/track/symbol_extent.h"
 #include "decoders/integrated/core/track/track_line.h"
 #include "decoders/integrated/linear/upc_ean/decode.h"
@@ -309,10 +310,80 @@ bool ReadSymbol(IntgUpcEanState& s) {
   return ConfirmRows(s);
 }
 
+// ---- The outline, from which a linked 2D component would be searched ----
+
+struct SidePass {
+  int columnFromLeft, columnFromRight;
+  int digitFromLeft, digitFromRight;
+  float offset;  // modules
+  bool sideFlag, endFlag;
+};
+
+constexpr SidePass kTwelveDigitPasses[] = {
+    {11, 3, 9, 2, -3, true, false}, {8, 6, 6, 5, 1, true, false}, {1, 13, 0, 11, -3, true, true}};
+constexpr SidePass kEan8Passes[] = {
+    {6, 4, 4, 3, -3, false, false}, {3, 7, 2, 5, -1, true, true}, {1, 9, 0, 7, -7, false, true}};
+constexpr SidePass kUpcEPasses[] = {{4, 4, 3, 3, 0, false, true}, {1, 1, 0, 0, -3, true, true}};
+
+struct CompositeLevels {
+  int32_t twelveDigits = 4, upcE = 2, ean8 = 3;
+};
+constexpr int32_t kCompositeFlags = 3;
+constexpr int kOutlineRecords = 3;
+
+void FitOutline(IntgUpcEanState& s) {
+  IntgDecodeContext& ctx = *s.ctx;
+  const Kind kind = s.kind;
+  const int last = IntgUpcLastColumn(kind);
+  const int n = IntgUpcDigitCount(kind);
+  const auto mapped = [&](int digit) { return MappedValue(s.digits[static_cast<size_t>(digit)].value); };
+  IntgOutlineState o;
+  o.phase = IntgOutlinePhase::TraceFromLattice;
+  o.letter = kLetter;
+  o.ctx = &ctx;
+  o.layout = ctx.params->Mirrored();
+  o.lattice = s.cells;
+  o.rowStride = kIntgUpcColumns;
+  o.rowCount = kIntgUpcRows;
+  o.firstColumn = s.fromLeft ? 1 : last;
+  o.lastColumn = s.fromLeft ? last : 1;
+  o.firstColumnValue = mapped(s.fromLeft ? 0 : n - 1);
+  o.lastColumnValue = mapped(s.fromLeft ? n - 1 : 0);
+  o.swapLines = true;  // the first half's lines run towards the outer guard
+  o.moduleCount = upc::kDigitModules;
+  if (!IntgFitQuadSides(o)) return;
+  std::span<const SidePass> passes = kTwelveDigitPasses;
+  int32_t level = CompositeLevels{}.twelveDigits;
+  if (kind == Kind::Ean8) {
+    passes = kEan8Passes;
+    level = CompositeLevels{}.ean8;
+  } else if (IsUpcE(kind)) {
+    passes = kUpcEPasses;
+    level = CompositeLevels{}.upcE;
+  }
+  for (size_t p = 0; p < passes.size(); ++p) {
+    const SidePass& pass = passes[p];
+    o.column = s.fromLeft ? pass.columnFromLeft : pass.columnFromRight;
+    o.expectedValue = mapped(s.fromLeft ? pass.digitFromLeft : pass.digitFromRight);
+    o.firstOffset = pass.offset;
+    o.sideFlag = pass.sideFlag;
+    o.endFlag = pass.endFlag;
+    o.directionFlag = !s.fromLeft;
+    o.output = &ctx.composite.records[static_cast<size_t>(kOutlineRecords - 1 - static_cast<int>(p))];
+    IntgFitQuadSides(o);
+  }
+  if (IsUpcE(kind)) ctx.composite.records[0] = ctx.composite.records[1];
+  ctx.composite.level = level;
+  ctx.composite.flags = kCompositeFlags;
+}
+
 void FinishAndReport(IntgUpcEanState& s) {
   IntgDecodeContext& ctx = *s.ctx;
   IntgScanSegment out;
   IntgMapModuleToImage(ctx, s.digits[static_cast<size_t>(s.lastDigit)].geometry, out, kTopLevelMapping);
+  constexpr int kNoOutlineBit = 0;
+  const IntgSymbologySlot composite = ctx.params->compositeOptions;
+  if (((static_cast<uint32_t>(composite) >> kNoOutlineBit) & 1) == 0) FitOutline(s);  // so never when it is off
   IntgUpcAddFoundRegion(s, 0);
   s.agreement = Agreement(s);
   const Kind main = s.kind;

@@ -113,6 +113,19 @@ TEST_F(UpcEan, ReadsWithEitherCharacterReaderAndEitherFirstLevel) {
   }
 }
 
+TEST_F(UpcEan, FitsTheOutlineForALinkedComponentAndStillReports) {
+  constexpr int32_t kCompositeOn = 3;
+  Set(Id::Composite, kCompositeOn);
+  for (const Case& c : kCases) {
+    const Artwork artwork = Encode({.symbology = c.symbology, .data = c.data, .height = 30});
+    for (const double angle : {0.0, 180.0}) {
+      const auto got = Decode(Photograph(artwork, {.moduleSize = 2.5, .angle = angle}));
+      ASSERT_EQ(got.size(), 1U) << c.data << " at " << angle;
+      EXPECT_EQ(got[0].data, c.text);
+    }
+  }
+}
+
 TEST_F(UpcEan, UpcEAsEightDigitsAndNoAddOnWhenNotSearched) {
   Set(Id::UpcEExpand, 0);
   auto got = Decode(Photograph(Encode({.symbology = BARCODE_UPCE, .data = "0123453", .height = 30})));
