@@ -223,6 +223,50 @@ bool IntgUpcDecodeAddon(IntgUpcEanState& s) {
   return false;
 }
 
+namespace {
+
+constexpr int32_t kSetAside = -7;
+
+// Too few rows for the lattice to outvote a bad one: each row that placed the add-on is read alone, on a row step
+// made from its own cell.
+bool DecodeRowByRow(IntgUpcEanState& s) {
+  std::array<int, kIntgUpcRows> placed{};
+  int count = 0;
+  for (int row = 0; row < kIntgUpcRows; ++row) {
+    IntgTrackCell& cell = s.Cell(row, 1);
+    if (cell.state >= kIntgCellDecoded) {
+      cell.state = kSetAside;
+      placed[static_cast<size_t>(count++)] = row;
+    } else {
+      cell.state = kIntgCellBorder;
+    }
+  }
+  if (count == 0) return false;
+  IntgDecodeContext& ctx = *s.ctx;
+  const IntgLineF step = s.Cell(placed[static_cast<size_t>(count - 1)], 1).step;
+  const float half = 0.5f * static_cast<float>(count);
+  ctx.quad[1] = {0, 0};
+  ctx.quad[0] = {static_cast<int32_t>(half * (step.start.x + step.end.x)),
+                 static_cast<int32_t>(half * (step.start.y + step.end.y))};
+  IntgScanTracker& t = s.Lattice();
+  IntgTrackerInitStep(t);
+  IntgTrackLattice& lattice = t.lattice;
+  for (int i = 0; i < count; ++i) {
+    for (int row = 0; row < kIntgUpcRows; ++row) s.Cell(row, 1).state = kIntgCellUnvisited;
+    const int row = placed[static_cast<size_t>(i)];
+    IntgTrackCell& cell = s.Cell(row, 1);
+    cell.state = kIntgCellDecoded;
+    cell.step = lattice.rowStep;
+    lattice.queue[0] = {1, static_cast<int8_t>(row), 1};
+    lattice.queueCount = 1;
+    s.columnCounts[0] = 1;
+    if (IntgUpcDecodeAddon(s)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int IntgUpcRecollectRows(IntgUpcEanState& s) {
   // Rows of the main symbol's end column that the add-on search has not tried yet come back into play.
   int added = 0;
@@ -270,7 +314,7 @@ void IntgUpcSearchAddOn(IntgUpcEanState& s) {
     IntgUpcClearColumns(s, 1, 5, 6, 8);
     lattice.queueCount = 0;
     const int rows = IntgUpcPlaceAddonTracker(s, lattice.maxPerColumn);
-    if (2 * rows >= lattice.maxPerColumn) read = IntgUpcDecodeAddon(s);
+    read = 2 * rows >= lattice.maxPerColumn ? IntgUpcDecodeAddon(s) : DecodeRowByRow(s);
   }
   lattice.maxPerColumn = rowsBefore;
   lattice.extendSet = false;
