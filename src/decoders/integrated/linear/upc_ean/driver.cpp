@@ -284,13 +284,12 @@ uint8_t Modifier(Kind main, Kind addOn) {
   return letter;
 }
 
-void Report(IntgUpcEanState& s, uint8_t modifier, std::span<const uint8_t> text, IntgResultDetails details,
-            bool cornersFromRows = false) {
+void Report(IntgUpcEanState& s, uint8_t modifier, std::span<const uint8_t> text, IntgResultDetails details) {
   IntgDecodeContext& ctx = *s.ctx;
   IntgResult result;
   result.letter = kLetter;
   result.modifier = modifier;
-  IntgSymbolCornersToResult(ctx, result, cornersFromRows || s.fromLeft ? 0 : 1);
+  IntgSymbolCornersToResult(ctx, result, s.fromLeft ? 0 : 1);
   result.data = text.data();
   result.length = static_cast<int32_t>(text.size());
   result.centreX = s.centre.x;
@@ -378,35 +377,6 @@ void FitOutline(IntgUpcEanState& s) {
   ctx.composite.flags = kCompositeFlags;
 }
 
-constexpr int kUpcEanLatticeCornersBit = 2;
-
-// The reported corners traced from the bar ends at the two end columns, rather than from the scan.
-void CornersFromRows(IntgUpcEanState& s) {
-  const bool upcE = IsUpcE(s.kind);
-  const int last = IntgUpcLastColumn(s.kind);
-  constexpr int kTraceSteps = 14;
-  IntgEdgeTraceSpec first{.slot = 0,
-                          .moduleCount = upc::kDigitModules,
-                          .useEnd = true,
-                          .extendEnd = true,
-                          .extendBy = 3,
-                          .traceSteps = kTraceSteps,
-                          .extendInput = false,
-                          .sameValueOnly = true};
-  IntgEdgeTraceSpec second{.slot = 2,
-                           .moduleCount = upc::kDigitModules,
-                           .useEnd = !upcE,
-                           .extendEnd = !upcE,
-                           .extendBy = upcE ? -6 : 3,
-                           .traceSteps = kTraceSteps,
-                           .extendInput = false,
-                           .sameValueOnly = true};
-  IntgScanTracker& t = s.Lattice();
-  IntgLatticeRows(t, s.fromLeft ? 1 : last, first);
-  IntgLatticeRows(t, s.fromLeft ? last : 1, second);
-  s.centre = IntgQuadCentre(*s.ctx);
-}
-
 void FinishAndReport(IntgUpcEanState& s) {
   IntgDecodeContext& ctx = *s.ctx;
   IntgScanSegment out;
@@ -439,10 +409,8 @@ void FinishAndReport(IntgUpcEanState& s) {
   s.textLength = length;
   s.centre = mainCentre;
   ctx.quad = mainQuad;
-  const bool cornersFromRows = IntgEngineSettings().Bit(IntgSetting::LatticeCorners, kUpcEanLatticeCornersBit);
-  if (cornersFromRows) CornersFromRows(s);
   Report(s, Modifier(main, addOn), std::span(s.text).first(static_cast<size_t>(length)),
-         IntgResultDetails({kDetailsKind, s.agreement, s.fromPattern ? 1 : 0}), cornersFromRows);
+         IntgResultDetails({kDetailsKind, s.agreement, s.fromPattern ? 1 : 0}));
 }
 
 // ---- When the symbol does not complete ----
