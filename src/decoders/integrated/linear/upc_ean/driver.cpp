@@ -20,7 +20,6 @@ namespace {
 using Kind = UpcEanSymbolKind;
 
 constexpr uint8_t kLetter = 'E';
-constexpr int kFirstAttemptRows = 4;
 constexpr int kSecondAttemptRows = 20;
 constexpr int kSecondAttemptRowsNarrow = 10;
 constexpr int kDetailsKind = 8;

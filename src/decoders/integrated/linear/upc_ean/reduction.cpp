@@ -61,23 +61,6 @@ bool BorderColumn(IntgUpcEanState& s, int col) {
   return false;
 }
 
-// The columns that the ambiguity test looks at.
-int AmbiguityColumns(const IntgUpcEanState& s) {
-  switch (s.kind) {
-    case Kind::UpcE0:
-    case Kind::UpcE1:
-      return 6;
-    case Kind::Ean8:
-      return 9;
-    case Kind::AddOn2:
-      return 2;
-    case Kind::AddOn5:
-      return 5;
-    default:
-      return 13;
-  }
-}
-
 int PartialColumns(const IntgUpcEanState& s) {
   switch (s.kind) {
     case Kind::UpcA:
@@ -264,7 +247,7 @@ void IntgUpcVoteColumns(IntgUpcEanState& s) {
 }
 
 int IntgUpcLatticeAmbiguity(IntgUpcEanState& s) {
-  const int columns = s.partial ? PartialColumns(s) : AmbiguityColumns(s);
+  const int columns = s.partial ? PartialColumns(s) : IntgUpcLastColumn(s.kind);
   const std::array<int32_t, kIntgUpcVotesTable>& limits = s.partial ? s.partialAmbiguity : s.ambiguity;
   int ambiguous = 0;
   int clean = 0;
