@@ -333,10 +333,13 @@ void WriteComputedSettings(const IntgInstance& p, const IntgDecodeParams& reques
 }
 
 // The frame the engine may write on: the host's own when it gave it writable, else a copy that the instance keeps.
-uint8_t* WritablePixels(IntgInstance& instance, const PropertyValue& pixels, size_t needed) {
+// Nothing when the pixels are fewer than the frame's geometry needs.
+uint8_t* WritablePixels(const PropertyValue& pixels, size_t needed, Bytes& copy) {
+  const ByteView bytes = pixels.Bytes();
+  if (needed == 0 || bytes.data() == nullptr || bytes.size() < needed) return nullptr;
   if (pixels.Holds() == PropertyValue::Kind::Buffer) return pixels.Buffer().data();
-  instance.frameCopy.assign(pixels.Bytes().begin(), pixels.Bytes().begin() + static_cast<std::ptrdiff_t>(needed));
-  return instance.frameCopy.data();
+  copy.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(needed));
+  return copy.data();
 }
 
 // Bytes from the first pixel to the last, or 0 for a geometry that no frame has.
@@ -372,11 +375,8 @@ IntgDecodeParams IntgBuildDecodeRequest(IntgInstance& instance) {
   request.layout = instance[Id::ImageLayout];
   const size_t needed = FrameBytes(request.width, request.height, request.stride);
   const PropertyValue& pixels = instance.Field(Id::ImagePixels);
-  if (needed != 0 && pixels.Bytes().data() != nullptr && pixels.Bytes().size() >= needed) {
-    request.pixels = WritablePixels(instance, pixels, needed);
-  }
-  const PropertyValue& gridScanPixels = instance.Field(Id::GridScanPixels);
-  if (gridScanPixels.Buffer().size() >= needed && needed != 0) request.auxPixels = gridScanPixels.Buffer().data();
+  request.pixels = WritablePixels(pixels, needed, instance.frameCopy);
+  request.auxPixels = WritablePixels(instance.Field(Id::GridScanPixels), needed, instance.gridScanCopy);
   request.centreX = Centre(instance[Id::CentreX], request.width);
   request.centreY = Centre(instance[Id::CentreY], request.height);
 
@@ -421,6 +421,9 @@ IntgDecodeStatus IntgDecode(IntgHandle handle) {
   IntgWriteSettings(*instance, request, IntgEngineSettings());
   const IntgSessionStatus status = IntgDecodeImage(request);
   instance->stop = kIntgRun;
+  // A frame's worth each, not to be held between decodes.
+  Bytes().swap(instance->frameCopy);
+  Bytes().swap(instance->gridScanCopy);
 
   switch (status) {
     case IntgSessionStatus::Finished:

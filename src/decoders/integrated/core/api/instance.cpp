@@ -30,9 +30,11 @@ struct Engine {
   IntgInstance instance;
 };
 
+// Never destroyed: the front end may destroy its instance from a static destructor of its own, which can run after
+// this one would have.
 Engine& TheEngine() {
-  static Engine engine;
-  return engine;
+  static Engine* const engine = new Engine;
+  return *engine;
 }
 
 bool FeatureUsable(uint32_t bits, uint32_t available) {

@@ -16,9 +16,17 @@ bool Fail(IntgError error) {
   return false;
 }
 
+// The rows in the order of their identifiers, for a lookup in a few steps: the host sets many properties per scan.
+constexpr auto kRowsById = [] {
+  std::array<uint16_t, kPropertyCount> rows{};
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint16_t>(i);
+  std::ranges::sort(rows, {}, [](uint16_t row) { return kPropertyTable[row].id; });
+  return rows;
+}();
+
 const PropertyRow* FindRow(IntgPropertyId id) {
-  const auto* row = std::ranges::find(kPropertyTable, id, &PropertyRow::id);
-  return row != kPropertyTable.end() ? row : nullptr;
+  const auto* at = std::ranges::lower_bound(kRowsById, id, {}, [](uint16_t row) { return kPropertyTable[row].id; });
+  return at != kRowsById.end() && kPropertyTable[*at].id == id ? &kPropertyTable[*at] : nullptr;
 }
 
 bool IsResult(const PropertyRow& row) {

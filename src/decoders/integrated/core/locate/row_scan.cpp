@@ -20,8 +20,8 @@ constexpr int kRowsPerRun = 15;
 constexpr int kGroupSize = 5;     // the row gradients come in groups of five values
 constexpr int kGradientLead = 2;  // a wide gradient value at index i is centred on column x + i + 2
 // The pixels right of the last gradient value that the row gradients read.
-constexpr int kWideReach = 3;
-constexpr int kSharpenedReach = 6;
+constexpr int kWideReach = 4;
+constexpr int kSharpenedReach = 7;
 constexpr int kEndMark = 1000;  // above any gradient but the sharpened one
 constexpr int kEnvelopeShiftUpper = 8;
 constexpr int kEnvelopeShiftLower = 10;

@@ -425,8 +425,10 @@ void IntgLatticeRows(IntgScanTracker& t, int col, IntgEdgeTraceSpec& spec) {
   const int reference = lattice.Result(col).value;
   std::array<ColumnCell, kMostRows> placed{};
   const int n = PlacedCells(lattice, col, spec.sameValueOnly ? CountsSameValue : CountsVisited, reference, placed);
-  std::stable_sort(placed.begin(), placed.begin() + n,
-                   [](const ColumnCell& a, const ColumnCell& b) { return a.distance2 < b.distance2; });
+  // Nearest first; equally near cells stay in row order.
+  std::sort(placed.begin(), placed.begin() + n, [](const ColumnCell& a, const ColumnCell& b) {
+    return a.distance2 != b.distance2 ? a.distance2 < b.distance2 : a.row < b.row;
+  });
   for (int i = 0; i < n; ++i) {
     const IntgLineF& line = lattice.At(placed[i].row, col).line;
     IntgLine segment{IntgPointFromFloat(line.start), IntgPointFromFloat(line.end)};

@@ -334,7 +334,10 @@ void IntgTrackerSecondDifference(IntgScanTracker& t) {
 void IntgTrackerProfileRange(IntgScanTracker& t) {
   const int length = std::min(t.profileLength, static_cast<int>(t.profile.size()));
   const int stride = std::max(t.rangeStride, 1);
-  if (t.rangeStart < 0 || t.rangeStart >= length) return;
+  if (t.rangeStart < 0 || t.rangeStart >= length) {
+    t.profileMin = t.profileMax = 0;  // no contrast: the restart fails
+    return;
+  }
   const int count = std::clamp(t.rangeCount, 1, (length - 1 - t.rangeStart) / stride + 1);
   t.profileMax = IntgArrayMaxStrided(t.profile.data() + t.rangeStart, stride, count);
   t.profileMin = IntgArrayMinStrided(t.profile.data() + t.rangeStart, stride, count);

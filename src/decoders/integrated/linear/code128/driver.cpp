@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <memory>
 
 #include "decoders/integrated/core/image/samplers.h"
 #include "decoders/integrated/core/session/context.h"
@@ -42,38 +41,57 @@ constexpr float kSeedFromStop = 7.0f;   // modules into the stop's first six ele
 constexpr float kSeedFromStart = 1.0f;  // into a start
 
 IntgCode128State& Work() {
-  // About 300 KB: kept once, beside the code, rather than on the scan thread's stack.
-  static const auto work = std::make_unique<IntgCode128State>();
-  return *work;
+  // About 300 KB: kept once in static storage, rather than on the scan thread's stack or the heap.
+  static IntgCode128State work;
+  return work;
+}
+
+// The sampling of one character line and its margins: all three trackers of a candidate share the rest.
+struct LineShape {
+  int leadSamples;
+  int sampleCount;
+  int profileLength;
+  int rangeStart;
+  int rangeCount;
+};
+
+constexpr LineShape kTrackerShape{30, 115, 105, 25, 27};
+constexpr LineShape kStartSamplerShape{55, 140, 130, 55, 27};
+constexpr LineShape kStopSamplerShape{30, 150, 140, 0, 70};
+
+void Configure(IntgScanTracker& t, IntgDecodeContext& ctx, const LineShape& shape, float tolerance) {
+  t = IntgScanTracker{};
+  t.ctx = &ctx;
+  t.stepFraction = kStepFraction;
+  t.leadSamples = shape.leadSamples;
+  t.sampleCount = shape.sampleCount;
+  t.samplesPerModule = kSamplesPerModule;
+  t.profileLength = shape.profileLength;
+  t.rangeStart = shape.rangeStart;
+  t.rangeStride = 2;
+  t.rangeCount = shape.rangeCount;
+  t.edgesPerChar = kEdgesPerChar;
+  t.modulesPerChar = code128::kCharacterModules;
+  t.tolerance = tolerance;
+  t.minContrast = kMinContrast;
+  t.endSearch = kIntgFindLeftEnd;
+  t.defaultFirstEdge = kFirstEdge;
+  t.lastResortAllowed = true;
 }
 
 void ConfigureTracker(IntgCode128State& s, IntgDecodeContext& ctx, bool fromSubEngine) {
   const IntgSettings& settings = IntgEngineSettings();
   IntgScanTracker& t = s.tracker;
-  t = IntgScanTracker{};
+  Configure(t, ctx, kTrackerShape, kSpanTolerance);
   s.trackerBuffers.Attach(t);
-  t.ctx = &ctx;
   t.user = &s;
-  t.stepFraction = kStepFraction;
-  t.leadSamples = 30;
-  t.sampleCount = 115;
-  t.samplesPerModule = kSamplesPerModule;
-  t.profileLength = 105;
-  t.rangeStart = 25;
-  t.rangeStride = 2;
-  t.rangeCount = 27;
   t.thresholdControl = kIntgKeepBandAboveLowReference;
   t.curvatureExtra = 1;
-  t.edgesPerChar = kEdgesPerChar;
-  t.modulesPerChar = code128::kCharacterModules;
   t.moduleFraction = kModuleFraction;
-  t.tolerance = kSpanTolerance;
-  t.minContrast = kMinContrast;
-  t.defaultFirstEdge = kFirstEdge;
-  t.lastResortAllowed = true;
   constexpr int kPatternReaderBit = 4;
   t.decode = settings.Bit(IntgSetting::PatternReaders, kPatternReaderBit) ? IntgCode128CharByMatcher
                                                                           : IntgCode128CharFromPairs;
+  // A candidate of the fine scan has only one end placed; the other is left open for the tracker to find.
   constexpr uint8_t kOpenEnd = 2;
   if (!fromSubEngine) {
     t.endSearch = kIntgFindLeftEnd | kIntgFindRightEnd;
@@ -97,32 +115,11 @@ void ConfigureTracker(IntgCode128State& s, IntgDecodeContext& ctx, bool fromSubE
   t.line = ctx.refined.cross;
 }
 
-void ConfigureSampler(IntgScanTracker& t, IntgDecodeContext& ctx, int lead, int samples, int profile) {
-  t = IntgScanTracker{};
-  t.ctx = &ctx;
-  t.stepFraction = kStepFraction;
-  t.leadSamples = lead;
-  t.sampleCount = samples;
-  t.samplesPerModule = kSamplesPerModule;
-  t.profileLength = profile;
-  t.rangeStride = 2;
-  t.edgesPerChar = kEdgesPerChar;
-  t.modulesPerChar = code128::kCharacterModules;
-  t.tolerance = kSamplerTolerance;
-  t.minContrast = kMinContrast;
-  t.endSearch = kIntgFindLeftEnd;
-  t.defaultFirstEdge = kFirstEdge;
-  t.lastResortAllowed = true;
-}
-
 void ConfigureSamplers(IntgCode128State& s, IntgDecodeContext& ctx) {
-  ConfigureSampler(s.startSampler, ctx, 55, 140, 130);
+  Configure(s.startSampler, ctx, kStartSamplerShape, kSamplerTolerance);
   s.startBuffers.Attach(s.startSampler);
-  s.startSampler.rangeStart = 55;
-  s.startSampler.rangeCount = 27;
-  ConfigureSampler(s.stopSampler, ctx, 30, 150, 140);
+  Configure(s.stopSampler, ctx, kStopSamplerShape, kSamplerTolerance);
   s.stopBuffers.Attach(s.stopSampler);
-  s.stopSampler.rangeCount = 70;
   s.stopSampler.moduleFraction = kModuleFraction;
 }
 

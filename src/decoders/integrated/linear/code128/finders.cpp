@@ -35,6 +35,11 @@ constexpr std::array<std::array<PairBound, 3>, 3> kStartRows{{
     {Nominal(3), Nominal(5), Nominal(5)},  // C
 }};
 
+// The short variant's guard pair, any pair of its character, and the five together.
+constexpr PairBound kShortGuardPair{6, 10};
+constexpr PairBound kShortCharacterPair{6, 30};
+constexpr PairBound kShortCharacterPairs{58, 82};
+
 constexpr int32_t kLeastStopSpan = 12;
 constexpr int32_t kLeastStartSpan = 10;
 constexpr int32_t kLeastQuiet = 6;           // positions
@@ -113,18 +118,14 @@ void TestShort(const IntgEdgeWindow& e, IntgDecodeContext& ctx) {
   }
   const int32_t w = e.Width(-7, -1);  // the character
   constexpr int32_t kScale = 4 * kStartModules;
-  const auto between = [&](int32_t pair, int32_t lo, int32_t hi) {
-    const int64_t v = int64_t{pair} * kScale;
-    return v >= int64_t{lo} * w && v <= int64_t{hi} * w;
-  };
-  if (!between(e.Width(-9, -7), 6, 10)) return;  // about two modules
+  if (!Within(e.Width(-9, -7), kScale, kShortGuardPair, w)) return;
   int32_t sum = 0;
   for (int end = -5; end <= -1; ++end) {
     const int32_t pair = e.Width(end - 2, end);
-    if (!between(pair, 6, 30)) return;
+    if (!Within(pair, kScale, kShortCharacterPair, w)) return;
     sum += pair;
   }
-  if (between(sum, 58, 82)) {
+  if (Within(sum, kScale, kShortCharacterPairs, w)) {
     Register(ctx, e.Position(-7), e.Position(-1), IntgCode128Mode::ShortVariant, kWrapperModifier, false);
   }
 }

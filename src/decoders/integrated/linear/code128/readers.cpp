@@ -91,7 +91,9 @@ bool HasOneCharacter(const IntgScanTracker& t) {
          t.lastEdge < static_cast<int>(t.edges.size()) && t.lastEdge < t.edgeCount;
 }
 
-int TerminalValueColumn(const IntgCode128State& s, int value, int col) {
+// Whether a cell holds the pattern that ends the reading: the start when read from the stop, else the stop, or the
+// check character's column of the short variant.
+bool EndsTheReading(const IntgCode128State& s, int value, int col) {
   switch (s.mode) {
     case IntgCode128Mode::FromStop:
       return code128::IsStart(value);
@@ -132,12 +134,14 @@ int IntgCode128CharByMatcher(IntgScanTracker& t) {
   if (!IntgNormalizeWidths(elements, code128::kCharacterModules * kIntgWidthUnit)) return -1;
   const IntgElementRun run{.elements = elements, .direction = 1};
   const auto& table = MatcherTable();
+  const MatchLimits limits = t.moduleMilli < kFineModuleMilli ? kFineLimits : kCoarseLimits;
   IntgMatchList list(2);
   IntgResetMatchList(list);
+  // A pattern this far off decides nothing below, neither as the best nor as a runner-up close to it.
+  for (IntgMatchRecord& r : list.records) r.key = limits.reject + kCloseRunnerUp;
   const IntgDistanceFn distance =
       t.moduleMilli < kShiftedModuleMilli ? IntgPatternDistance : IntgPatternDistanceShifted;
   if (!IntgMatchPatternTable(run, table, list, distance)) return -1;
-  const MatchLimits limits = t.moduleMilli < kFineModuleMilli ? kFineLimits : kCoarseLimits;
   if (!t.valuesOut.empty()) t.valuesOut[0] = -1;
 
   IntgMatchRecord best = list[0];
@@ -163,7 +167,7 @@ int IntgCode128CharByMatcher(IntgScanTracker& t) {
 int IntgCode128CellHook(IntgScanTracker& t, IntgQueueEntry& entry, int row, int col) {
   IntgCode128State& s = StateOf(t);
   entry.priority = static_cast<int16_t>(std::abs(s.initialColumn - col));
-  if (TerminalValueColumn(s, t.lattice.At(row, col).value, col)) s.rowEnds[static_cast<size_t>(row)] = col;
+  if (EndsTheReading(s, t.lattice.At(row, col).value, col)) s.rowEnds[static_cast<size_t>(row)] = col;
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "decoders/integrated/core/session/result.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/core/track/lattice.h"
+#include "decoders/integrated/core/track/outline.h"
 #include "decoders/integrated/core/track/symbol_extent.h"
 #include "decoders/integrated/linear/code128/decode.h"
 
@@ -108,8 +109,9 @@ void ValidateRow(IntgCode128State& s, int row, int endCol) {
   for (size_t i = 0; i < length; ++i) {
     IntgTrackCell& cell = lattice.At(path[i].row, path[i].col);
     cell.state = kIntgCellMarked;
-    // Cells reached by a column move carry the advance mark, and so does the end of the path.
-    cell.mark = (i == 0 || (cell.fromRow >= 0 && cell.fromCol != path[i].col)) ? 1 : 0;
+    // Cells reached by a column move carry the advance mark, and so does the path's last, its initial pattern,
+    // which was reached along the initial column.
+    cell.mark = (i + 1 == length || (cell.fromRow >= 0 && cell.fromCol != path[i].col)) ? 1 : 0;
   }
 }
 
@@ -207,6 +209,58 @@ int32_t Linkage(IntgCode128State& s) {
   return -1;
 }
 
+// Where the search for the announced 2D component starts: the symbol's outline, then one record per search, each
+// placed at a column of the symbol and moved by offsets in modules along it and in rows across it.
+void PrepareComposite(IntgCode128State& s) {
+  IntgDecodeContext& ctx = *s.ctx;
+  constexpr float kRowsAcross = 1.5f;
+  const int start = StartColumn(s), stop = StopColumn(s);
+  IntgOutlineState outline{.phase = IntgOutlinePhase::TraceFromLattice,
+                           .letter = kLetter,
+                           .ctx = &ctx,
+                           .layout = ctx.params->layout != 0,
+                           .lattice = s.cells,
+                           .rowStride = kIntgCode128Columns,
+                           .rowCount = kIntgCode128Rows,
+                           .secondOffset = kRowsAcross,
+                           .firstColumn = start,
+                           .lastColumn = stop,
+                           .firstColumnValue = s.Result(start).value,
+                           .lastColumnValue = s.Result(stop).value,
+                           .moduleCount = code128::kCharacterModules};
+  if (!IntgFitQuadSides(outline)) return;
+  struct Search {
+    int column;
+    float offset;  // modules along the symbol
+  };
+  const auto place = [&](const Search& search, IntgCompositeRecord& record) {
+    outline.column = search.column;
+    outline.expectedValue = s.Result(search.column).value;
+    outline.firstOffset = search.offset;
+    outline.output = &record;
+    return IntgFitQuadSides(outline);
+  };
+  IntgCompositeSearch& composite = ctx.composite;
+  if (s.linkage == 0) {
+    // A wide component over the middle of the symbol: three searches.
+    const int n = std::abs(s.endColumn - s.initialColumn);
+    const int base =
+        (s.mode == IntgCode128Mode::FromStop ? kIntgCode128LastColumn : n + 1) - ((n - kLinkageColumns) >> 1);
+    const Search searches[] = {{base - 7, -2.0f}, {base - 3, -2.0f}, {base - 2, 4.0f}};
+    for (size_t i = 0; i < composite.records.size(); ++i) {
+      const int col = std::clamp(searches[i].column, kIntgCode128FirstColumn, kIntgCode128LastColumn);
+      place({col, searches[i].offset}, composite.records[i]);
+    }
+    composite.level = 4;
+    composite.flags = 3;
+  } else {
+    // A component that begins over the first data character: one search.
+    place({start + 1, -1.0f}, composite.records[0]);
+    composite.level = 0;
+    composite.flags = 4;
+  }
+}
+
 void WriteIdentifier(IntgCode128State& s, uint8_t modifier) {
   s.text.bytes[0] = ']';
   s.text.bytes[1] = kLetter;
@@ -287,6 +341,10 @@ bool IntgCode128ValidateRows(IntgCode128State& s) {
     if (s.mode == IntgCode128Mode::FromStop || IntgEngineSettings().On(IntgSetting::DropCodablockFLike)) return true;
   }
   s.linkage = Linkage(s);
+  constexpr int kNoCompositeBit = 0;
+  if (s.linkage != -1 && ((static_cast<uint32_t>(s.ctx->params->compositeOptions) >> kNoCompositeBit) & 1) == 0) {
+    PrepareComposite(s);
+  }
   Report(s);
   return true;
 }

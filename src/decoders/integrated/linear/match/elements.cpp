@@ -103,7 +103,7 @@ void IntgResetMatchList(IntgMatchList& list) {
   }
 }
 
-int32_t IntgElementDistance(std::span<const int32_t> w, std::span<const int32_t> ref) {
+int32_t IntgElementDistance(std::span<const int32_t> w, std::span<const int32_t> ref, int32_t enough) {
   const size_t n = std::min(w.size(), ref.size());
   if (n == 0) return 0;
   int32_t carry = 0;
@@ -111,6 +111,7 @@ int32_t IntgElementDistance(std::span<const int32_t> w, std::span<const int32_t>
   for (size_t j = 0; j + 1 < n; ++j) {
     const int32_t e = ref[j] - w[j] + carry;
     total += std::abs(e);
+    if (total >= enough) return total;  // it only grows
     const int32_t d = ref[j + 1] - w[j + 1];
     // Errors of opposite sign on either side of an edge are that edge displaced: count it once.
     if (SameSign(e, d)) {
@@ -125,22 +126,24 @@ int32_t IntgElementDistance(std::span<const int32_t> w, std::span<const int32_t>
 bool IntgPatternDistance(IntgMatchRecord& rec, const IntgElementRun& run, std::span<const int32_t> ref) {
   const auto w = InReadingOrder(run);
   if (!w || ref.size() < static_cast<size_t>(w->n)) return false;
-  rec.distance = IntgElementDistance(w->View(), ref);
+  rec.distance = IntgElementDistance(w->View(), ref, rec.key);
   rec.shift = 0;
   return true;
 }
 
 bool IntgPatternDistanceShifted(IntgMatchRecord& rec, const IntgElementRun& run, std::span<const int32_t> ref) {
-  if (!IntgPatternDistance(rec, run, ref)) return false;
-  const int32_t s0 = run.expectedShift;
-  rec.distance += std::abs(s0);
-  rec.shift = 0;
   const auto e = InReadingOrder(run);
+  if (!e || ref.size() < static_cast<size_t>(e->n)) return false;
+  const int32_t s0 = run.expectedShift;
+  const int32_t mustBeat = rec.key;
+  rec.distance = IntgElementDistance(e->View(), ref, mustBeat) + std::abs(s0);
+  rec.shift = 0;
   const int n = e->n;
   if (n <= 2) return true;
   for (int j = 0; j < n; ++j) {
     const int32_t s = e->w[j] - ref[j];
-    if (s == 0) continue;
+    // A correction costs at least its distance from the expected one: one that cannot win is not tried.
+    if (s == 0 || std::abs(s - s0) > rec.distance || std::abs(s - s0) >= mustBeat) continue;
     // Every element of j's colour shrinks by s and every other grows by s, so that element j matches exactly.
     std::array<int32_t, kIntgMostMatchElements> corrected{};
     bool positive = true;
@@ -151,16 +154,16 @@ bool IntgPatternDistanceShifted(IntgMatchRecord& rec, const IntgElementRun& run,
     const auto view = std::span<const int32_t>(corrected).first(static_cast<size_t>(n));
     int32_t d = 0;
     if (positive) {
-      d = IntgElementDistance(view, ref);
+      d = IntgElementDistance(view, ref, mustBeat);
     } else {
       // Correct the reference instead.
-      for (int i = 0; i < n; ++i) {
+      positive = true;
+      for (int i = 0; i < n && positive; ++i) {
         corrected[i] = (i % 2 == j % 2) ? ref[i] + s : ref[i] - s;
         positive = corrected[i] > 0;
-        if (!positive) break;
       }
       if (!positive) continue;
-      d = IntgElementDistance(e->View(), view);
+      d = IntgElementDistance(e->View(), view, mustBeat);
     }
     const int32_t t = d + std::abs(s - s0);
     if (t <= rec.distance) {
@@ -191,6 +194,7 @@ bool IntgMatchPatternTable(const IntgElementRun& run, IntgPatternTable table, In
   for (size_t i = 0; i < table.size(); ++i) {
     const IntgPatternEntry& row = table[i];
     IntgMatchRecord scratch;
+    scratch.key = list.records[static_cast<size_t>(list.k - 1)].key;  // what a pattern must beat to be kept
     if (!distance(scratch, run, row.refWidths)) return false;
     scratch.value = row.value;
     scratch.index = static_cast<int32_t>(i);

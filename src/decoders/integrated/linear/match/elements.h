@@ -69,6 +69,8 @@ struct IntgMatchList {
   const IntgMatchRecord& operator[](int i) const { return records[static_cast<size_t>(i)]; }
 };
 
+// rec's key holds, on entry, the distance that a pattern must beat to be kept; a distance function may spare the work
+// that could only give a distance at or above it.
 using IntgDistanceFn = bool (*)(IntgMatchRecord& rec, const IntgElementRun& run, std::span<const int32_t> ref);
 
 // False when the widths sum to less than 1 (they stay as they were). Truncating.
@@ -83,8 +85,10 @@ bool IntgPatternDistanceShifted(IntgMatchRecord& rec, const IntgElementRun& run,
 // False, with kIntgNoWeightDistance, when the run carries no weights.
 bool IntgPatternWeightDistance(IntgMatchRecord& rec, const IntgElementRun& run, std::span<const int32_t> refWeights);
 
-// The distance of widths (in reading order) from ref, an edge displaced between two elements counted once.
-int32_t IntgElementDistance(std::span<const int32_t> widths, std::span<const int32_t> ref);
+// The distance of widths (in reading order) from ref, an edge displaced between two elements counted once. The sum
+// stops growing once it reaches enough.
+int32_t IntgElementDistance(std::span<const int32_t> widths, std::span<const int32_t> ref,
+                            int32_t enough = kIntgNoMatchKey);
 
 // A node of a pre-built search tree over one symbology's patterns: the distance from its reference pattern, in units
 // of 256, picks a bucket; a bucket leads to a child node or to a list of table rows, ascending and ended by a

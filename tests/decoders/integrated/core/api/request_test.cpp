@@ -110,6 +110,13 @@ TEST_F(Request, HasNoImageWithoutEnoughPixels) {
   ASSERT_TRUE(IntgSetProperty(handle_, Id::ImagePixels, PropertyValue(ByteView(frame))));
   EXPECT_NE(Build().pixels, nullptr);
   EXPECT_NE(Build().pixels, frame.data());
+
+  EXPECT_EQ(Build().auxPixels, nullptr);
+  const std::vector<uint8_t> enhanced(640 * 480, 7);
+  ASSERT_TRUE(IntgSetProperty(handle_, Id::GridScanPixels, PropertyValue(ByteView(enhanced))));
+  const IntgDecodeParams request = Build();
+  ASSERT_NE(request.auxPixels, nullptr);
+  EXPECT_EQ(request.auxPixels[640 * 480 - 1], 7);
 }
 
 TEST_F(Request, DecodeWithoutPixelsFailsAsAnInvalidImage) {
@@ -124,6 +131,22 @@ TEST_F(Request, DecodeOfAFrameWithEverySymbologyOffFinishesAndClearsTheStop) {
   EXPECT_EQ(IntgDecode(handle_), IntgDecodeStatus::Finished);
   EXPECT_EQ(IntgLastError(), IntgError::None);
   EXPECT_EQ(IntgGetNumber(handle_, Id::Stop), kIntgRun);
+}
+
+// A stop that comes between two decodes ends the next one at its first poll.
+TEST_F(Request, AStopBeforeADecodeEndsItAtItsFirstPoll) {
+  std::vector<uint8_t> frame(640 * 480, 200);
+  ASSERT_TRUE(IntgSetProperty(handle_, Id::ImagePixels, PropertyValue(std::span<uint8_t>(frame))));
+  Set(Id::QrEnable, 1);
+  int polls = 0;
+  ASSERT_TRUE(IntgSetProperty(handle_, Id::MayContinueCallback,
+                              PropertyValue(PropertyValue::Callback([&](int32_t, int32_t) { return ++polls; }))));
+  Set(Id::Stop, kIntgStop);
+  EXPECT_EQ(IntgDecode(handle_), IntgDecodeStatus::Stopped);
+  EXPECT_EQ(polls, 1);
+  EXPECT_EQ(IntgLastError(), IntgError::None);
+  EXPECT_EQ(IntgDecode(handle_), IntgDecodeStatus::Finished);
+  EXPECT_GT(polls, 1);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
+#include "decoders/integrated/core/track/lattice.h"
 #include "decoders/integrated/core/track/tracker.h"
 #include "decoders/integrated/core/track/tracker_hooks.h"
 #include "decoders/symbology/linear/code128.h"
@@ -81,6 +83,64 @@ struct Code128Tracker {
   std::array<int32_t, kProfile + 8> edgeValues{};
   std::array<int32_t, kProfile + 8> amplitudes{};
   IntgScanTracker t;
+};
+
+// A lattice of such trackers over a whole symbol: column c holds character c - 1, between two border columns. The
+// walk starts from one cell of kSeedColumn, and cells near that column are followed first.
+struct Code128Lattice {
+  static constexpr int kRows = 40;
+  static constexpr int kSeedColumn = 3;
+
+  static int NearSeedFirst(IntgScanTracker&, IntgQueueEntry& entry, int, int col) {
+    entry.priority = static_cast<int16_t>(32 * std::abs(col - kSeedColumn));
+    return 1;
+  }
+
+  Code128Lattice(IntgDecodeContext& ctx, int characters) : reader(ctx) {
+    columns = characters + 2;
+    cells.resize(static_cast<size_t>(kRows + 1) * columns);
+    queue.resize(static_cast<size_t>(kRows) * columns);
+    counts.resize(static_cast<size_t>(columns - 2));
+    IntgTrackLattice& lattice = reader.t.lattice;
+    lattice.rows = kRows;
+    lattice.columns = columns;
+    lattice.maxPerColumn = 10;
+    lattice.cells = cells;
+    lattice.queue = queue;
+    lattice.columnCounts = counts;
+    lattice.cell = NearSeedFirst;
+  }
+
+  // Reads the seed character at row, then walks; false when the seed cannot be read.
+  bool Walk(const IntgLineF& seed, int row) {
+    IntgTrackerResetLattice(reader.t);
+    reader.t.line = seed;
+    if (IntgTrackerDecode(reader.t) < 0) return false;
+    IntgTrackerRecordCell(reader.t, row, kSeedColumn, -1, -1);
+    IntgTrackerDecodeLattice(reader.t);
+    return true;
+  }
+
+  // The values voted in each character column, after marking every read cell as the reader's.
+  std::vector<int> Votes() {
+    IntgTrackLattice& lattice = reader.t.lattice;
+    for (int row = 0; row < kRows; ++row) {
+      for (int col = 1; col < columns - 1; ++col) {
+        if (lattice.At(row, col).state == kIntgCellDecoded) lattice.At(row, col).state = kIntgCellMarked;
+      }
+    }
+    std::vector<int> values;
+    for (int col = 1; col < columns - 1; ++col) {
+      values.push_back(IntgLatticeEvalColumn(reader.t, col) > 0 ? lattice.Result(col).value : -1);
+    }
+    return values;
+  }
+
+  Code128Tracker reader;
+  int columns = 0;
+  std::vector<IntgTrackCell> cells;
+  std::vector<IntgQueueEntry> queue;
+  std::vector<int32_t> counts;
 };
 
 }  // namespace kestro

@@ -13,61 +13,8 @@ namespace kestro {
 namespace {
 
 const ZintSymbol kSymbol{BARCODE_CODE128, "TRACK-42"};
-constexpr int kRows = 40;
-constexpr int kSeedColumn = 3;  // character 2; column c holds character c - 1
-
-// Cells near the seed's column are followed first.
-int NearSeedFirst(IntgScanTracker&, IntgQueueEntry& entry, int, int col) {
-  entry.priority = static_cast<int16_t>(32 * std::abs(col - kSeedColumn));
-  return 1;
-}
-
-struct LatticeReader {
-  LatticeReader(BarScene& scene, int characters) : reader(scene.ctx) {
-    columns = characters + 2;
-    cells.resize(static_cast<size_t>(kRows + 1) * columns);
-    queue.resize(static_cast<size_t>(kRows) * columns);
-    counts.resize(static_cast<size_t>(columns - 2));
-    IntgTrackLattice& lattice = reader.t.lattice;
-    lattice.rows = kRows;
-    lattice.columns = columns;
-    lattice.maxPerColumn = 10;
-    lattice.cells = cells;
-    lattice.queue = queue;
-    lattice.columnCounts = counts;
-    lattice.cell = NearSeedFirst;
-  }
-
-  // Reads the seed character at row, then walks.
-  void Walk(const IntgLineF& seed, int row) {
-    IntgTrackerResetLattice(reader.t);
-    reader.t.line = seed;
-    ASSERT_GE(IntgTrackerDecode(reader.t), 0);
-    IntgTrackerRecordCell(reader.t, row, kSeedColumn, -1, -1);
-    IntgTrackerDecodeLattice(reader.t);
-  }
-
-  // The values voted in each character column, after marking every read cell as the reader's.
-  std::vector<int> Votes() {
-    IntgTrackLattice& lattice = reader.t.lattice;
-    for (int row = 0; row < kRows; ++row) {
-      for (int col = 1; col < columns - 1; ++col) {
-        if (lattice.At(row, col).state == kIntgCellDecoded) lattice.At(row, col).state = kIntgCellMarked;
-      }
-    }
-    std::vector<int> values;
-    for (int col = 1; col < columns - 1; ++col) {
-      values.push_back(IntgLatticeEvalColumn(reader.t, col) > 0 ? lattice.Result(col).value : -1);
-    }
-    return values;
-  }
-
-  Code128Tracker reader;
-  int columns = 0;
-  std::vector<IntgTrackCell> cells;
-  std::vector<IntgQueueEntry> queue;
-  std::vector<int32_t> counts;
-};
+constexpr int kRows = Code128Lattice::kRows;
+constexpr int kSeedColumn = Code128Lattice::kSeedColumn;
 
 // Paints paper over a band of the symbol: from module `from` to `to` along it, `across` pixels either side of its
 // middle line.
@@ -105,9 +52,9 @@ TEST_P(LatticeWalk, OneSeedFillsEveryColumnAndTheVotesGiveTheSymbol) {
   SettingsScope settings;
   BarScene scene = TiltedSymbol(GetParam());
   const std::vector<int> values = Code128Values(BarWidths(kSymbol));
-  LatticeReader walker(scene, static_cast<int>(values.size()));
+  Code128Lattice walker(scene.ctx, static_cast<int>(values.size()));
   // Seeded on the first row, so that a move up the bars wraps to the last.
-  walker.Walk(CharacterLine(scene, kSeedColumn - 1), 0);
+  ASSERT_TRUE(walker.Walk(CharacterLine(scene, kSeedColumn - 1), 0));
   const IntgTrackLattice& lattice = walker.reader.t.lattice;
   for (int col = 1; col < walker.columns - 1; ++col) {
     EXPECT_GT(lattice.columnCounts[col - 1], 2) << col;
@@ -142,14 +89,14 @@ TEST(LatticeWalk, AStopInsideAReaderUnwindsTheWalk) {
   SettingsScope settings;
   BarScene scene = TiltedSymbol(false);
   const std::vector<int> values = Code128Values(BarWidths(kSymbol));
-  LatticeReader walker(scene, static_cast<int>(values.size()));
+  Code128Lattice walker(scene.ctx, static_cast<int>(values.size()));
   walker.reader.t.decode = StopAfterAFewReads;
   readsBeforeStop = 0;
   EXPECT_THROW(walker.Walk(CharacterLine(scene, kSeedColumn - 1), 0), IntgDecodeStopped);
   EXPECT_EQ(readsBeforeStop, 5);
   // The tracker is fit for the next decode.
   walker.reader.t.decode = ReadCode128Character;
-  walker.Walk(CharacterLine(scene, kSeedColumn - 1), 0);
+  ASSERT_TRUE(walker.Walk(CharacterLine(scene, kSeedColumn - 1), 0));
   EXPECT_EQ(walker.Votes(), values);
 }
 
@@ -157,8 +104,8 @@ TEST(LatticeColumns, TheBestPlacedCellGivesTheBarEnds) {
   SettingsScope settings;
   BarScene scene = TiltedSymbol(false);
   const std::vector<int> values = Code128Values(BarWidths(kSymbol));
-  LatticeReader walker(scene, static_cast<int>(values.size()));
-  walker.Walk(CharacterLine(scene, kSeedColumn - 1), 0);
+  Code128Lattice walker(scene.ctx, static_cast<int>(values.size()));
+  ASSERT_TRUE(walker.Walk(CharacterLine(scene, kSeedColumn - 1), 0));
   walker.Votes();
   IntgScanTracker& t = walker.reader.t;
 

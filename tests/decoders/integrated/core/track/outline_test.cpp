@@ -46,11 +46,6 @@ TEST(QuadEdges, TheBestRingQuadrilateralAndItsModuleSteps) {
 
 const ZintSymbol kSymbol{BARCODE_CODE128, "TRACK-42"};
 
-int AnyOrder(IntgScanTracker&, IntgQueueEntry& entry, int, int col) {
-  entry.priority = static_cast<int16_t>(col);
-  return 1;
-}
-
 TEST(QuadSides, TheOutlineOfATrackedSymbolAndTheCompositeSearchBesideIt) {
   SettingsScope settings;
   BarScene scene(BarWidths(kSymbol), 20, {.moduleSize = 3, .angle = -6});
@@ -60,32 +55,16 @@ TEST(QuadSides, TheOutlineOfATrackedSymbolAndTheCompositeSearchBesideIt) {
                        {scene.shot.centre.x + 40, scene.shot.centre.y}};
   ASSERT_FALSE(IntgIsRegionDecoded(scene.ctx, 12));
   const std::vector<int> values = Code128Values(BarWidths(kSymbol));
-  const int columns = static_cast<int>(values.size()) + 2;
-  constexpr int kRows = 40;
-  std::vector<IntgTrackCell> cells(static_cast<size_t>(kRows + 1) * columns);
-  std::vector<IntgQueueEntry> queue(static_cast<size_t>(kRows) * columns);
-  std::vector<int32_t> counts(static_cast<size_t>(columns - 2));
-  Code128Tracker reader(scene.ctx);
-  IntgTrackLattice& lattice = reader.t.lattice;
-  lattice.rows = kRows;
-  lattice.columns = columns;
-  lattice.maxPerColumn = 10;
-  lattice.cells = cells;
-  lattice.queue = queue;
-  lattice.columnCounts = counts;
-  lattice.cell = AnyOrder;
-  IntgTrackerResetLattice(reader.t);
-  reader.t.line = {scene.At(22, 0), scene.At(33, 0)};
-  ASSERT_EQ(IntgTrackerDecode(reader.t), values[2]);
-  IntgTrackerRecordCell(reader.t, 0, 3, -1, -1);
-  IntgTrackerDecodeLattice(reader.t);
+  Code128Lattice walker(scene.ctx, static_cast<int>(values.size()));
+  ASSERT_TRUE(walker.Walk({scene.At(22, 0), scene.At(33, 0)}, 0));
+  const int columns = walker.columns;
 
   IntgCompositeRecord record;
   IntgOutlineState outline{.letter = 'C',
                            .ctx = &scene.ctx,
-                           .lattice = cells,
+                           .lattice = walker.cells,
                            .rowStride = columns,
-                           .rowCount = kRows,
+                           .rowCount = Code128Lattice::kRows,
                            .sideFlag = true,
                            .firstColumn = 1,
                            .lastColumn = columns - 2,

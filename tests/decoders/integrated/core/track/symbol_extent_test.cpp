@@ -74,6 +74,19 @@ TEST_P(TiltedBars, AnObliqueSegmentIsSquaredToTheBars) {
 
 INSTANTIATE_TEST_SUITE_P(Angles, TiltedBars, testing::Values(-15.0, 15.0, 0.0));
 
+// Bars leaning far from the scan's axis drift too fast for the follower: it starts again, following the drift.
+TEST(SymbolExtent, SteeplyLeaningBarsAreFollowedWithADrift) {
+  for (const double angle : {-28.0, 28.0}) {
+    BarScene scene = Code128Bars(angle);
+    IntgDecodeContext& ctx = scene.ctx;
+    ctx.line.direction = IntgLineDirection::Horizontal;
+    ctx.segment = {{scene.shot.centre.x - 40, scene.shot.centre.y}, {scene.shot.centre.x + 40, scene.shot.centre.y}};
+    ASSERT_FALSE(IntgIsRegionDecoded(ctx, 12)) << angle;
+    EXPECT_NEAR(scene.Across(ctx.quad[0]), -scene.height / 2, 3) << angle;
+    EXPECT_NEAR(scene.Across(ctx.quad[1]), scene.height / 2, 3) << angle;
+  }
+}
+
 TEST(SymbolExtent, TheCornerOrderFollowsTheScanDirectionAndTheLayoutWord) {
   BarScene scene = Code128Bars(0);
   ScanAcross(scene, true);
@@ -98,12 +111,20 @@ TEST(SymbolExtent, AShortSegmentFailsWithAStubAcrossTheScanLine) {
   EXPECT_TRUE(IntgIsRegionDecoded(ctx, 12));
 }
 
-TEST(SymbolExtent, NoTemplateOnAnEmptyFrame) {
-  Image blank = BlankFrame();
-  IntgDecodeContext ctx;
+// A context on an empty frame.
+struct Blank {
+  Blank() {
+    ctx.params = &request;
+    ctx.image = IntgWholeImage(frame.Pixels().data(), frame.Width(), frame.Height(), frame.Width());
+  }
+  Image frame = BlankFrame();
   IntgDecodeParams request;
-  ctx.params = &request;
-  ctx.image = IntgWholeImage(blank.Pixels().data(), blank.Width(), blank.Height(), blank.Width());
+  IntgDecodeContext ctx;
+};
+
+TEST(SymbolExtent, NoTemplateOnAnEmptyFrame) {
+  Blank blank;
+  IntgDecodeContext& ctx = blank.ctx;
   ctx.segment = {{250, 240}, {390, 240}};
   EXPECT_TRUE(IntgIsRegionDecoded(ctx, 12));
   for (const auto direction :
@@ -161,11 +182,8 @@ TEST(CornerRefinement, TheRotatedCrossSegmentTurnsByTheAngle) {
 }
 
 TEST(ModuleToImage, TheSecondSearchSegmentStaysInTheFrame) {
-  Image blank = BlankFrame();
-  IntgDecodeContext ctx;
-  IntgDecodeParams request;
-  ctx.params = &request;
-  ctx.image = IntgWholeImage(blank.Pixels().data(), blank.Width(), blank.Height(), blank.Width());
+  Blank blank;
+  IntgDecodeContext& ctx = blank.ctx;
   ctx.line.direction = IntgLineDirection::Horizontal;
   ctx.segment = {{200, 100}, {240, 100}};
   IntgScanSegment out;

@@ -23,6 +23,7 @@ constexpr int32_t kMatcherReader = 16;      // property SearchLevelA, bit 4
 struct Read {
   int32_t code = 0;
   int32_t modifier = 0;
+  int32_t linkKind = 0;
   std::string data;
 };
 
@@ -41,6 +42,7 @@ class Code128 : public testing::Test {
       Read r;
       r.code = IntgGetNumber(handle, Id::ResultSymbology).value_or(-1);
       r.modifier = IntgGetNumber(handle, Id::ResultModifier).value_or(-1);
+      r.linkKind = IntgGetNumber(handle, Id::ResultLinkKind).value_or(0);
       std::array<uint8_t, 256> data{};
       PropertyValue out{std::span<uint8_t>(data)};
       if (IntgGetProperty(handle, Id::ResultData, out)) r.data = std::string(AsText(out.Bytes()));
@@ -121,6 +123,18 @@ TEST_F(Code128, ReadsWithEitherCharacterReaderAndEitherFirstLevel) {
   }
 }
 
+TEST_F(Code128, ReadsInThoroughModeAndWithCornersFromTheLattice) {
+  const Artwork artwork = Encode({.symbology = BARCODE_CODE128, .data = "Thorough", .height = 20});
+  Image frame = Photograph(artwork, {.moduleSize = 2.5, .angle = -10});
+  for (const Id id : {Id::Code128Security, Id::Code128Tuning}) {
+    Set(id, 1);
+    const auto got = Decode(frame);
+    ASSERT_EQ(got.size(), 1U) << std::hex << static_cast<uint32_t>(id);
+    EXPECT_EQ(got[0].data, "Thorough");
+    Set(id, 0);
+  }
+}
+
 TEST_F(Code128, ReadsGs1128WithOrWithoutInterpretingTheFunctionCharacters) {
   const Artwork artwork = Encode({.symbology = BARCODE_GS1_128, .data = "[01]09501101530003[10]AB[21]7", .height = 20});
   Set(Id::Misreads, kInterpretFunctions);
@@ -142,21 +156,69 @@ TEST_F(Code128, ReadsGs1128WithOrWithoutInterpretingTheFunctionCharacters) {
             "217");
 }
 
+TEST_F(Code128, TellsTheLinkageOfAComposite) {
+  const Artwork artwork = Encode({.symbology = BARCODE_GS1_128_CC,
+                                  .data = "[10]ABCD1234",
+                                  .option1 = 1,
+                                  .primary = "[01]09501101530003[21]1234",
+                                  .height = 20});
+  Set(Id::Misreads, kInterpretFunctions);
+  Set(Id::Composite, 3);
+  Image frame = Photograph(artwork, {.moduleSize = 2.5});
+  const auto got = Decode(frame);
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got[0].data, "0109501101530003211234");
+  EXPECT_NE(got[0].linkKind, 0);
+}
+
 TEST_F(Code128, DropsASymbolWithAWrongCheckCharacter) {
-  // Start B, "AB", and the check character of "AC".
-  const std::vector<int> values{code128::kStartB, 'A' - ' ', 'B' - ' '};
-  const int check = code128::CheckValue(std::vector<int>{code128::kStartB, 'A' - ' ', 'C' - ' '});
+  // Start B, "ABCD", and the check character of "ABCE".
+  const std::vector<int> values{code128::kStartB, 'A' - ' ', 'B' - ' ', 'C' - ' ', 'D' - ' '};
+  const int check = code128::CheckValue(std::vector<int>{code128::kStartB, 'A' - ' ', 'B' - ' ', 'C' - ' ', 'E' - ' '});
   std::vector<int> wrong = values;
   wrong.push_back(check);
   Image frame = Photograph(DrawBars(Symbol(wrong), 60), {.moduleSize = 3});
   EXPECT_TRUE(Decode(frame).empty());
+  // Asked for, what the rows agree on is read without the check, as far as it goes.
+  Set(Id::Code128MinLength, 4);
+  auto partial = Decode(frame);
+  ASSERT_EQ(partial.size(), 1U);
+  EXPECT_EQ(partial[0].data, "ABCD");
+  Set(Id::Code128MinLength, 5);
+  EXPECT_TRUE(Decode(frame).empty());
+  Set(Id::Code128MinLength, 0);
 
   std::vector<int> right = values;
   right.push_back(code128::CheckValue(values));
   frame = Photograph(DrawBars(Symbol(right), 60), {.moduleSize = 3});
   const auto got = Decode(frame);
   ASSERT_EQ(got.size(), 1U);
-  EXPECT_EQ(got[0].data, "AB");
+  EXPECT_EQ(got[0].data, "ABCD");
+}
+
+TEST_F(Code128, ReadsFromTheStopWhenTheStartHasLittleLightBeforeIt) {
+  // A bar stands a few modules before the start: too close for the start to be found (six modules), so the symbol is
+  // read from its stop, and then the light before the start must still be five modules.
+  const std::vector<int> data{code128::kStartB, 'Q' - ' ', 'u' - ' ', 'i' - ' ', 'e' - ' ', 't' - ' '};
+  std::vector<int> values = data;
+  values.push_back(code128::CheckValue(data));
+  const auto withGap = [&](double gap) {
+    std::vector<double> widths{6, gap};
+    const std::vector<double> symbol = Symbol(values);
+    widths.insert(widths.end(), symbol.begin(), symbol.end());
+    return Photograph(DrawBars(widths, 60), {.moduleSize = 3});
+  };
+  Image five = withGap(5.5);
+  const auto got = Decode(five);
+  ASSERT_EQ(got.size(), 1U);
+  EXPECT_EQ(got[0].data, "Quiet");
+  Image three = withGap(3);
+  EXPECT_TRUE(Decode(three).empty());
+  // Short far quiet zones may do in the second pass, on enough rows.
+  Set(Id::Code128ShortMargin, 1);
+  const auto relaxed = Decode(three);
+  ASSERT_EQ(relaxed.size(), 1U);
+  EXPECT_EQ(relaxed[0].data, "Quiet");
 }
 
 TEST_F(Code128, ReadsTheShortVariantWhenEnabled) {
