@@ -165,5 +165,19 @@ TEST_F(UpcEan, ReadsNothingOfAWrongCheckDigitABlankFrameOrASymbologyTurnedOff) {
   EXPECT_TRUE(Decode(Photograph(Encode({.symbology = BARCODE_EANX, .data = "9638507", .height = 30}))).empty());
 }
 
+TEST_F(UpcEan, ReportsTheReadPartOfASymbolCutByTheFrameOnlyWhenAskedTo) {
+  const Artwork artwork = Encode({.symbology = BARCODE_EANX, .data = "590123412345", .height = 30});
+  // The symbol's right third lies beyond the frame's right edge.
+  const Shot cut{.moduleSize = 2.5, .centre = {kFrameWidth - 40, kFrameHeight / 2}};
+  EXPECT_TRUE(Decode(Photograph(artwork, cut)).empty());
+  Set(Id::UpcEanMinLength, 6);
+  const auto got = Decode(Photograph(artwork, cut));
+  ASSERT_EQ(got.size(), 1U);
+  EXPECT_EQ(got[0].modifier, 'F');
+  // The left half with set-B digits as letters: 9 0 1 2 3 4 in the sets A B B A A B that the leading 5 chose; then
+  // the first character of the right half, which reads as set B outwards from the centre.
+  EXPECT_EQ(got[0].data, "9AB23EB");
+}
+
 }  // namespace
 }  // namespace kestro
