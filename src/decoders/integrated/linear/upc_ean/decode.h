@@ -35,6 +35,9 @@ void IntgInstallUpcEan(IntgLinearScanWrappers& wrappers);
 // How firmly the guard and quiet zone beyond the source's character were seen.
 enum class UpcGuard { Missing = 0, Weak = 1, Confirmed = 2 };
 UpcGuard IntgUpcFindOuterGuard(IntgUpcEanState& s, int levelHint, const IntgTrackCell* cell);
+// Small modules: the element beside the edge nearest where a guard of guardModules should end, after the character
+// or before it.
+UpcGuard IntgUpcQuietElementClass(IntgScanTracker& t, int guardModules, bool beforeCharacter);
 // Below about 1.1 pixels a module.
 bool IntgUpcModuleTooSmall(const IntgLineF& line, float moduleFraction);
 bool IntgUpcTryOnlyHintedLevel(int levelHint, bool smallModule);

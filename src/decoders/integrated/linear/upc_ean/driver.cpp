@@ -104,6 +104,12 @@ UpcGuard UpcEEndGuard(IntgUpcEanState& s, const IntgTrackCell& cell) {
   bool weak = false;
   while (IntgTrackerStep(t, false)) {
     if (onlyHinted && t.levelIndex - 1 != cell.levelUsed) break;
+    if (small) {
+      const UpcGuard g = IntgUpcQuietElementClass(t, kUpcEEndGuardElements, true);
+      if (g == UpcGuard::Confirmed) return g;
+      weak = weak || g == UpcGuard::Weak;
+      continue;
+    }
     const std::span<int32_t> e = t.edges;
     const int f = t.firstEdge;
     if (f > kUpcEEndGuardElements && t.edgeCount - f >= upc::kDigitElements + 1) {

@@ -456,23 +456,26 @@ constexpr int32_t kGuardPairLow = 6, kGuardPairHigh = 10;  // 1.5 to 2.5 modules
 constexpr int32_t kQuietConfirms = 15;                     // over 3.75 modules
 constexpr int32_t kQuietWeak = 8;
 
-// Small modules: the element after the edge nearest where the guard should end.
-UpcGuard QuietElementClass(IntgScanTracker& t, int guardModules) {
+}  // namespace
+
+UpcGuard IntgUpcQuietElementClass(IntgScanTracker& t, int guardModules, bool beforeCharacter) {
   constexpr int kWideModules = 5, kWeakModules = 2;
   const int32_t unit = kSamplesPerModule * kEdgeUnits;
-  const int32_t expected = (t.leadSamples + kSamplesPerModule * (guardModules + upc::kDigitModules - 1)) * kEdgeUnits;
+  // Beyond the character the guard's end lies guardModules + 7 modules after the line's start; before it (the UPC-E
+  // end guard, which the lead-in covers) guardModules before. One module short of either, as the guard ends.
+  const int modules = beforeCharacter ? -(guardModules - 1) : guardModules + upc::kDigitModules - 1;
+  const int32_t expected = (t.leadSamples + kSamplesPerModule * modules) * kEdgeUnits;
   int nearest = -1;
-  for (int i = 0; i + 1 < t.edgeCount; ++i) {
+  for (int i = 1; i + 1 < t.edgeCount; ++i) {
     const int32_t off = std::abs(t.edges[static_cast<size_t>(i)] - expected);
     if (off <= unit && (nearest < 0 || off < std::abs(t.edges[static_cast<size_t>(nearest)] - expected))) nearest = i;
   }
   if (nearest < 0) return UpcGuard::Missing;
-  const int32_t w = t.edges[static_cast<size_t>(nearest + 1)] - t.edges[static_cast<size_t>(nearest)];
+  const int from = beforeCharacter ? nearest - 1 : nearest;
+  const int32_t w = t.edges[static_cast<size_t>(from + 1)] - t.edges[static_cast<size_t>(from)];
   if (w > kWideModules * unit) return UpcGuard::Confirmed;
   return w > kWeakModules * unit ? UpcGuard::Weak : UpcGuard::Missing;
 }
-
-}  // namespace
 
 UpcGuard IntgUpcFindOuterGuard(IntgUpcEanState& s, int levelHint, const IntgTrackCell* cell) {
   IntgScanTracker& t = s.trackers[kUpcOuterGuardTracker];
@@ -489,7 +492,7 @@ UpcGuard IntgUpcFindOuterGuard(IntgUpcEanState& s, int levelHint, const IntgTrac
   while (IntgTrackerStep(t, false)) {
     if (onlyHinted && t.levelIndex - 1 != levelHint) break;
     if (small) {
-      const UpcGuard g = QuietElementClass(t, upc::kGuardElements);
+      const UpcGuard g = IntgUpcQuietElementClass(t, upc::kGuardElements, false);
       if (g == UpcGuard::Confirmed) return g;
       weak = weak || g == UpcGuard::Weak;
     } else {
