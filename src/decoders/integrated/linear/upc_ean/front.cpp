@@ -604,6 +604,7 @@ void IntgDecodeUpcEan(IntgDecodeContext& ctx, bool replay, bool fromPattern) {
 }
 
 void IntgInstallUpcEan(IntgLinearScanWrappers& wrappers) {
+  Work();  // made with the engine, so that no scan pays for it
   wrappers.upcEan = {IntgScanUpcEanForward, IntgScanUpcEanBackward};
   IntgEntries().upcEanFinePeaks = PeakTest;
 }
