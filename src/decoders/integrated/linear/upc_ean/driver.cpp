@@ -171,7 +171,6 @@ bool ConfirmRows(IntgUpcEanState& s) {
   const auto decided = s.digits;
   const auto decidedText = s.text;
   const int decidedLength = s.textLength;
-  const bool matcher = IntgUpcMatcherReader();
   for (int row = 0; row < kIntgUpcRows; ++row) {
     if (s.Cell(row, last).state < kIntgCellDecoded) continue;
     std::array<std::array<int, 2>, kIntgUpcColumns> chain{};  // (row, col) per column
@@ -193,14 +192,19 @@ bool ConfirmRows(IntgUpcEanState& s) {
     }
     for (int col = 1; col <= last && ok; ++col) ok = col == centre || seen[static_cast<size_t>(col)];
     if (!ok) continue;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && ok; ++i) {
       const auto [cr, cc] = chain[static_cast<size_t>(IntgUpcColumnOfDigit(s.kind, i))];
       const int value = s.Cell(cr, cc).value;
       const int kept = decided[static_cast<size_t>(i)].value;
-      const bool ambiguous = !matcher && upc_ean_tables::InAmbiguousClass(value);
-      s.digits[static_cast<size_t>(i)].value = ambiguous && SameClass(value, kept) ? kept : value;
+      // A value that the distances cannot tell from its twin stands for the decided digit only when that is its twin.
+      if (!upc_ean_tables::InAmbiguousClass(value)) {
+        s.digits[static_cast<size_t>(i)].value = value;
+      } else {
+        ok = SameClass(value, kept);
+        s.digits[static_cast<size_t>(i)].value = kept;
+      }
     }
-    if (IntgUpcCheckAndFormat(s) && s.textLength == decidedLength &&
+    if (ok && IntgUpcCheckAndFormat(s) && s.textLength == decidedLength &&
         std::equal(s.text.begin(), s.text.begin() + decidedLength, decidedText.begin())) {
       for (int col = 1; col <= last; ++col) {
         if (col == centre) continue;
