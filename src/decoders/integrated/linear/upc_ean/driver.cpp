@@ -298,7 +298,7 @@ void Report(IntgUpcEanState& s, uint8_t modifier, std::span<const uint8_t> text,
   IntgResult result;
   result.letter = kLetter;
   result.modifier = modifier;
-  IntgSymbolCornersToResult(ctx, result, s.fromLeft ? 0 : 1);
+  IntgSymbolCornersToResult(ctx, result, s.cornersFromRows || s.fromLeft ? 0 : 1);
   result.data = text.data();
   result.length = static_cast<int32_t>(text.size());
   result.centreX = s.centre.x;
@@ -386,6 +386,44 @@ void FitOutline(IntgUpcEanState& s) {
   ctx.composite.flags = kCompositeFlags;
 }
 
+constexpr int kUpcEanLatticeCornersBit = 2;
+
+// The reported corners traced from the bar ends at the two end columns, rather than from the scan.
+// Both ends must trace: one end alone would leave the other pair of corners where the scan put them, which after the
+// reading order was applied can be the same end, and the outline would collapse. False then, with the corners kept.
+bool CornersFromRows(IntgUpcEanState& s) {
+  const bool upcE = IsUpcE(s.kind);
+  const int last = IntgUpcLastColumn(s.kind);
+  constexpr int kTraceSteps = 14;
+  IntgEdgeTraceSpec first{.slot = 0,
+                          .moduleCount = upc::kDigitModules,
+                          .useEnd = true,
+                          .extendEnd = true,
+                          .extendBy = 3,
+                          .traceSteps = kTraceSteps,
+                          .extendInput = false,
+                          .sameValueOnly = true};
+  IntgEdgeTraceSpec second{.slot = 2,
+                           .moduleCount = upc::kDigitModules,
+                           .useEnd = !upcE,
+                           .extendEnd = !upcE,
+                           .extendBy = upcE ? -6 : 3,
+                           .traceSteps = kTraceSteps,
+                           .extendInput = false,
+                           .sameValueOnly = true};
+  IntgScanTracker& t = s.Lattice();
+  IntgLatticeEvalColumn(t, last);  // the end column's decided value, which the traces follow
+  const CandidateQuad kept = s.ctx->quad;
+  IntgLatticeRows(t, s.fromLeft ? 1 : last, first);
+  IntgLatticeRows(t, s.fromLeft ? last : 1, second);
+  if (!first.lineOut || !second.lineOut) {
+    s.ctx->quad = kept;
+    return false;
+  }
+  s.centre = IntgQuadCentre(*s.ctx);
+  return true;
+}
+
 void FinishAndReport(IntgUpcEanState& s) {
   IntgDecodeContext& ctx = *s.ctx;
   IntgScanSegment out;
@@ -394,6 +432,8 @@ void FinishAndReport(IntgUpcEanState& s) {
   const IntgSymbologySlot composite = ctx.params->compositeOptions;
   if (((static_cast<uint32_t>(composite) >> kNoOutlineBit) & 1) == 0) FitOutline(s);  // so never when it is off
   IntgUpcAddFoundRegion(s, 0);
+  s.cornersFromRows =
+      IntgEngineSettings().Bit(IntgSetting::LatticeCorners, kUpcEanLatticeCornersBit) && CornersFromRows(s);
   s.agreement = Agreement(s);
   const Kind main = s.kind;
   const auto mainText = s.text;

@@ -586,6 +586,7 @@ void IntgDecodeUpcEan(IntgDecodeContext& ctx, bool replay, bool fromPattern) {
   s.fromPattern = fromPattern;
   s.secondAttempt = false;
   s.reloading = false;
+  s.cornersFromRows = false;
   s.kind = UpcEanSymbolKind::None;
   s.mainKind = UpcEanSymbolKind::None;
   s.moduleSum = 0;

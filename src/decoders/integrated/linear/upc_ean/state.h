@@ -144,7 +144,8 @@ struct IntgUpcEanState {
   std::array<uint8_t, 9> addOnText{};
   int addOnLength = 0;
   Point centre;
-  int agreement = 0;  // per cent
+  bool cornersFromRows = false;  // the reported corners were traced at the end columns
+  int agreement = 0;             // per cent
 
   IntgScanTracker& Lattice() { return trackers[kUpcLatticeTracker]; }
   IntgTrackLattice& Cells() { return trackers[kUpcLatticeTracker].lattice; }
