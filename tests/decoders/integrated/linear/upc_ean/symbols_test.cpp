@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "decoders/integrated/core/api/property_id.h"
+#include "decoders/integrated/core/session/context.h"
+#include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/integrated.h"
+#include "decoders/integrated/linear/upc_ean/decode.h"
+#include "decoders/integrated/linear/upc_ean/saved.h"
 #include "support/frames.h"
 
 namespace kestro {
@@ -177,6 +181,31 @@ TEST_F(UpcEan, ReportsTheReadPartOfASymbolCutByTheFrameOnlyWhenAskedTo) {
   // The left half with set-B digits as letters: 9 0 1 2 3 4 in the sets A B B A A B that the leading 5 chose; then
   // the first character of the right half, which reads as set B outwards from the centre.
   EXPECT_EQ(got[0].data, "9AB23EB");
+}
+
+TEST_F(UpcEan, CollectedCandidatesReadAgainWhenReplayed) {
+  // Nothing in a decode replays what it collected; the replay is called here by hand on the frame the decode saw.
+  Image frame = Photograph(Encode({.symbology = BARCODE_EANX, .data = "590123412345", .height = 30}), {.angle = 5});
+  IntgUpcEanSaved().Clear();
+  Set(Id::UpcAFromEan13, 1);  // the collection setting
+  ASSERT_EQ(Decode(frame).size(), 1U);
+  ASSERT_GT(IntgUpcEanSaved().count, 0);
+
+  IntgDecodeParams request;
+  request.upcEanOptions = 1 << upc_ean_option::kNoAddOnBit;
+  IntgDecodeContext ctx;
+  ctx.params = &request;
+  std::span<uint8_t> pixels = frame.Pixels();
+  ctx.image = IntgWholeImage(pixels.data(), kFrameWidth, kFrameHeight, kFrameWidth);
+  IntgGlobal().image = &ctx.image;
+  IntgSettings& settings = IntgEngineSettings();
+  settings[IntgSetting::UpcEanCollection] = 1;
+  IntgReplayUpcEanCandidates(ctx);
+  IntgGlobal().image = nullptr;
+  EXPECT_EQ(settings[IntgSetting::UpcEanCollection], 1);
+  ASSERT_FALSE(ctx.reported.empty());
+  EXPECT_EQ(std::string(AsText(ctx.reported[0].data)), "5901234123457");
+  IntgUpcEanSaved().Clear();
 }
 
 }  // namespace
