@@ -7,6 +7,7 @@
 #include "decoders/integrated/linear/code128/finders.h"
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
+#include "decoders/integrated/linear/upc_ean/decode.h"
 
 namespace kestro {
 namespace {
@@ -151,6 +152,7 @@ void IntgInstallLinearDecoders() {
   entries.dispatchLinearScan = IntgDispatchLinearScan;
   entries.registerLinearCandidate = IntgRegisterLinearCandidate;
   IntgInstallCode128(IntgLinearScanners());
+  IntgInstallUpcEan(IntgLinearScanners());
 }
 
 }  // namespace kestro
