@@ -147,8 +147,8 @@ IntgTemplateState& IntgTemplateWork();
 
 // Configures the trackers for member and a candidate found from its start (or its stop): the caller may then adjust
 // them before running the pass.
-void IntgTemplatePrepare(IntgTemplateState& s, IntgDecodeContext& ctx, const IntgTemplateMember& member,
-                         bool fromStart, int32_t options);
+void IntgTemplatePrepare(IntgTemplateState& s, IntgDecodeContext& ctx, const IntgTemplateMember& member, bool fromStart,
+                         int32_t options);
 // Reads the first character and confirms the pattern beside it, then runs both lattice rounds. True when reported.
 // Otherwise firstRead tells whether the first character and its pattern passed.
 struct IntgTemplateOutcome {
