@@ -8,6 +8,7 @@
 #include "decoders/integrated/linear/itf/itf.h"
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
+#include "decoders/integrated/linear/two_of_five/two_of_five.h"
 
 namespace kestro {
 namespace {
@@ -153,6 +154,7 @@ void IntgInstallLinearDecoders() {
   entries.registerLinearCandidate = IntgRegisterLinearCandidate;
   IntgInstallCode128(IntgLinearScanners());
   IntgInstallItf(IntgLinearScanners());
+  IntgInstallTwoOfFive(IntgLinearScanners());
 }
 
 }  // namespace kestro
