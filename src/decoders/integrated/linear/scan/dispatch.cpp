@@ -5,6 +5,7 @@
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/code128/finders.h"
+#include "decoders/integrated/linear/code93/code93.h"
 #include "decoders/integrated/linear/itf/itf.h"
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
@@ -153,6 +154,7 @@ void IntgInstallLinearDecoders() {
   entries.dispatchLinearScan = IntgDispatchLinearScan;
   entries.registerLinearCandidate = IntgRegisterLinearCandidate;
   IntgInstallCode128(IntgLinearScanners());
+  IntgInstallCode93(IntgLinearScanners());
   IntgInstallItf(IntgLinearScanners());
   IntgInstallTwoOfFive(IntgLinearScanners());
 }
