@@ -200,7 +200,8 @@ IntgSideCheck CheckStop(IntgTemplateState& s, int level, int endValue) {
   IntgScanTracker& side = s.stopSide;
   if (!ReadAtLevel(s, side, level)) return IntgSideCheck::NotFound;
   const int k = side.firstEdge;
-  if (k < 0 || side.lastEdge + 3 >= side.edgeCount || k + 9 > side.edgeCount) return IntgSideCheck::NotFound;
+  // The termination bar's two edges after the character, and the light beyond it.
+  if (k < 0 || k + kEdges + 2 > side.edgeCount) return IntgSideCheck::NotFound;
   if (endValue != code93::kStart && endValue != code93::kSecondStart) return IntgSideCheck::NotFound;
   const auto e = [&](int i) { return side.edges[static_cast<size_t>(k + i)]; };
   const int32_t w = e(6) - e(0);
