@@ -1,0 +1,218 @@
+// The start-stop symbologies of the tracked pass, Interleaved 2 of 5, Industrial and IATA 2 of 5 and Code 93, through
+// the engine's instance interface on camera frames of the independent encoder's symbols; and the rules they share.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "decoders/integrated/core/api/property_id.h"
+#include "decoders/integrated/integrated.h"
+#include "decoders/integrated/linear/code93/code93.h"
+#include "decoders/integrated/linear/code93/text.h"
+#include "decoders/integrated/linear/itf/itf.h"
+#include "decoders/integrated/linear/template/pass.h"
+#include "support/frames.h"
+
+namespace kestro {
+namespace {
+
+using Id = IntgPropertyId;
+
+constexpr int32_t kItfCode = 0x200;
+constexpr int32_t kCode93Code = 0x40000;
+constexpr int32_t kIataCode = 0x400000;
+constexpr int32_t kIndustrialCode = 0x400001;
+
+struct Read {
+  int32_t code = 0;
+  int32_t modifier = 0;
+  std::string data;
+};
+
+std::vector<Read> reads;
+
+class TrackedLinear : public testing::Test {
+ protected:
+  void SetUp() override {
+    handle_ = IntgCreate();
+    Set(Id::ImageWidth, kFrameWidth);
+    Set(Id::ImageHeight, kFrameHeight);
+    Set(Id::ImageStride, kFrameWidth);
+    Set(Id::RunExtraction, 1);
+    const PropertyValue::Callback read = [](int32_t handle, int32_t) {
+      Read r;
+      r.code = IntgGetNumber(handle, Id::ResultSymbology).value_or(-1);
+      r.modifier = IntgGetNumber(handle, Id::ResultModifier).value_or(-1);
+      std::array<uint8_t, 256> data{};
+      PropertyValue out{std::span<uint8_t>(data)};
+      if (IntgGetProperty(handle, Id::ResultData, out)) r.data = std::string(AsText(out.Bytes()));
+      reads.push_back(r);
+      return 1;
+    };
+    Set(Id::ResultCallback, PropertyValue(read));
+  }
+  void TearDown() override { IntgDestroy(handle_); }
+
+  void Set(Id id, const PropertyValue& value) { ASSERT_TRUE(IntgSetProperty(handle_, id, value)); }
+
+  std::vector<Read> Decode(Image& frame) {
+    reads.clear();
+    Set(Id::ImagePixels, PropertyValue(frame.Pixels()));
+    EXPECT_EQ(IntgDecode(handle_), IntgDecodeStatus::Finished);
+    return reads;
+  }
+
+  IntgHandle handle_ = 0;
+};
+
+struct Case {
+  int symbology;
+  const char* data;
+  Id enable;
+  int32_t code;
+  const char* expected;
+};
+
+// Upright, upside down, vertical and tilted, at 2 and 3 pixels a module with slight blur.
+TEST_F(TrackedLinear, ReadsTheEncoderSymbolsAtAnyTurnAndSize) {
+  const Case cases[] = {
+      {BARCODE_C25INTER, "123456", Id::Interleaved25Enable, kItfCode, "123456"},
+      {BARCODE_C25IND, "1234567890", Id::Straight25Enable, kIndustrialCode, "1234567890"},
+      {BARCODE_C25IATA, "1234567890", Id::Iata25Enable, kIataCode, "1234567890"},
+      {BARCODE_CODE93, "CODE 93", Id::Code93Enable, kCode93Code, "CODE 93"},
+      {BARCODE_CODE93, "Code93!", Id::Code93Enable, kCode93Code, "Code93!"},
+  };
+  const std::pair<double, double> shots[] = {{2, 0}, {2, 180}, {2, 90}, {2, 15}, {3, 0}, {3, 195}};
+  for (const Case& c : cases) {
+    Set(c.enable, 1);
+    const Artwork artwork = Encode({.symbology = c.symbology, .data = c.data, .height = 30});
+    for (const auto& [moduleSize, angle] : shots) {
+      Image frame = Photograph(artwork, {.moduleSize = moduleSize, .angle = angle, .blur = 0.7});
+      const auto got = Decode(frame);
+      ASSERT_EQ(got.size(), 1U) << c.data << ": " << moduleSize << " pixels, " << angle << " degrees";
+      EXPECT_EQ(got[0].code, c.code) << c.data;
+      EXPECT_EQ(got[0].modifier, '0') << c.data;
+      EXPECT_EQ(got[0].data, c.expected) << c.data;
+    }
+    Set(c.enable, 0);
+  }
+}
+
+TEST_F(TrackedLinear, NothingReadsWhileItsSymbologyIsOffOrOnAnEmptyFrame) {
+  Set(Id::Iata25Enable, 1);
+  Image industrial = Photograph(Encode({.symbology = BARCODE_C25IND, .data = "1234567890", .height = 30}));
+  EXPECT_TRUE(Decode(industrial).empty()) << "Industrial 2 of 5 read as IATA";
+  Set(Id::Iata25Enable, 0);
+  Set(Id::Straight25Enable, 1);
+  Image iata = Photograph(Encode({.symbology = BARCODE_C25IATA, .data = "1234567890", .height = 30}));
+  EXPECT_TRUE(Decode(iata).empty()) << "IATA 2 of 5 read as Industrial";
+  Set(Id::Straight25Enable, 0);
+  Image code93 = Photograph(Encode({.symbology = BARCODE_CODE93, .data = "OFF", .height = 30}));
+  EXPECT_TRUE(Decode(code93).empty());
+  Set(Id::Code93Enable, 1);
+  Set(Id::Interleaved25Enable, 1);
+  Image blank = BlankFrame();
+  EXPECT_TRUE(Decode(blank).empty());
+}
+
+TEST_F(TrackedLinear, InterleavedCheckDigitIsKeptOrStripped) {
+  Set(Id::Interleaved25Enable, 1);
+  Image good = Photograph(Encode({.symbology = BARCODE_C25INTER, .data = "12345670", .height = 30}), {.angle = 5});
+  Image wrong = Photograph(Encode({.symbology = BARCODE_C25INTER, .data = "12345671", .height = 30}), {.angle = 5});
+  struct CheckCase {
+    int32_t check;
+    int32_t modifier;
+    const char* text;
+  };
+  for (const CheckCase c : {CheckCase{0, '0', "12345670"}, {1, '1', "12345670"}, {2, '3', "1234567"}}) {
+    Set(Id::Interleaved25Check, c.check);
+    const auto got = Decode(good);
+    ASSERT_EQ(got.size(), 1U) << c.check;
+    EXPECT_EQ(got[0].modifier, c.modifier);
+    EXPECT_EQ(got[0].data, c.text);
+    EXPECT_EQ(Decode(wrong).empty(), c.check != 0) << c.check;
+  }
+}
+
+TEST_F(TrackedLinear, ShortInterleavedSymbolsNeedTheirLengthAllowed) {
+  Set(Id::Interleaved25Enable, 1);
+  Image four = Photograph(Encode({.symbology = BARCODE_C25INTER, .data = "1234", .height = 30}));
+  EXPECT_TRUE(Decode(four).empty());
+  Set(Id::Interleaved25ShortLengths, 2);  // two character pairs
+  const auto got = Decode(four);
+  ASSERT_EQ(got.size(), 1U);
+  EXPECT_EQ(got[0].data, "1234");
+}
+
+// ---- Rules ----
+
+TEST(TemplateVotes, AValueIsClearOfItsRunnerUpByTheMarginTable) {
+  constexpr std::array<int, 21> kMargins{-3, -2, -1, 0, 1, 2, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  for (int c = 0; c <= 20; ++c) EXPECT_EQ(IntgVoteMargin(c), kMargins[static_cast<size_t>(c)]) << c;
+  EXPECT_LT(IntgVoteMargin(2), 0);  // a lone value of 2 votes is not enough
+  EXPECT_LT(IntgVoteMargin(6), 3);  // 6 against 3 is not clear
+  EXPECT_GE(IntgVoteMargin(8), 3);  // 8 against 3 is
+}
+
+TEST(ItfPair, WideThresholdsFollowTheInkSpread) {
+  // Edges in 1/64 sample at 5 samples a module: pattern 1 in the bars (w n n n w), 0 in the spaces (n n w w n).
+  const int32_t m = 320;
+  const std::array<int, 10> widths{3, 1, 1, 1, 1, 3, 1, 3, 3, 1};
+  std::array<int32_t, 11> edges{};
+  for (size_t i = 0; i < widths.size(); ++i) edges[i + 1] = edges[i] + widths[i] * m;
+  const auto th = IntgItfPairThresholds(edges);
+  ASSERT_TRUE(th.has_value());
+  EXPECT_EQ(th->bar, th->space);  // bars and spaces sum alike
+  EXPECT_GT(640 * 3 * m, th->bar);
+  EXPECT_LT(640 * m, th->bar);
+  // Bars nine modules wider in all than the spaces: beyond any ink spread.
+  std::array<int32_t, 11> smeared = edges;
+  for (size_t i = 1; i < smeared.size(); ++i) smeared[i] += static_cast<int32_t>((i + 1) / 2) * 9 * m / 5;
+  EXPECT_FALSE(IntgItfPairThresholds(smeared).has_value());
+}
+
+TEST(Code93Values, PairWidthsNameEveryValueAndTheChecksAreThoseOfTheStandard) {
+  // 'A' is 211113: pairs 3, 2, 2, 2, 4.
+  const std::array<int32_t, 5> a{3, 2, 2, 2, 4};
+  EXPECT_EQ(IntgCode93ValueOfPairs(a), 10);
+  const std::array<int32_t, 5> start{2, 2, 2, 5, 5};
+  EXPECT_EQ(IntgCode93ValueOfPairs(start), 53);
+  const std::array<int32_t, 5> tooWide{6, 2, 2, 2, 4};
+  EXPECT_EQ(IntgCode93ValueOfPairs(tooWide), -1);
+  // "TEST93" with its check characters C = '+' (41) and K = '6' (6).
+  const std::vector<int32_t> test93{53, 29, 14, 28, 29, 9, 3, 41, 6};
+  EXPECT_TRUE(IntgCode93CheckChars(test93, 47, 0));
+  std::vector<int32_t> wrong = test93;
+  wrong[2] = 15;
+  EXPECT_FALSE(IntgCode93CheckChars(wrong, 47, 0));
+}
+
+TEST(Code93Text, ShiftPairsGiveFullAsciiAndAnUnpairedShiftFails) {
+  struct TextCase {
+    std::vector<int32_t> data;  // between the start and the two check characters
+    bool ok;
+    std::string text;
+  };
+  const TextCase cases[] = {
+      {{10, 44, 21, 38}, true, "A\\ "},  // (%) L is a backslash
+      {{46, 10, 43, 26}, true, "a\x11"},
+      {{45, 10}, true, "!"},
+      {{10, 44}, false, ""},  // a shift left at the end
+      {{44, 3}, false, ""},   // a shift before a digit
+  };
+  for (const TextCase& c : cases) {
+    IntgTemplateState& s = IntgTemplateWork();
+    std::vector<int32_t> symbol{53};
+    symbol.insert(symbol.end(), c.data.begin(), c.data.end());
+    symbol.insert(symbol.end(), {0, 0, 53});
+    IntgCode93Output out{s};
+    ASSERT_EQ(IntgCode93TextStandard(symbol, out), c.ok) << c.text;
+    if (!c.ok) continue;
+    ASSERT_TRUE(out.Finish(false));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.Data()), static_cast<size_t>(s.textLength)), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace kestro
