@@ -9,6 +9,7 @@
 #include "decoders/integrated/core/api/property_id.h"
 #include "decoders/integrated/integrated.h"
 #include "decoders/integrated/linear/code93/code93.h"
+#include "decoders/integrated/linear/code93/gf53.h"
 #include "decoders/integrated/linear/code93/text.h"
 #include "decoders/integrated/linear/itf/itf.h"
 #include "decoders/integrated/linear/template/pass.h"
@@ -211,6 +212,118 @@ TEST(Code93Text, ShiftPairsGiveFullAsciiAndAnUnpairedShiftFails) {
     if (!c.ok) continue;
     ASSERT_TRUE(out.Finish(false));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(s.Data()), static_cast<size_t>(s.textLength)), c.text);
+  }
+}
+
+// A word with roots 2^1 .. 2^6: the message times the generator.
+std::vector<int32_t> Gf53Codeword(const std::vector<int32_t>& message) {
+  std::vector<int32_t> g{1};
+  int32_t root = 1;
+  for (int k = 1; k <= 6; ++k) {
+    root = root * 2 % 53;
+    std::vector<int32_t> next(g.size() + 1, 0);
+    for (size_t i = 0; i < g.size(); ++i) {
+      next[i + 1] = (next[i + 1] + g[i]) % 53;
+      next[i] = ((next[i] - root * g[i]) % 53 + 53) % 53;
+    }
+    g = next;
+  }
+  std::vector<int32_t> word(message.size() + g.size() - 1, 0);
+  for (size_t i = 0; i < message.size(); ++i) {
+    for (size_t j = 0; j < g.size(); ++j) word[i + j] = (word[i + j] + message[i] * g[j]) % 53;
+  }
+  return word;
+}
+
+TEST(Gf53, TwoErrorsOrFourErasuresAreRestoredAndThreeErrorsRefused) {
+  const std::vector<int32_t> word = Gf53Codeword({5, 17, 0, 52, 33, 8, 1, 40, 22, 9, 14, 3, 27, 30});
+  for (int k = 1; k <= 6; ++k) ASSERT_EQ(IntgGf53Eval(word, k, static_cast<int>(word.size()) - 1), 0);
+  std::vector<int32_t> clean = word;
+  EXPECT_EQ(IntgGf53RsDecode(clean), 0);
+
+  std::vector<int32_t> twoErrors = word;
+  twoErrors[3] = (twoErrors[3] + 7) % 53;
+  twoErrors[15] = (twoErrors[15] + 40) % 53;
+  EXPECT_EQ(IntgGf53RsDecode(twoErrors), 2);
+  EXPECT_EQ(twoErrors, word);
+
+  std::vector<int32_t> erased = word;
+  for (const size_t j : {0U, 4U, 11U, 19U}) erased[j] = -1;
+  int erasures = 0;
+  EXPECT_EQ(IntgGf53RsDecode(erased, &erasures), 4);
+  EXPECT_EQ(erasures, 4);
+  EXPECT_EQ(erased, word);
+
+  std::vector<int32_t> fiveErased = word;
+  for (const size_t j : {0U, 1U, 2U, 3U, 4U}) fiveErased[j] = -1;
+  EXPECT_EQ(IntgGf53RsDecode(fiveErased), -4);
+
+  std::vector<int32_t> threeErrors = word;
+  for (const size_t j : {1U, 8U, 16U}) threeErrors[j] = (threeErrors[j] + 11) % 53;
+  EXPECT_LT(IntgGf53RsDecode(threeErrors), 0);
+}
+
+TEST(Gf53, AWordWhoseFirstFourSyndromesVanishStillMeetsTheLastTwo) {
+  // A word with c(2^1..2^4) = 0 but c(2^5) != 0: the generator of the first four roots alone.
+  std::vector<int32_t> g{1};
+  int32_t root = 1;
+  for (int k = 1; k <= 4; ++k) {
+    root = root * 2 % 53;
+    std::vector<int32_t> next(g.size() + 1, 0);
+    for (size_t i = 0; i < g.size(); ++i) {
+      next[i + 1] = (next[i + 1] + g[i]) % 53;
+      next[i] = ((next[i] - root * g[i]) % 53 + 53) % 53;
+    }
+    g = next;
+  }
+  ASSERT_NE(IntgGf53Eval(g, 5, static_cast<int>(g.size()) - 1), 0);
+  EXPECT_EQ(IntgGf53RsDecode(g), -3);
+}
+
+struct ExtendedCase {
+  std::vector<int32_t> data;
+  bool ok;
+  std::string text;
+  int flags;
+};
+
+std::string ExtendedText(const std::vector<int32_t>& data, bool& ok, int& flagValue) {
+  IntgTemplateState& s = IntgTemplateWork();
+  std::vector<int32_t> symbol{53};
+  symbol.insert(symbol.end(), data.begin(), data.end());
+  symbol.insert(symbol.end(), {0, 0, 54});
+  IntgCode93Output out{s};
+  IntgCode93Flags flags;
+  ok = IntgCode93TextExtended(symbol, flags, out) && out.Finish(flags.wide);
+  flagValue = flags.Value();
+  return std::string(reinterpret_cast<const char*>(s.Data()), static_cast<size_t>(s.textLength));
+}
+
+TEST(Code93Text, ExtendedFormsLatchCompactAndEscape) {
+  const ExtendedCase cases[] = {
+      {{10, 11}, true, "AB", 0},
+      {{44, 21}, true, "\\\\", 0},    // (%) L: the backslash is written twice
+      {{51, 10}, true, "A", 16},      // FNC1 first
+      {{10, 51, 11}, true, "AB", 8},  // FNC1 second
+      {{10, 11, 12, 51, 13},
+       true,
+       "ABC\x1D"
+       "D",
+       0},                                                  // elsewhere a group separator
+      {{47, 5, 10}, true, "A", 0},                          // a one-value escape leaves no trace
+      {{47, 44, 2, 10}, true, "\\000046A", 2},              // a longer one is written out
+      {{48, 0, 0, 7, 1, 2, 48, 10}, true, "00007050A", 0},  // numeric: three values are five digits, two are three
+      {{48, 1, 48}, false, "", 0},                          // a numeric stretch needs three values
+      {{44}, false, "", 0},                                 // a shift held at the end
+  };
+  for (const ExtendedCase& c : cases) {
+    bool ok = false;
+    int flags = 0;
+    const std::string text = ExtendedText(c.data, ok, flags);
+    ASSERT_EQ(ok, c.ok) << c.text;
+    if (!ok) continue;
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(flags, c.flags) << c.text;
   }
 }
 
