@@ -13,6 +13,7 @@
 #include "decoders/integrated/linear/code93/text.h"
 #include "decoders/integrated/linear/itf/itf.h"
 #include "decoders/integrated/linear/template/pass.h"
+#include "decoders/symbology/linear/code93.h"
 #include "support/frames.h"
 
 namespace kestro {
@@ -144,6 +145,92 @@ TEST_F(TrackedLinear, ShortInterleavedSymbolsNeedTheirLengthAllowed) {
   const auto got = Decode(four);
   ASSERT_EQ(got.size(), 1U);
   EXPECT_EQ(got[0].data, "1234");
+}
+
+// ---- Code 93's extended forms, from an encoder of our own ----
+
+std::vector<int32_t> Gf53Codeword(const std::vector<int32_t>& message);
+
+// C and K after the data, as the reader checks them.
+void AppendChecks(std::vector<int32_t>& values, int modulus, int extra) {
+  int64_t c = 0, k = 0;
+  const size_t n = values.size();
+  for (size_t i = 0; i < n; ++i) {
+    c += values[n - 1 - i] * static_cast<int64_t>(i % 20 + 1);
+    k += values[n - 1 - i] * static_cast<int64_t>((i + 1) % 15 + 1);
+  }
+  const auto cv = static_cast<int32_t>(c % modulus);
+  values.push_back(cv);
+  values.push_back(static_cast<int32_t>((k + cv + extra) % modulus));
+}
+
+// The element widths of a symbol: quiet zone, the low end, the values, the high end, its termination bar.
+std::vector<double> Code93Bars(int low, const std::vector<int32_t>& values, int high) {
+  std::vector<double> widths{12};  // light before the first bar
+  const auto put = [&](int v) {
+    for (const uint8_t w : code93::kPatterns[static_cast<size_t>(v)]) widths.push_back(w);
+  };
+  put(low);
+  for (const int32_t v : values) put(v);
+  put(high);
+  widths.push_back(high == code93::kSecondStart ? 2 : 1);
+  widths.push_back(12);
+  // DrawBars starts with a bar: the leading light is the first element of a bar of width 0.
+  widths.insert(widths.begin(), 0);
+  return widths;
+}
+
+TEST_F(TrackedLinear, ReadsTheExtendedCode93FormsOfAnEncoderOfOurOwn) {
+  Set(Id::Code93Enable, 1);
+  const std::vector<int32_t> data{10, 11, 12, 3, 4};  // "ABC34"
+  struct FormCase {
+    int low, high;
+    int modulus, extra;
+    int32_t modifier;
+  };
+  for (const FormCase f : {FormCase{53, 54, 53, 0, '0'}, FormCase{54, 54, 53, 1, 'P'}}) {
+    std::vector<int32_t> values = data;
+    AppendChecks(values, f.modulus, f.extra);
+    Image frame = Photograph(DrawBars(Code93Bars(f.low, values, f.high), 60), {.moduleSize = 3, .angle = 4});
+    const auto got = Decode(frame);
+    ASSERT_EQ(got.size(), 1U) << f.low << " " << f.high;
+    EXPECT_EQ(got[0].code, kCode93Code);
+    EXPECT_EQ(got[0].modifier, f.modifier);
+    EXPECT_EQ(got[0].data, "ABC34");
+  }
+  // The error-correcting form, with two characters printed wrong: n + 1 = 14 values, h = 3 data values before the
+  // marker and the length 6, then 3 more.
+  const int n = 13, h = (n - 6) / 2;
+  std::vector<int32_t> body(data.begin(), data.begin() + h);
+  body.push_back(52);
+  body.push_back(n - 7);
+  const std::vector<int32_t> rest{data[3], data[4], 5};
+  body.insert(body.end(), rest.begin(), rest.end());
+  // Systematic: the body at positions 6.., the six check symbols below it.
+  std::vector<int32_t> shifted(6, 0);
+  shifted.insert(shifted.end(), body.begin(), body.end());
+  const std::vector<int32_t> generator = Gf53Codeword({1});
+  std::vector<int32_t> remainder = shifted;
+  for (size_t i = remainder.size(); i-- > 6;) {
+    const int32_t q = remainder[i];
+    for (size_t j = 0; j < generator.size(); ++j) {
+      remainder[i - 6 + j] = ((remainder[i - 6 + j] - q * generator[j]) % 53 + 53) % 53;
+    }
+  }
+  std::vector<int32_t> word = shifted;
+  for (size_t j = 0; j < 6; ++j) word[j] = (53 - remainder[j]) % 53;
+  for (int k = 1; k <= 6; ++k) ASSERT_EQ(IntgGf53Eval(word, k, n), 0) << k;
+  // Back to printing order: the first three, the body, the last three.
+  std::vector<int32_t> printed{word[0], word[1], word[2]};
+  printed.insert(printed.end(), word.begin() + 6, word.end());
+  printed.insert(printed.end(), {word[3], word[4], word[5]});
+  printed[4] = (printed[4] + 1) % 47;
+  printed[9] = (printed[9] + 3) % 47;
+  Image frame = Photograph(DrawBars(Code93Bars(54, printed, 53), 60), {.moduleSize = 3, .angle = 4});
+  const auto got = Decode(frame);
+  ASSERT_EQ(got.size(), 1U);
+  EXPECT_EQ(got[0].modifier, '0');
+  EXPECT_EQ(got[0].data, "ABC345");
 }
 
 // ---- Rules ----
