@@ -302,11 +302,11 @@ TEST(Code93Text, ShiftPairsGiveFullAsciiAndAnUnpairedShiftFails) {
   }
 }
 
-// A word with roots 2^1 .. 2^6: the message times the generator.
-std::vector<int32_t> Gf53Codeword(const std::vector<int32_t>& message) {
+// The product of (x - 2^k) for k = 1..roots, lowest coefficient first.
+std::vector<int32_t> Gf53Generator(int roots) {
   std::vector<int32_t> g{1};
   int32_t root = 1;
-  for (int k = 1; k <= 6; ++k) {
+  for (int k = 1; k <= roots; ++k) {
     root = root * 2 % 53;
     std::vector<int32_t> next(g.size() + 1, 0);
     for (size_t i = 0; i < g.size(); ++i) {
@@ -315,6 +315,12 @@ std::vector<int32_t> Gf53Codeword(const std::vector<int32_t>& message) {
     }
     g = next;
   }
+  return g;
+}
+
+// A word with roots 2^1 .. 2^6: the message times the generator.
+std::vector<int32_t> Gf53Codeword(const std::vector<int32_t>& message) {
+  const std::vector<int32_t> g = Gf53Generator(6);
   std::vector<int32_t> word(message.size() + g.size() - 1, 0);
   for (size_t i = 0; i < message.size(); ++i) {
     for (size_t j = 0; j < g.size(); ++j) word[i + j] = (word[i + j] + message[i] * g[j]) % 53;
@@ -351,18 +357,8 @@ TEST(Gf53, TwoErrorsOrFourErasuresAreRestoredAndThreeErrorsRefused) {
 }
 
 TEST(Gf53, AWordWhoseFirstFourSyndromesVanishStillMeetsTheLastTwo) {
-  // A word with c(2^1..2^4) = 0 but c(2^5) != 0: the generator of the first four roots alone.
-  std::vector<int32_t> g{1};
-  int32_t root = 1;
-  for (int k = 1; k <= 4; ++k) {
-    root = root * 2 % 53;
-    std::vector<int32_t> next(g.size() + 1, 0);
-    for (size_t i = 0; i < g.size(); ++i) {
-      next[i + 1] = (next[i + 1] + g[i]) % 53;
-      next[i] = ((next[i] - root * g[i]) % 53 + 53) % 53;
-    }
-    g = next;
-  }
+  // c(2^1..2^4) = 0 but c(2^5) != 0: the generator of the first four roots alone.
+  std::vector<int32_t> g = Gf53Generator(4);
   ASSERT_NE(IntgGf53Eval(g, 5, static_cast<int>(g.size()) - 1), 0);
   EXPECT_EQ(IntgGf53RsDecode(g), -3);
 }
