@@ -147,6 +147,24 @@ TEST_F(TrackedLinear, ShortInterleavedSymbolsNeedTheirLengthAllowed) {
   EXPECT_EQ(got[0].data, "1234");
 }
 
+TEST_F(TrackedLinear, ASymbolCutByTheFrameEdgeGivesNoShortenedText) {
+  Set(Id::Interleaved25Enable, 1);
+  Set(Id::Code93Enable, 1);
+  Set(Id::Straight25Enable, 1);
+  const Artwork artworks[] = {
+      Encode({.symbology = BARCODE_C25INTER, .data = "12345678901234567890", .height = 30}),
+      Encode({.symbology = BARCODE_CODE93, .data = "CUT BY THE EDGE", .height = 30}),
+      Encode({.symbology = BARCODE_C25IND, .data = "123456789012", .height = 30}),
+  };
+  for (const Artwork& artwork : artworks) {
+    // The symbol's middle at the centre row, its far end well beyond the right edge.
+    for (const int x : {560, 80}) {
+      Image frame = Photograph(artwork, {.moduleSize = 3, .centre = {x, kFrameHeight / 2}});
+      EXPECT_TRUE(Decode(frame).empty()) << x;
+    }
+  }
+}
+
 // ---- Code 93's extended forms, from an encoder of our own ----
 
 std::vector<int32_t> Gf53Codeword(const std::vector<int32_t>& message);
