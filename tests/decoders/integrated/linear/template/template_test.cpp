@@ -137,14 +137,31 @@ TEST_F(TrackedLinear, InterleavedCheckDigitIsKeptOrStripped) {
   }
 }
 
-TEST_F(TrackedLinear, ShortInterleavedSymbolsNeedTheirLengthAllowed) {
-  Set(Id::Interleaved25Enable, 1);
-  Image four = Photograph(Encode({.symbology = BARCODE_C25INTER, .data = "1234", .height = 30}));
-  EXPECT_TRUE(Decode(four).empty());
-  Set(Id::Interleaved25ShortLengths, 2);  // two character pairs
-  const auto got = Decode(four);
-  ASSERT_EQ(got.size(), 1U);
-  EXPECT_EQ(got[0].data, "1234");
+TEST_F(TrackedLinear, ShortSymbolsNeedTheirLengthAllowed) {
+  struct ShortCase {
+    int symbology;
+    const char* data;
+    Id enable;
+    Id lengths;
+    int32_t mask;  // bit 0 the shortest length, bit 1 the next
+  };
+  const ShortCase cases[] = {
+      {BARCODE_C25INTER, "1234", Id::Interleaved25Enable, Id::Interleaved25ShortLengths, 2},
+      {BARCODE_C25INTER, "12", Id::Interleaved25Enable, Id::Interleaved25ShortLengths, 1},
+      {BARCODE_C25IND, "12", Id::Straight25Enable, Id::Straight25ShortLengths, 2},
+      {BARCODE_C25IATA, "7", Id::Iata25Enable, Id::Iata25ShortLengths, 1},
+  };
+  for (const ShortCase& c : cases) {
+    Set(c.enable, 1);
+    Set(c.lengths, 0);
+    Image frame = Photograph(Encode({.symbology = c.symbology, .data = c.data, .height = 30}));
+    EXPECT_TRUE(Decode(frame).empty()) << c.data;
+    Set(c.lengths, c.mask);
+    const auto got = Decode(frame);
+    ASSERT_EQ(got.size(), 1U) << c.data;
+    EXPECT_EQ(got[0].data, c.data);
+    Set(c.enable, 0);
+  }
 }
 
 TEST_F(TrackedLinear, ASymbolCutByTheFrameEdgeGivesNoShortenedText) {
