@@ -5,8 +5,11 @@
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/code128/finders.h"
+#include "decoders/integrated/linear/code93/code93.h"
+#include "decoders/integrated/linear/itf/itf.h"
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
+#include "decoders/integrated/linear/two_of_five/two_of_five.h"
 #include "decoders/integrated/linear/upc_ean/decode.h"
 
 namespace kestro {
@@ -153,6 +156,9 @@ void IntgInstallLinearDecoders() {
   entries.registerLinearCandidate = IntgRegisterLinearCandidate;
   IntgInstallCode128(IntgLinearScanners());
   IntgInstallUpcEan(IntgLinearScanners());
+  IntgInstallCode93(IntgLinearScanners());
+  IntgInstallItf(IntgLinearScanners());
+  IntgInstallTwoOfFive(IntgLinearScanners());
 }
 
 }  // namespace kestro
