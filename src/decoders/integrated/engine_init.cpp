@@ -10,6 +10,15 @@
 #include "decoders/integrated/linear/scan/dispatch.h"
 
 namespace kestro {
+namespace {
+
+void ReserveFrame(int32_t width, int32_t height) {
+  IntgScanPatternReserve(width, height);
+  IntgRowScanReserve(width, height);
+  IntgGridScanReserve(width, height);
+}
+
+}  // namespace
 
 void IntgEngineInit() {
   IntgGlobalContext& global = IntgGlobal();
@@ -19,6 +28,7 @@ void IntgEngineInit() {
       .texture = &kIntgPeriodicTextureSubEngine,
       .gridScan = &kIntgGridScanSubEngine,
   };
+  global.reserveFrame = ReserveFrame;
   IntgEntries().resetVotes = IntgVoteTableReset;
   IntgEntries().ageVotes = IntgVoteTableAge;
   IntgInstallLinearDecoders();

@@ -37,6 +37,9 @@ inline constexpr int32_t kIntgStop = 1;
 IntgHandle IntgCreate();
 bool IntgDestroy(IntgHandle handle);
 IntgError IntgLastError();
+// Sizes every buffer of a decode for the frame geometry now set, the largest the host will give, so that no decode
+// allocates. False, with the last error, when that memory is not to be had.
+bool IntgReserveFrame(IntgHandle handle);
 
 // A pointer or callback property takes bytes or a callback, or 0 for none; any other number is refused.
 bool IntgSetProperty(IntgHandle handle, IntgPropertyId id, const PropertyValue& value);

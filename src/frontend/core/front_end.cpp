@@ -84,6 +84,7 @@ int FrontEnd::SD_Decode(MutableImageView frame, Engine engine) {
   results_.BeginRun();
   if (!results_.Collecting()) inversePass_.resultHeld = false;
   if (adapter == nullptr) return 0;
+  pollsUntilCheck_ = 0;  // the first poll of a decode looks
 
   const int count = engine == Engine::FastLinear   ? RunFastLinear(*adapter)
                     : engine == Engine::Integrated ? RunIntegrated(*adapter)
@@ -171,6 +172,12 @@ void FrontEnd::OnEvent(Engine engine, int event) {
 }
 
 bool FrontEnd::PollAbort() {
+  // An engine polls every few microseconds, a few thousand times a frame. Reading the clock and the host's stop on
+  // every poll costs a few percent of a decode; on every eighth the time limits still hold to well under a
+  // millisecond. A stop through SD_Stop reaches the engine directly and is not delayed.
+  constexpr int kPollsPerCheck = 8;
+  if (--pollsUntilCheck_ > 0) return false;
+  pollsUntilCheck_ = kPollsPerCheck;
   if (inversePass_.startMs &&
       static_cast<int32_t>(Milliseconds() - *inversePass_.startMs) > properties_.retryBudgetMs / 2) {
     inversePass_.startMs.reset();

@@ -87,7 +87,8 @@ class FrontEnd final : private SdEngineHost {
   DecodeWindow window_{properties_};
   ResultList results_{properties_, callbacks_.list};
   InversePass inversePass_;
-  MutableImageView image_;  // what the running engine looks at
+  int pollsUntilCheck_ = 0;  // polls left before the clock and the host's stop are read again
+  MutableImageView image_;   // what the running engine looks at
 };
 
 }  // namespace kestro

@@ -20,6 +20,8 @@ bool IntgAdapter::Create(int width, int height, SdEngineHost& host) {
   IntgSetProperty(handle, Id::ImageWidth, width);
   IntgSetProperty(handle, Id::ImageHeight, height);
   IntgSetProperty(handle, Id::ImageStride, width);
+  // The frame of the front end is the largest the engine will see: its decodes then allocate nothing.
+  IntgReserveFrame(handle);
   options_.SetDefaults();
 
   // The engine ignores what the poll and the hook answer; it stops only through its stop property.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <utility>
 
 #include "decoders/integrated/core/api/property_handlers.h"
@@ -333,6 +334,7 @@ void WriteComputedSettings(const IntgInstance& p, const IntgDecodeParams& reques
 }
 
 // The frame the engine may write on: the host's own when it gave it writable, else a copy that the instance keeps.
+// The copy keeps its memory from one decode to the next, so that a frame no larger than the last allocates nothing.
 // Nothing when the pixels are fewer than the frame's geometry needs.
 uint8_t* WritablePixels(const PropertyValue& pixels, size_t needed, Bytes& copy) {
   const ByteView bytes = pixels.Bytes();
@@ -411,6 +413,28 @@ int IntgNotifyAdapter(int code) {
   return AnswerFromStop(instance);
 }
 
+bool IntgReserveFrame(IntgHandle handle) {
+  IntgInstance* instance = IntgInstanceFromHandle(handle);
+  if (instance == nullptr) {
+    IntgSetLastError(IntgError::InvalidHandle);
+    return false;
+  }
+  const size_t bytes =
+      FrameBytes((*instance)[Id::ImageWidth], (*instance)[Id::ImageHeight], (*instance)[Id::ImageStride]);
+  try {
+    // The front end gives its enhanced frame as the grid scan's image, also read-only.
+    instance->frameCopy.reserve(bytes);
+    instance->gridScanCopy.reserve(bytes);
+    if (const auto reserve = IntgGlobal().reserveFrame)
+      reserve((*instance)[Id::ImageWidth], (*instance)[Id::ImageHeight]);
+  } catch (const std::bad_alloc&) {
+    IntgSetLastError(IntgError::OutOfMemory);
+    return false;
+  }
+  IntgSetLastError(IntgError::None);
+  return true;
+}
+
 IntgDecodeStatus IntgDecode(IntgHandle handle) {
   IntgInstance* instance = IntgInstanceFromHandle(handle);
   if (instance == nullptr) {
@@ -421,9 +445,6 @@ IntgDecodeStatus IntgDecode(IntgHandle handle) {
   IntgWriteSettings(*instance, request, IntgEngineSettings());
   const IntgSessionStatus status = IntgDecodeImage(request);
   instance->stop = kIntgRun;
-  // A frame's worth each, not to be held between decodes.
-  Bytes().swap(instance->frameCopy);
-  Bytes().swap(instance->gridScanCopy);
 
   switch (status) {
     case IntgSessionStatus::Finished:

@@ -106,6 +106,8 @@ bool IntgDestroy(IntgHandle handle) {
   instance->ocr = {};
   instance->preFilter.clear();
   instance->preFilter.shrink_to_fit();
+  Bytes().swap(instance->frameCopy);
+  Bytes().swap(instance->gridScanCopy);
   // Nothing of the host's may be called or read once the instance is gone.
   instance->fields = {};
   IntgVoteTableFree(instance->votes);

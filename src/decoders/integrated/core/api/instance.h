@@ -41,8 +41,10 @@ struct IntgInstance {
   IntgOcrState ocr;
   Bytes preFilter;      // the program with its terminating zero; empty when the filter is off
   GridVoteTable votes;  // the PDF417 codeword votes, kept across decodes
-  Bytes frameCopy;      // the frame that the engine may write on, when the host's is not to be written
-  Bytes gridScanCopy;   // the same for the grid scan's image
+  // The frame that the engine may write on, when the host's is not to be written, and the same for the grid scan's
+  // image. Kept for the instance's life, so that a decode allocates nothing.
+  Bytes frameCopy;
+  Bytes gridScanCopy;
 
   int32_t operator[](FieldOf field) const { return fields[field.row].Number(); }
   PropertyValue& Field(FieldOf field) { return fields[field.row]; }

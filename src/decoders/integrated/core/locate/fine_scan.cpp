@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "base/static_vector.h"
@@ -303,6 +304,14 @@ int32_t IntgOtsuThreshold(std::span<const int32_t> values) {
   return low + r * bin / 100;
 }
 
+void IntgFineScanReserve(int32_t width, int32_t height) {
+  const size_t longest = static_cast<size_t>(std::max(width, height));
+  module.line.reserve(longest);
+  module.work.reserve(longest);
+  module.contrast[0].reserve(static_cast<size_t>((height >> 7) + 1));
+  module.contrast[1].reserve(static_cast<size_t>((width >> 7) + 1));
+}
+
 bool IntgFineScanSetup(const IntgDecodeParams& request) {
   IntgFineScanRelease();
   try {
@@ -322,8 +331,13 @@ bool IntgFineScanSetup(const IntgDecodeParams& request) {
   return true;
 }
 
+// A fresh module that keeps the buffers' memory for the next decode, whose setup fills them again.
 void IntgFineScanRelease() {
-  module = FineScanModule();  // a fresh module: the buffers go back to the heap
+  FineScanModule fresh;
+  fresh.line.swap(module.line);
+  fresh.work.swap(module.work);
+  fresh.contrast.swap(module.contrast);
+  module = std::move(fresh);
 }
 
 }  // namespace kestro

@@ -31,5 +31,7 @@ int32_t IntgOtsuThreshold(std::span<const int32_t> values);
 // Set up from the request's option words at the scan pattern's init (false when memory is exhausted), and released.
 bool IntgFineScanSetup(const IntgDecodeParams& request);
 void IntgFineScanRelease();
+// Sizes the buffers for frames up to width x height, so that their decodes allocate nothing.
+void IntgFineScanReserve(int32_t width, int32_t height);
 
 }  // namespace kestro

@@ -287,6 +287,22 @@ void BuildPlans(const ImageDescriptor& image, const IntgSettings& settings) {
   }
 }
 
+}  // namespace
+
+void IntgGridScanReserve(int32_t width, int32_t height) {
+  const size_t longest = static_cast<size_t>(std::max(width, height));
+  module.gradient.reserve(longest);
+  for (auto& e : module.edges) {
+    e.falling.reserve(longest);
+    e.rising.reserve(longest);
+  }
+  module.scan.segments.reserve(kIntgMostSegments);
+  module.buckets[Axis(IntgScanAxis::Rows)].reserve(static_cast<size_t>(width));
+  module.buckets[Axis(IntgScanAxis::Columns)].reserve(static_cast<size_t>(height));
+}
+
+namespace {
+
 // Everything a run call uses, so that it allocates nothing.
 bool AllocateWork(const ImageDescriptor& image) {
   try {
@@ -306,13 +322,16 @@ bool AllocateWork(const ImageDescriptor& image) {
   }
 }
 
+// The buffers are emptied but keep their memory: a decode of a frame no larger than the last allocates nothing.
 void Release() {
   if (const auto free = IntgEntries().dmFreeBuffers) free();
-  // Swapped with empty ones, so that the memory goes back to the heap.
-  std::vector<IntgEdgeSegment>().swap(module.scan.segments);
-  for (auto& table : module.buckets) std::vector<int32_t>().swap(table);
-  std::vector<int32_t>().swap(module.gradient);
-  for (auto& e : module.edges) e = LineEdges();
+  module.scan.segments.clear();
+  for (auto& table : module.buckets) table.clear();
+  module.gradient.clear();
+  for (auto& e : module.edges) {
+    e.falling.clear();
+    e.rising.clear();
+  }
 }
 
 // Bands are paired round the whole frame: the row band goes cy, cy + 64, cy - 64, ...; the column band cx, cx - 64,

@@ -78,6 +78,8 @@ bool IntgGridScanInit(IntgDecodeParams& request);
 // False when the frame is under 65 x 65 or both bands have left it.
 bool IntgGridScanRun(IntgDecodeContext& ctx);
 void IntgGridScanDestroy(IntgDecodeParams& request);
+// Sizes the buffers for frames up to width x height, so that their decodes allocate nothing.
+void IntgGridScanReserve(int32_t width, int32_t height);
 
 extern const SubEngineTable kIntgGridScanSubEngine;
 

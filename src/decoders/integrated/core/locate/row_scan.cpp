@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "decoders/integrated/core/image/image.h"
@@ -186,12 +187,25 @@ void IntgRowFinderDispatch(int32_t row, std::span<int32_t> edges, IntgDecodeCont
   if (finders.hanXin && entries.decodeHanXinCandidates != nullptr) entries.decodeHanXinCandidates(row, edges, ctx);
 }
 
+namespace {
+
+// Wide enough for a row and for the bull's-eye check down a column.
+size_t BufferLength(int32_t width, int32_t height) {
+  return static_cast<size_t>(std::max({width, height, kIntgBullseyeLongestColumn}) + kSharpenedReach + 4);
+}
+
+}  // namespace
+
+void IntgRowScanReserve(int32_t width, int32_t height) {
+  for (auto* buffer : {&state.profile, &state.lower, &state.upper, &state.edges, &state.narrow, &state.sharp}) {
+    buffer->reserve(BufferLength(width, height));
+  }
+}
+
 bool IntgRowScanInit(IntgDecodeParams& request) {
   IntgRowScanDestroy(request);
   const ImageDescriptor image = IntgGetImageDescriptor();
-  // Wide enough for a row and for the bull's-eye check down a column.
-  const size_t length =
-      static_cast<size_t>(std::max({image.width, image.height, kIntgBullseyeLongestColumn}) + kSharpenedReach + 4);
+  const size_t length = BufferLength(image.width, image.height);
   try {
     for (auto* buffer : {&state.profile, &state.lower, &state.upper, &state.edges, &state.narrow, &state.sharp}) {
       buffer->assign(length, 0);
@@ -224,8 +238,14 @@ bool IntgRowScanRun(IntgDecodeContext& ctx) {
   return true;
 }
 
+// A fresh state that keeps the buffers' memory: a decode of a frame no larger than the last allocates nothing, and
+// init fills every buffer again.
 void IntgRowScanDestroy(IntgDecodeParams&) {
-  state = RowScanState();  // a fresh state: the buffers go back to the heap
+  RowScanState fresh;
+  std::array kept{&RowScanState::profile, &RowScanState::lower,  &RowScanState::upper,
+                  &RowScanState::edges,   &RowScanState::narrow, &RowScanState::sharp};
+  for (const auto buffer : kept) (fresh.*buffer).swap(state.*buffer);
+  state = std::move(fresh);
 }
 
 }  // namespace kestro

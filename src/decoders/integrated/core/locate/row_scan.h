@@ -19,6 +19,8 @@ bool IntgRowScanInit(IntgDecodeParams& request);
 // Up to 15 rows of the plans, continuing where the last call stopped; false once every plan is done.
 bool IntgRowScanRun(IntgDecodeContext& ctx);
 void IntgRowScanDestroy(IntgDecodeParams& request);
+// Sizes the buffers for frames up to width x height, so that their decodes allocate nothing.
+void IntgRowScanReserve(int32_t width, int32_t height);
 
 extern const SubEngineTable kIntgHorizontalScanSubEngine;
 

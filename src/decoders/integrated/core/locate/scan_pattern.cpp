@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "decoders/integrated/core/image/image.h"
@@ -304,6 +305,17 @@ std::optional<Point> SegmentStart(const IntgDecodeContext& ctx, int32_t a, int32
 
 const SubEngineTable kIntgScanPatternSubEngine{IntgScanPatternInit, IntgScanPatternRun, IntgScanPatternDestroy};
 
+void IntgScanPatternReserve(int32_t width, int32_t height) {
+  const auto length = static_cast<size_t>(std::max(width, height));
+  module.line.reserve(length);
+  module.sharp.reserve(length + 2);
+  module.smooth.reserve(length + 2);
+  module.lists.storage.reserve(static_cast<size_t>(kMostLevels) * (length + 18));
+  module.segmentLists.storage.reserve(static_cast<size_t>(kMostLevels) * kSegmentListLength);
+  module.upcEanBuffer.reserve(kUpcEanBufferFloats);
+  IntgFineScanReserve(width, height);
+}
+
 bool IntgScanPatternInit(IntgDecodeParams& request) {
   IntgScanPatternDestroy(request);
   const IntgSettings& settings = IntgEngineSettings();
@@ -358,8 +370,19 @@ bool IntgScanPatternRun(IntgDecodeContext& ctx) {
   return true;
 }
 
+// A fresh module that keeps the buffers' memory: a decode of a frame no larger than the last allocates nothing. The
+// buffers are emptied, since init fills only those that the decode's symbologies use.
 void IntgScanPatternDestroy(IntgDecodeParams&) {
-  module = ScanPatternModule();  // a fresh module: the buffers go back to the heap
+  ScanPatternModule fresh;
+  fresh.line.swap(module.line);
+  fresh.sharp.swap(module.sharp);
+  fresh.smooth.swap(module.smooth);
+  fresh.lists.storage.swap(module.lists.storage);
+  fresh.segmentLists.storage.swap(module.segmentLists.storage);
+  fresh.upcEanBuffer.swap(module.upcEanBuffer);
+  for (auto* buffer : {&fresh.lists.storage, &fresh.segmentLists.storage}) buffer->clear();
+  fresh.upcEanBuffer.clear();
+  module = std::move(fresh);
   IntgFineScanRelease();
 }
 

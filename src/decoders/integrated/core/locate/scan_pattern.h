@@ -20,6 +20,8 @@ bool IntgScanPatternInit(IntgDecodeParams& request);
 // False once every plan is done.
 bool IntgScanPatternRun(IntgDecodeContext& ctx);
 void IntgScanPatternDestroy(IntgDecodeParams& request);
+// Sizes the buffers for frames up to width x height and every symbology, so that their decodes allocate nothing.
+void IntgScanPatternReserve(int32_t width, int32_t height);
 
 extern const SubEngineTable kIntgScanPatternSubEngine;
 

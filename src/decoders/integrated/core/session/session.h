@@ -54,6 +54,8 @@ struct IntgGlobalContext {
   IntgDecodeParams currentRequest;  // of the running decode; the host calls go through its callbacks
   IntgSessionStatus runStatus = IntgSessionStatus::Finished;
   const ImageDescriptor* image = nullptr;  // the running decode's
+  // Sizes the sub-engines' buffers for the largest frame the instance will be given, so that decodes allocate nothing.
+  void (*reserveFrame)(int32_t width, int32_t height) = nullptr;
 };
 
 IntgGlobalContext& IntgGlobal();

@@ -120,13 +120,16 @@ class EdgeWriter {
 
 // ---- The curvature extractor ----
 
+// No member initialisers: an extractor's array of a thousand swings is written before it is read, entry by entry,
+// and clearing it on every call would cost more than the walk itself. A swing made from a list of fields still has
+// every other field zero.
 struct Swing {
-  int value = 0;  // 1: a fall from above the band; -1: a rise from below it
-  int start = 0;
-  int end = 0;
-  int position = 0;
-  int level = 0;
-  bool rising = false;  // from a dark extreme to a light one
+  int value;  // 1: a fall from above the band; -1: a rise from below it
+  int start;
+  int end;
+  int position;
+  int level;
+  bool rising;  // from a dark extreme to a light one
 };
 
 // Moves the band to where the level reference lies in the profile's range. False for a flat profile.
@@ -295,10 +298,11 @@ bool RunBandSetup(const IntgScanTracker& t, Range& range, IntgRunParams& p) {
   return true;
 }
 
+// Without member initialisers, as a swing.
 struct MergedRecord {
-  int value = 0;
-  int amplitude = 0;
-  int position = 0;
+  int value;
+  int amplitude;
+  int position;
 };
 
 // Follows the extremes with hysteresis; each confirmed swing becomes one record.
