@@ -5,6 +5,7 @@
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/code128/finders.h"
+#include "decoders/integrated/linear/code39/finders.h"
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
 
@@ -151,6 +152,7 @@ void IntgInstallLinearDecoders() {
   entries.dispatchLinearScan = IntgDispatchLinearScan;
   entries.registerLinearCandidate = IntgRegisterLinearCandidate;
   IntgInstallCode128(IntgLinearScanners());
+  IntgInstallCode39(IntgLinearScanners());
 }
 
 }  // namespace kestro
