@@ -390,6 +390,8 @@ int IntgCode39IsTerminal(IntgScanTracker& t, const IntgQueueEntry& entry, int va
 
 void IntgCode39ResetLattice(IntgCode39State& s) {
   IntgTrackerResetLattice(s.tracker);
+  // The margin test picks its lines by value alone: no value may outlive the reading that put it there.
+  for (IntgTrackCell& cell : s.cells) cell.value = kIntgCode39NoValue;
   if (s.variant) {
     for (int row = 0; row <= kIntgCode39Rows; ++row)
       s.Lattice().At(row, kIntgCode39DollarBorderColumn).state = kIntgCellBorder;

@@ -41,6 +41,7 @@ inline constexpr int kIntgCode39Columns = 69;  // two of them border columns
 inline constexpr int kIntgCode39FirstColumn = 1;
 inline constexpr int kIntgCode39LastColumn = kIntgCode39Columns - 2;
 inline constexpr int kIntgCode39NoEnd = -1;
+inline constexpr int kIntgCode39NoValue = -1;
 // The dollar variant has six characters between its two dollar characters.
 inline constexpr int kIntgCode39DollarData = 6;
 inline constexpr int kIntgCode39DollarFirstColumn = 2;
