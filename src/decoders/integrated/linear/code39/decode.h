@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "decoders/integrated/linear/code39/state.h"
 
@@ -24,6 +25,22 @@ int IntgCode39CellHook(IntgScanTracker& t, IntgQueueEntry& entry, int row, int c
 int IntgCode39IsTerminal(IntgScanTracker& t, const IntgQueueEntry& entry, int value, int k);
 void IntgCode39ResetLattice(IntgCode39State& s);
 void IntgCode39TrackerSetup(IntgCode39State& s);
+
+// ---- The sub-engine mode ----
+
+// Symmetric FIR filtering: out receives the n - taps + 1 full-kernel sums.
+void IntgFilterConvolve(std::span<const int32_t> in, std::span<const int32_t> kernel, std::span<int32_t> out);
+// The tracker's hooks in this mode: edges at the sign changes of the centre-surround profile, the character's ends
+// among them, and its value from its three most contrasted elements.
+void IntgCode39FilteredEdges(IntgScanTracker& t);
+int IntgCode39TrimEdges(IntgScanTracker& t);
+int IntgCode39PatternReader(IntgScanTracker& t);
+void IntgCode39ResetHook(IntgScanTracker& t);
+// Places the tracker line on the start or stop character by its three wide elements; false ends the candidate.
+bool IntgCode39InitialRead(IntgScanTracker& t, bool anyModuleSize);
+void IntgCode39SubEngineSetup(IntgCode39State& s);
+// Whether the votes of columns first..last agree enough to accept a reading of the sub-engine mode.
+bool IntgCode39VoteTableCheck(IntgCode39State& s, int first, int last);
 
 // ---- Quiet zones and cut symbols ----
 

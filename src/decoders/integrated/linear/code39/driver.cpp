@@ -5,6 +5,7 @@
 #include "decoders/integrated/core/session/context.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/core/track/lattice.h"
+#include "decoders/integrated/core/track/run_extraction.h"
 #include "decoders/integrated/core/track/symbol_extent.h"
 #include "decoders/integrated/core/track/track_line.h"
 #include "decoders/integrated/linear/code39/decode.h"
@@ -32,6 +33,7 @@ constexpr int kMinContrast = 32;
 constexpr int kFirstEdge = 1;
 
 constexpr int kFirstPassRows = 5;
+constexpr int kSubEnginePassRows = 10;
 constexpr int kLastPassRows = 20;
 
 // Settings bits.
@@ -135,10 +137,12 @@ void SeedLevels(IntgCode39State& s, const IntgDecodeContext& ctx) {
 }
 
 enum class Seed { Record, Reload };
+enum class Readers { Normal, SubEngine };
 
-bool TrackAndValidate(IntgCode39State& s, int rowBudget, Seed seed) {
+bool TrackAndValidate(IntgCode39State& s, int rowBudget, Seed seed, Readers readers = Readers::Normal) {
   IntgScanTracker& t = s.tracker;
   IntgCode39TrackerSetup(s);
+  if (readers == Readers::SubEngine) IntgCode39SubEngineSetup(s);
   t.lattice.maxPerColumn = rowBudget;
   IntgCode39ResetLattice(s);
   s.seeding = true;
@@ -204,8 +208,10 @@ void IntgCode39TrackerSetup(IntgCode39State& s) {
   IntgScanTracker& t = s.tracker;
   if (IntgEngineSettings().Bit(IntgSetting::PatternReaders, kMatcherBit)) {
     t.decode = IntgCode39CharByMatcher;
+    t.extractHook = IntgExtractRuns;
   } else {
     t.decode = IntgCode39CharByClasses;
+    t.extractHook = nullptr;  // the tracker's own extraction, not the sub-engine mode's
   }
   t.edgesPerChar = kEdgesPerChar;
   t.stepHook = nullptr;
@@ -214,6 +220,7 @@ void IntgCode39TrackerSetup(IntgCode39State& s) {
   t.customLevelCount = 0;
   t.valuesOut = s.trackerBuffers.valuesOut;
   t.lattice.noNeighbourStep = false;
+  s.subEngineMode = false;
 }
 
 IntgCode39Quiet IntgCode39QuietTest(IntgCode39State& s, const IntgLineF& line, bool before) {
@@ -251,6 +258,8 @@ void IntgDecodeCode39(IntgDecodeContext& ctx, IntgCode39Side side, bool variant,
   s.moduleRatioCount = 0;
   s.seeding = false;
   s.shortMargin = false;
+  s.subEngineMode = false;
+  s.filtered.keptThreshold = 0;
   s.backward = false;
   s.codablockLike = false;
   s.text = {};
@@ -259,8 +268,17 @@ void IntgDecodeCode39(IntgDecodeContext& ctx, IntgCode39Side side, bool variant,
   if (settings.On(IntgSetting::TrackerRunExtraction)) SeedLevels(s, ctx);
 
   IntgScanTracker& t = s.tracker;
+  if (fromSubEngine) {
+    IntgCode39SubEngineSetup(s);
+    if (!IntgCode39InitialRead(t, false)) return;
+  }
   IntgCode39TrackerSetup(s);
-  if (IntgTrackerDecode(t) != s.expectedEnd) return;
+  if (IntgTrackerDecode(t) != s.expectedEnd) {
+    // The filtered profile may still find the character that thresholds could not.
+    IntgCode39SubEngineSetup(s);
+    if (IntgTrackerDecode(t) != s.expectedEnd) return;
+  }
+  IntgCode39TrackerSetup(s);
   if (!PlaceReading(s)) return;
   if (!variant && s.Option(code39_option::kPlainOffBit)) return;
 
@@ -269,6 +287,7 @@ void IntgDecodeCode39(IntgDecodeContext& ctx, IntgCode39Side side, bool variant,
   } else if (TrackAndValidate(s, kFirstPassRows, Seed::Record)) {
     return;
   }
+  if (TrackAndValidate(s, kSubEnginePassRows, Seed::Reload, Readers::SubEngine)) return;
   if (TrackAndValidate(s, kLastPassRows, Seed::Reload)) return;
   if (!IntgLatticeFewMisses(t)) IntgCode39MarkCutSymbol(s);
   const bool undecodable = variant ? settings.Bit(IntgSetting::UndecodableReportsOther, kUndecodableDollarBit)

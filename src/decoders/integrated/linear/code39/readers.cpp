@@ -397,6 +397,9 @@ void IntgCode39ResetLattice(IntgCode39State& s) {
       s.Lattice().At(row, kIntgCode39DollarBorderColumn).state = kIntgCellBorder;
   }
   s.rowEnds.fill(kIntgCode39NoEnd);
+  if (s.subEngineMode) {
+    for (auto& column : s.filtered.votes) column.fill(0);
+  }
 }
 
 }  // namespace kestro

@@ -76,6 +76,21 @@ struct IntgCode39Reread {
   int firstEdge = 0;
 };
 
+// The sub-engine mode's working buffers: the filtered profiles of one character line, the extremes of its elements,
+// and the votes every pattern reading casts into its column.
+struct IntgCode39Filtered {
+  static constexpr int kSamples = 175;
+  static constexpr int kMostElements = 24;
+  static constexpr int kVoteValues = static_cast<int>(code39::kAlphabet.size());
+
+  std::array<int32_t, kSamples> smoothed{};
+  std::array<int32_t, kSamples> filtered{};
+  std::array<int32_t, kMostElements> extremePosition{};  // 1/64 sample
+  std::array<int32_t, kMostElements> extremeValue{};     // about the grey level
+  int32_t keptThreshold = 0;                             // 0: none yet
+  std::array<std::array<uint32_t, kVoteValues>, kIntgCode39Columns> votes{};
+};
+
 struct IntgCode39State {
   IntgDecodeContext* ctx = nullptr;
   IntgCode39Side side = IntgCode39Side::Before;
@@ -101,7 +116,9 @@ struct IntgCode39State {
   // The star characters' widths in narrow elements, from the matcher's reads.
   int32_t moduleRatioSum = 0;
   int32_t moduleRatioCount = 0;
-  bool seeding = false;      // a pass is placing its first cell
+  bool seeding = false;        // a pass is placing its first cell
+  bool subEngineMode = false;  // edges from the filtered profile, characters by their three wide elements
+  IntgCode39Filtered filtered;
   bool shortMargin = false;  // plain Code 39 found without a quiet zone
 
   IntgCode39Text text;

@@ -95,7 +95,8 @@ bool ColumnsAgree(IntgCode39State& s) {
   const bool strict = settings.Bit(IntgSetting::Code39ReaderOptionsB, kStrictBit);
   const bool lastPass = s.Lattice().maxPerColumn == kLastPassRows;
   int leastRows = kLeastVotingRows;
-  if (s.fromSubEngine || strict) leastRows = lastPass ? kStrictLastPassVotingRows : kStrictVotingRows;
+  if (!s.subEngineMode && (s.fromSubEngine || strict))
+    leastRows = lastPass ? kStrictLastPassVotingRows : kStrictVotingRows;
   bool toleratedOnce = false;
   const IntgTrackLattice& lattice = s.Lattice();
   for (int col = kIntgCode39FirstColumn; col <= LastInnerColumn(s); ++col) {
@@ -103,6 +104,10 @@ bool ColumnsAgree(IntgCode39State& s) {
     if (votes == 0) continue;  // no cell read there
     if (votes < 0 || lattice.winnerMarked < kLeastAdvancingCells || votes < leastRows) return false;
     if (lattice.runnerUpVotes >= 2 * votes) return false;
+    if (s.subEngineMode) {
+      if (lattice.runnerUpVotes >= 2 * votes - 1) return false;
+      continue;
+    }
     if (lattice.runnerUpVotes > votes) {
       if (strict) {
         if (!s.CheckInUse() || toleratedOnce) return false;
@@ -123,6 +128,37 @@ int FindStopColumn(IntgCode39State& s) {
     const IntgTrackCell& result = s.Result(col);
     if (result.state != kIntgCellColumnResult) return kIntgCode39NoEnd;
     if (result.value == s.expectedEnd) return col;
+  }
+  return kIntgCode39NoEnd;
+}
+
+// The sub-engine mode's stop: one column short of the first without votes, where a validated cell holds the start or
+// stop character, whose geometry the column then takes.
+int StopFromVotes(IntgCode39State& s) {
+  if (s.Result(s.startColumn).value != s.expectedEnd) return kIntgCode39NoEnd;
+  constexpr int kLeastSpan = 2;
+  const int step = s.backward ? -1 : 1;
+  int col = s.startColumn + step;
+  const auto hasVotes = [&](int c) {
+    for (const uint32_t v : s.filtered.votes[static_cast<size_t>(c)]) {
+      if (v != 0) return true;
+    }
+    return false;
+  };
+  while (col >= kIntgCode39FirstColumn && col <= LastInnerColumn(s) && hasVotes(col)) col += step;
+  const int stop = col - step;
+  if (std::abs(stop - s.startColumn) < kLeastSpan) return kIntgCode39NoEnd;
+  if (!IntgCode39VoteTableCheck(s, std::min(s.startColumn, stop), std::max(s.startColumn, stop))) {
+    return kIntgCode39NoEnd;
+  }
+  for (int row = 0; row < kIntgCode39Rows; ++row) {
+    const IntgTrackCell& cell = s.Lattice().At(row, stop);
+    if (cell.state != kIntgCellMarked || cell.value != s.expectedEnd) continue;
+    IntgTrackCell& result = s.Result(stop);
+    result.value = s.expectedEnd;
+    result.state = kIntgCellColumnResult;
+    result.line = cell.line;
+    return stop;
   }
   return kIntgCode39NoEnd;
 }
@@ -268,7 +304,7 @@ bool IntgCode39ValidateRows(IntgCode39State& s) {
     ValidateRow(s, row, end);
   }
   if (!ColumnsAgree(s)) return false;
-  const int stop = FindStopColumn(s);
+  const int stop = s.subEngineMode ? StopFromVotes(s) : FindStopColumn(s);
   if (stop == kIntgCode39NoEnd) return false;
   const int between = std::abs(stop - s.startColumn) - 1;
   if (between < 1) return false;
