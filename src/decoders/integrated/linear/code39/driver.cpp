@@ -186,13 +186,21 @@ bool PlaceReading(IntgCode39State& s) {
   const IntgLineF found = s.tracker.line;
   switch (s.side) {
     case IntgCode39Side::Before:
-      s.backward = false;
-      s.startColumn = s.variant ? kIntgCode39DollarFirstColumn : kIntgCode39FirstColumn;
-      return IntgCode39QuietTest(s, found, true) == IntgCode39Quiet::Accepted;
-    case IntgCode39Side::After:
-      s.backward = true;
-      s.startColumn = s.variant ? kIntgCode39DollarLastColumn : kIntgCode39LastColumn;
-      return IntgCode39QuietTest(s, found, false) == IntgCode39Quiet::Accepted;
+    case IntgCode39Side::After: {
+      // A find of the fine scan may have taken its character for the wrong end: it tries the other once.
+      const int tries = s.fromSubEngine ? 2 : 1;
+      for (int i = 0; i < tries; ++i) {
+        const bool before = (s.side == IntgCode39Side::Before) == (i == 0);
+        s.backward = !before;
+        if (before) {
+          s.startColumn = s.variant ? kIntgCode39DollarFirstColumn : kIntgCode39FirstColumn;
+        } else {
+          s.startColumn = s.variant ? kIntgCode39DollarLastColumn : kIntgCode39LastColumn;
+        }
+        if (IntgCode39QuietTest(s, found, before) == IntgCode39Quiet::Accepted) return true;
+      }
+      return false;
+    }
     case IntgCode39Side::None:
       s.backward = false;
       s.startColumn = kIntgCode39DollarFirstColumn;
@@ -264,6 +272,8 @@ void IntgDecodeCode39(IntgDecodeContext& ctx, IntgCode39Side side, bool variant,
   s.codablockLike = false;
   s.text = {};
   ConfigureTracker(s, ctx);
+  // A find of the fine scan has one end placed: the tracker looks for the character's other end.
+  if (fromSubEngine) s.tracker.endSearch = side == IntgCode39Side::Before ? kIntgFindLeftEnd : kIntgFindRightEnd;
   const IntgSettings& settings = IntgEngineSettings();
   if (settings.On(IntgSetting::TrackerRunExtraction)) SeedLevels(s, ctx);
 
