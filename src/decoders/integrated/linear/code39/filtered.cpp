@@ -343,6 +343,8 @@ void RefineEnds(IntgScanTracker& t, int value, int32_t p1, int32_t p3, int32_t u
 }  // namespace
 
 int IntgCode39PatternReader(IntgScanTracker& t) {
+  // Without run extraction the tracker has no level at which the hooks run, and so no element extremes.
+  if (!IntgEngineSettings().On(IntgSetting::TrackerRunExtraction)) return -1;
   IntgCode39State& s = StateOf(t);
   IntgCode39Filtered& f = s.filtered;
   constexpr int kMargin = 50;

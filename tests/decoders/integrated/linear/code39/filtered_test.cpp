@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/code39/decode.h"
 
 namespace kestro {
@@ -33,6 +34,8 @@ void DrawCharacter(IntgScanTracker& t, int value, double ratio) {
 class FilteredReading : public testing::Test {
  protected:
   void SetUp() override {
+    // The hooks run at the tracker's run-extraction level only.
+    IntgEngineSettings()[IntgSetting::TrackerRunExtraction] = 1;
     state_ = std::make_unique<IntgCode39State>();
     IntgScanTracker& t = state_->tracker;
     state_->trackerBuffers.Attach(t);
@@ -65,6 +68,11 @@ TEST_F(FilteredReading, ReadsEveryCharacterAtTheUsualRatios) {
       EXPECT_EQ(Read(value, ratio), value) << code39::kAlphabet[static_cast<size_t>(value)] << " at ratio " << ratio;
     }
   }
+}
+
+TEST_F(FilteredReading, ReadsNothingWithoutRunExtraction) {
+  IntgEngineSettings()[IntgSetting::TrackerRunExtraction] = 0;
+  EXPECT_EQ(Read(code39::kStartStop, 2.5), -1);
 }
 
 TEST_F(FilteredReading, AFlatProfileHasNoEdgesToPlace) {
