@@ -126,7 +126,7 @@ bool QuietAcrossLines(const IntgScanTracker& t, const IntgLineF& lineA, const In
     int i = 1;
     while (i < count && std::abs(e[i]) < expected) ++i;
     if (i >= count) continue;
-    int dark = e[i] < 0 ? 1 : 0;  // past a falling edge the line is dark
+    int dark = e[i] > 0 ? 1 : 0;  // votes count light: past a rising edge the line is light
     int next = i + 1;
     for (int p = std::abs(e[i]); p - expected < positions; ++p) {
       while (next < count && std::abs(e[next]) <= p) {

@@ -5,6 +5,7 @@
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/code128/finders.h"
+#include "decoders/integrated/linear/code39/finders.h"
 #include "decoders/integrated/linear/code93/code93.h"
 #include "decoders/integrated/linear/itf/itf.h"
 #include "decoders/integrated/linear/scan/candidates.h"
@@ -159,6 +160,7 @@ void IntgInstallLinearDecoders() {
   IntgInstallCode93(IntgLinearScanners());
   IntgInstallItf(IntgLinearScanners());
   IntgInstallTwoOfFive(IntgLinearScanners());
+  IntgInstallCode39(IntgLinearScanners());
 }
 
 }  // namespace kestro

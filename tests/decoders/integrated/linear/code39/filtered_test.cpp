@@ -1,0 +1,94 @@
+// The sub-engine mode's character reading on profiles of our own: edges from the filtered profile, the character's
+// ends among them, and its value from its three most contrasted elements.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "decoders/integrated/core/session/session.h"
+#include "decoders/integrated/linear/code39/decode.h"
+
+namespace kestro {
+namespace {
+
+constexpr int kLight = 220 * 256;
+constexpr int kDark = 30 * 256;
+
+// One character of the given value drawn into the tracker's samples: wide elements of ratio modules, the character
+// spanning the 75 samples from the lead on.
+void DrawCharacter(IntgScanTracker& t, int value, double ratio) {
+  std::fill(t.samples.begin(), t.samples.end(), kLight);
+  const double modules = 6 + 3 * ratio;
+  const double unit = 75.0 / modules;
+  double at = t.leadSamples;
+  for (int i = 0; i < code39::kCharacterElements; ++i) {
+    const bool wide = ((code39::kPatterns[static_cast<size_t>(value)] >> (8 - i)) & 1) != 0;
+    const double width = (wide ? ratio : 1.0) * unit;
+    if (i % 2 == 0) {
+      for (int k = static_cast<int>(at + 0.5); k < static_cast<int>(at + width + 0.5); ++k) t.samples[k] = kDark;
+    }
+    at += width;
+  }
+}
+
+class FilteredReading : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The hooks run at the tracker's run-extraction level only.
+    IntgEngineSettings()[IntgSetting::TrackerRunExtraction] = 1;
+    state_ = std::make_unique<IntgCode39State>();
+    IntgScanTracker& t = state_->tracker;
+    state_->trackerBuffers.Attach(t);
+    t.user = state_.get();
+    t.leadSamples = 50;
+    t.sampleCount = 175;
+    t.samplesPerModule = 5;
+    t.edgesPerChar = code39::kCharacterElements + 1;
+    t.defaultFirstEdge = 1;
+    t.endSearch = kIntgFindLeftEnd | kIntgFindRightEnd;
+  }
+
+  int Read(int value, double ratio) {
+    IntgScanTracker& t = state_->tracker;
+    DrawCharacter(t, value, ratio);
+    state_->filtered.keptThreshold = 0;
+    IntgCode39FilteredEdges(t);
+    if (IntgCode39TrimEdges(t) != kIntgHookAccepted) return -2;
+    return IntgCode39PatternReader(t);
+  }
+
+  std::unique_ptr<IntgCode39State> state_;
+};
+
+// The reference widths are those of ratios 2 to 2.5; at 3, 'Q' (six narrow elements before its wide ones) falls
+// beyond them.
+TEST_F(FilteredReading, ReadsEveryCharacterAtTheUsualRatios) {
+  for (const double ratio : {2.0, 2.25, 2.5}) {
+    for (int value = 0; value < static_cast<int>(code39::kAlphabet.size()); ++value) {
+      EXPECT_EQ(Read(value, ratio), value) << code39::kAlphabet[static_cast<size_t>(value)] << " at ratio " << ratio;
+    }
+  }
+}
+
+TEST_F(FilteredReading, ReadsNothingWithoutRunExtraction) {
+  IntgEngineSettings()[IntgSetting::TrackerRunExtraction] = 0;
+  EXPECT_EQ(Read(code39::kStartStop, 2.5), -1);
+}
+
+TEST_F(FilteredReading, AFlatProfileHasNoEdgesToPlace) {
+  IntgScanTracker& t = state_->tracker;
+  std::fill(t.samples.begin(), t.samples.end(), kLight);
+  IntgCode39FilteredEdges(t);
+  EXPECT_NE(IntgCode39TrimEdges(t), kIntgHookAccepted);
+}
+
+TEST_F(FilteredReading, FilterSumsFullKernelsUsingTheirSymmetry) {
+  const std::vector<int32_t> in{1, 2, 3, 4, 5, 6};
+  const std::vector<int32_t> kernel{1, 10, 1};
+  std::vector<int32_t> out(4, -1);
+  IntgFilterConvolve(in, kernel, out);
+  EXPECT_EQ(out, (std::vector<int32_t>{24, 36, 48, 60}));
+}
+
+}  // namespace
+}  // namespace kestro
