@@ -7,6 +7,7 @@
 #include "decoders/integrated/core/pdf417/vote_table.h"
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/core/session/session.h"
+#include "decoders/integrated/linear/scan/dispatch.h"
 
 namespace kestro {
 
@@ -20,6 +21,7 @@ void IntgEngineInit() {
   };
   IntgEntries().resetVotes = IntgVoteTableReset;
   IntgEntries().ageVotes = IntgVoteTableAge;
+  IntgInstallLinearDecoders();
   global.settings.SetEngineDefaults();
   global.initialised = true;
 }

@@ -46,6 +46,10 @@ struct IntgDecoderEntries {
   FinePeaksCallback code128FinePeaks = nullptr;
   FinePeaksCallback upcEanFinePeaks = nullptr;
 
+  // Searches for the 2D component that the linear symbol just decoded announces in ctx's composite search, and decodes
+  // it; true when one was decoded. Nothing when the composite flags are kIntgNoComposite.
+  bool (*decodeLinkedComposite)(IntgDecodeContext& ctx) = nullptr;
+
   void (*decodeQrCode)(IntgQrContext& candidate) = nullptr;
   // Row edge lists, signed by polarity; a decoder that negates them restores them before it returns.
   void (*decodeAztecCandidates)(int32_t row, std::span<int32_t> edges, IntgDecodeContext& ctx) = nullptr;

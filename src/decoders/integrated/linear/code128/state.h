@@ -1,0 +1,124 @@
+// The work record of one Code 128 candidate: the tracker that follows the symbol character by character over up to
+// 40 parallel rows, its lattice, the two samplers that measure the quiet zones, and what validation and text assembly
+// leave for the report.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "decoders/integrated/core/math/numeric.h"
+#include "decoders/integrated/core/track/lattice.h"
+#include "decoders/integrated/core/track/tracker.h"
+#include "decoders/symbology/linear/code128.h"
+
+namespace kestro {
+
+struct IntgDecodeContext;
+
+// Where the candidate was found, and so which way the symbol is read.
+enum class IntgCode128Mode : int32_t {
+  FromStop = 0,      // the stop pattern: read from the stop towards the start
+  FromStart = 1,     // a start pattern
+  ShortVariant = 2,  // the first character of the short variant
+};
+
+// The Code 128 option word.
+namespace code128_option {
+inline constexpr int kPlainOffBit = 0;
+inline constexpr int kCodablockBit = 1;
+inline constexpr int kInterpretFunctionsBit = 2;
+inline constexpr int kShortVariantBit = 3;
+inline constexpr int kNoQuietZonesBit = 29;
+inline constexpr int kShortFarQuietZonesBit = 30;
+}  // namespace code128_option
+
+// Function characters met while assembling, when they are interpreted.
+namespace code128_flag {
+inline constexpr uint32_t kFnc1First = 1U << 0;
+inline constexpr uint32_t kFnc1Second = 1U << 1;
+inline constexpr uint32_t kFnc2 = 1U << 2;
+inline constexpr uint32_t kFnc3 = 1U << 3;
+inline constexpr uint32_t kFnc1Positions = kFnc1First | kFnc1Second;  // the AIM modifier
+inline constexpr uint32_t kReported = kFnc2 | kFnc3;                  // in the result's modifier word
+}  // namespace code128_flag
+
+inline constexpr int kIntgCode128Rows = 40;
+inline constexpr int kIntgCode128Columns = 69;  // two of them border columns
+inline constexpr int kIntgCode128FirstColumn = 1;
+inline constexpr int kIntgCode128LastColumn = kIntgCode128Columns - 2;
+inline constexpr int kIntgCode128ShortCheckColumn = 5;  // four digit pairs, then the check character
+inline constexpr int kIntgCode128NoEnd = -1;
+
+// Buffers of a tracker whose profile is at most kSamples long.
+template <int kSamples>
+struct IntgTrackerBuffers {
+  static constexpr int kEdges = kSamples + 16;  // every run gives two edges, and the profile's sentinel run two more
+
+  std::array<int32_t, kSamples + 2> samples{};  // two spare for the run finder's sentinels
+  std::array<int32_t, kSamples + 2> profile{};
+  std::array<int32_t, kEdges> edges{};
+  std::array<int32_t, kEdges> edgeValues{};
+  std::array<int32_t, kEdges> amplitudes{};
+  std::array<int32_t, kEdges> runs{};
+  std::array<int32_t, 16> widthsOut{};
+  std::array<int32_t, 16> valuesOut{};
+
+  void Attach(IntgScanTracker& t) {
+    t.samples = samples;
+    t.profile = profile;
+    t.edges = edges;
+    t.edgeValues = edgeValues;
+    t.amplitudes = amplitudes;
+    t.widthsOut = widthsOut;
+    t.valuesOut = valuesOut;
+  }
+};
+
+// A text: "]C", the modifier, then the data bytes. Texts can hold byte 0, so the length is carried.
+struct IntgCode128Text {
+  static constexpr int kIdentifierLength = 3;
+  static constexpr int kCapacity = kIdentifierLength + 2 * kIntgCode128Columns + 1;
+
+  std::array<uint8_t, kCapacity> bytes{};
+  int length = 0;  // of the data, the identifier not counted
+
+  uint8_t* Data() { return bytes.data() + kIdentifierLength; }
+  bool Put(uint8_t b) {
+    if (kIdentifierLength + length >= kCapacity - 1) return false;
+    Data()[length++] = b;
+    return true;
+  }
+};
+
+struct IntgCode128State {
+  IntgDecodeContext* ctx = nullptr;
+  IntgCode128Mode mode = IntgCode128Mode::FromStart;
+  int32_t options = 0;
+  int initialColumn = kIntgCode128FirstColumn;
+  int endColumn = kIntgCode128NoEnd;
+
+  IntgScanTracker tracker;
+  IntgTrackerBuffers<115> trackerBuffers;
+  std::array<IntgTrackCell, (kIntgCode128Rows + 1) * kIntgCode128Columns> cells{};
+  std::array<IntgQueueEntry, kIntgCode128Rows * kIntgCode128Columns> queue{};
+  std::array<int32_t, kIntgCode128Columns - 2> columnCounts{};
+  std::array<int, kIntgCode128Rows> rowEnds{};
+
+  IntgScanTracker startSampler;  // the quiet zone before a start
+  IntgTrackerBuffers<140> startBuffers;
+  IntgScanTracker stopSampler;  // the quiet zone after a stop
+  IntgTrackerBuffers<150> stopBuffers;
+
+  IntgCode128Text text;
+  uint32_t flags = 0;  // code128_flag
+  code128::CodeSet setAtLastData = code128::CodeSet::B;
+  int32_t linkage = -1;  // which composite component the symbol announces; -1 none
+  bool codablockLike = false;
+
+  bool ShortVariant() const { return mode == IntgCode128Mode::ShortVariant; }
+  bool Option(int bit) const { return ((static_cast<uint32_t>(options) >> bit) & 1) != 0; }
+  IntgTrackLattice& Lattice() { return tracker.lattice; }
+  IntgTrackCell& Result(int col) { return tracker.lattice.Result(col); }
+};
+
+}  // namespace kestro

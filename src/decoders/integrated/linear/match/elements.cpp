@@ -1,0 +1,261 @@
+#include "decoders/integrated/linear/match/elements.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace kestro {
+namespace {
+
+// The widths of a run in its reading order.
+struct OrderedWidths {
+  std::array<int32_t, kIntgMostMatchElements> w{};
+  int n = 0;
+
+  std::span<const int32_t> View() const { return std::span(w).first(static_cast<size_t>(n)); }
+};
+
+std::optional<OrderedWidths> InReadingOrder(const IntgElementRun& run) {
+  const auto& e = run.elements;
+  if (e.empty() || e.size() > kIntgMostMatchElements) return std::nullopt;
+  OrderedWidths out;
+  out.n = static_cast<int>(e.size());
+  for (int j = 0; j < out.n; ++j) out.w[j] = e[run.Forward() ? j : out.n - 1 - j].width;
+  return out;
+}
+
+bool SameSign(int32_t a, int32_t b) { return (a >= 0 && b >= 0) || (a <= 0 && b <= 0); }
+
+// Inserts rec before the first record whose key it beats strictly; the last record drops out.
+template <typename Record, typename Key>
+void InsertSorted(std::span<Record> records, const Record& rec, Key key) {
+  const auto at = std::ranges::find_if(records, [&](const Record& r) { return key(rec) < key(r); });
+  if (at == records.end()) return;
+  std::move_backward(at, records.end() - 1, records.end());
+  *at = rec;
+}
+
+// The bucket of distance d above offset: 0 up to 127, else d in units of 256, to the nearest.
+struct Bucket {
+  int32_t x;
+  int32_t index;
+};
+Bucket BucketOf(int32_t d, int32_t offset) {
+  const int32_t x = d - offset;
+  if (x <= 127) return {0, 0};
+  return {x, (x + 128) >> kIntgWidthUnitShift};
+}
+
+template <typename Index, typename DistanceOf>
+std::optional<int> SearchTree(const IntgPatternTreeNodeOf<Index>& root, int32_t offset, int32_t tolerance,
+                              IntgPatternTable table, std::span<IntgPatternEntry> out, DistanceOf distanceOf) {
+  const IntgPatternTreeNodeOf<Index>* node = &root;
+  for (;;) {
+    const std::optional<int32_t> d = distanceOf(node->refWidths);
+    if (!d) return std::nullopt;
+    const Bucket b = BucketOf(*d, offset);
+    const int count = static_cast<int>(node->buckets.size());
+    if (b.index >= count) return std::nullopt;
+    if (!node->children.empty() && node->children[static_cast<size_t>(b.index)] != nullptr) {
+      node = node->children[static_cast<size_t>(b.index)];
+      continue;
+    }
+    const int32_t c = b.x + 128;
+    const int lo = std::max((c - tolerance) >> kIntgWidthUnitShift, 0);
+    const int hi = std::min((c + tolerance) >> kIntgWidthUnitShift, count - 1);
+    // Merge the ascending lists of the buckets lo..hi; the lowest bucket wins a tie.
+    constexpr Index kEnd = -1;
+    std::array<const Index*, 64> heads{};
+    const int lists = std::min(hi - lo + 1, static_cast<int>(heads.size()));
+    for (int i = 0; i < lists; ++i) {
+      const Index* list = node->buckets[static_cast<size_t>(lo + i)];
+      heads[static_cast<size_t>(i)] = list != nullptr ? list : &kEnd;
+    }
+    int written = 0;
+    for (;;) {
+      int best = -1;
+      for (int i = 0; i < lists; ++i) {
+        const Index v = *heads[static_cast<size_t>(i)];
+        if (v >= 0 && (best < 0 || v < *heads[static_cast<size_t>(best)])) best = i;
+      }
+      if (best < 0) break;
+      const auto row = static_cast<size_t>(*heads[static_cast<size_t>(best)]++);
+      if (row < table.size() && written < static_cast<int>(out.size()))
+        out[static_cast<size_t>(written++)] = table[row];
+    }
+    return written;
+  }
+}
+
+}  // namespace
+
+bool IntgNormalizeWidths(std::span<IntgElement> elements, int32_t total) {
+  int64_t sum = 0;
+  for (const IntgElement& e : elements) sum += e.width;
+  if (sum < 1) return false;
+  for (IntgElement& e : elements) e.width = static_cast<int32_t>(int64_t{e.width} * total / sum);
+  return true;
+}
+
+void IntgResetMatchList(IntgMatchList& list) {
+  for (IntgMatchRecord& r : list.records) {
+    r.value = -1;
+    r.key = kIntgNoMatchKey;
+  }
+}
+
+int32_t IntgElementDistance(std::span<const int32_t> w, std::span<const int32_t> ref, int32_t enough) {
+  const size_t n = std::min(w.size(), ref.size());
+  if (n == 0) return 0;
+  int32_t carry = 0;
+  int32_t total = 0;
+  for (size_t j = 0; j + 1 < n; ++j) {
+    const int32_t e = ref[j] - w[j] + carry;
+    total += std::abs(e);
+    if (total >= enough) return total;  // it only grows
+    const int32_t d = ref[j + 1] - w[j + 1];
+    // Errors of opposite sign on either side of an edge are that edge displaced: count it once.
+    if (SameSign(e, d)) {
+      carry = 0;
+    } else {
+      carry = std::abs(e) >= std::abs(d) ? -d : e;
+    }
+  }
+  return total + std::abs(ref[n - 1] - w[n - 1] + carry);
+}
+
+bool IntgPatternDistance(IntgMatchRecord& rec, const IntgElementRun& run, std::span<const int32_t> ref) {
+  const auto w = InReadingOrder(run);
+  if (!w || ref.size() < static_cast<size_t>(w->n)) return false;
+  rec.distance = IntgElementDistance(w->View(), ref, rec.key);
+  rec.shift = 0;
+  return true;
+}
+
+bool IntgPatternDistanceShifted(IntgMatchRecord& rec, const IntgElementRun& run, std::span<const int32_t> ref) {
+  const auto e = InReadingOrder(run);
+  if (!e || ref.size() < static_cast<size_t>(e->n)) return false;
+  const int32_t s0 = run.expectedShift;
+  const int32_t mustBeat = rec.key;
+  rec.distance = IntgElementDistance(e->View(), ref, mustBeat) + std::abs(s0);
+  rec.shift = 0;
+  const int n = e->n;
+  if (n <= 2) return true;
+  for (int j = 0; j < n; ++j) {
+    const int32_t s = e->w[j] - ref[j];
+    // A correction costs at least its distance from the expected one: one that cannot win is not tried.
+    if (s == 0 || std::abs(s - s0) > rec.distance || std::abs(s - s0) >= mustBeat) continue;
+    // Every element of j's colour shrinks by s and every other grows by s, so that element j matches exactly.
+    std::array<int32_t, kIntgMostMatchElements> corrected{};
+    bool positive = true;
+    for (int i = 0; i < n; ++i) {
+      corrected[i] = (i % 2 == j % 2) ? e->w[i] - s : e->w[i] + s;
+      positive = positive && corrected[i] > 0;
+    }
+    const auto view = std::span<const int32_t>(corrected).first(static_cast<size_t>(n));
+    int32_t d = 0;
+    if (positive) {
+      d = IntgElementDistance(view, ref, mustBeat);
+    } else {
+      // Correct the reference instead.
+      positive = true;
+      for (int i = 0; i < n && positive; ++i) {
+        corrected[i] = (i % 2 == j % 2) ? ref[i] + s : ref[i] - s;
+        positive = corrected[i] > 0;
+      }
+      if (!positive) continue;
+      d = IntgElementDistance(e->View(), view, mustBeat);
+    }
+    const int32_t t = d + std::abs(s - s0);
+    if (t <= rec.distance) {
+      rec.distance = t;
+      rec.shift = s;
+    }
+  }
+  return true;
+}
+
+bool IntgPatternWeightDistance(IntgMatchRecord& rec, const IntgElementRun& run, std::span<const int32_t> refWeights) {
+  const auto& e = run.elements;
+  if (e.empty() || e.front().weight == kIntgNoElementWeights) {
+    rec.weightDistance = kIntgNoWeightDistance;
+    return false;
+  }
+  const size_t n = std::min(e.size(), refWeights.size());
+  int32_t sum = 0;
+  for (size_t j = 0; j < n; ++j) sum += std::abs(e[run.Forward() ? j : e.size() - 1 - j].weight - refWeights[j]);
+  rec.weightDistance = sum;
+  return true;
+}
+
+bool IntgMatchPatternTable(const IntgElementRun& run, IntgPatternTable table, IntgMatchList& list,
+                           IntgDistanceFn distance) {
+  if (distance == nullptr || run.elements.size() > kIntgMostMatchElements) return false;
+  const size_t n = run.elements.size();
+  for (size_t i = 0; i < table.size(); ++i) {
+    const IntgPatternEntry& row = table[i];
+    IntgMatchRecord scratch;
+    scratch.key = list.records[static_cast<size_t>(list.k - 1)].key;  // what a pattern must beat to be kept
+    if (!distance(scratch, run, row.refWidths)) return false;
+    scratch.value = row.value;
+    scratch.index = static_cast<int32_t>(i);
+    for (size_t j = 0; j < n && j < row.refWidths.size(); ++j) {
+      scratch.reference[run.Forward() ? j : n - 1 - j] = row.refWidths[j] >> kIntgWidthUnitShift;
+    }
+    scratch.key = scratch.distance;
+    InsertSorted(std::span(list.records).first(static_cast<size_t>(list.k)), scratch,
+                 [](const IntgMatchRecord& r) { return r.key; });
+  }
+  return true;
+}
+
+std::optional<int> IntgMatchCandidateList(const IntgElementRun& run, int32_t offset, const IntgPatternTreeNode& root,
+                                          IntgPatternTable table, std::span<IntgPatternEntry> out, int32_t tolerance) {
+  return SearchTree(root, offset, tolerance, table, out, [&](std::span<const int32_t> ref) -> std::optional<int32_t> {
+    IntgMatchRecord rec;
+    if (!IntgPatternDistance(rec, run, ref)) return std::nullopt;
+    return rec.distance;
+  });
+}
+
+void IntgScaleWidthsRounded(std::span<const int32_t> widths, bool reverse, int32_t total, std::span<int32_t> out) {
+  const size_t n = std::min(widths.size(), out.size());
+  uint64_t sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += static_cast<uint32_t>(widths[i]);
+  for (size_t i = 0; i < n; ++i) {
+    const auto w = static_cast<uint32_t>(widths[reverse ? n - 1 - i : i]);
+    out[i] = sum == 0 ? 0 : static_cast<int32_t>((uint64_t{w} * static_cast<uint32_t>(total) + sum / 2) / sum);
+  }
+}
+
+void IntgWidthDistance(IntgWidthMatchContext& c) { c.distance = IntgElementDistance(c.widths, c.ref); }
+
+void IntgMatchWidthTable(IntgWidthMatchContext& c, IntgPatternTable table, IntgWidthDistanceFn distance, int k,
+                         IntgWidthMatchList& list) {
+  list.k = std::clamp(k, 0, IntgWidthMatchList::kMost);
+  list.records.fill({});
+  if (distance == nullptr) return;
+  for (const IntgPatternEntry& row : table) {
+    c.ref = row.refWidths;
+    distance(c);
+    const IntgWidthMatchRecord rec{.value = row.value, .distance = c.distance, .shift = c.shift, .entry = &row};
+    InsertSorted(std::span(list.records).first(static_cast<size_t>(list.k)), rec,
+                 [](const IntgWidthMatchRecord& r) { return r.distance; });
+  }
+}
+
+const IntgWidthMatchRecord& IntgWidthMatchAt(const IntgWidthMatchList& list, int i) {
+  static constexpr IntgWidthMatchRecord kEmpty{};
+  if (i < 0 || i >= list.k || list.records[static_cast<size_t>(i)].value < 0) return kEmpty;
+  return list.records[static_cast<size_t>(i)];
+}
+
+std::optional<int> IntgSearchWidthTree(std::span<const int32_t> widths, int32_t offset, const IntgWidthTreeNode& root,
+                                       IntgPatternTable table, int32_t tolerance, std::span<IntgPatternEntry> out) {
+  return SearchTree(root, offset, tolerance, table, out, [&](std::span<const int32_t> ref) -> std::optional<int32_t> {
+    IntgWidthMatchContext c{.widths = widths, .ref = ref};
+    IntgWidthDistance(c);
+    return c.distance;
+  });
+}
+
+}  // namespace kestro
