@@ -4,6 +4,7 @@
 #include "decoders/integrated/core/session/context.h"
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/core/session/session.h"
+#include "decoders/integrated/linear/codabar/codabar.h"
 #include "decoders/integrated/linear/code128/finders.h"
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
@@ -151,6 +152,7 @@ void IntgInstallLinearDecoders() {
   entries.dispatchLinearScan = IntgDispatchLinearScan;
   entries.registerLinearCandidate = IntgRegisterLinearCandidate;
   IntgInstallCode128(IntgLinearScanners());
+  IntgInstallCodabar(IntgLinearScanners());
 }
 
 }  // namespace kestro

@@ -1,0 +1,236 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "decoders/integrated/core/session/context.h"
+#include "decoders/integrated/core/session/quad.h"
+#include "decoders/integrated/core/session/report.h"
+#include "decoders/integrated/core/session/result.h"
+#include "decoders/integrated/core/session/session.h"
+#include "decoders/integrated/core/track/lattice.h"
+#include "decoders/integrated/core/track/symbol_extent.h"
+#include "decoders/integrated/core/track/track_line.h"
+#include "decoders/integrated/linear/codabar/codabar.h"
+#include "decoders/symbology/linear/codabar.h"
+
+namespace kestro {
+namespace {
+
+constexpr uint8_t kLetter = 'F';
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr int32_t kDetailsKind = 12;
+constexpr int32_t kModulesPerColumn = 12;  // a narrow-ratio character and its gap
+constexpr int32_t kEndModules = 15;
+constexpr float kFoundRegionMargin = 0.5625f;
+constexpr int kFarCorners = 2;  // the quad's corners c2 and c3
+constexpr int kLatticeCornersBit = 6;
+constexpr int kCornerTraceSteps = 26;
+constexpr int kLeastVotes = 2;
+constexpr int kLeastData = 1;
+constexpr int kLeastDataOnShortZones = 3;
+constexpr int kQuietRowsNeeded = 2;
+constexpr int kShortQuietRowsNeeded = 5;  // more than four
+constexpr float kLetterReach = 0.52f;     // of a start or stop cell's line: how far the letter reaches beyond it
+
+bool Read(const IntgTrackCell& cell) { return cell.state != kIntgCellUnvisited && cell.state != kIntgCellBorder; }
+bool IsLetter(int value) { return value >= kIntgCodabarFirstLetter; }
+
+// Every chain that reached a start or stop letter, marked back to the letter it started from.
+void MarkChains(IntgCodabarState& s) {
+  IntgTrackLattice& lattice = s.Lattice();
+  for (int row = 0; row < kIntgCodabarRows; ++row) {
+    const int endCol = s.rowEnds[static_cast<size_t>(row)];
+    if (endCol == kIntgCodabarNoEnd) continue;
+    int r = row, c = endCol;
+    // A chain is at most one cell per column and row; the bound guards a corrupt link.
+    for (int steps = 0; steps < kIntgCodabarRows * kIntgCodabarColumns && r >= 0; ++steps) {
+      IntgTrackCell& cell = lattice.At(r, c);
+      cell.state = kIntgCellMarked;
+      if (c != endCol && IsLetter(cell.value)) break;
+      const int fromRow = cell.fromRow, fromCol = cell.fromCol;
+      if (fromRow < 0 || fromRow >= kIntgCodabarRows || fromCol < 0 || fromCol >= kIntgCodabarColumns) break;
+      r = fromRow;
+      c = fromCol;
+    }
+  }
+}
+
+bool ColumnsAgree(IntgCodabarState& s) {
+  for (int col = kIntgCodabarFirstColumn; col <= kIntgCodabarLastColumn; ++col) {
+    const int votes = IntgLatticeEvalColumn(s.tracker, col);
+    if (votes != 0 && votes < kLeastVotes) return false;
+  }
+  return true;
+}
+
+bool ShortZonesTolerated(const IntgCodabarState& s) {
+  return s.SecondAttempt() && s.Option(codabar_option::kShortFarQuietZonesBit);
+}
+
+// The far letter's column, walking decided columns away from the initial letter; kIntgCodabarNoEnd when none.
+int FindFarColumn(IntgCodabarState& s) {
+  const IntgTrackCell& initial = s.Result(s.initialColumn);
+  if (initial.state != kIntgCellColumnResult || !IsLetter(initial.value)) return kIntgCodabarNoEnd;
+  const int away = s.FromStart() ? 1 : -1;
+  int data = 0;
+  for (int col = s.initialColumn + away; col >= kIntgCodabarFirstColumn && col <= kIntgCodabarLastColumn; col += away) {
+    const IntgTrackCell& result = s.Result(col);
+    if (result.state != kIntgCellColumnResult) return kIntgCodabarNoEnd;
+    if (IsLetter(result.value)) {
+      return data >= (ShortZonesTolerated(s) ? kLeastDataOnShortZones : kLeastData) ? col : kIntgCodabarNoEnd;
+    }
+    ++data;
+  }
+  return kIntgCodabarNoEnd;  // the walk reached the border
+}
+
+bool FarQuietZone(IntgCodabarState& s) {
+  const int far = s.Result(s.farColumn).value;
+  int accepted = 0, shortOnes = 0;
+  for (int row = 0; row < kIntgCodabarRows; ++row) {
+    const IntgTrackCell& cell = s.Lattice().At(row, s.farColumn);
+    if (!Read(cell) || cell.value != far) continue;
+    IntgTrackerFromCell(s.tracker, cell);
+    const IntgCodabarQuiet quiet = IntgCodabarQuietZone(s, !s.FromStart());
+    if (quiet == IntgCodabarQuiet::Accepted && ++accepted == kQuietRowsNeeded) return true;
+    if (quiet == IntgCodabarQuiet::Short && ++shortOnes == kShortQuietRowsNeeded) return true;
+  }
+  return false;
+}
+
+int LowColumn(const IntgCodabarState& s) { return std::min(s.initialColumn, s.farColumn); }
+int HighColumn(const IntgCodabarState& s) { return std::max(s.initialColumn, s.farColumn); }
+
+bool CheckPasses(IntgCodabarState& s) {
+  if (!s.Option(codabar_option::kCheckBit) && !s.Option(codabar_option::kStripCheckBit)) return true;
+  int sum = 0;
+  for (int col = LowColumn(s); col <= HighColumn(s); ++col) sum += s.Result(col).value;
+  return sum % codabar::kCheckModulus == 0;
+}
+
+uint8_t Modifier(const IntgCodabarState& s) {
+  uint32_t bits = static_cast<uint32_t>(s.options) & 7;
+  if (s.Option(codabar_option::kStripCheckBit)) bits |= 1U << codabar_option::kCheckBit;
+  return static_cast<uint8_t>(kHexDigits[bits]);
+}
+
+void WriteText(IntgCodabarState& s) {
+  IntgCodabarText& text = s.text;
+  text.bytes[0] = ']';
+  text.bytes[1] = kLetter;
+  text.bytes[2] = Modifier(s);
+  int n = IntgCodabarText::kIdentifierLength;
+  const int high = HighColumn(s);
+  for (int col = LowColumn(s); col <= high; ++col) {
+    // The check character stands just before the stop letter.
+    if (col == high - 1 && s.Option(codabar_option::kStripCheckBit)) continue;
+    text.bytes[static_cast<size_t>(n++)] =
+        static_cast<uint8_t>(codabar::kAlphabet[static_cast<size_t>(s.Result(col).value)]);
+  }
+  text.bytes[static_cast<size_t>(n)] = 0;
+  text.length = n;
+}
+
+void PlaceCorners(IntgCodabarState& s, IntgResult& result, Point& centre) {
+  IntgDecodeContext& ctx = *s.ctx;
+  if (!IntgEngineSettings().Bit(IntgSetting::LatticeCorners, kLatticeCornersBit)) {
+    IntgSymbolCornersToResult(ctx, result, s.FromStart() ? 0 : 1);
+    return;
+  }
+  IntgEdgeTraceSpec low{.slot = 0, .traceSteps = kCornerTraceSteps, .sameValueOnly = true};
+  IntgEdgeTraceSpec high{.slot = kFarCorners, .useEnd = true, .traceSteps = kCornerTraceSteps, .sameValueOnly = true};
+  IntgLatticeRows(s.tracker, LowColumn(s), low);
+  IntgLatticeRows(s.tracker, HighColumn(s), high);
+  centre = IntgQuadCentre(ctx);
+  IntgSymbolCornersToResult(ctx, result, 0);
+}
+
+void Report(IntgCodabarState& s) {
+  IntgDecodeContext& ctx = *s.ctx;
+  WriteText(s);
+  IntgResult result;
+  result.letter = kLetter;
+  result.modifier = s.text.bytes[2];
+  result.data = s.text.bytes.data();
+  result.length = s.text.length;
+
+  IntgScanSegment search;
+  IntgMapModuleToImage(ctx, s.Result(s.farColumn).line, search, kFarCorners);
+  IntgGrowQuad(ctx, kFoundRegionMargin);
+  Point centre = IntgAddFoundRegion(ctx, 0);
+  PlaceCorners(s, result, centre);
+  result.centreX = centre.x;
+  result.centreY = centre.y;
+  const int score = IntgLatticeAgreement(s.initialColumn, s.farColumn, s.cells, kIntgCodabarRows, kIntgCodabarColumns,
+                                         s.SecondAttempt(), s.Lattice().rowSpan);
+  result.details = IntgResultDetails(
+      {kDetailsKind, score, kModulesPerColumn * std::abs(s.farColumn - s.initialColumn) + kEndModules});
+  IntgReportResult(ctx, result);
+}
+
+bool OutsideFrame(const ImageDescriptor& image, IntgPointF p) {
+  const int x = static_cast<int>(p.x);
+  const int y = static_cast<int>(p.y);
+  if (x <= 0 || x >= image.width - 1) return true;
+  return image.checkRows && (y <= 0 || y >= image.height - 1);
+}
+
+// Where the symbol would go on beyond a row's outermost cell.
+IntgPointF Beyond(const IntgCodabarState& s, const IntgTrackCell& cell, int col) {
+  const IntgLineF& line = cell.line;
+  if (IsLetter(cell.value) && col != s.initialColumn) {
+    const IntgPointF reach = TrackPointScaled(TrackLineVector(line), kLetterReach);
+    return s.FromStart() ? TrackPointSum(line.end, reach) : TrackPointDifference(line.start, reach);
+  }
+  const IntgPointF farEdge = s.FromStart() ? cell.edgePoints.end : cell.edgePoints.start;
+  const IntgPointF nearEnd = s.FromStart() ? line.start : line.end;
+  return TrackPointDifference(TrackPointScaled(farEdge, 2.0f), nearEnd);
+}
+
+}  // namespace
+
+bool IntgCodabarAssemble(IntgCodabarState& s) {
+  MarkChains(s);
+  if (!ColumnsAgree(s)) return false;
+  s.farColumn = FindFarColumn(s);
+  if (s.farColumn == kIntgCodabarNoEnd) return false;
+  if (!FarQuietZone(s) || !CheckPasses(s)) return false;
+  Report(s);
+  return true;
+}
+
+void IntgCodabarMarkCutSymbol(IntgCodabarState& s) {
+  IntgDecodeContext& ctx = *s.ctx;
+  IntgTrackLattice& lattice = s.Lattice();
+  const int farEnd = s.FromStart() ? kIntgCodabarLastColumn : kIntgCodabarFirstColumn;
+  const int inwards = s.FromStart() ? -1 : 1;
+  const auto inner = [](int col) { return col >= kIntgCodabarFirstColumn && col <= kIntgCodabarLastColumn; };
+  int withCell = 0, outside = 0;
+  for (int row = 0; row < kIntgCodabarRows; ++row) {
+    for (int col = farEnd; inner(col); col += inwards) {
+      const IntgTrackCell& cell = lattice.At(row, col);
+      if (cell.state == kIntgCellUnvisited) continue;
+      ++withCell;
+      if (OutsideFrame(ctx.image, Beyond(s, cell, col))) ++outside;
+      break;
+    }
+  }
+  if (2 * outside <= withCell) return;
+  const int32_t firstColumnHits = s.columnCounts[0];
+  for (int col = farEnd; inner(col); col += inwards) {
+    const int32_t hits = s.columnCounts[static_cast<size_t>(col - 1)];
+    if (hits == 0 || hits <= firstColumnHits / 4) continue;
+    for (int row = 0; row < kIntgCodabarRows; ++row) {
+      const IntgTrackCell& cell = lattice.At(row, col);
+      if (cell.state == kIntgCellUnvisited) continue;
+      IntgScanSegment search;
+      if (IntgMapModuleToImage2(search, s.FromStart() ? cell.line.start : cell.line.end, ctx)) {
+        IntgGrowQuad(ctx, kFoundRegionMargin);
+        IntgAddFoundRegion(ctx, 1);
+      }
+      return;
+    }
+    return;
+  }
+}
+
+}  // namespace kestro

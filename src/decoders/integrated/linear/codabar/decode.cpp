@@ -1,0 +1,345 @@
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "decoders/integrated/core/session/context.h"
+#include "decoders/integrated/core/session/session.h"
+#include "decoders/integrated/core/track/lattice.h"
+#include "decoders/integrated/core/track/symbol_extent.h"
+#include "decoders/integrated/linear/codabar/codabar.h"
+#include "decoders/symbology/linear/codabar.h"
+
+namespace kestro {
+namespace {
+
+constexpr int kCharacterModules = 13;  // seven elements and the gap, at a wide-to-narrow ratio of 3
+constexpr int kEdgesPerChar = 8;
+constexpr float kStepFraction = 1.0f / 65;  // five samples a module
+constexpr int kSamplesPerModule = 5;
+constexpr float kModuleFraction = 1.0f / kCharacterModules;
+constexpr float kSpanTolerance = 0.5f;
+constexpr float kTightSpanTolerance = 0.2f;
+constexpr float kSamplerTolerance = 100.0f;  // the quiet-zone sampler only samples
+constexpr int kMinContrast = 32;
+constexpr int kFirstEdge = 1;
+
+constexpr int kFirstPassRows = 3;
+constexpr int kSecondPassRows = 20;
+
+// Bits of the Codabar reader settings word.
+constexpr int kTightSpansBit = 0;
+constexpr int kNoWidthReaderBit = 1;
+constexpr int kUndecodableCodabarBit = 6;
+
+constexpr int kQuietSamples = 30;
+constexpr int kShortQuietSamples = 10;
+
+struct LineShape {
+  int leadSamples;
+  int sampleCount;
+  int profileLength;
+  int rangeStart;
+  int rangeCount;
+};
+constexpr LineShape kTrackerShape{50, 165, 155, 45, 32};
+constexpr LineShape kSamplerShape{50, 140, 130, 0, 65};
+
+IntgCodabarState& Work() {
+  // A few hundred KB: kept once in static storage, rather than on the scan thread's stack or the heap.
+  static IntgCodabarState work;
+  return work;
+}
+
+void Configure(IntgScanTracker& t, IntgDecodeContext& ctx, const LineShape& shape, float tolerance) {
+  t = IntgScanTracker{};
+  t.ctx = &ctx;
+  t.stepFraction = kStepFraction;
+  t.leadSamples = shape.leadSamples;
+  t.sampleCount = shape.sampleCount;
+  t.samplesPerModule = kSamplesPerModule;
+  t.profileLength = shape.profileLength;
+  t.rangeStart = shape.rangeStart;
+  t.rangeStride = 2;
+  t.rangeCount = shape.rangeCount;
+  t.edgesPerChar = kEdgesPerChar;
+  t.modulesPerChar = kCharacterModules;
+  t.moduleFraction = kModuleFraction;
+  t.tolerance = tolerance;
+  t.minContrast = kMinContrast;
+  t.endSearch = kIntgFindLeftEnd | kIntgFindRightEnd;
+  t.defaultFirstEdge = kFirstEdge;
+  t.lastResortAllowed = true;
+}
+
+void ConfigureTracker(IntgCodabarState& s, IntgDecodeContext& ctx) {
+  const IntgSettings& settings = IntgEngineSettings();
+  IntgScanTracker& t = s.tracker;
+  const bool tight = settings.Bit(IntgSetting::CodabarReaderOptions, kTightSpansBit);
+  Configure(t, ctx, kTrackerShape, tight ? kTightSpanTolerance : kSpanTolerance);
+  s.trackerBuffers.Attach(t);
+  t.user = &s;
+  t.decode = IntgCodabarReadCharacter;
+
+  IntgTrackLattice& lattice = t.lattice;
+  lattice.rows = kIntgCodabarRows;
+  lattice.columns = kIntgCodabarColumns;
+  lattice.maxPerColumn = kFirstPassRows;
+  lattice.cells = s.cells;
+  lattice.queue = s.queue;
+  lattice.columnCounts = s.columnCounts;
+  lattice.cell = IntgCodabarCellKey;
+  lattice.neighbourFilter = IntgCodabarTerminal;
+  lattice.keepEdgePoints = true;
+  t.line = ctx.refined.cross;
+
+  Configure(s.quietSampler, ctx, kSamplerShape, kSamplerTolerance);
+  s.quietBuffers.Attach(s.quietSampler);
+}
+
+IntgCodabarState& StateOf(IntgScanTracker& t) { return *static_cast<IntgCodabarState*>(t.user); }
+
+bool EndsTheReading(const IntgCodabarState& s, int value, int col) {
+  return value >= kIntgCodabarFirstLetter && col != s.initialColumn;
+}
+
+enum class Seed { Record, Reload };
+
+bool TrackAndAssemble(IntgCodabarState& s, int rowBudget, Seed seed) {
+  IntgScanTracker& t = s.tracker;
+  t.lattice.maxPerColumn = rowBudget;
+  IntgTrackerResetLattice(t);
+  s.rowEnds.fill(kIntgCodabarNoEnd);
+  if (seed == Seed::Record) {
+    IntgTrackerRecordCell(t, 0, s.initialColumn, -1, -1);
+  } else {
+    IntgTrackerReloadCell(t, 0, s.initialColumn);
+  }
+  IntgTrackerDecodeLattice(t);
+  return IntgCodabarAssemble(s);
+}
+
+// ---- Reading a character ----
+
+// The element widths of each character, and the classes of its six two-element spans: 0 both narrow, 1 one wide, 2
+// both wide. The code weighs span j by 4^j.
+constexpr bool Wide(uint8_t pattern, int element) {
+  return ((pattern >> (codabar::kCharacterElements - 1 - element)) & 1) != 0;
+}
+constexpr int SpanCode(uint8_t pattern) {
+  int code = 0;
+  for (int j = 5; j >= 0; --j) code = 4 * code + (Wide(pattern, j) ? 1 : 0) + (Wide(pattern, j + 1) ? 1 : 0);
+  return code;
+}
+constexpr auto kSpanCodes = [] {
+  std::array<int, codabar::kPatterns.size()> codes{};
+  for (size_t v = 0; v < codes.size(); ++v) codes[v] = SpanCode(codabar::kPatterns[v]);
+  return codes;
+}();
+static_assert(kSpanCodes[0] == 2304 && kSpanCodes[19] == 1680, "span classes of '0' and 'D'");
+
+int ValueOfCode(int code) {
+  for (size_t v = 0; v < kSpanCodes.size(); ++v) {
+    if (kSpanCodes[v] == code) return static_cast<int>(v);
+  }
+  return -1;
+}
+
+constexpr int kSpans = 6;
+
+struct Span {
+  int32_t width;
+  int position;
+};
+
+// A split of the sorted spans into classes: the sorted index that ends each class, -1 past the last class. Every
+// character's spans fall into one of these, so a code formed by a split only meets characters of that split.
+using Split = std::array<int, 3>;
+constexpr std::array<Split, 8> kSplits{{
+    {3, 4, 5},
+    {2, 4, 5},
+    {2, 5, -1},
+    {1, 5, -1},
+    {0, 5, -1},
+    {1, 4, 5},
+    {1, 3, 5},
+    {0, 4, 5},
+}};
+constexpr int kNoMargin = -10000;
+
+// The least gap between neighbouring classes less the largest spread within a class.
+int32_t SplitMargin(const std::array<Span, kSpans>& sorted, const Split& split) {
+  int32_t spread = 0;
+  int32_t gap = INT32_MAX;
+  int first = 0;
+  for (size_t c = 0; c < split.size() && split[c] >= 0; ++c) {
+    const int last = split[c];
+    spread = std::max(spread, sorted[static_cast<size_t>(last)].width - sorted[static_cast<size_t>(first)].width);
+    if (first > 0) {
+      gap = std::min(gap, sorted[static_cast<size_t>(first)].width - sorted[static_cast<size_t>(first - 1)].width);
+    }
+    first = last + 1;
+  }
+  return gap - spread;
+}
+
+int CodeOfSplit(const std::array<Span, kSpans>& sorted, const Split& split) {
+  int code = 0;
+  int first = 0;
+  for (size_t c = 0; c < split.size() && split[c] >= 0; ++c) {
+    for (int i = first; i <= split[c]; ++i) {
+      int weight = 1;
+      for (int k = 0; k < sorted[static_cast<size_t>(i)].position; ++k) weight *= 4;
+      code += static_cast<int>(c) * weight;
+    }
+    first = split[c] + 1;
+  }
+  return code;
+}
+
+int ReadBySpans(IntgScanTracker& t) {
+  const int f = t.firstEdge;
+  if (f < 0 || f + kSpans + 1 >= t.edgeCount) return -1;
+  std::array<Span, kSpans> sorted{};
+  for (int j = 0; j < kSpans; ++j) {
+    sorted[static_cast<size_t>(j)] = {t.edges[static_cast<size_t>(f + j + 2)] - t.edges[static_cast<size_t>(f + j)], j};
+  }
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Span& a, const Span& b) { return a.width < b.width; });
+  int32_t best = kNoMargin;
+  const Split* winner = nullptr;
+  for (const Split& split : kSplits) {
+    const int32_t margin = SplitMargin(sorted, split);
+    if (margin > best) {
+      best = margin;
+      winner = &split;
+    }
+  }
+  if (winner == nullptr || best <= 0) return -1;
+  const int value = ValueOfCode(CodeOfSplit(sorted, *winner));
+  if (value >= 0) t.decodeMargin = best;
+  return value;
+}
+
+// Bars and spaces judged apart by their widths, when no split of the spans stood out.
+int ReadByWidths(IntgScanTracker& t, const IntgCodabarState& s) {
+  constexpr int kFirst = 1;
+  std::copy(s.savedEdges.begin(), s.savedEdges.end(), t.edges.begin());
+  t.edgeCount = kIntgCodabarSavedEdges;
+  t.firstEdge = kFirst;
+  t.lastEdge = kFirst + codabar::kCharacterElements;
+  const auto width = [&](int element) {
+    return t.edges[static_cast<size_t>(kFirst + element + 1)] - t.edges[static_cast<size_t>(kFirst + element)];
+  };
+  std::array<std::pair<int32_t, int>, 4> bars{};
+  std::array<std::pair<int32_t, int>, 3> spaces{};
+  for (int k = 0; k < 4; ++k) bars[static_cast<size_t>(k)] = {width(2 * k), 2 * k};
+  for (int k = 0; k < 3; ++k) spaces[static_cast<size_t>(k)] = {width(2 * k + 1), 2 * k + 1};
+  std::sort(bars.begin(), bars.end());
+  std::sort(spaces.begin(), spaces.end());
+  const int32_t b0 = bars[0].first, b1 = bars[1].first, b2 = bars[2].first, b3 = bars[3].first;
+  const int32_t s0 = spaces[0].first, s1 = spaces[1].first, s2 = spaces[2].first;
+
+  constexpr int32_t kLeastLead = 2;
+  const int32_t oneWideBar = (b3 - b2) - (b2 - b0);
+  const int32_t threeWideBars = (b1 - b0) - (b3 - b1);
+  if (std::abs(oneWideBar - threeWideBars) <= kLeastLead) return -1;
+  const bool threeBars = threeWideBars > oneWideBar;
+  const std::array<int32_t, 3> spaceScores{s0 - s2 + 5, (s2 - s1) - (s1 - s0), (s1 - s0) - (s2 - s1)};
+  const int wideSpaces =
+      static_cast<int>(std::max_element(spaceScores.begin(), spaceScores.end()) - spaceScores.begin());
+  for (int k = 0; k < 3; ++k) {
+    if (k != wideSpaces &&
+        spaceScores[static_cast<size_t>(wideSpaces)] - spaceScores[static_cast<size_t>(k)] <= kLeastLead) {
+      return -1;
+    }
+  }
+  int spacesWide = 0;
+  if (threeBars) {
+    if (wideSpaces != 0) return -1;
+  } else {
+    spacesWide = wideSpaces == 1 ? 1 : 2;
+  }
+  uint8_t pattern = 0;
+  const auto setWide = [&](int element) {
+    pattern |= static_cast<uint8_t>(1U << (codabar::kCharacterElements - 1 - element));
+  };
+  for (int k = 0; k < (threeBars ? 3 : 1); ++k) setWide(bars[static_cast<size_t>(3 - k)].second);
+  for (int k = 0; k < spacesWide; ++k) setWide(spaces[static_cast<size_t>(2 - k)].second);
+  t.decodeMargin = 0;
+  return ValueOfCode(SpanCode(pattern));
+}
+
+}  // namespace
+
+bool IntgCodabarState::SecondAttempt() const { return tracker.lattice.maxPerColumn == kSecondPassRows; }
+
+int IntgCodabarReadCharacter(IntgScanTracker& t) {
+  IntgCodabarState& s = StateOf(t);
+  if (t.retryFlag != 2) {
+    const int value = ReadBySpans(t);
+    if (value >= 0) return value;
+    const bool widthReader = !IntgEngineSettings().Bit(IntgSetting::CodabarReaderOptions, kNoWidthReaderBit);
+    const int from = t.firstEdge - 1;
+    if (t.levelIndex == 1 && widthReader && from >= 0 && from + kIntgCodabarSavedEdges <= t.edgeCount) {
+      std::copy_n(t.edges.begin() + from, kIntgCodabarSavedEdges, s.savedEdges.begin());
+      t.retryFlag = 1;
+    }
+  }
+  if (t.levelIndex < t.levelCount || t.retryFlag == 0) return -1;
+  t.retryFlag = 0;
+  return ReadByWidths(t, s);
+}
+
+int IntgCodabarCellKey(IntgScanTracker& t, IntgQueueEntry& entry, int row, int col) {
+  IntgCodabarState& s = StateOf(t);
+  constexpr int kMarginBase = 31;
+  constexpr int kColumnWeight = 32;
+  entry.priority = static_cast<int16_t>(kMarginBase - t.decodeMargin + kColumnWeight * std::abs(col - s.initialColumn));
+  if (EndsTheReading(s, t.lattice.At(row, col).value, col)) s.rowEnds[static_cast<size_t>(row)] = col;
+  return 0;
+}
+
+int IntgCodabarTerminal(IntgScanTracker& t, const IntgQueueEntry& entry, int value, int k) {
+  const IntgCodabarState& s = StateOf(t);
+  if (!EndsTheReading(s, value, entry.col)) return 0;
+  return k == (s.FromStart() ? kIntgNextColumn : kIntgPreviousColumn) ? 1 : 0;
+}
+
+IntgCodabarQuiet IntgCodabarQuietZone(IntgCodabarState& s, bool fromStartSide) {
+  // The sampler measures the light before its line's start: beyond the character, the line is turned round.
+  const bool shortAllowed = s.SecondAttempt() && s.Option(codabar_option::kShortFarQuietZonesBit);
+  const IntgQuietZone zone = IntgTrackerSetLine(s.quietSampler, !fromStartSide, kQuietSamples,
+                                                shortAllowed ? kShortQuietSamples : kQuietSamples, s.tracker.line);
+  switch (zone) {
+    case IntgQuietZone::Long:
+      return IntgCodabarQuiet::Accepted;
+    case IntgQuietZone::Partial:
+      return shortAllowed ? IntgCodabarQuiet::Short : IntgCodabarQuiet::Rejected;
+    case IntgQuietZone::Short:
+      return IntgCodabarQuiet::Rejected;
+  }
+  return IntgCodabarQuiet::Rejected;
+}
+
+void IntgDecodeCodabar(IntgDecodeContext& ctx, IntgCodabarEnd end) {
+  IntgRefineCorners(ctx, false, 0.0f);
+  IntgCodabarState& s = Work();
+  s.ctx = &ctx;
+  s.end = end;
+  s.options = ctx.params->codabarOptions;
+  s.initialColumn = s.FromStart() ? kIntgCodabarFirstColumn : kIntgCodabarLastColumn;
+  s.farColumn = kIntgCodabarNoEnd;
+  s.text = {};
+  ConfigureTracker(s, ctx);
+
+  IntgScanTracker& t = s.tracker;
+  if (IntgTrackerDecode(t) < kIntgCodabarFirstLetter) return;
+  if (IntgCodabarQuietZone(s, s.FromStart()) != IntgCodabarQuiet::Accepted) return;
+  if (TrackAndAssemble(s, kFirstPassRows, Seed::Record)) return;
+  if (TrackAndAssemble(s, kSecondPassRows, Seed::Reload)) return;
+  if (!IntgLatticeFewMisses(t)) IntgCodabarMarkCutSymbol(s);
+  if (IntgEngineSettings().Bit(IntgSetting::UndecodableReports, kUndecodableCodabarBit)) {
+    IntgLatticeToQuad(ctx, t, s.FromStart() ? 0 : 1);
+  }
+}
+
+}  // namespace kestro
