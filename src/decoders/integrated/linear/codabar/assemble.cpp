@@ -10,6 +10,7 @@
 #include "decoders/integrated/core/track/symbol_extent.h"
 #include "decoders/integrated/core/track/track_line.h"
 #include "decoders/integrated/linear/codabar/codabar.h"
+#include "decoders/integrated/linear/lattice/lattice_read.h"
 #include "decoders/symbology/linear/codabar.h"
 
 namespace kestro {
@@ -33,26 +34,6 @@ constexpr float kLetterReach = 0.52f;     // of a start or stop cell's line: how
 
 bool Read(const IntgTrackCell& cell) { return cell.state != kIntgCellUnvisited && cell.state != kIntgCellBorder; }
 bool IsLetter(int value) { return value >= kIntgCodabarFirstLetter; }
-
-// Every chain that reached a start or stop letter, marked back to the letter it started from.
-void MarkChains(IntgCodabarState& s) {
-  IntgTrackLattice& lattice = s.Lattice();
-  for (int row = 0; row < kIntgCodabarRows; ++row) {
-    const int endCol = s.rowEnds[static_cast<size_t>(row)];
-    if (endCol == kIntgCodabarNoEnd) continue;
-    int r = row, c = endCol;
-    // A chain is at most one cell per column and row; the bound guards a corrupt link.
-    for (int steps = 0; steps < kIntgCodabarRows * kIntgCodabarColumns && r >= 0; ++steps) {
-      IntgTrackCell& cell = lattice.At(r, c);
-      cell.state = kIntgCellMarked;
-      if (c != endCol && IsLetter(cell.value)) break;
-      const int fromRow = cell.fromRow, fromCol = cell.fromCol;
-      if (fromRow < 0 || fromRow >= kIntgCodabarRows || fromCol < 0 || fromCol >= kIntgCodabarColumns) break;
-      r = fromRow;
-      c = fromCol;
-    }
-  }
-}
 
 bool ColumnsAgree(IntgCodabarState& s) {
   for (int col = kIntgCodabarFirstColumn; col <= kIntgCodabarLastColumn; ++col) {
@@ -167,29 +148,10 @@ void Report(IntgCodabarState& s) {
   IntgReportResult(ctx, result);
 }
 
-bool OutsideFrame(const ImageDescriptor& image, IntgPointF p) {
-  const int x = static_cast<int>(p.x);
-  const int y = static_cast<int>(p.y);
-  if (x <= 0 || x >= image.width - 1) return true;
-  return image.checkRows && (y <= 0 || y >= image.height - 1);
-}
-
-// Where the symbol would go on beyond a row's outermost cell.
-IntgPointF Beyond(const IntgCodabarState& s, const IntgTrackCell& cell, int col) {
-  const IntgLineF& line = cell.line;
-  if (IsLetter(cell.value) && col != s.initialColumn) {
-    const IntgPointF reach = TrackPointScaled(TrackLineVector(line), kLetterReach);
-    return s.FromStart() ? TrackPointSum(line.end, reach) : TrackPointDifference(line.start, reach);
-  }
-  const IntgPointF farEdge = s.FromStart() ? cell.edgePoints.end : cell.edgePoints.start;
-  const IntgPointF nearEnd = s.FromStart() ? line.start : line.end;
-  return TrackPointDifference(TrackPointScaled(farEdge, 2.0f), nearEnd);
-}
-
 }  // namespace
 
 bool IntgCodabarAssemble(IntgCodabarState& s) {
-  MarkChains(s);
+  IntgMarkRowChains(s.Lattice(), s.rowEnds, IsLetter);
   if (!ColumnsAgree(s)) return false;
   s.farColumn = FindFarColumn(s);
   if (s.farColumn == kIntgCodabarNoEnd) return false;
@@ -199,38 +161,9 @@ bool IntgCodabarAssemble(IntgCodabarState& s) {
 }
 
 void IntgCodabarMarkCutSymbol(IntgCodabarState& s) {
-  IntgDecodeContext& ctx = *s.ctx;
-  IntgTrackLattice& lattice = s.Lattice();
-  const int farEnd = s.FromStart() ? kIntgCodabarLastColumn : kIntgCodabarFirstColumn;
-  const int inwards = s.FromStart() ? -1 : 1;
-  const auto inner = [](int col) { return col >= kIntgCodabarFirstColumn && col <= kIntgCodabarLastColumn; };
-  int withCell = 0, outside = 0;
-  for (int row = 0; row < kIntgCodabarRows; ++row) {
-    for (int col = farEnd; inner(col); col += inwards) {
-      const IntgTrackCell& cell = lattice.At(row, col);
-      if (cell.state == kIntgCellUnvisited) continue;
-      ++withCell;
-      if (OutsideFrame(ctx.image, Beyond(s, cell, col))) ++outside;
-      break;
-    }
-  }
-  if (2 * outside <= withCell) return;
-  const int32_t firstColumnHits = s.columnCounts[0];
-  for (int col = farEnd; inner(col); col += inwards) {
-    const int32_t hits = s.columnCounts[static_cast<size_t>(col - 1)];
-    if (hits == 0 || hits <= firstColumnHits / 4) continue;
-    for (int row = 0; row < kIntgCodabarRows; ++row) {
-      const IntgTrackCell& cell = lattice.At(row, col);
-      if (cell.state == kIntgCellUnvisited) continue;
-      IntgScanSegment search;
-      if (IntgMapModuleToImage2(search, s.FromStart() ? cell.line.start : cell.line.end, ctx)) {
-        IntgGrowQuad(ctx, kFoundRegionMargin);
-        IntgAddFoundRegion(ctx, 1);
-      }
-      return;
-    }
-    return;
-  }
+  const IntgCutSymbolTest test{
+      kIntgCodabarFirstColumn, kIntgCodabarLastColumn, s.initialColumn, s.FromStart(), IsLetter, kLetterReach};
+  IntgMarkCutSymbol(*s.ctx, s.tracker, s.columnCounts, test);
 }
 
 }  // namespace kestro

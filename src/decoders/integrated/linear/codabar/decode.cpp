@@ -7,22 +7,14 @@
 #include "decoders/integrated/core/track/lattice.h"
 #include "decoders/integrated/core/track/symbol_extent.h"
 #include "decoders/integrated/linear/codabar/codabar.h"
+#include "decoders/integrated/linear/lattice/lattice_read.h"
+#include "decoders/integrated/linear/lattice/span_split.h"
 #include "decoders/symbology/linear/codabar.h"
 
 namespace kestro {
 namespace {
 
 constexpr int kCharacterModules = 13;  // seven elements and the gap, at a wide-to-narrow ratio of 3
-constexpr int kEdgesPerChar = 8;
-constexpr float kStepFraction = 1.0f / 65;  // five samples a module
-constexpr int kSamplesPerModule = 5;
-constexpr float kModuleFraction = 1.0f / kCharacterModules;
-constexpr float kSpanTolerance = 0.5f;
-constexpr float kTightSpanTolerance = 0.2f;
-constexpr float kSamplerTolerance = 100.0f;  // the quiet-zone sampler only samples
-constexpr int kMinContrast = 32;
-constexpr int kFirstEdge = 1;
-
 constexpr int kFirstPassRows = 3;
 constexpr int kSecondPassRows = 20;
 
@@ -34,15 +26,10 @@ constexpr int kUndecodableCodabarBit = 6;
 constexpr int kQuietSamples = 30;
 constexpr int kShortQuietSamples = 10;
 
-struct LineShape {
-  int leadSamples;
-  int sampleCount;
-  int profileLength;
-  int rangeStart;
-  int rangeCount;
-};
-constexpr LineShape kTrackerShape{50, 165, 155, 45, 32};
-constexpr LineShape kSamplerShape{50, 140, 130, 0, 65};
+// Five samples a module; the sampler only samples, so its span tolerance lets everything pass.
+constexpr IntgLineShape kTrackerShape{1.0f / 65, 50, 165, 5, 155, 45, 32, 8, kCharacterModules, 0.5f};
+constexpr float kTightSpanTolerance = 0.2f;
+constexpr IntgLineShape kSamplerShape{1.0f / 65, 50, 140, 5, 130, 0, 65, 8, kCharacterModules, 100.0f};
 
 IntgCodabarState& Work() {
   // A few hundred KB: kept once in static storage, rather than on the scan thread's stack or the heap.
@@ -50,32 +37,11 @@ IntgCodabarState& Work() {
   return work;
 }
 
-void Configure(IntgScanTracker& t, IntgDecodeContext& ctx, const LineShape& shape, float tolerance) {
-  t = IntgScanTracker{};
-  t.ctx = &ctx;
-  t.stepFraction = kStepFraction;
-  t.leadSamples = shape.leadSamples;
-  t.sampleCount = shape.sampleCount;
-  t.samplesPerModule = kSamplesPerModule;
-  t.profileLength = shape.profileLength;
-  t.rangeStart = shape.rangeStart;
-  t.rangeStride = 2;
-  t.rangeCount = shape.rangeCount;
-  t.edgesPerChar = kEdgesPerChar;
-  t.modulesPerChar = kCharacterModules;
-  t.moduleFraction = kModuleFraction;
-  t.tolerance = tolerance;
-  t.minContrast = kMinContrast;
-  t.endSearch = kIntgFindLeftEnd | kIntgFindRightEnd;
-  t.defaultFirstEdge = kFirstEdge;
-  t.lastResortAllowed = true;
-}
-
 void ConfigureTracker(IntgCodabarState& s, IntgDecodeContext& ctx) {
   const IntgSettings& settings = IntgEngineSettings();
   IntgScanTracker& t = s.tracker;
-  const bool tight = settings.Bit(IntgSetting::CodabarReaderOptions, kTightSpansBit);
-  Configure(t, ctx, kTrackerShape, tight ? kTightSpanTolerance : kSpanTolerance);
+  IntgConfigureLineTracker(t, ctx, kTrackerShape);
+  if (settings.Bit(IntgSetting::CodabarReaderOptions, kTightSpansBit)) t.tolerance = kTightSpanTolerance;
   s.trackerBuffers.Attach(t);
   t.user = &s;
   t.decode = IntgCodabarReadCharacter;
@@ -92,7 +58,7 @@ void ConfigureTracker(IntgCodabarState& s, IntgDecodeContext& ctx) {
   lattice.keepEdgePoints = true;
   t.line = ctx.refined.cross;
 
-  Configure(s.quietSampler, ctx, kSamplerShape, kSamplerTolerance);
+  IntgConfigureLineTracker(s.quietSampler, ctx, kSamplerShape);
   s.quietBuffers.Attach(s.quietSampler);
 }
 
@@ -145,16 +111,10 @@ int ValueOfCode(int code) {
 }
 
 constexpr int kSpans = 6;
+constexpr int kCodeBase = 4;
 
-struct Span {
-  int32_t width;
-  int position;
-};
-
-// A split of the sorted spans into classes: the sorted index that ends each class, -1 past the last class. Every
-// character's spans fall into one of these, so a code formed by a split only meets characters of that split.
-using Split = std::array<int, 3>;
-constexpr std::array<Split, 8> kSplits{{
+// Every character's spans fall into one of these cuts, so a code formed by a cut only meets characters of that cut.
+constexpr std::array<IntgSpanSplit, 8> kSplits{{
     {3, 4, 5},
     {2, 4, 5},
     {2, 5, -1},
@@ -164,58 +124,15 @@ constexpr std::array<Split, 8> kSplits{{
     {1, 3, 5},
     {0, 4, 5},
 }};
-constexpr int kNoMargin = -10000;
-
-// The least gap between neighbouring classes less the largest spread within a class.
-int32_t SplitMargin(const std::array<Span, kSpans>& sorted, const Split& split) {
-  int32_t spread = 0;
-  int32_t gap = INT32_MAX;
-  int first = 0;
-  for (size_t c = 0; c < split.size() && split[c] >= 0; ++c) {
-    const int last = split[c];
-    spread = std::max(spread, sorted[static_cast<size_t>(last)].width - sorted[static_cast<size_t>(first)].width);
-    if (first > 0) {
-      gap = std::min(gap, sorted[static_cast<size_t>(first)].width - sorted[static_cast<size_t>(first - 1)].width);
-    }
-    first = last + 1;
-  }
-  return gap - spread;
-}
-
-int CodeOfSplit(const std::array<Span, kSpans>& sorted, const Split& split) {
-  int code = 0;
-  int first = 0;
-  for (size_t c = 0; c < split.size() && split[c] >= 0; ++c) {
-    for (int i = first; i <= split[c]; ++i) {
-      int weight = 1;
-      for (int k = 0; k < sorted[static_cast<size_t>(i)].position; ++k) weight *= 4;
-      code += static_cast<int>(c) * weight;
-    }
-    first = split[c] + 1;
-  }
-  return code;
-}
 
 int ReadBySpans(IntgScanTracker& t) {
   const int f = t.firstEdge;
   if (f < 0 || f + kSpans + 1 >= t.edgeCount) return -1;
-  std::array<Span, kSpans> sorted{};
-  for (int j = 0; j < kSpans; ++j) {
-    sorted[static_cast<size_t>(j)] = {t.edges[static_cast<size_t>(f + j + 2)] - t.edges[static_cast<size_t>(f + j)], j};
-  }
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Span& a, const Span& b) { return a.width < b.width; });
-  int32_t best = kNoMargin;
-  const Split* winner = nullptr;
-  for (const Split& split : kSplits) {
-    const int32_t margin = SplitMargin(sorted, split);
-    if (margin > best) {
-      best = margin;
-      winner = &split;
-    }
-  }
-  if (winner == nullptr || best <= 0) return -1;
-  const int value = ValueOfCode(CodeOfSplit(sorted, *winner));
-  if (value >= 0) t.decodeMargin = best;
+  const auto sorted = IntgSortSpans<kSpans>(t.edges, f, 0);
+  const IntgBestSplit best = IntgChooseSplit(sorted, kSplits);
+  if (best.split == nullptr || best.score.Margin() <= 0) return -1;
+  const int value = ValueOfCode(IntgSplitCode(sorted, *best.split, kCodeBase));
+  if (value >= 0) t.decodeMargin = best.score.Margin();
   return value;
 }
 
