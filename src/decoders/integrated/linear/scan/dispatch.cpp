@@ -5,6 +5,7 @@
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/codabar/codabar.h"
+#include "decoders/integrated/linear/code11/code11.h"
 #include "decoders/integrated/linear/code128/finders.h"
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
@@ -153,6 +154,7 @@ void IntgInstallLinearDecoders() {
   entries.registerLinearCandidate = IntgRegisterLinearCandidate;
   IntgInstallCode128(IntgLinearScanners());
   IntgInstallCodabar(IntgLinearScanners());
+  IntgInstallCode11(IntgLinearScanners());
 }
 
 }  // namespace kestro
