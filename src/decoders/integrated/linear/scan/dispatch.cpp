@@ -7,6 +7,7 @@
 #include "decoders/integrated/linear/codabar/codabar.h"
 #include "decoders/integrated/linear/code11/code11.h"
 #include "decoders/integrated/linear/code128/finders.h"
+#include "decoders/integrated/linear/itf/itf.h"
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
 
@@ -155,6 +156,7 @@ void IntgInstallLinearDecoders() {
   IntgInstallCode128(IntgLinearScanners());
   IntgInstallCodabar(IntgLinearScanners());
   IntgInstallCode11(IntgLinearScanners());
+  IntgInstallItf(IntgLinearScanners());
 }
 
 }  // namespace kestro
