@@ -8,6 +8,7 @@
 #include "decoders/integrated/linear/code11/code11.h"
 #include "decoders/integrated/linear/code128/finders.h"
 #include "decoders/integrated/linear/itf/itf.h"
+#include "decoders/integrated/linear/msi/msi.h"
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
 
@@ -157,6 +158,7 @@ void IntgInstallLinearDecoders() {
   IntgInstallCodabar(IntgLinearScanners());
   IntgInstallCode11(IntgLinearScanners());
   IntgInstallItf(IntgLinearScanners());
+  IntgInstallMsi(IntgLinearScanners());
 }
 
 }  // namespace kestro
