@@ -21,8 +21,6 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr int32_t kDetailsKind = 12;
 constexpr int32_t kModulesPerColumn = 12;  // a narrow-ratio character and its gap
 constexpr int32_t kEndModules = 15;
-constexpr float kFoundRegionMargin = 0.5625f;
-constexpr int kFarCorners = 2;  // the quad's corners c2 and c3
 constexpr int kLatticeCornersBit = 6;
 constexpr int kCornerTraceSteps = 26;
 constexpr int kLeastVotes = 2;
@@ -111,41 +109,24 @@ void WriteText(IntgCodabarState& s) {
   text.length = n;
 }
 
-void PlaceCorners(IntgCodabarState& s, IntgResult& result, Point& centre) {
-  IntgDecodeContext& ctx = *s.ctx;
-  if (!IntgEngineSettings().Bit(IntgSetting::LatticeCorners, kLatticeCornersBit)) {
-    IntgSymbolCornersToResult(ctx, result, s.FromStart() ? 0 : 1);
-    return;
-  }
-  IntgEdgeTraceSpec low{.slot = 0, .traceSteps = kCornerTraceSteps, .sameValueOnly = true};
-  IntgEdgeTraceSpec high{.slot = kFarCorners, .useEnd = true, .traceSteps = kCornerTraceSteps, .sameValueOnly = true};
-  IntgLatticeRows(s.tracker, LowColumn(s), low);
-  IntgLatticeRows(s.tracker, HighColumn(s), high);
-  centre = IntgQuadCentre(ctx);
-  IntgSymbolCornersToResult(ctx, result, 0);
-}
-
 void Report(IntgCodabarState& s) {
-  IntgDecodeContext& ctx = *s.ctx;
   WriteText(s);
   IntgResult result;
   result.letter = kLetter;
   result.modifier = s.text.bytes[2];
   result.data = s.text.bytes.data();
   result.length = s.text.length;
-
-  IntgScanSegment search;
-  IntgMapModuleToImage(ctx, s.Result(s.farColumn).line, search, kFarCorners);
-  IntgGrowQuad(ctx, kFoundRegionMargin);
-  Point centre = IntgAddFoundRegion(ctx, 0);
-  PlaceCorners(s, result, centre);
-  result.centreX = centre.x;
-  result.centreY = centre.y;
-  const int score = IntgLatticeAgreement(s.initialColumn, s.farColumn, s.cells, kIntgCodabarRows, kIntgCodabarColumns,
-                                         s.SecondAttempt(), s.Lattice().rowSpan);
-  result.details = IntgResultDetails(
-      {kDetailsKind, score, kModulesPerColumn * std::abs(s.farColumn - s.initialColumn) + kEndModules});
-  IntgReportResult(ctx, result);
+  const IntgLatticeSymbol symbol{
+      .initialColumn = s.initialColumn,
+      .farColumn = s.farColumn,
+      .fromStart = s.FromStart(),
+      .exactCorners = IntgEngineSettings().Bit(IntgSetting::LatticeCorners, kLatticeCornersBit),
+      .cornerTraceSteps = kCornerTraceSteps,
+      .detailsKind = kDetailsKind,
+      .modules = kModulesPerColumn * std::abs(s.farColumn - s.initialColumn) + kEndModules,
+      .secondRound = s.SecondAttempt(),
+  };
+  IntgReportLatticeSymbol(*s.ctx, s.tracker, result, symbol);
 }
 
 }  // namespace

@@ -46,16 +46,8 @@ void ConfigureTracker(IntgCodabarState& s, IntgDecodeContext& ctx) {
   t.user = &s;
   t.decode = IntgCodabarReadCharacter;
 
-  IntgTrackLattice& lattice = t.lattice;
-  lattice.rows = kIntgCodabarRows;
-  lattice.columns = kIntgCodabarColumns;
-  lattice.maxPerColumn = kFirstPassRows;
-  lattice.cells = s.cells;
-  lattice.queue = s.queue;
-  lattice.columnCounts = s.columnCounts;
-  lattice.cell = IntgCodabarCellKey;
-  lattice.neighbourFilter = IntgCodabarTerminal;
-  lattice.keepEdgePoints = true;
+  IntgAttachLattice(t, {kIntgCodabarRows, kIntgCodabarColumns, s.cells, s.queue, s.columnCounts}, IntgCodabarCellKey,
+                    IntgCodabarTerminal);
   t.line = ctx.refined.cross;
 
   IntgConfigureLineTracker(s.quietSampler, ctx, kSamplerShape);
@@ -68,19 +60,8 @@ bool EndsTheReading(const IntgCodabarState& s, int value, int col) {
   return value >= kIntgCodabarFirstLetter && col != s.initialColumn;
 }
 
-enum class Seed { Record, Reload };
-
-bool TrackAndAssemble(IntgCodabarState& s, int rowBudget, Seed seed) {
-  IntgScanTracker& t = s.tracker;
-  t.lattice.maxPerColumn = rowBudget;
-  IntgTrackerResetLattice(t);
-  s.rowEnds.fill(kIntgCodabarNoEnd);
-  if (seed == Seed::Record) {
-    IntgTrackerRecordCell(t, 0, s.initialColumn, -1, -1);
-  } else {
-    IntgTrackerReloadCell(t, 0, s.initialColumn);
-  }
-  IntgTrackerDecodeLattice(t);
+bool TrackAndAssemble(IntgCodabarState& s, int rowBudget, IntgLatticeSeed seed) {
+  IntgRunLatticeRound(s.tracker, s.initialColumn, s.rowEnds, rowBudget, seed);
   return IntgCodabarAssemble(s);
 }
 
@@ -251,8 +232,8 @@ void IntgDecodeCodabar(IntgDecodeContext& ctx, IntgCodabarEnd end) {
   IntgScanTracker& t = s.tracker;
   if (IntgTrackerDecode(t) < kIntgCodabarFirstLetter) return;
   if (IntgCodabarQuietZone(s, s.FromStart()) != IntgCodabarQuiet::Accepted) return;
-  if (TrackAndAssemble(s, kFirstPassRows, Seed::Record)) return;
-  if (TrackAndAssemble(s, kSecondPassRows, Seed::Reload)) return;
+  if (TrackAndAssemble(s, kFirstPassRows, IntgLatticeSeed::Record)) return;
+  if (TrackAndAssemble(s, kSecondPassRows, IntgLatticeSeed::Reload)) return;
   if (!IntgLatticeFewMisses(t)) IntgCodabarMarkCutSymbol(s);
   if (IntgEngineSettings().Bit(IntgSetting::UndecodableReports, kUndecodableCodabarBit)) {
     IntgLatticeToQuad(ctx, t, s.FromStart() ? 0 : 1);

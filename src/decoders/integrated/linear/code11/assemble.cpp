@@ -22,8 +22,6 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::array<int, 4> kModifierByChecks{1, 0, 3, 3};  // by option bits 1 and 2
 constexpr std::string_view kCharacters = "0123456789-S";
 constexpr int32_t kDetailsKind = 8;
-constexpr float kFoundRegionMargin = 0.5625f;
-constexpr int kFarCorners = 2;  // the quad's corners c2 and c3
 constexpr int kLatticeCornersBit = 28;
 constexpr int kCornerTraceSteps = 14;
 constexpr int kLeastVotes = 2;
@@ -94,40 +92,24 @@ void WriteText(IntgCode11State& s) {
   s.textLength = n;
 }
 
-void PlaceCorners(IntgCode11State& s, IntgResult& result, Point& centre) {
-  IntgDecodeContext& ctx = *s.ctx;
-  if (!IntgEngineSettings().Bit(IntgSetting::LatticeCorners, kLatticeCornersBit)) {
-    IntgSymbolCornersToResult(ctx, result, s.FromStart() ? 0 : 1);
-    return;
-  }
-  IntgEdgeTraceSpec low{.slot = 0, .traceSteps = kCornerTraceSteps, .sameValueOnly = true};
-  IntgEdgeTraceSpec high{.slot = kFarCorners, .useEnd = true, .traceSteps = kCornerTraceSteps, .sameValueOnly = true};
-  IntgLatticeRows(s.tracker, LowColumn(s), low);
-  IntgLatticeRows(s.tracker, HighColumn(s), high);
-  centre = IntgQuadCentre(ctx);
-  IntgSymbolCornersToResult(ctx, result, 0);
-}
-
 void Report(IntgCode11State& s) {
-  IntgDecodeContext& ctx = *s.ctx;
   WriteText(s);
   IntgResult result;
   result.letter = kLetter;
   result.modifier = s.text[2];
   result.data = s.text.data();
   result.length = s.textLength;
-
-  IntgScanSegment search;
-  IntgMapModuleToImage(ctx, s.Result(s.farColumn).line, search, kFarCorners);
-  IntgGrowQuad(ctx, kFoundRegionMargin);
-  Point centre = IntgAddFoundRegion(ctx, 0);
-  PlaceCorners(s, result, centre);
-  result.centreX = centre.x;
-  result.centreY = centre.y;
-  const int score = IntgLatticeAgreement(s.initialColumn, s.farColumn, s.cells, kIntgCode11Rows, kIntgCode11Columns,
-                                         s.SecondAttempt(), s.Lattice().rowSpan);
-  result.details = IntgResultDetails({kDetailsKind, score});
-  IntgReportResult(ctx, result);
+  const IntgLatticeSymbol symbol{
+      .initialColumn = s.initialColumn,
+      .farColumn = s.farColumn,
+      .fromStart = s.FromStart(),
+      .exactCorners = IntgEngineSettings().Bit(IntgSetting::LatticeCorners, kLatticeCornersBit),
+      .cornerTraceSteps = kCornerTraceSteps,
+      .detailsKind = kDetailsKind,
+      .modules = std::nullopt,
+      .secondRound = s.SecondAttempt(),
+  };
+  IntgReportLatticeSymbol(*s.ctx, s.tracker, result, symbol);
 }
 
 }  // namespace

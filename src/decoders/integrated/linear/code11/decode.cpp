@@ -36,16 +36,8 @@ void ConfigureTracker(IntgCode11State& s, IntgDecodeContext& ctx) {
   s.trackerBuffers.Attach(t);
   t.user = &s;
   t.decode = IntgCode11ReadCharacter;
-  IntgTrackLattice& lattice = t.lattice;
-  lattice.rows = kIntgCode11Rows;
-  lattice.columns = kIntgCode11Columns;
-  lattice.maxPerColumn = kFirstPassRows;
-  lattice.cells = s.cells;
-  lattice.queue = s.queue;
-  lattice.columnCounts = s.columnCounts;
-  lattice.cell = IntgCode11CellKey;
-  lattice.neighbourFilter = IntgCode11Terminal;
-  lattice.keepEdgePoints = true;
+  IntgAttachLattice(t, {kIntgCode11Rows, kIntgCode11Columns, s.cells, s.queue, s.columnCounts}, IntgCode11CellKey,
+                    IntgCode11Terminal);
   t.line = ctx.refined.cross;
 }
 
@@ -53,19 +45,8 @@ bool EndsTheReading(const IntgCode11State& s, int value, int col) {
   return value == kIntgCode11StartStop && col != s.initialColumn;
 }
 
-enum class Seed { Record, Reload };
-
-bool TrackAndAssemble(IntgCode11State& s, int rowBudget, Seed seed) {
-  IntgScanTracker& t = s.tracker;
-  t.lattice.maxPerColumn = rowBudget;
-  IntgTrackerResetLattice(t);
-  s.rowEnds.fill(kIntgCode11NoEnd);
-  if (seed == Seed::Record) {
-    IntgTrackerRecordCell(t, 0, s.initialColumn, -1, -1);
-  } else {
-    IntgTrackerReloadCell(t, 0, s.initialColumn);
-  }
-  IntgTrackerDecodeLattice(t);
+bool TrackAndAssemble(IntgCode11State& s, int rowBudget, IntgLatticeSeed seed) {
+  IntgRunLatticeRound(s.tracker, s.initialColumn, s.rowEnds, rowBudget, seed);
   return IntgCode11Assemble(s);
 }
 
@@ -188,8 +169,8 @@ void IntgDecodeCode11(IntgDecodeContext& ctx, IntgCode11End end) {
   if (IntgTrackerDecode(t) != kIntgCode11StartStop) return;
   const IntgPointF outside = s.FromStart() ? t.edgePoints.start : t.edgePoints.end;
   if (!IntgCode11QuietZone(t.line, outside, s.FromStart())) return;
-  if (TrackAndAssemble(s, kFirstPassRows, Seed::Record)) return;
-  if (TrackAndAssemble(s, kSecondPassRows, Seed::Reload)) return;
+  if (TrackAndAssemble(s, kFirstPassRows, IntgLatticeSeed::Record)) return;
+  if (TrackAndAssemble(s, kSecondPassRows, IntgLatticeSeed::Reload)) return;
   if (!IntgLatticeFewMisses(t)) {
     constexpr float kStartStopReach = 0.928f;  // of the character's line
     const IntgCutSymbolTest test{kIntgCode11FirstColumn,

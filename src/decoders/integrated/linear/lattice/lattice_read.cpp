@@ -1,7 +1,12 @@
 #include "decoders/integrated/linear/lattice/lattice_read.h"
 
+#include <algorithm>
+
 #include "decoders/integrated/core/session/context.h"
 #include "decoders/integrated/core/session/quad.h"
+#include "decoders/integrated/core/session/report.h"
+#include "decoders/integrated/core/session/result.h"
+#include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/core/track/symbol_extent.h"
 #include "decoders/integrated/core/track/track_line.h"
 
@@ -52,6 +57,59 @@ void IntgConfigureLineTracker(IntgScanTracker& t, IntgDecodeContext& ctx, const 
   t.endSearch = kIntgFindLeftEnd | kIntgFindRightEnd;
   t.defaultFirstEdge = kFirstEdge;
   t.lastResortAllowed = true;
+}
+
+void IntgAttachLattice(IntgScanTracker& t, const IntgLatticeStore& store, IntgLatticeCellHook cell,
+                       IntgLatticeNeighbourFilter neighbourFilter) {
+  IntgTrackLattice& lattice = t.lattice;
+  lattice.rows = store.rows;
+  lattice.columns = store.columns;
+  lattice.cells = store.cells;
+  lattice.queue = store.queue;
+  lattice.columnCounts = store.columnCounts;
+  lattice.cell = cell;
+  lattice.neighbourFilter = neighbourFilter;
+  lattice.keepEdgePoints = true;
+}
+
+void IntgRunLatticeRound(IntgScanTracker& t, int initialColumn, std::span<int> rowEnds, int rowBudget,
+                         IntgLatticeSeed seed) {
+  t.lattice.maxPerColumn = rowBudget;
+  IntgTrackerResetLattice(t);
+  std::fill(rowEnds.begin(), rowEnds.end(), -1);
+  if (seed == IntgLatticeSeed::Record) {
+    IntgTrackerRecordCell(t, 0, initialColumn, -1, -1);
+  } else {
+    IntgTrackerReloadCell(t, 0, initialColumn);
+  }
+  IntgTrackerDecodeLattice(t);
+}
+
+void IntgReportLatticeSymbol(IntgDecodeContext& ctx, IntgScanTracker& t, IntgResult& result,
+                             const IntgLatticeSymbol& symbol) {
+  constexpr int kFarCorners = 2;  // the quad's corners c2 and c3
+  IntgScanSegment search;
+  IntgMapModuleToImage(ctx, t.lattice.Result(symbol.farColumn).line, search, kFarCorners);
+  IntgGrowQuad(ctx, kFoundRegionMargin);
+  Point centre = IntgAddFoundRegion(ctx, 0);
+  if (symbol.exactCorners) {
+    IntgEdgeTraceSpec low{.slot = 0, .traceSteps = symbol.cornerTraceSteps, .sameValueOnly = true};
+    IntgEdgeTraceSpec high{
+        .slot = kFarCorners, .useEnd = true, .traceSteps = symbol.cornerTraceSteps, .sameValueOnly = true};
+    IntgLatticeRows(t, std::min(symbol.initialColumn, symbol.farColumn), low);
+    IntgLatticeRows(t, std::max(symbol.initialColumn, symbol.farColumn), high);
+    centre = IntgQuadCentre(ctx);
+    IntgSymbolCornersToResult(ctx, result, 0);
+  } else {
+    IntgSymbolCornersToResult(ctx, result, symbol.fromStart ? 0 : 1);
+  }
+  result.centreX = centre.x;
+  result.centreY = centre.y;
+  const int score = IntgLatticeAgreement(symbol.initialColumn, symbol.farColumn, t.lattice.cells, t.lattice.rows,
+                                         t.lattice.columns, symbol.secondRound, t.lattice.rowSpan);
+  result.details = symbol.modules ? IntgResultDetails({symbol.detailsKind, score, *symbol.modules})
+                                  : IntgResultDetails({symbol.detailsKind, score});
+  IntgReportResult(ctx, result);
 }
 
 void IntgMarkRowChains(IntgTrackLattice& lattice, std::span<const int> rowEnds, IntgIsEndValue isEnd) {
