@@ -7,10 +7,12 @@
 #include "decoders/integrated/linear/codabar/codabar.h"
 #include "decoders/integrated/linear/code11/code11.h"
 #include "decoders/integrated/linear/code128/finders.h"
+#include "decoders/integrated/linear/code93/code93.h"
 #include "decoders/integrated/linear/itf/itf.h"
 #include "decoders/integrated/linear/msi/msi.h"
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
+#include "decoders/integrated/linear/two_of_five/two_of_five.h"
 
 namespace kestro {
 namespace {
@@ -157,8 +159,10 @@ void IntgInstallLinearDecoders() {
   IntgInstallCode128(IntgLinearScanners());
   IntgInstallCodabar(IntgLinearScanners());
   IntgInstallCode11(IntgLinearScanners());
+  IntgInstallCode93(IntgLinearScanners());
   IntgInstallItf(IntgLinearScanners());
   IntgInstallMsi(IntgLinearScanners());
+  IntgInstallTwoOfFive(IntgLinearScanners());
 }
 
 }  // namespace kestro

@@ -272,6 +272,7 @@ bool IntgTemplateWalkColumns(IntgTemplateState& s, int from, int to) {
 }
 
 bool IntgTemplateFindEnds(IntgTemplateState& s) {
+  if (s.member->findEnds != nullptr) return s.member->findEnds(s);
   s.startColumn = s.stopColumn = kIntgTemplateNoColumn;
   s.startValue = s.stopValue = -1;
   if (!IntgTemplateWalkColumns(s, 1, s.LastColumn())) return false;

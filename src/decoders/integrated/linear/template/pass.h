@@ -71,6 +71,8 @@ struct IntgTemplateMember {
   IntgTemplateSideTest checkStart = nullptr;
   IntgTemplateSideTest checkStop = nullptr;
   IntgTemplateAssembler assemble = nullptr;
+  // Replaces the column walks and the assembler: a member that proves whole rows before it votes.
+  IntgTemplateAssembler findEnds = nullptr;
   // Short confirmations that decide a column when short quiet zones are accepted; 0 never.
   int shortConfirmations = 0;
   // How far beyond the far end the cut-symbol test looks: the character's own length, or less for an end pattern.
