@@ -12,6 +12,7 @@
 #include "decoders/integrated/linear/msi/msi.h"
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
+#include "decoders/integrated/linear/telepen/telepen.h"
 #include "decoders/integrated/linear/two_of_five/two_of_five.h"
 
 namespace kestro {
@@ -163,6 +164,7 @@ void IntgInstallLinearDecoders() {
   IntgInstallItf(IntgLinearScanners());
   IntgInstallMsi(IntgLinearScanners());
   IntgInstallTwoOfFive(IntgLinearScanners());
+  IntgInstallTelepen(IntgLinearScanners());
 }
 
 }  // namespace kestro
