@@ -4,12 +4,16 @@
 #include "decoders/integrated/core/session/context.h"
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/core/session/session.h"
+#include "decoders/integrated/linear/codabar/codabar.h"
+#include "decoders/integrated/linear/code11/code11.h"
 #include "decoders/integrated/linear/code128/finders.h"
 #include "decoders/integrated/linear/code39/finders.h"
 #include "decoders/integrated/linear/code93/code93.h"
 #include "decoders/integrated/linear/itf/itf.h"
+#include "decoders/integrated/linear/msi/msi.h"
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
+#include "decoders/integrated/linear/telepen/telepen.h"
 #include "decoders/integrated/linear/two_of_five/two_of_five.h"
 #include "decoders/integrated/linear/upc_ean/decode.h"
 
@@ -157,10 +161,14 @@ void IntgInstallLinearDecoders() {
   entries.registerLinearCandidate = IntgRegisterLinearCandidate;
   IntgInstallCode128(IntgLinearScanners());
   IntgInstallUpcEan(IntgLinearScanners());
+  IntgInstallCodabar(IntgLinearScanners());
+  IntgInstallCode11(IntgLinearScanners());
   IntgInstallCode93(IntgLinearScanners());
   IntgInstallItf(IntgLinearScanners());
+  IntgInstallMsi(IntgLinearScanners());
   IntgInstallTwoOfFive(IntgLinearScanners());
   IntgInstallCode39(IntgLinearScanners());
+  IntgInstallTelepen(IntgLinearScanners());
 }
 
 }  // namespace kestro

@@ -91,6 +91,7 @@ bool Round(IntgTemplateState& s, bool first) {
 bool ConfirmFirst(IntgTemplateState& s) {
   IntgScanTracker& side = s.fromStart ? s.startSide : s.stopSide;
   IntgTrackerCopyLine(side, s.tracker);
+  side.lastValue = s.tracker.lastValue;  // the character the test confirms
   const IntgTemplateSideTest test = s.fromStart ? s.member->checkStart : s.member->checkStop;
   return test(s, side) == IntgSideCheck::Confirmed;
 }
@@ -255,6 +256,7 @@ bool IntgTemplateWalkColumns(IntgTemplateState& s, int from, int to) {
       const IntgTrackCell& cell = s.Lattice().At(row, col);
       if (!Decoded(cell) || cell.value != value) continue;
       IntgTrackerFromCell(side, cell);
+      side.lastValue = value;
       const IntgSideCheck check = test(s, side);
       if (check == IntgSideCheck::Confirmed) ++confirmed;
       if (check == IntgSideCheck::ShortQuietZone && shortCounts) ++shortConfirmed;
