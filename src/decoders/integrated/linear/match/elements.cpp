@@ -220,19 +220,21 @@ bool IntgMatchPatternTable(const IntgElementRun& run, IntgPatternTable table, In
     }
     return true;
   };
+  const auto kept = std::span(list.records).first(static_cast<size_t>(list.k));
   for (size_t i = 0; i < table.size(); ++i) {
     const IntgPatternEntry& row = table[i];
     IntgMatchRecord scratch;
-    scratch.key = list.records[static_cast<size_t>(list.k - 1)].key;  // what a pattern must beat to be kept
+    scratch.key = kept.back().key;  // what a pattern must beat to be kept
     if (!Distance(scratch, run, ordered, row.refWidths)) return false;
+    // A pattern that beats no kept record is not kept: spare writing it out.
+    if (std::ranges::none_of(kept, [&](const IntgMatchRecord& r) { return scratch.distance < r.key; })) continue;
     scratch.value = row.value;
     scratch.index = static_cast<int32_t>(i);
     for (size_t j = 0; j < n && j < row.refWidths.size(); ++j) {
       scratch.reference[run.Forward() ? j : n - 1 - j] = row.refWidths[j] >> kIntgWidthUnitShift;
     }
     scratch.key = scratch.distance;
-    InsertSorted(std::span(list.records).first(static_cast<size_t>(list.k)), scratch,
-                 [](const IntgMatchRecord& r) { return r.key; });
+    InsertSorted(kept, scratch, [](const IntgMatchRecord& r) { return r.key; });
   }
   return true;
 }
