@@ -123,38 +123,38 @@ int32_t IntgElementDistance(std::span<const int32_t> w, std::span<const int32_t>
   return total + std::abs(ref[n - 1] - w[n - 1] + carry);
 }
 
-bool IntgPatternDistance(IntgMatchRecord& rec, const IntgElementRun& run, std::span<const int32_t> ref) {
-  const auto w = InReadingOrder(run);
-  if (!w || ref.size() < static_cast<size_t>(w->n)) return false;
-  rec.distance = IntgElementDistance(w->View(), ref, rec.key);
+namespace {
+
+// The two distances on widths already in reading order, so that a table match puts them in order once.
+void PlainDistance(IntgMatchRecord& rec, const OrderedWidths& w, std::span<const int32_t> ref) {
+  rec.distance = IntgElementDistance(w.View(), ref, rec.key);
   rec.shift = 0;
-  return true;
 }
 
-bool IntgPatternDistanceShifted(IntgMatchRecord& rec, const IntgElementRun& run, std::span<const int32_t> ref) {
-  const auto e = InReadingOrder(run);
-  if (!e || ref.size() < static_cast<size_t>(e->n)) return false;
-  const int32_t s0 = run.expectedShift;
+void ShiftedDistance(IntgMatchRecord& rec, const OrderedWidths& e, int32_t s0, std::span<const int32_t> ref) {
   const int32_t mustBeat = rec.key;
-  rec.distance = IntgElementDistance(e->View(), ref, mustBeat) + std::abs(s0);
+  rec.distance = IntgElementDistance(e.View(), ref, mustBeat) + std::abs(s0);
   rec.shift = 0;
-  const int n = e->n;
-  if (n <= 2) return true;
+  const int n = e.n;
+  if (n <= 2) return;
   for (int j = 0; j < n; ++j) {
-    const int32_t s = e->w[j] - ref[j];
+    const int32_t s = e.w[j] - ref[j];
+    const int32_t cost = std::abs(s - s0);
     // A correction costs at least its distance from the expected one: one that cannot win is not tried.
-    if (s == 0 || std::abs(s - s0) > rec.distance || std::abs(s - s0) >= mustBeat) continue;
+    if (s == 0 || cost > rec.distance || cost >= mustBeat) continue;
+    // Nor is a distance summed past the point where the correction could no longer be taken.
+    const int32_t enough = std::min(mustBeat, rec.distance - cost + 1);
     // Every element of j's colour shrinks by s and every other grows by s, so that element j matches exactly.
     std::array<int32_t, kIntgMostMatchElements> corrected{};
     bool positive = true;
     for (int i = 0; i < n; ++i) {
-      corrected[i] = (i % 2 == j % 2) ? e->w[i] - s : e->w[i] + s;
+      corrected[i] = (i % 2 == j % 2) ? e.w[i] - s : e.w[i] + s;
       positive = positive && corrected[i] > 0;
     }
     const auto view = std::span<const int32_t>(corrected).first(static_cast<size_t>(n));
     int32_t d = 0;
     if (positive) {
-      d = IntgElementDistance(view, ref, mustBeat);
+      d = IntgElementDistance(view, ref, enough);
     } else {
       // Correct the reference instead.
       positive = true;
@@ -163,14 +163,29 @@ bool IntgPatternDistanceShifted(IntgMatchRecord& rec, const IntgElementRun& run,
         positive = corrected[i] > 0;
       }
       if (!positive) continue;
-      d = IntgElementDistance(e->View(), view, mustBeat);
+      d = IntgElementDistance(e.View(), view, enough);
     }
-    const int32_t t = d + std::abs(s - s0);
+    const int32_t t = d + cost;
     if (t <= rec.distance) {
       rec.distance = t;
       rec.shift = s;
     }
   }
+}
+
+}  // namespace
+
+bool IntgPatternDistance(IntgMatchRecord& rec, const IntgElementRun& run, std::span<const int32_t> ref) {
+  const auto w = InReadingOrder(run);
+  if (!w || ref.size() < static_cast<size_t>(w->n)) return false;
+  PlainDistance(rec, *w, ref);
+  return true;
+}
+
+bool IntgPatternDistanceShifted(IntgMatchRecord& rec, const IntgElementRun& run, std::span<const int32_t> ref) {
+  const auto e = InReadingOrder(run);
+  if (!e || ref.size() < static_cast<size_t>(e->n)) return false;
+  ShiftedDistance(rec, *e, run.expectedShift, ref);
   return true;
 }
 
@@ -191,19 +206,35 @@ bool IntgMatchPatternTable(const IntgElementRun& run, IntgPatternTable table, In
                            IntgDistanceFn distance) {
   if (distance == nullptr || run.elements.size() > kIntgMostMatchElements) return false;
   const size_t n = run.elements.size();
+  // The library's own distances take the widths in reading order once for the whole table.
+  const std::optional<OrderedWidths> ordered = InReadingOrder(run);
+  const auto Distance = [distance](IntgMatchRecord& rec, const IntgElementRun& r, const std::optional<OrderedWidths>& w,
+                                   std::span<const int32_t> ref) {
+    const bool own = distance == IntgPatternDistance || distance == IntgPatternDistanceShifted;
+    if (!own) return distance(rec, r, ref);
+    if (!w || ref.size() < static_cast<size_t>(w->n)) return false;
+    if (distance == IntgPatternDistance) {
+      PlainDistance(rec, *w, ref);
+    } else {
+      ShiftedDistance(rec, *w, r.expectedShift, ref);
+    }
+    return true;
+  };
+  const auto kept = std::span(list.records).first(static_cast<size_t>(list.k));
   for (size_t i = 0; i < table.size(); ++i) {
     const IntgPatternEntry& row = table[i];
     IntgMatchRecord scratch;
-    scratch.key = list.records[static_cast<size_t>(list.k - 1)].key;  // what a pattern must beat to be kept
-    if (!distance(scratch, run, row.refWidths)) return false;
+    scratch.key = kept.back().key;  // what a pattern must beat to be kept
+    if (!Distance(scratch, run, ordered, row.refWidths)) return false;
+    // A pattern that beats no kept record is not kept: spare writing it out.
+    if (std::ranges::none_of(kept, [&](const IntgMatchRecord& r) { return scratch.distance < r.key; })) continue;
     scratch.value = row.value;
     scratch.index = static_cast<int32_t>(i);
     for (size_t j = 0; j < n && j < row.refWidths.size(); ++j) {
       scratch.reference[run.Forward() ? j : n - 1 - j] = row.refWidths[j] >> kIntgWidthUnitShift;
     }
     scratch.key = scratch.distance;
-    InsertSorted(std::span(list.records).first(static_cast<size_t>(list.k)), scratch,
-                 [](const IntgMatchRecord& r) { return r.key; });
+    InsertSorted(kept, scratch, [](const IntgMatchRecord& r) { return r.key; });
   }
   return true;
 }
