@@ -1,0 +1,72 @@
+// Matrix 2 of 5 through the engine's instance interface, on frames of the independent encoder's symbols.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "decoders/integrated/linear/engine_reads.h"
+#include "decoders/integrated/linear/matrix25/matrix25.h"
+
+namespace kestro {
+namespace {
+
+using testing_linear::EngineReads;
+using testing_linear::kEveryTurn;
+
+constexpr int32_t kX2Code = 0;  // X'2' has no code of its own; its sub-code tells it apart
+
+class Matrix25 : public EngineReads {
+ protected:
+  void SetUp() override {
+    EngineReads::SetUp();
+    Set(Id::Matrix25Enable, 1);
+  }
+};
+
+TEST_F(Matrix25, ReadsAtAnyTurn) {
+  const Artwork artwork = Encode({.symbology = BARCODE_C25MATRIX, .data = "1234567890", .height = 20});
+  ExpectEverywhere(artwork, kEveryTurn, kX2Code, '2', "1234567890");
+}
+
+TEST_F(Matrix25, VerifiesAndRemovesTheCheckDigitAsTheOptionSays) {
+  struct Case {
+    int32_t option;
+    int32_t modifier;
+    std::string text;
+  };
+  // The encoder appends 5, the modulo 10 check digit of 1234567890.
+  const Case cases[] = {{1, '3', "12345678905"}, {2, '4', "1234567890"}};
+  const Artwork artwork = Encode({.symbology = BARCODE_C25MATRIX, .data = "1234567890", .option2 = 1, .height = 20});
+  for (const Case& c : cases) {
+    Set(Id::Matrix25Check, c.option);
+    ExpectEverywhere(artwork, {{2.5, 0}, {2.5, 180}}, kX2Code, c.modifier, c.text);
+  }
+}
+
+TEST_F(Matrix25, DropsASymbolWhoseCheckDigitFails) {
+  Set(Id::Matrix25Check, 1);
+  Image frame = Photograph(Encode({.symbology = BARCODE_C25MATRIX, .data = "1234567891", .height = 20}));
+  EXPECT_TRUE(Decode(frame).empty());
+}
+
+TEST_F(Matrix25, ReadsOneAndTwoDigitsOnlyWhenAllowed) {
+  for (const std::string data : {"7", "42"}) {
+    Image frame = Photograph(Encode({.symbology = BARCODE_C25MATRIX, .data = data, .height = 20}));
+    EXPECT_TRUE(Decode(frame).empty()) << data;
+  }
+  Set(Id::Matrix25ShortLengths, 3);
+  for (const std::string data : {"7", "42"}) {
+    ExpectEverywhere(Encode({.symbology = BARCODE_C25MATRIX, .data = data, .height = 20}), {{3, 0}, {3, 180}}, kX2Code,
+                     '2', data);
+  }
+}
+
+TEST(Matrix25QuietZone, NeedsLightOverFiveEighthsMoreThanTheSpan) {
+  const auto measure = [](uint32_t before, uint32_t after, uint32_t span) { return before << 20 | after << 10 | span; };
+  EXPECT_FALSE(IntgX2QuietOk(true, measure(13, 0, 8)));  // exactly 1.625 times the span
+  EXPECT_TRUE(IntgX2QuietOk(true, measure(14, 0, 8)));
+  EXPECT_FALSE(IntgX2QuietOk(false, measure(14, 13, 8)));
+  EXPECT_TRUE(IntgX2QuietOk(false, measure(0, 14, 8)));
+}
+
+}  // namespace
+}  // namespace kestro
