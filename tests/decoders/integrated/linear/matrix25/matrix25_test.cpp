@@ -1,10 +1,13 @@
 // Matrix 2 of 5 through the engine's instance interface, on frames of the independent encoder's symbols.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "decoders/integrated/linear/engine_reads.h"
 #include "decoders/integrated/linear/matrix25/matrix25.h"
+#include "decoders/symbology/linear/two_of_five.h"
 
 namespace kestro {
 namespace {
@@ -58,6 +61,51 @@ TEST_F(Matrix25, ReadsOneAndTwoDigitsOnlyWhenAllowed) {
     ExpectEverywhere(Encode({.symbology = BARCODE_C25MATRIX, .data = data, .height = 20}), {{3, 0}, {3, 180}}, kX2Code,
                      '2', data);
   }
+}
+
+// A character drawn straight into the tracker's edges: narrow 4 samples, wide 10, between two given elements.
+class Matrix25Character : public testing::Test {
+ protected:
+  static constexpr int32_t kNarrow = 4;
+  static constexpr int32_t kWide = 10;
+
+  int Read(unsigned pattern, int32_t before, int32_t after, int column) {
+    static IntgX2State state;
+    state.initialColumn = kIntgX2FirstColumn;
+    std::vector<int32_t> widths{before};
+    for (int i = 0; i < 5; ++i) widths.push_back(((pattern >> (4 - i)) & 1) != 0 ? kWide : kNarrow);
+    widths.push_back(after);
+    edges_.assign(1, 0);
+    for (const int32_t w : widths) edges_.push_back(edges_.back() + 64 * w);
+    IntgScanTracker& t = state.tracker;
+    t.user = &state;
+    t.edges = edges_;
+    t.edgeCount = static_cast<int>(edges_.size());
+    t.firstEdge = 1;
+    t.lattice.curCol = column;
+    return IntgX2ReadCharacter(t);
+  }
+
+  std::vector<int32_t> edges_;
+};
+
+TEST_F(Matrix25Character, ReadsEveryDigitBetweenNarrowSpaces) {
+  for (int digit = 0; digit < 10; ++digit) {
+    EXPECT_EQ(Read(two_of_five::kPatterns[static_cast<size_t>(digit)], kNarrow, kNarrow, 5), digit);
+  }
+}
+
+TEST_F(Matrix25Character, NeedsNarrowNeighboursExceptOnTheOuterSide) {
+  constexpr unsigned kStartStop = 0b10000;
+  constexpr int kDataColumn = 5;
+  const unsigned seven = two_of_five::kPatterns[7];
+  EXPECT_EQ(Read(seven, kWide, kNarrow, kDataColumn), -1);  // ten samples is wide
+  EXPECT_EQ(Read(seven, kNarrow, kWide, kDataColumn), -1);
+  EXPECT_EQ(Read(seven, kWide - 1, kNarrow, kDataColumn), 7);
+  // The start character in the first column has its quiet zone before it, the symbol after it.
+  EXPECT_EQ(Read(kStartStop, 40, kNarrow, kIntgX2FirstColumn), kIntgX2StartStop);
+  EXPECT_EQ(Read(kStartStop, kNarrow, 40, kIntgX2FirstColumn), -1);
+  EXPECT_EQ(Read(kStartStop, 40, 40, kDataColumn), kIntgX2StartStop);  // the far end: either side may be open
 }
 
 TEST(Matrix25QuietZone, NeedsLightOverFiveEighthsMoreThanTheSpan) {
