@@ -37,31 +37,6 @@ Agreement Needed(const IntgX2State& s) {
 bool IsStartStop(int value) { return value == kIntgX2StartStop; }
 bool Read(const IntgTrackCell& cell) { return cell.state != kIntgCellUnvisited && cell.state != kIntgCellBorder; }
 
-// Keeps only the rows that end in the column where most rows end, when it leads every column before it.
-bool VoteRowEnds(IntgX2State& s, const Agreement& need) {
-  std::array<int, kIntgX2Columns> ends{};
-  for (const int col : s.rowEnds) {
-    if (col >= 0 && col < kIntgX2Columns) ++ends[static_cast<size_t>(col)];
-  }
-  int winner = 0;
-  int leadOver = 0;  // the best count of the columns before the winner
-  int bestBefore = 0;
-  for (int col = 0; col < kIntgX2Columns; ++col) {
-    const int count = ends[static_cast<size_t>(col)];
-    if (count > ends[static_cast<size_t>(winner)]) {
-      winner = col;
-      leadOver = bestBefore;
-    }
-    bestBefore = std::max(bestBefore, count);
-  }
-  const int votes = ends[static_cast<size_t>(winner)];
-  if (votes < need.rows || votes - leadOver < need.lead) return false;
-  for (int& col : s.rowEnds) {
-    if (col != winner) col = kIntgX2NoEnd;
-  }
-  return true;
-}
-
 bool ColumnsAgree(IntgX2State& s, const Agreement& need) {
   for (int col = kIntgX2FirstColumn; col <= kIntgX2LastColumn; ++col) {
     const int votes = IntgLatticeEvalColumn(s.tracker, col);
@@ -151,9 +126,33 @@ void Report(IntgX2State& s) {
 
 }  // namespace
 
+bool IntgX2VoteRowEnds(std::span<int> rowEnds, int leastRows, int leastLead) {
+  std::array<int, kIntgX2Columns> ends{};
+  for (const int col : rowEnds) {
+    if (col >= 0 && col < kIntgX2Columns) ++ends[static_cast<size_t>(col)];
+  }
+  int winner = 0;
+  int leadOver = 0;  // the best count of the columns before the winner
+  int bestBefore = 0;
+  for (int col = 0; col < kIntgX2Columns; ++col) {
+    const int count = ends[static_cast<size_t>(col)];
+    if (count > ends[static_cast<size_t>(winner)]) {
+      winner = col;
+      leadOver = bestBefore;
+    }
+    bestBefore = std::max(bestBefore, count);
+  }
+  const int votes = ends[static_cast<size_t>(winner)];
+  if (votes < leastRows || votes - leadOver < leastLead) return false;
+  for (int& col : rowEnds) {
+    if (col != winner) col = kIntgX2NoEnd;
+  }
+  return true;
+}
+
 bool IntgX2Assemble(IntgX2State& s) {
   const Agreement need = Needed(s);
-  if (!VoteRowEnds(s, need)) return false;
+  if (!IntgX2VoteRowEnds(s.rowEnds, need.rows, need.lead)) return false;
   IntgMarkRowChains(s.Lattice(), s.rowEnds, IsStartStop);
   if (!ColumnsAgree(s, need)) return false;
   int digits = 0;

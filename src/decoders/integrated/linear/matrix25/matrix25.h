@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "decoders/integrated/core/track/lattice.h"
 #include "decoders/integrated/core/track/tracker.h"
@@ -85,6 +86,10 @@ uint32_t IntgX2QuietMeasure(const IntgScanTracker& t);
 // Whether the element outside the character (before it when fromStartSide) is a quiet zone: wider than 1.625 times
 // the character's span.
 bool IntgX2QuietOk(bool fromStartSide, uint32_t measure);
+
+// Keeps only the row ends in the column where most rows end (the first on a tie), when at least leastRows end there
+// and they lead the best of the columns before it by leastLead; false, and nothing dropped, otherwise.
+bool IntgX2VoteRowEnds(std::span<int> rowEnds, int leastRows, int leastLead);
 
 // True: the symbol was reported.
 bool IntgX2Assemble(IntgX2State& s);

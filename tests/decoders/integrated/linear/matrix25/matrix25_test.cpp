@@ -108,6 +108,20 @@ TEST_F(Matrix25Character, NeedsNarrowNeighboursExceptOnTheOuterSide) {
   EXPECT_EQ(Read(kStartStop, 40, 40, kDataColumn), kIntgX2StartStop);  // the far end: either side may be open
 }
 
+TEST(Matrix25RowEnds, TheEndColumnMustLeadTheColumnsBeforeIt) {
+  constexpr int kNone = kIntgX2NoEnd;
+  // Five rows end in column 12 and four in column 14: the leader comes first and stands.
+  std::vector<int> ends{12, 12, 14, 12, 14, 12, 14, kNone, 12, 14};
+  ASSERT_TRUE(IntgX2VoteRowEnds(ends, 3, 2));
+  EXPECT_EQ(ends, (std::vector<int>{12, 12, kNone, 12, kNone, 12, kNone, kNone, 12, kNone}));
+  // The same split with the leader second: it leads column 12 by one row only.
+  ends = {12, 14, 14, 12, 14, 12, 14, kNone, 12, 14};
+  EXPECT_FALSE(IntgX2VoteRowEnds(ends, 3, 2));
+  EXPECT_EQ(ends[0], 12);
+  ends = {20, 20, kNone};  // too few rows
+  EXPECT_FALSE(IntgX2VoteRowEnds(ends, 3, 2));
+}
+
 TEST(Matrix25QuietZone, NeedsLightOverFiveEighthsMoreThanTheSpan) {
   const auto measure = [](uint32_t before, uint32_t after, uint32_t span) { return before << 20 | after << 10 | span; };
   EXPECT_FALSE(IntgX2QuietOk(true, measure(13, 0, 8)));  // exactly 1.625 times the span
