@@ -10,6 +10,7 @@
 #include "decoders/integrated/linear/code39/finders.h"
 #include "decoders/integrated/linear/code93/code93.h"
 #include "decoders/integrated/linear/itf/itf.h"
+#include "decoders/integrated/linear/matrix25/matrix25.h"
 #include "decoders/integrated/linear/msi/msi.h"
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
@@ -169,6 +170,7 @@ void IntgInstallLinearDecoders() {
   IntgInstallTwoOfFive(IntgLinearScanners());
   IntgInstallCode39(IntgLinearScanners());
   IntgInstallTelepen(IntgLinearScanners());
+  IntgInstallX2(IntgLinearScanners());
 }
 
 }  // namespace kestro
