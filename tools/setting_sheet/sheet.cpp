@@ -214,7 +214,7 @@ Image BlankPage(const Fonts& fonts, int page, int pageCount) {
   return image;
 }
 
-// The CRC of PNG chunks (ISO 3309, as PNG's own specification gives it).
+// The CRC of PNG chunks (ISO 3309, as the PNG standard gives it).
 uint32_t Crc32(std::span<const uint8_t> bytes) {
   constexpr uint32_t kPolynomial = 0xEDB88320;
   uint32_t crc = 0xFFFFFFFF;

@@ -298,9 +298,9 @@ void ResetRowKeepingProtected(QvoProtocol& protocol, uint32_t index) {
   }
   if (allProtected) return;
   Reply kept{protocol.valueScratch};
-  if (!noneProtected && row.spec) {
+  if (!noneProtected && row.layout) {
     std::array<uint8_t, 256> codes{};
-    const uint32_t count = DistinctCodes(row.spec->rules, codes);
+    const uint32_t count = DistinctCodes(row.layout->rules, codes);
     for (uint32_t n = 0; n < count && n / 16 < saved.size(); ++n) {
       if (!(saved[n / 16] & (1u << (n % 16)))) continue;
       const auto taken = QvoReadOne(protocol, uint8_t(row.groupId), codes[n], kept.bytes.subspan(kept.length),

@@ -15,7 +15,7 @@ struct RowShape {
   uint8_t groupId;
   uint16_t words;
   uint32_t size;
-  const GroupSpec* spec = nullptr;
+  const GroupSpec* layout = nullptr;
   GroupHandler handler = TableGroupHandler;
   GroupDefaults defaults = TableGroupDefaults;
   uint16_t protectionAt = kAtEnd;
@@ -35,7 +35,7 @@ constexpr std::array<QvoSettingGroupRow, N> Lay(const std::array<RowShape, N>& s
         .storeAt = at,
         .storeSize = shape.size,
         .defaults = shape.defaults,
-        .spec = shape.spec,
+        .layout = shape.layout,
     };
     at += shape.size;
   }
@@ -212,8 +212,8 @@ constexpr GroupSpec kNoFields{};
 constexpr RowShape Linear(uint8_t id, uint16_t words, uint32_t size) {
   return {id, words, size, &kNoFields, TableGroupHandler, TableGroupDefaults, size == 16 ? kLinearProtection : kAtEnd};
 }
-constexpr RowShape Plain(uint8_t id, uint16_t words, uint32_t size, const GroupSpec* spec = &kNoFields) {
-  return {id, words, size, spec};
+constexpr RowShape Plain(uint8_t id, uint16_t words, uint32_t size, const GroupSpec* layout = &kNoFields) {
+  return {id, words, size, layout};
 }
 constexpr RowShape Postal(uint8_t id) { return Plain(id, 1, 12); }
 
@@ -263,8 +263,8 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     Plain(group_id::kEditing, 3, 988),  // no editing programs: nothing can switch them on
 });
 
-constexpr RowShape Action(uint8_t id, const GroupSpec* spec, GroupHandler handler) {
-  return {id, 1, 2, spec, handler, TableGroupDefaults, 0};
+constexpr RowShape Action(uint8_t id, const GroupSpec* layout, GroupHandler handler) {
+  return {id, 1, 2, layout, handler, TableGroupDefaults, 0};
 }
 
 constexpr auto kCommandShapes = std::to_array<RowShape>({
@@ -294,7 +294,7 @@ constexpr auto kStatusRows = Lay(kStatusShapes, TotalSize(kSetupShapes) + TotalS
 constexpr bool WellFormed(std::span<const QvoSettingGroupRow> rows) {
   for (const QvoSettingGroupRow& row : rows) {
     if (uint32_t(row.protectionAt) + 2u * row.protectionWords > row.storeSize) return false;
-    for (const GroupField& field : row.spec->fields) {
+    for (const GroupField& field : row.layout->fields) {
       const uint32_t bytes = field.shape == FieldShape::Bits   ? (field.firstBit + field.width + 7u) / 8
                              : field.shape == FieldShape::Word ? 2u
                              : field.shape == FieldShape::Zero ? 0u
@@ -303,7 +303,7 @@ constexpr bool WellFormed(std::span<const QvoSettingGroupRow> rows) {
         return false;
       if (field.offset + bytes > row.storeSize) return false;
     }
-    if (row.spec->defaults.size() > row.storeSize) return false;
+    if (row.layout->defaults.size() > row.storeSize) return false;
   }
   return true;
 }

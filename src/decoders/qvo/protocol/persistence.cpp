@@ -72,9 +72,9 @@ int WriteStores(QvoProtocol& protocol, QvoStoreTransaction& transaction) {
 // A store loaded from a file holds whatever the file said: every field must still pass its own group's rules.
 bool StoresWithinRules(QvoProtocol& protocol) {
   return ForEachRow(protocol, [&](ParamTable table, uint32_t, const QvoSettingGroupRow& row) {
-           if (!row.spec) return 0;
+           if (!row.layout) return 0;
            const auto store = StoreOf(protocol, row);
-           for (const GroupField& field : row.spec->fields) {
+           for (const GroupField& field : row.layout->fields) {
              if (field.shape == FieldShape::Zero) continue;
              if (field.shape == FieldShape::PackedString) {
                if (LoadLe16(store, field.offset) > QvoPackedString(store.subspan(field.offset, field.width)).Capacity())
@@ -94,7 +94,7 @@ bool StoresWithinRules(QvoProtocol& protocol) {
              check.flags = flag::kValidate;
              const bool bypass = protocol.bypass;
              protocol.bypass = true;
-             QvoParamCheck(protocol, {ProtectionOf(protocol, row), row.spec->rules}, check);
+             QvoParamCheck(protocol, {ProtectionOf(protocol, row), row.layout->rules}, check);
              protocol.bypass = bypass;
              if (read.status != kOk || check.status != kOk) return 1;
            }

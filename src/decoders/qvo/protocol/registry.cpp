@@ -25,8 +25,8 @@ void ForEachRow(const QvoProtocol& protocol, Visit visit) {
     for (uint32_t i = 0; i < QvoTableRowCount(protocol, table); ++i) visit(table, i, *QvoTableRow(protocol, table, i));
 }
 
-const GroupField* FindField(const GroupSpec& spec, uint8_t code) {
-  for (const GroupField& field : spec.fields)
+const GroupField* FindField(const GroupSpec& layout, uint8_t code) {
+  for (const GroupField& field : layout.fields)
     if (field.code == code) return &field;
   return nullptr;
 }
@@ -86,7 +86,7 @@ std::span<const uint8_t> SetupStore(const QvoProtocol& protocol, uint8_t group) 
 bool CheckRequest(QvoProtocol& protocol, QvoParamRequest& request) {
   const QvoSettingGroupRow& row = *request.row;
   const QvoParamGroupDesc desc{ProtectionOf(protocol, row),
-                               row.spec ? row.spec->rules : std::span<const QvoParamRule>{}};
+                               row.layout ? row.layout->rules : std::span<const QvoParamRule>{}};
   return QvoParamCheck(protocol, desc, request) || request.status != kOk;
 }
 
@@ -121,7 +121,7 @@ void AccessField(QvoProtocol& protocol, QvoParamRequest& request, const GroupFie
 
 void TableGroupHandler(QvoProtocol& protocol, QvoParamRequest& request) {
   if (CheckRequest(protocol, request)) return;
-  const GroupField* field = request.row->spec ? FindField(*request.row->spec, request.code) : nullptr;
+  const GroupField* field = request.row->layout ? FindField(*request.row->layout, request.code) : nullptr;
   if (!field) {
     request.status = kUnknownCode;
     return;
@@ -132,7 +132,7 @@ void TableGroupHandler(QvoProtocol& protocol, QvoParamRequest& request) {
 void TableGroupDefaults(QvoProtocol& protocol, const QvoSettingGroupRow& row) {
   std::span<uint8_t> store = StoreOf(protocol, row);
   std::fill(store.begin(), store.end(), 0);
-  if (row.spec) std::copy(row.spec->defaults.begin(), row.spec->defaults.end(), store.begin());
+  if (row.layout) std::copy(row.layout->defaults.begin(), row.layout->defaults.end(), store.begin());
 }
 
 void QvoProtocolReset(QvoProtocol& protocol) {

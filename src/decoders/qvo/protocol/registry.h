@@ -64,7 +64,7 @@ struct QvoSettingGroupRow {
   uint32_t storeSize = 0;
   GroupDefaults defaults = nullptr;
   ApplyHook applyHook = nullptr;
-  const GroupSpec* spec = nullptr;
+  const GroupSpec* layout = nullptr;
   const GroupNames* names = nullptr;
   uint8_t* ownStore = nullptr;
 };

@@ -65,7 +65,7 @@ void IntgLatticeToQuad(IntgDecodeContext& ctx, const IntgScanTracker& t, uint32_
 // The row of the cell of column col nearest the column's mean position, among visited cells holding value (any
 // visited cell when value is negative); -1 when there is none.
 int IntgLatticeColumnLine(const IntgScanTracker& t, int col, int value);
-// The corners of spec's pair from the bar ends traced at the best-placed cell of column col.
-void IntgLatticeRows(IntgScanTracker& t, int col, IntgEdgeTraceSpec& spec);
+// The corners of the trace's pair from the bar ends traced at the best-placed cell of column col.
+void IntgLatticeRows(IntgScanTracker& t, int col, IntgEdgeTraceSpec& trace);
 
 }  // namespace kestro

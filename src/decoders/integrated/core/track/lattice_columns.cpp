@@ -418,13 +418,13 @@ int IntgLatticeColumnLine(const IntgScanTracker& t, int col, int value) {
   return best;
 }
 
-void IntgLatticeRows(IntgScanTracker& t, int col, IntgEdgeTraceSpec& spec) {
+void IntgLatticeRows(IntgScanTracker& t, int col, IntgEdgeTraceSpec& trace) {
   IntgTrackLattice& lattice = t.lattice;
-  spec.lineOut.reset();
+  trace.lineOut.reset();
   if (!Fits(lattice, col) || t.ctx == nullptr) return;
   const int reference = lattice.Result(col).value;
   std::array<ColumnCell, kMostRows> placed{};
-  const int n = PlacedCells(lattice, col, spec.sameValueOnly ? CountsSameValue : CountsVisited, reference, placed);
+  const int n = PlacedCells(lattice, col, trace.sameValueOnly ? CountsSameValue : CountsVisited, reference, placed);
   // Nearest first; equally near cells stay in row order.
   std::sort(placed.begin(), placed.begin() + n, [](const ColumnCell& a, const ColumnCell& b) {
     return a.distance2 != b.distance2 ? a.distance2 < b.distance2 : a.row < b.row;
@@ -432,10 +432,10 @@ void IntgLatticeRows(IntgScanTracker& t, int col, IntgEdgeTraceSpec& spec) {
   for (int i = 0; i < n; ++i) {
     const IntgLineF& line = lattice.At(placed[i].row, col).line;
     IntgLine segment{IntgPointFromFloat(line.start), IntgPointFromFloat(line.end)};
-    IntgExtendSegment(segment, spec);
-    if (IntgRefineBarEdges(segment, *t.ctx, spec.traceSteps)) {
-      IntgStoreTracedCorners(*t.ctx, spec);
-      spec.lineOut = line;
+    IntgExtendSegment(segment, trace);
+    if (IntgRefineBarEdges(segment, *t.ctx, trace.traceSteps)) {
+      IntgStoreTracedCorners(*t.ctx, trace);
+      trace.lineOut = line;
       return;
     }
   }

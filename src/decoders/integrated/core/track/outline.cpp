@@ -34,9 +34,9 @@ bool TraceColumnEnds(IntgOutlineState& s, int col, int value, int slot, bool use
   for (int row = 0; row < s.rowCount; ++row) {
     const IntgTrackCell* cell = CellAt(s, row, col);
     if (cell == nullptr || !Visited(*cell) || cell->value != value) continue;
-    IntgEdgeTraceSpec spec{.slot = slot, .useEnd = useEnd, .traceSteps = 2 * s.moduleCount};
+    IntgEdgeTraceSpec trace{.slot = slot, .useEnd = useEnd, .traceSteps = 2 * s.moduleCount};
     const IntgLineF line = s.letter == 'E' && s.swapLines ? TrackLineReversed(cell->line) : cell->line;
-    if (IntgStepAlongEdge(*s.ctx, line, spec)) return true;
+    if (IntgStepAlongEdge(*s.ctx, line, trace)) return true;
     if (++refusals == kMostRefusals) return false;
   }
   return false;

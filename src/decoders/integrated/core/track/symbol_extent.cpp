@@ -405,15 +405,15 @@ int MakeCrossSegment(IntgDecodeContext& ctx, bool refine, float factor, IntgPoin
          kIntgCrossSegmentMade;
 }
 
-IntgPoint Extension(const IntgLine& seg, const IntgEdgeTraceSpec& spec) {
-  if (spec.moduleCount == 0) return {};
+IntgPoint Extension(const IntgLine& seg, const IntgEdgeTraceSpec& trace) {
+  if (trace.moduleCount == 0) return {};
   const auto part = [&](int32_t from, int32_t to) {
-    return static_cast<int32_t>(static_cast<int64_t>(WrapSub(to, from)) * spec.extendBy / spec.moduleCount);
+    return static_cast<int32_t>(static_cast<int64_t>(WrapSub(to, from)) * trace.extendBy / trace.moduleCount);
   };
   return {part(seg.start.x, seg.end.x), part(seg.start.y, seg.end.y)};
 }
 
-int Slot(const IntgEdgeTraceSpec& spec) { return std::clamp(spec.slot, 0, 2); }
+int Slot(const IntgEdgeTraceSpec& trace) { return std::clamp(trace.slot, 0, 2); }
 
 }  // namespace
 
@@ -521,34 +521,34 @@ bool IntgMapModuleToImage2(IntgScanSegment& out, IntgPointF point, IntgDecodeCon
   return SearchCell(ctx, search, out, 2);
 }
 
-void IntgExtendSegment(IntgLine& seg, IntgEdgeTraceSpec& spec) {
-  if (!spec.extendInput || spec.extendBy == 0) return;
-  const IntgPoint d = Extension(seg, spec);
-  IntgPoint& moved = spec.extendEnd ? seg.end : seg.start;
+void IntgExtendSegment(IntgLine& seg, IntgEdgeTraceSpec& trace) {
+  if (!trace.extendInput || trace.extendBy == 0) return;
+  const IntgPoint d = Extension(seg, trace);
+  IntgPoint& moved = trace.extendEnd ? seg.end : seg.start;
   moved = IntgPointAdd(moved, d);
-  spec.extendBy = 0;
+  trace.extendBy = 0;
 }
 
-void IntgStoreTracedCorners(IntgDecodeContext& ctx, const IntgEdgeTraceSpec& spec) {
-  const int slot = Slot(spec);
+void IntgStoreTracedCorners(IntgDecodeContext& ctx, const IntgEdgeTraceSpec& trace) {
+  const int slot = Slot(trace);
   for (int i = 0; i < 2; ++i) {
     const IntgLine& edge = ctx.edges.edgeLines[static_cast<size_t>(i)];
-    IntgPoint p = spec.useEnd ? edge.end : edge.start;
-    if (spec.extendBy != 0 && spec.useEnd == spec.extendEnd) p = IntgPointAdd(p, Extension(edge, spec));
+    IntgPoint p = trace.useEnd ? edge.end : edge.start;
+    if (trace.extendBy != 0 && trace.useEnd == trace.extendEnd) p = IntgPointAdd(p, Extension(edge, trace));
     const IntgPoint pixel = IntgPointRound(p);
     ctx.quad[slot + i] = {pixel.x, pixel.y};
   }
   if (ctx.params != nullptr && ctx.params->layout != 0) std::swap(ctx.quad[slot], ctx.quad[slot + 1]);
 }
 
-bool IntgStepAlongEdge(IntgDecodeContext& ctx, const IntgLineF& seg, IntgEdgeTraceSpec& spec) {
+bool IntgStepAlongEdge(IntgDecodeContext& ctx, const IntgLineF& seg, IntgEdgeTraceSpec& trace) {
   IntgLine fixed{IntgPointFromFloat(seg.start), IntgPointFromFloat(seg.end)};
-  IntgExtendSegment(fixed, spec);
-  if (!IntgRefineBarEdges(fixed, ctx, spec.traceSteps)) return false;
-  const int slot = Slot(spec);
+  IntgExtendSegment(fixed, trace);
+  if (!IntgRefineBarEdges(fixed, ctx, trace.traceSteps)) return false;
+  const int slot = Slot(trace);
   for (int i = 0; i < 2; ++i) {
     const IntgLine& edge = ctx.edges.edgeLines[static_cast<size_t>(i)];
-    const IntgPoint p = spec.useEnd ? edge.end : edge.start;
+    const IntgPoint p = trace.useEnd ? edge.end : edge.start;
     ctx.edges.sidePoints[static_cast<size_t>(slot + i)] = {p.x >> kIntgFixedBits, p.y >> kIntgFixedBits};
   }
   const Point d = ctx.edges.sidePoints[static_cast<size_t>(slot)] - ctx.edges.sidePoints[static_cast<size_t>(slot + 1)];

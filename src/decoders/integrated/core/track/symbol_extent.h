@@ -51,11 +51,11 @@ bool IntgMapModuleToImage(IntgDecodeContext& ctx, const IntgLineF& line, IntgSca
 // Corners c2, c3 from a search segment ending at (or starting from) p.
 bool IntgMapModuleToImage2(IntgScanSegment& out, IntgPointF p, IntgDecodeContext& ctx);
 
-// Lengthens a 20.12 segment as spec asks, once.
-void IntgExtendSegment(IntgLine& seg, IntgEdgeTraceSpec& spec);
-// Corners of spec's pair from the traced edge lines.
-void IntgStoreTracedCorners(IntgDecodeContext& ctx, const IntgEdgeTraceSpec& spec);
-// Traces the bar ends from seg and stores spec's pair of side points; true when they lie more than a few pixels apart.
-bool IntgStepAlongEdge(IntgDecodeContext& ctx, const IntgLineF& seg, IntgEdgeTraceSpec& spec);
+// Lengthens a 20.12 segment as trace asks, once.
+void IntgExtendSegment(IntgLine& seg, IntgEdgeTraceSpec& trace);
+// Corners of trace's pair from the traced edge lines.
+void IntgStoreTracedCorners(IntgDecodeContext& ctx, const IntgEdgeTraceSpec& trace);
+// Traces the bar ends from seg and stores trace's pair of side points; true when they lie more than a few pixels apart.
+bool IntgStepAlongEdge(IntgDecodeContext& ctx, const IntgLineF& seg, IntgEdgeTraceSpec& trace);
 
 }  // namespace kestro

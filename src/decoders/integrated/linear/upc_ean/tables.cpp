@@ -150,9 +150,9 @@ struct Tree {
       views[static_cast<size_t>(n)].buckets = std::span(node.bucketHeads).first(static_cast<size_t>(node.bucketCount));
     }
     for (int n = 1; n < kTreeNodeCount; ++n) {
-      const TreeNodeSpec& spec = kTreeNodes[n];
-      Node& parent = nodes[static_cast<size_t>(spec.parent)];
-      parent.children[static_cast<size_t>(spec.bucket)] = &views[static_cast<size_t>(n)];
+      const TreeNodeSpec& entry = kTreeNodes[n];
+      Node& parent = nodes[static_cast<size_t>(entry.parent)];
+      parent.children[static_cast<size_t>(entry.bucket)] = &views[static_cast<size_t>(n)];
       parent.hasChildren = true;
     }
     for (int n = 0; n < kTreeNodeCount; ++n) {
@@ -165,19 +165,19 @@ struct Tree {
 
   // The rows a node covers: all for the root, else those in its parent's buckets next to the one that leads here.
   void Build(int n) {
-    const TreeNodeSpec& spec = kTreeNodes[n];
+    const TreeNodeSpec& entry = kTreeNodes[n];
     Node& node = nodes[static_cast<size_t>(n)];
     for (int i = 0; i < kFull; ++i) {
-      node.reference[static_cast<size_t>(i)] = spec.reference[static_cast<size_t>(i)] * kIntgWidthUnit;
+      node.reference[static_cast<size_t>(i)] = entry.reference[static_cast<size_t>(i)] * kIntgWidthUnit;
     }
     std::array<int, kValues> bucketOf{};
     int largest = 0;
     for (int row = 0; row < kValues; ++row) {
-      bool covered = spec.parent < 0;
+      bool covered = entry.parent < 0;
       if (!covered) {
-        const Node& parent = nodes[static_cast<size_t>(spec.parent)];
-        const int b = ParentBucket(spec.parent, row);
-        covered = parent.covered[static_cast<size_t>(row)] && b >= spec.bucket - 1 && b <= spec.bucket + 1;
+        const Node& parent = nodes[static_cast<size_t>(entry.parent)];
+        const int b = ParentBucket(entry.parent, row);
+        covered = parent.covered[static_cast<size_t>(row)] && b >= entry.bucket - 1 && b <= entry.bucket + 1;
       }
       node.covered[static_cast<size_t>(row)] = covered;
       if (!covered) continue;

@@ -114,9 +114,9 @@ TEST(LatticeColumns, TheBestPlacedCellGivesTheBarEnds) {
   EXPECT_EQ(t.lattice.At(row, 5).value, values[4]);
   EXPECT_EQ(IntgLatticeColumnLine(t, 5, 500), -1);
 
-  IntgEdgeTraceSpec spec{.slot = 2, .traceSteps = 14, .sameValueOnly = true};
-  IntgLatticeRows(t, 5, spec);
-  ASSERT_TRUE(spec.lineOut.has_value());
+  IntgEdgeTraceSpec trace{.slot = 2, .traceSteps = 14, .sameValueOnly = true};
+  IntgLatticeRows(t, 5, trace);
+  ASSERT_TRUE(trace.lineOut.has_value());
   EXPECT_NEAR(scene.Across(scene.ctx.quad[2]), -scene.height / 2, 3);
   EXPECT_NEAR(scene.Across(scene.ctx.quad[3]), scene.height / 2, 3);
 

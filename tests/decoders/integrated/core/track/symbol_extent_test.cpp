@@ -209,12 +209,12 @@ TEST(ModuleToImage, TheCornersOfAReadCellAreTheEndsOfItsBars) {
 }
 
 TEST(TraceSpec, AnExtensionIsAppliedOnce) {
-  IntgEdgeTraceSpec spec{.moduleCount = 7, .extendEnd = true, .extendBy = 14, .extendInput = true};
+  IntgEdgeTraceSpec trace{.moduleCount = 7, .extendEnd = true, .extendBy = 14, .extendInput = true};
   IntgLine seg{{0, 0}, {4096, 8192}};
-  IntgExtendSegment(seg, spec);
+  IntgExtendSegment(seg, trace);
   EXPECT_EQ(seg.end, (IntgPoint{3 * 4096, 3 * 8192}));
-  EXPECT_EQ(spec.extendBy, 0);
-  IntgExtendSegment(seg, spec);
+  EXPECT_EQ(trace.extendBy, 0);
+  IntgExtendSegment(seg, trace);
   EXPECT_EQ(seg.end, (IntgPoint{3 * 4096, 3 * 8192}));
 
   IntgEdgeTraceSpec still{.moduleCount = 0, .extendBy = 5, .extendInput = true};
@@ -230,13 +230,13 @@ TEST(TraceSpec, TracedCornersAreRoundedAndExchangedByTheLayoutWord) {
   ctx.params = &request;
   ctx.edges.edgeLines = {IntgLine{{4096 * 10 + 2048, 4096 * 20}, {4096 * 30, 4096 * 20 - 2049}},
                          IntgLine{{4096 * 10, 4096 * 60}, {4096 * 30, 4096 * 60}}};
-  IntgEdgeTraceSpec spec{.slot = 2, .useEnd = true};
-  IntgStoreTracedCorners(ctx, spec);
+  IntgEdgeTraceSpec trace{.slot = 2, .useEnd = true};
+  IntgStoreTracedCorners(ctx, trace);
   EXPECT_EQ(ctx.quad[2], (Point{30, 19}));
   EXPECT_EQ(ctx.quad[3], (Point{30, 60}));
-  spec.useEnd = false;
+  trace.useEnd = false;
   request.layout = 1;
-  IntgStoreTracedCorners(ctx, spec);
+  IntgStoreTracedCorners(ctx, trace);
   EXPECT_EQ(ctx.quad[2], (Point{10, 60}));
   EXPECT_EQ(ctx.quad[3], (Point{11, 20}));
 }
