@@ -9,6 +9,7 @@
 #include "decoders/integrated/core/math/numeric.h"
 #include "decoders/integrated/core/track/lattice.h"
 #include "decoders/integrated/core/track/tracker.h"
+#include "decoders/integrated/core/track/tracker_buffers.h"
 #include "decoders/symbology/linear/code128.h"
 
 namespace kestro {
@@ -48,31 +49,6 @@ inline constexpr int kIntgCode128FirstColumn = 1;
 inline constexpr int kIntgCode128LastColumn = kIntgCode128Columns - 2;
 inline constexpr int kIntgCode128ShortCheckColumn = 5;  // four digit pairs, then the check character
 inline constexpr int kIntgCode128NoEnd = -1;
-
-// Buffers of a tracker whose profile is at most kSamples long.
-template <int kSamples>
-struct IntgTrackerBuffers {
-  static constexpr int kEdges = kSamples + 16;  // every run gives two edges, and the profile's sentinel run two more
-
-  std::array<int32_t, kSamples + 2> samples{};  // two spare for the run finder's sentinels
-  std::array<int32_t, kSamples + 2> profile{};
-  std::array<int32_t, kEdges> edges{};
-  std::array<int32_t, kEdges> edgeValues{};
-  std::array<int32_t, kEdges> amplitudes{};
-  std::array<int32_t, kEdges> runs{};
-  std::array<int32_t, 16> widthsOut{};
-  std::array<int32_t, 16> valuesOut{};
-
-  void Attach(IntgScanTracker& t) {
-    t.samples = samples;
-    t.profile = profile;
-    t.edges = edges;
-    t.edgeValues = edgeValues;
-    t.amplitudes = amplitudes;
-    t.widthsOut = widthsOut;
-    t.valuesOut = valuesOut;
-  }
-};
 
 // A text: "]C", the modifier, then the data bytes. Texts can hold byte 0, so the length is carried.
 struct IntgCode128Text {

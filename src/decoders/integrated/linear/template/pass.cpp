@@ -119,16 +119,6 @@ IntgPointF BeyondCell(const IntgTemplateState& s, const IntgTrackCell& cell) {
 
 }  // namespace
 
-void IntgTemplateBuffers::Attach(IntgScanTracker& t) {
-  t.samples = samples;
-  t.profile = profile;
-  t.edges = edges;
-  t.edgeValues = edgeValues;
-  t.amplitudes = amplitudes;
-  t.widthsOut = widthsOut;
-  t.valuesOut = valuesOut;
-}
-
 bool IntgTemplateState::Put(uint8_t b) {
   if (kIntgTemplateIdentifierLength + textLength >= kIntgTemplateTextCapacity - 1) return false;
   Data()[textLength++] = b;

@@ -12,6 +12,7 @@
 #include "decoders/integrated/core/session/result.h"
 #include "decoders/integrated/core/track/lattice.h"
 #include "decoders/integrated/core/track/tracker.h"
+#include "decoders/integrated/core/track/tracker_buffers.h"
 
 namespace kestro {
 
@@ -81,19 +82,7 @@ struct IntgTemplateMember {
 };
 
 // A tracker's buffers for a profile of up to kIntgTemplateMaxSamples samples.
-struct IntgTemplateBuffers {
-  static constexpr int kEdges = kIntgTemplateMaxSamples + 16;
-
-  std::array<int32_t, kIntgTemplateMaxSamples + 2> samples{};
-  std::array<int32_t, kIntgTemplateMaxSamples + 2> profile{};
-  std::array<int32_t, kEdges> edges{};
-  std::array<int32_t, kEdges> edgeValues{};
-  std::array<int32_t, kEdges> amplitudes{};
-  std::array<int32_t, 32> widthsOut{};
-  std::array<int32_t, 32> valuesOut{};
-
-  void Attach(IntgScanTracker& t);
-};
+using IntgTemplateBuffers = IntgTrackerBuffers<kIntgTemplateMaxSamples, 32>;
 
 // The work record of one candidate.
 struct IntgTemplateState {

@@ -10,6 +10,7 @@
 #include "decoders/integrated/core/session/result.h"
 #include "decoders/integrated/core/track/lattice.h"
 #include "decoders/integrated/core/track/tracker.h"
+#include "decoders/integrated/core/track/tracker_buffers.h"
 #include "decoders/symbology/linear/upc_ean.h"
 #include "imaging/geometry.h"
 
@@ -57,30 +58,6 @@ struct UpcCharMeasure {
   int32_t exitPair = 0;
 };
 
-// Buffers of a tracker whose raw profile is at most kSamples long.
-template <int kSamples>
-struct UpcTrackerBuffers {
-  static constexpr int kEdges = kSamples + 16;  // every run gives two edges, and the sentinel run two more
-
-  std::array<int32_t, kSamples + 2> samples{};
-  std::array<int32_t, kSamples + 2> profile{};
-  std::array<int32_t, kEdges> edges{};
-  std::array<int32_t, kEdges> edgeValues{};
-  std::array<int32_t, kEdges> amplitudes{};
-  std::array<int32_t, 16> widthsOut{};
-  std::array<int32_t, 16> valuesOut{};
-
-  void Attach(IntgScanTracker& t) {
-    t.samples = samples;
-    t.profile = profile;
-    t.edges = edges;
-    t.edgeValues = edgeValues;
-    t.amplitudes = amplitudes;
-    t.widthsOut = widthsOut;
-    t.valuesOut = valuesOut;
-  }
-};
-
 // The trackers, by what they look at.
 enum UpcTrackerRole : int {
   kUpcLatticeTracker = 0,  // the characters
@@ -109,13 +86,13 @@ struct IntgUpcEanState {
   bool reloading = false;  // a cell entered again keeps its measurement
 
   std::array<IntgScanTracker, kUpcTrackers> trackers;
-  UpcTrackerBuffers<85> latticeBuffers;
-  UpcTrackerBuffers<130> outerGuardBuffers;
-  UpcTrackerBuffers<145> upcEEndBuffers;
-  UpcTrackerBuffers<115> addOnEndBuffers;
-  UpcTrackerBuffers<55> centreGuardBuffers;
-  UpcTrackerBuffers<270> addOnSearchBuffers;
-  UpcTrackerBuffers<60> scratchBuffers;
+  IntgTrackerBuffers<85> latticeBuffers;
+  IntgTrackerBuffers<130> outerGuardBuffers;
+  IntgTrackerBuffers<145> upcEEndBuffers;
+  IntgTrackerBuffers<115> addOnEndBuffers;
+  IntgTrackerBuffers<55> centreGuardBuffers;
+  IntgTrackerBuffers<270> addOnSearchBuffers;
+  IntgTrackerBuffers<60> scratchBuffers;
 
   std::array<IntgTrackCell, (kIntgUpcRows + 1) * kIntgUpcColumns> cells{};
   std::array<IntgQueueEntry, kIntgUpcRows * kIntgUpcColumns> queue{};
