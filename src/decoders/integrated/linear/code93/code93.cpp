@@ -268,43 +268,18 @@ bool RowChecks(std::span<const int32_t> values, Variant variant) {
 
 // Follows one row's chain from its end character back to the other end; marks it when it proves.
 void ProveRow(IntgTemplateState& s, int row) {
-  IntgTrackLattice& lattice = s.Lattice();
-  const int endColumn = s.rowEnds[static_cast<size_t>(row)];
-  std::array<int32_t, kColumns> values{};
-  std::array<int8_t, kColumns> flags{};
-  std::array<IntgTrackCell*, kIntgTemplateRows * kColumns> walk{};
-  size_t walked = 0;
-  int r = row, c = endColumn, otherEnd = -1;
-  while (r >= 0 && r < kIntgTemplateRows && c >= 1 && c <= s.LastColumn() && walked < walk.size()) {
-    IntgTrackCell& cell = lattice.At(r, c);
-    walk[walked++] = &cell;
-    int8_t& flag = flags[static_cast<size_t>(c)];
-    if (flag == 0) {
-      values[static_cast<size_t>(c)] = cell.value;
-      flag = 1;
-    } else if (values[static_cast<size_t>(c)] != cell.value) {
-      ++flag;
-    }
-    if (c != endColumn && EndCharacter(cell.value)) {
-      otherEnd = c;
-      break;
-    }
-    const int nextRow = cell.fromRow, nextCol = cell.fromCol;
-    r = nextRow;
-    c = nextCol;
-  }
-  if (otherEnd < 0) return;
-  const int low = std::min(endColumn, otherEnd), high = std::max(endColumn, otherEnd);
-  if (high - low <= 3) return;
-  for (int col = low; col <= high; ++col) {
-    if (flags[static_cast<size_t>(col)] != 1) return;
-  }
-  const int lowValue = values[static_cast<size_t>(low)], highValue = values[static_cast<size_t>(high)];
+  const auto otherEnd = [](const IntgTemplateState&, int endColumn, int col, int value) {
+    return col != endColumn && EndCharacter(value);
+  };
+  auto chain = IntgTemplateFollowRow(s, row, otherEnd);
+  if (!chain || chain->high - chain->low <= 3 || !chain->Agrees()) return;
+  const int lowValue = chain->Value(chain->low), highValue = chain->Value(chain->high);
   if (!EndCharacter(lowValue) || !EndCharacter(highValue)) return;
   const auto rowValues =
-      std::span<const int32_t>(values).subspan(static_cast<size_t>(low), static_cast<size_t>(high - low + 1));
+      std::span<const int32_t>(chain->values)
+          .subspan(static_cast<size_t>(chain->low), static_cast<size_t>(chain->high - chain->low + 1));
   if (!RowChecks(rowValues, VariantOf(lowValue, highValue))) return;
-  for (size_t i = 0; i < walked; ++i) walk[i]->state = kIntgCellMarked;
+  chain->Mark();
 }
 
 // The far column: the first end character after the initial column in reading order, every column before it decided.

@@ -277,40 +277,13 @@ float CutReach(const IntgTemplateState&, const IntgTrackCell& cell) { return IsE
 // ---- Rows proved by their check character ----
 
 void ProveRow(IntgTemplateState& s, int row) {
-  IntgTrackLattice& lattice = s.Lattice();
-  const int endColumn = s.rowEnds[static_cast<size_t>(row)];
-  std::array<int32_t, kColumns> values{};
-  std::array<int8_t, kColumns> flags{};
-  std::array<IntgTrackCell*, kIntgTemplateRows * kColumns> walk{};
-  size_t walked = 0;
-  int r = row, c = endColumn, otherEnd = -1;
-  while (r >= 0 && r < kIntgTemplateRows && c >= 1 && c <= s.LastColumn() && walked < walk.size()) {
-    IntgTrackCell& cell = lattice.At(r, c);
-    walk[walked++] = &cell;
-    int8_t& flag = flags[static_cast<size_t>(c)];
-    if (flag == 0) {
-      values[static_cast<size_t>(c)] = cell.value;
-      flag = 1;
-    } else if (values[static_cast<size_t>(c)] != cell.value) {
-      ++flag;
-    }
-    if (InitialKind(s, cell.value)) {
-      otherEnd = c;
-      break;
-    }
-    r = cell.fromRow;
-    c = cell.fromCol;
-  }
-  if (otherEnd < 0) return;
-  const int low = std::min(endColumn, otherEnd), high = std::max(endColumn, otherEnd);
-  if (high - low <= 2) return;
+  const auto otherEnd = [](const IntgTemplateState& state, int, int, int value) { return InitialKind(state, value); };
+  auto chain = IntgTemplateFollowRow(s, row, otherEnd);
+  if (!chain || chain->high - chain->low <= 2 || !chain->Agrees()) return;
   int sum = 0;
-  for (int col = low; col <= high; ++col) {
-    if (flags[static_cast<size_t>(col)] != 1) return;
-    if (col != low && col != high) sum += values[static_cast<size_t>(col)];
-  }
+  for (int col = chain->low + 1; col < chain->high; ++col) sum += chain->Value(col);
   if (sum % telepen::kCheckModulus != 0) return;
-  for (size_t i = 0; i < walked; ++i) walk[i]->state = kIntgCellMarked;
+  chain->Mark();
 }
 
 int FarColumn(IntgTemplateState& s) {

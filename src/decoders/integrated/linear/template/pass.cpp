@@ -373,4 +373,42 @@ int IntgTemplateDistancePriority(IntgScanTracker& t, IntgQueueEntry& entry, int,
   return 0;
 }
 
+std::optional<IntgTemplateRowChain> IntgTemplateFollowRow(IntgTemplateState& s, int row,
+                                                          IntgTemplateOtherEnd otherEnd) {
+  IntgTrackLattice& lattice = s.Lattice();
+  const int endColumn = s.rowEnds[static_cast<size_t>(row)];
+  IntgTemplateRowChain chain;
+  int r = row, c = endColumn;
+  while (r >= 0 && r < kIntgTemplateRows && c >= 1 && c <= s.LastColumn() && chain.length < chain.cells.size()) {
+    IntgTrackCell& cell = lattice.At(r, c);
+    chain.cells[chain.length++] = &cell;
+    int8_t& readings = chain.readings[static_cast<size_t>(c)];
+    if (readings == 0) {
+      chain.values[static_cast<size_t>(c)] = cell.value;
+      readings = 1;
+    } else if (chain.values[static_cast<size_t>(c)] != cell.value) {
+      ++readings;
+    }
+    if (otherEnd(s, endColumn, c, cell.value)) {
+      chain.low = std::min(endColumn, c);
+      chain.high = std::max(endColumn, c);
+      return chain;
+    }
+    r = cell.fromRow;
+    c = cell.fromCol;
+  }
+  return std::nullopt;
+}
+
+bool IntgTemplateRowChain::Agrees() const {
+  for (int col = low; col <= high; ++col) {
+    if (readings[static_cast<size_t>(col)] != 1) return false;
+  }
+  return true;
+}
+
+void IntgTemplateRowChain::Mark() {
+  for (size_t i = 0; i < length; ++i) cells[i]->state = kIntgCellMarked;
+}
+
 }  // namespace kestro

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "decoders/integrated/core/session/result.h"
@@ -173,6 +174,25 @@ struct IntgTemplateReport {
   int32_t symbolModules = -1;  // the details record's third word; -1 leaves it out
 };
 void IntgTemplateReportText(IntgTemplateState& s, const IntgTemplateReport& report);
+
+// A row's chain of cells, followed from the character at the row's end back to the character at its other end.
+struct IntgTemplateRowChain {
+  std::array<int32_t, kIntgTemplateMaxColumns> values{};   // the value each column was first read as
+  std::array<int8_t, kIntgTemplateMaxColumns> readings{};  // 1 for each read of that value, and 1 for every other
+  std::array<IntgTrackCell*, kIntgTemplateRows * kIntgTemplateMaxColumns> cells{};
+  size_t length = 0;
+  int low = 0;  // the columns of the row's two ends, in column order
+  int high = 0;
+
+  int Value(int col) const { return values[static_cast<size_t>(col)]; }
+  // Every column from one end to the other was read, and always as the same value.
+  bool Agrees() const;
+  void Mark();  // so that the column vote counts the row
+};
+// Whether the cell at col, holding value, ends the row whose chain began at endColumn.
+using IntgTemplateOtherEnd = bool (*)(const IntgTemplateState& s, int endColumn, int col, int value);
+// The chain of a row, or none when it leaves the lattice before an other end.
+std::optional<IntgTemplateRowChain> IntgTemplateFollowRow(IntgTemplateState& s, int row, IntgTemplateOtherEnd otherEnd);
 
 // Cell priorities: the clearer the read, the sooner it is followed; or near the initial column first.
 int IntgTemplateMarginPriority(IntgScanTracker& t, IntgQueueEntry& entry, int row, int col);
