@@ -75,7 +75,9 @@ constexpr int kThresholdEdge = 3;
 template <int First, int Count>
 class RowTable {
  public:
-  int32_t& operator()(int row, int block) { return rows_[static_cast<size_t>(row - First)][static_cast<size_t>(block)]; }
+  int32_t& operator()(int row, int block) {
+    return rows_[static_cast<size_t>(row - First)][static_cast<size_t>(block)];
+  }
   int32_t operator()(int row, int block) const {
     return rows_[static_cast<size_t>(row - First)][static_cast<size_t>(block)];
   }
@@ -214,7 +216,8 @@ void MapActivity() {
     for (int r = kRows; r < kActivityFirstRow + kActivityRows; ++r) m.activity(r, b) = m.activity(kRows - 1, b);
   }
   for (int b = 0; b < m.blocks; ++b) {
-    for (int y = kGradientFirstRow; y <= kGradientLastRow; ++y) m.gradient(y, b) = m.activity(y + 1, b) - m.activity(y - 1, b);
+    for (int y = kGradientFirstRow; y <= kGradientLastRow; ++y)
+      m.gradient(y, b) = m.activity(y + 1, b) - m.activity(y - 1, b);
     for (int y = kSmoothFirstRow; y <= kSmoothLastRow; ++y) {
       m.smoothed(y, b) = m.gradient(y - 2, b) + 2 * m.gradient(y - 1, b) + 3 * m.gradient(y, b) +
                          2 * m.gradient(y + 1, b) + m.gradient(y + 2, b);
@@ -233,8 +236,8 @@ int32_t SearchBand(const BandShape& shape, std::array<int32_t, kMaxBlocks>& path
                             m.smoothed(y + shape.d, k);
       int32_t before = 0;
       if (k > 0) {
-        before = std::max({score(y, k - 1), score(y - 1, k - 1) - kBandTurnPenalty,
-                           score(y + 1, k - 1) - kBandTurnPenalty});
+        before =
+            std::max({score(y, k - 1), score(y - 1, k - 1) - kBandTurnPenalty, score(y + 1, k - 1) - kBandTurnPenalty});
       }
       m.bandScore(y - first, k) = edges + before;
     }
@@ -308,7 +311,8 @@ void GatherDoubled(int offset) {
   for (int i = 0; i < m.samples; ++i) {
     m.doubled[static_cast<size_t>(2 * i)] = 2 * m.gathered[static_cast<size_t>(i)];
     if (i + 1 < m.samples) {
-      m.doubled[static_cast<size_t>(2 * i + 1)] = m.gathered[static_cast<size_t>(i)] + m.gathered[static_cast<size_t>(i + 1)];
+      m.doubled[static_cast<size_t>(2 * i + 1)] =
+          m.gathered[static_cast<size_t>(i)] + m.gathered[static_cast<size_t>(i + 1)];
     }
   }
 }
@@ -351,7 +355,8 @@ int AddZone(int first, int last, int step, int shift, const std::array<int32_t, 
 
 void Divide(std::array<int32_t, kProfile>& p, int rows) {
   const int64_t factor = rows > 0 ? 65536 / rows : 0;
-  for (int i = 0; i < ProfileLength(); ++i) p[static_cast<size_t>(i)] = static_cast<int32_t>((p[static_cast<size_t>(i)] * factor) >> 16);
+  for (int i = 0; i < ProfileLength(); ++i)
+    p[static_cast<size_t>(i)] = static_cast<int32_t>((p[static_cast<size_t>(i)] * factor) >> 16);
 }
 
 void SumThree(std::array<int32_t, kProfile>& p) {
@@ -415,7 +420,8 @@ void FindBars(IntgPostalBars& bars) {
   bars.count = 0;
   for (int p = kFirstBarPosition; p <= last; ++p) {
     const int32_t v = f[static_cast<size_t>(p)];
-    if (v < f[static_cast<size_t>(p - 1)] && v <= f[static_cast<size_t>(p + 1)]) bars.position[static_cast<size_t>(bars.count++)] = p;
+    if (v < f[static_cast<size_t>(p - 1)] && v <= f[static_cast<size_t>(p + 1)])
+      bars.position[static_cast<size_t>(bars.count++)] = p;
   }
 }
 
@@ -462,9 +468,13 @@ void ClassifyCoarsely(IntgPostalBars& bars, bool postnet) {
       bars.weakClass[static_cast<size_t>(j)] = g0 + g1 - 4 * a < kClassContrast ? 1 : 0;
       continue;
     }
-    bars.weakClass[static_cast<size_t>(j)] = (2 * g1 - 4 * a < kClassContrast ? 2 : 0) + (2 * g0 - 4 * a < kClassContrast ? 1 : 0);
-    const int32_t least = 2 * std::min({m.barCentre[static_cast<size_t>(j - 1)], a, m.barCentre[static_cast<size_t>(j + 1)]});
-    const auto threshold = [&](int32_t g) { return g - (kClassContrast - 1) > least ? g + least : 2 * g - kClassContrast; };
+    bars.weakClass[static_cast<size_t>(j)] =
+        (2 * g1 - 4 * a < kClassContrast ? 2 : 0) + (2 * g0 - 4 * a < kClassContrast ? 1 : 0);
+    const int32_t least =
+        2 * std::min({m.barCentre[static_cast<size_t>(j - 1)], a, m.barCentre[static_cast<size_t>(j + 1)]});
+    const auto threshold = [&](int32_t g) {
+      return g - (kClassContrast - 1) > least ? g + least : 2 * g - kClassContrast;
+    };
     bars.postnetClass[static_cast<size_t>(j)] = (4 * a > threshold(g0) ? 1 : 0) + (4 * a > threshold(g1) ? 2 : 0);
   }
 }
@@ -490,7 +500,8 @@ bool BuildBaseline(const std::array<int32_t, kIntgPostalMaxBars>& levels, int n,
   }
   if (previous < 0) return false;
   std::fill(out.begin() + previous + 1, out.begin() + n, levels[static_cast<size_t>(previous)]);
-  for (int k = 0; k + kTrackerMean <= n; ++k) out[static_cast<size_t>(k)] = IntgArraySum(&out[static_cast<size_t>(k)], kTrackerMean) / kTrackerMean;
+  for (int k = 0; k + kTrackerMean <= n; ++k)
+    out[static_cast<size_t>(k)] = IntgArraySum(&out[static_cast<size_t>(k)], kTrackerMean) / kTrackerMean;
   return true;
 }
 
@@ -501,7 +512,8 @@ void SmoothGaps(GapLevels& gap, int n) {
 void ZoneThreshold(int zone, int n) {
   auto& t = m.zoneThreshold[static_cast<size_t>(zone)];
   for (int j = kThresholdEdge; j <= n - 4; ++j) {
-    t[static_cast<size_t>(j)] = (m.gap[static_cast<size_t>(zone)][j - 4] + m.trackerLevel[static_cast<size_t>(j - 3)]) >> 1;
+    t[static_cast<size_t>(j)] =
+        (m.gap[static_cast<size_t>(zone)][j - 4] + m.trackerLevel[static_cast<size_t>(j - 3)]) >> 1;
   }
   std::fill_n(t.begin(), kThresholdEdge, t[kThresholdEdge]);
   std::fill(t.begin() + n - 3, t.begin() + n, t[static_cast<size_t>(n - 4)]);
@@ -511,8 +523,8 @@ void ClassifyBars(IntgPostalBars& bars, bool postnet) {
   const int n = bars.count;
   const int32_t sentinel = postnet ? 3 : 1;
   m.trackerLevel = m.barCentre;
-  BuildBaseline(m.barCentre, n, [&](int k) { return bars.weakClass[static_cast<size_t>(k)] != sentinel; },
-                m.trackerLevel);
+  BuildBaseline(
+      m.barCentre, n, [&](int k) { return bars.weakClass[static_cast<size_t>(k)] != sentinel; }, m.trackerLevel);
   for (auto& gap : m.gap) SmoothGaps(gap, n);
   ZoneThreshold(0, n);
   ZoneThreshold(1, n);
@@ -558,7 +570,8 @@ IntgPoint IntgPostalEstimateSkew(const IntgPostalContext& ctx) {
   std::array<std::array<int32_t, kSkewMostSamples>, 3> lines{};  // -3, 0, +3 steps beside the line
   for (int i = 0; i < 3; ++i) {
     auto& line = lines[static_cast<size_t>(i)];
-    IntgSampleLine(ctx.owner->image, IntgPointAxpy(i - 1, side, start), u, std::span(line).first(static_cast<size_t>(n)));
+    IntgSampleLine(ctx.owner->image, IntgPointAxpy(i - 1, side, start), u,
+                   std::span(line).first(static_cast<size_t>(n)));
     for (int k = 0; k < n - 2; ++k) line[static_cast<size_t>(k)] -= line[static_cast<size_t>(k + 2)];
   }
   struct Match {
@@ -579,7 +592,8 @@ IntgPoint IntgPostalEstimateSkew(const IntgPostalContext& ctx) {
   const Match& won = minusWins ? minus : plus;
   const bool inside = won.best > 0 && won.best < kSkewShifts - 1;
   const float offset = inside ? IntgPeakOffsetFAlt(&won.dots[static_cast<size_t>(won.best)]) : 0.0f;
-  const float shear = (offset + static_cast<float>(won.best - 2)) * (minusWins ? 1.0f : -1.0f) / kSkewOffset * kSkewDamping;
+  const float shear =
+      (offset + static_cast<float>(won.best - 2)) * (minusWins ? 1.0f : -1.0f) / kSkewOffset * kSkewDamping;
   return {SaturatingTrunc(static_cast<float>(u.x) + shear * static_cast<float>(u.y)),
           SaturatingTrunc(static_cast<float>(u.y) - shear * static_cast<float>(u.x))};
 }

@@ -10,7 +10,7 @@
 #include "decoders/integrated/core/session/undecodable.h"
 #include "decoders/integrated/postal/bar_measure.h"
 #include "decoders/integrated/postal/postal.h"
-#include "decoders/integrated/postal/postnet.h"
+#include "decoders/integrated/postal/postal_decoders.h"
 
 namespace kestro {
 namespace {
@@ -69,7 +69,8 @@ TypeList TypesOf(uint32_t option) {
   } else if (setting == kGf16ThenPostnet) {
     list.Add(Word(Type::InterleavedGf16));
     list.Add(Word(Type::Postnet) | kIntgPostnetLongFormsOnly);
-  } else if (const auto* c = std::ranges::find(kCombinations, setting, &Combination::setting); c != kCombinations.end()) {
+  } else if (const auto* c = std::ranges::find(kCombinations, setting, &Combination::setting);
+             c != kCombinations.end()) {
     const bool j18 = setting >= kFirstJ18Combination && setting <= kLastJ18Combination;
     if (!j18 && option != setting) return list;  // a flag bit beside these settings runs nothing
     for (int i = 0; i < c->count; ++i) {
@@ -92,6 +93,10 @@ Decoder DecoderOf(Type t) {
     case Type::PlanetThenIntelligentMail:
     case Type::EitherThenIntelligentMail:
       return IntgDecodePostnet;
+    case Type::Rm4scc:
+      return IntgDecodeRm4scc;
+    case Type::Kix:
+      return IntgDecodeKix;
     default:
       return nullptr;  // not built in: nothing to read with
   }

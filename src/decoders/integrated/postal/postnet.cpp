@@ -2,23 +2,21 @@
 // (POSTNET) or two short ones (PLANET); the digits are scored softly from the bar margins and the best digit string
 // whose sum is a multiple of ten wins. A symbol may be read as sampled, tall bars reaching up, or turned by a half
 // turn, tall bars reaching down.
-#include "decoders/integrated/postal/postnet.h"
+#include "decoders/integrated/postal/postal_decoders.h"
 
 #include <array>
 #include <string_view>
 
 #include "decoders/integrated/core/matrix/lattice_map.h"
 #include "decoders/integrated/core/session/context.h"
-#include "decoders/integrated/core/session/report.h"
-#include "decoders/integrated/core/session/result.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/core/session/settings.h"
+#include "decoders/integrated/postal/report.h"
 #include "decoders/integrated/postal/trellis.h"
 
 namespace kestro {
 namespace {
 
-constexpr uint8_t kLetter = 'p';
 constexpr int kBarsPerDigit = 5;
 constexpr int kDigits = 10;
 constexpr int kMostDigits = 14;
@@ -102,7 +100,9 @@ struct Reader {
     for (int r = 0; r < 2; ++r) {
       for (int i = 0; i + 1 < bars.count; ++i) {
         const auto f = [&](int b) { return ((bars.postnetClass[static_cast<size_t>(b)] >> r) & 1) != 0; };
-        const auto t = [&](int b) { return kTall[static_cast<size_t>(r)][static_cast<size_t>(bars.state[static_cast<size_t>(b)])]; };
+        const auto t = [&](int b) {
+          return kTall[static_cast<size_t>(r)][static_cast<size_t>(bars.state[static_cast<size_t>(b)])];
+        };
         Mark mark = Mark::None;
         if (f(i) && !f(i + 1)) {
           mark = !t(i) && t(i + 1) ? Mark::Rise : Mark::None;
@@ -205,7 +205,8 @@ struct Reader {
       length = kRejected;
       return false;
     }
-    for (int c = 0; c < digits; ++c) text[static_cast<size_t>(length + c)] = static_cast<char>('0' + trellis.values[static_cast<size_t>(c)]);
+    for (int c = 0; c < digits; ++c)
+      text[static_cast<size_t>(length + c)] = static_cast<char>('0' + trellis.values[static_cast<size_t>(c)]);
     length += digits;
     direction = dir;
     set = patterns;
@@ -218,7 +219,8 @@ struct Reader {
     if (l.extra && (ctx.type & kIntgPostnetExtraLengths) == 0) return false;
     const bool byLength = patterns == PatternSet::Postnet ? l.postnet : l.planet;
     const IntgPostalType t = ctx.Type();
-    const bool byType = t == IntgPostalType::PostnetOrPlanet || (t == IntgPostalType::Postnet) == (patterns == PatternSet::Postnet);
+    const bool byType =
+        t == IntgPostalType::PostnetOrPlanet || (t == IntgPostalType::Postnet) == (patterns == PatternSet::Postnet);
     return byLength && byType;
   }
 
@@ -237,26 +239,17 @@ struct Reader {
 
   void Report() {
     IntgDecodeContext& owner = *ctx.owner;
-    IntgAddFoundRegion(owner, 0);
     if (IntgEngineSettings().Bit(IntgSetting::EngineOptionBits, kShrinkQuadBit)) {
       std::array<IntgPoint, 4> corners{};
       for (int i = 0; i < 4; ++i) corners[static_cast<size_t>(i)] = {owner.quad[i].x, owner.quad[i].y};
       IntgRescaleQuad(corners, ctx.symbolFirst, ctx.symbolLast, bars.rowSamples);
-      for (int i = 0; i < 4; ++i) owner.quad[i] = {corners[static_cast<size_t>(i)].x, corners[static_cast<size_t>(i)].y};
+      for (int i = 0; i < 4; ++i)
+        owner.quad[i] = {corners[static_cast<size_t>(i)].x, corners[static_cast<size_t>(i)].y};
     }
-    IntgResult result;
-    result.letter = kLetter;
-    result.modifier = set == PatternSet::Postnet ? '0' : '3';
-    result.data = reinterpret_cast<const uint8_t*>(text.data());
-    result.length = length;
-    const Point centre = IntgQuadCentre(owner);
-    result.centreX = centre.x;
-    result.centreY = centre.y;
-    IntgSymbolCornersToResult(owner, result, static_cast<uint32_t>(direction));
-    result.details = IntgResultDetails::Sized({bars.count});
-    ++ctx.reported;
-    ctx.found = true;
-    IntgReportResult(owner, result);
+    IntgPostalReport(ctx, {.modifier = static_cast<uint8_t>(set == PatternSet::Postnet ? '0' : '3'),
+                           .text = std::string_view(text.data(), static_cast<size_t>(length)),
+                           .orientation = static_cast<uint32_t>(direction),
+                           .details = IntgResultDetails::Sized({bars.count})});
   }
 };
 
