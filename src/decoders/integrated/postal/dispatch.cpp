@@ -97,6 +97,10 @@ Decoder DecoderOf(Type t) {
       return IntgDecodeRm4scc;
     case Type::Kix:
       return IntgDecodeKix;
+    case Type::JapanPost:
+      return IntgDecodeJapanPost;
+    case Type::AustraliaPost:
+      return IntgDecodeAustraliaPost;
     default:
       return nullptr;  // not built in: nothing to read with
   }

@@ -11,6 +11,8 @@ namespace kestro {
 void IntgDecodePostnet(IntgPostalContext& ctx);
 void IntgDecodeRm4scc(IntgPostalContext& ctx);
 void IntgDecodeKix(IntgPostalContext& ctx);
+void IntgDecodeJapanPost(IntgPostalContext& ctx);
+void IntgDecodeAustraliaPost(IntgPostalContext& ctx);
 
 // 1 for a text of the Dutch postcode form, 2 for one of the fixed texts, else 0.
 int IntgValidateKix(std::string_view text);
