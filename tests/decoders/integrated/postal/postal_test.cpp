@@ -1,0 +1,165 @@
+// The postal codes through the engine's instance interface, on frames of the independent encoder's symbols, and the
+// pieces of the postal decoders that a frame hides.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "decoders/integrated/linear/engine_reads.h"
+#include "decoders/integrated/postal/postal_decoders.h"
+#include "decoders/integrated/postal/trellis.h"
+
+namespace kestro {
+namespace {
+
+using testing_linear::EngineReads;
+
+// Selections of the postal property, one bit per symbology.
+constexpr int32_t kPostnet = 0x2000;
+constexpr int32_t kPlanet = 0x80;
+constexpr int32_t kJapanPost = 0x20000;
+constexpr int32_t kAustraliaPost = 8;
+constexpr int32_t kRm4scc = 0x200000;
+constexpr int32_t kKix = 0x200001;
+
+// A four-state symbol as zint draws it: one letter a bar, F full, A ascender, D descender, T tracker.
+std::string Bars(int symbology, const std::string& data) {
+  const ModuleRows rows = EncodeModules({.symbology = symbology, .data = data});
+  const auto& top = rows.front();
+  const auto& bottom = rows.back();
+  std::string bars;
+  for (size_t x = 0; x < top.size(); x += 2) bars += top[x] ? (bottom[x] ? 'F' : 'A') : (bottom[x] ? 'D' : 'T');
+  return bars;
+}
+
+class Postal : public EngineReads {
+ protected:
+  std::vector<testing_linear::Read> Read(int32_t selection, const Artwork& artwork, double angle, double pitch = 5) {
+    Set(Id::PostalSelection, selection);
+    Image frame = Photograph(artwork, {.moduleSize = pitch / 2, .angle = angle});
+    return Decode(frame);
+  }
+  void ExpectRead(int32_t selection, const Artwork& artwork, const std::string& text, int32_t modifier) {
+    for (const double angle : {0.0, 30.0, 90.0, 180.0}) {
+      const auto got = Read(selection, artwork, angle);
+      ASSERT_EQ(got.size(), 1U) << text << " at " << angle << " degrees";
+      EXPECT_EQ(got[0].data, text) << angle;
+      EXPECT_EQ(got[0].modifier, modifier) << angle;
+    }
+  }
+};
+
+TEST_F(Postal, ReadsEachCodeWithItsCheckAtAnyTurn) {
+  struct Case {
+    int symbology;
+    std::string data;
+    int32_t selection;
+    std::string text;
+    int32_t modifier;
+  };
+  const std::vector<Case> cases{
+      {BARCODE_POSTNET, "12345", kPostnet, "123455", '0'},
+      {BARCODE_POSTNET, "123456789", kPostnet, "1234567895", '0'},
+      {BARCODE_POSTNET, "12345678901", kPostnet | kPlanet, "123456789014", '0'},
+      {BARCODE_PLANET, "40123456789", kPlanet, "401234567891", '3'},
+      {BARCODE_RM4SCC, "LU178XE2B", kRm4scc, "LU178XE2B", '4'},
+      {BARCODE_JAPANPOST, "15400233-16-4-205", kJapanPost, "15400233-16-4-205", '1'},
+      {BARCODE_JAPANPOST, "1540023ABC-7", kJapanPost, "1540023ABC-7", '1'},
+  };
+  for (const Case& c : cases) {
+    const Artwork artwork = Encode({.symbology = c.symbology, .data = c.data, .outputOptions = COMPLIANT_HEIGHT});
+    ExpectRead(c.selection, artwork, c.text, c.modifier);
+  }
+}
+
+TEST_F(Postal, ReadsKixAsSampledAndTurnedWhenBothAreValid) {
+  const Artwork artwork = Encode({.symbology = BARCODE_KIX, .data = "2500GG30250", .outputOptions = COMPLIANT_HEIGHT});
+  const auto got = Read(kKix, artwork, 0);
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got[0].data, "2500GG30250");
+  EXPECT_EQ(got[0].modifier, '5');
+  const auto turned = Read(kKix, artwork, 180);
+  ASSERT_FALSE(turned.empty());
+  EXPECT_EQ(turned[0].data, "2500GG30250");
+}
+
+TEST_F(Postal, ReadsAustraliaPostFieldsOrRawBars) {
+  const Artwork artwork = Encode({.symbology = BARCODE_AUSPOST, .data = "39987520", .outputOptions = COMPLIANT_HEIGHT});
+  auto got = Read(kAustraliaPost, artwork, 0);
+  ASSERT_EQ(got.size(), 1U);
+  EXPECT_TRUE(got[0].data.starts_with("11,39987520")) << got[0].data;
+  EXPECT_EQ(got[0].modifier, '2');
+
+  Set(Id::AustraliaPostEnable, 1);  // every bar as a digit
+  std::string raw;
+  for (const char bar : Bars(BARCODE_AUSPOST, "39987520")) raw += "0123"[std::string_view("FADT").find(bar)];
+  for (const double angle : {0.0, 180.0}) {
+    got = Read(kAustraliaPost, artwork, angle);
+    ASSERT_EQ(got.size(), 1U) << angle;
+    EXPECT_EQ(got[0].data, raw) << angle;
+  }
+}
+
+// A symbol drawn from its bars, so that a bar can be changed.
+Artwork Drawn(const std::string& bars) {
+  return Encode({.symbology = BARCODE_DAFT, .data = bars, .outputOptions = COMPLIANT_HEIGHT});
+}
+
+TEST_F(Postal, RefusesACheckCharacterThatDoesNotMatch) {
+  std::string bars = Bars(BARCODE_RM4SCC, "LU178XE2B");
+  ASSERT_EQ(Read(kRm4scc, Drawn(bars), 0).size(), 1U);
+  // The check character's four bars, before the stop bar, become those of another character.
+  const std::string other = Bars(BARCODE_RM4SCC, "LU178XE2C");
+  bars.replace(bars.size() - 5, 4,
+               other.substr(other.size() - 5, 4) == bars.substr(bars.size() - 5, 4)
+                   ? std::string("FFAA")
+                   : other.substr(other.size() - 5, 4));
+  EXPECT_TRUE(Read(kRm4scc, Drawn(bars), 0).empty());
+}
+
+TEST(PostalTrellis, FindsTheBestStringMeetingTheCheck) {
+  IntgCyclicTrellis t;
+  t.modulus = 10;
+  t.length = 1;
+  for (int v = 0; v < 10; ++v) t.score[0][static_cast<size_t>(v)] = v;
+  IntgTrellisBestPath(t);
+  IntgTrellisReadPath(t);
+  EXPECT_EQ(t.values[0], 0);  // a single character must be 0 itself
+  EXPECT_EQ(t.BestAny(), 9);
+  EXPECT_EQ(t.BestChecked(), 0);
+
+  // Two characters preferring 3 and 5: 3 + 5 is no multiple of 10, so the best checked string gives one up.
+  t.length = 2;
+  for (int p = 0; p < 2; ++p) {
+    for (int v = 0; v < 10; ++v)
+      t.score[static_cast<size_t>(p)][static_cast<size_t>(v)] = -10 * std::abs(v - (p == 0 ? 3 : 5));
+  }
+  IntgTrellisBestPath(t);
+  IntgTrellisReadPath(t);
+  EXPECT_EQ(t.BestAny(), 0);
+  EXPECT_EQ(t.BestChecked(), -20);  // 3 + 7 or 5 + 5: the tie keeps the smaller running sum first
+  EXPECT_EQ((t.values[0] + t.values[1]) % 10, 0);
+  EXPECT_EQ(t.SecondChecked(), -20);
+}
+
+TEST(PostalKix, TellsPostcodesAndFixedTextsFromOtherText) {
+  struct Case {
+    const char* text;
+    int form;
+  };
+  for (const Case& c : std::vector<Case>{{"2500GG30250", 1},
+                                         {"1234AB", 1},
+                                         {"XB1234AB", 1},
+                                         {"1234AB12X3", 1},
+                                         {"1234AB123456", 1},
+                                         {"1234AB12345X1234567", 0},
+                                         {"RETOURSTICKER", 2},
+                                         {"XAAAAI", 2},
+                                         {"12A4AB", 0},
+                                         {"1234A", 0}}) {
+    EXPECT_EQ(IntgValidateKix(c.text), c.form) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace kestro
