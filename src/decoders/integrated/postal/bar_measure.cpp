@@ -547,6 +547,9 @@ void ClassifyBars(IntgPostalBars& bars, bool postnet) {
     bars.bottomMargin[i] = m.barBottom[i] - m.zoneThreshold[1][i];
     bars.state[i] = (bars.topMargin[i] > 0 ? 2 : 0) + (bars.bottomMargin[i] > 0 ? 1 : 0);
   }
+  bars.zoneThreshold = m.zoneThreshold;
+  bars.trackerLevel = m.trackerLevel;
+  for (size_t z = 0; z < 2; ++z) bars.gapMean[z] = m.gap[z].store;
 }
 
 }  // namespace

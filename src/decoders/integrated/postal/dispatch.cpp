@@ -139,16 +139,13 @@ void IntgDecodePostalType(IntgPostalContext& ctx) {
   const bool thenIntelligentMail = type == Type::PostnetThenIntelligentMail ||
                                    type == Type::PlanetThenIntelligentMail || type == Type::EitherThenIntelligentMail;
   const Decoder decoder = type == Type::IntelligentMail ? nullptr : DecoderOf(type);
-  const Decoder intelligentMail = nullptr;  // not built in yet
   ctx.type = AdjustedType(ctx.type);
   ctx.heightScale = type == Type::JapanPost ? kJapanPostHeight : 1.0f;
 
   IntgPostalMeasureBars(ctx);
   ctx.reported = 0;
   if (decoder != nullptr) decoder(ctx);
-  if ((type == Type::IntelligentMail || (thenIntelligentMail && ctx.reported == 0)) && intelligentMail != nullptr) {
-    intelligentMail(ctx);
-  }
+  if (type == Type::IntelligentMail || (thenIntelligentMail && ctx.reported == 0)) IntgDecodeIntelligentMail(ctx);
   if (IntgEngineSettings().Bit(IntgSetting::UndecodableReports, kUndecodablePostal)) {
     IntgKeepBestRegionScore(*ctx.owner, ctx.found, ctx.bars.count);
   }

@@ -65,7 +65,13 @@ struct IntgPostalBars {
   std::array<int32_t, kIntgPostalMaxBars> bottomMargin{};  // the same in the descender zone
   std::array<int32_t, kIntgPostalMaxBars> weakClass{};     // the coarse class before the thresholds
   std::array<int32_t, kIntgPostalMaxBars> postnetClass{};  // two bits: reaches above, reaches below
-  int32_t rowSamples = 0;                                  // of the strip; the doubled profile has twice as many
+  // The levels the margins were measured against, by zone (0 ascender, 1 descender): each bar's threshold, the
+  // tracker baseline, and the running mean of the gaps that starts one gap before the bar (index 0: the spare
+  // before the first).
+  std::array<std::array<int32_t, kIntgPostalMaxBars>, 2> zoneThreshold{};
+  std::array<int32_t, kIntgPostalMaxBars> trackerLevel{};
+  std::array<std::array<int32_t, kIntgPostalMaxBars + 1>, 2> gapMean{};
+  int32_t rowSamples = 0;  // of the strip; the doubled profile has twice as many
 };
 
 // The work record of one candidate line. The finder fills the line; the measurement fills the bars; the decoders

@@ -13,6 +13,7 @@ void IntgDecodeRm4scc(IntgPostalContext& ctx);
 void IntgDecodeKix(IntgPostalContext& ctx);
 void IntgDecodeJapanPost(IntgPostalContext& ctx);
 void IntgDecodeAustraliaPost(IntgPostalContext& ctx);
+void IntgDecodeIntelligentMail(IntgPostalContext& ctx);
 
 // 1 for a text of the Dutch postcode form, 2 for one of the fixed texts, else 0.
 int IntgValidateKix(std::string_view text);

@@ -7,7 +7,6 @@
 #include <array>
 #include <string_view>
 
-#include "decoders/integrated/core/matrix/lattice_map.h"
 #include "decoders/integrated/core/session/context.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/core/session/settings.h"
@@ -238,18 +237,11 @@ struct Reader {
   }
 
   void Report() {
-    IntgDecodeContext& owner = *ctx.owner;
-    if (IntgEngineSettings().Bit(IntgSetting::EngineOptionBits, kShrinkQuadBit)) {
-      std::array<IntgPoint, 4> corners{};
-      for (int i = 0; i < 4; ++i) corners[static_cast<size_t>(i)] = {owner.quad[i].x, owner.quad[i].y};
-      IntgRescaleQuad(corners, ctx.symbolFirst, ctx.symbolLast, bars.rowSamples);
-      for (int i = 0; i < 4; ++i)
-        owner.quad[i] = {corners[static_cast<size_t>(i)].x, corners[static_cast<size_t>(i)].y};
-    }
     IntgPostalReport(ctx, {.modifier = static_cast<uint8_t>(set == PatternSet::Postnet ? '0' : '3'),
                            .text = std::string_view(text.data(), static_cast<size_t>(length)),
                            .orientation = static_cast<uint32_t>(direction),
-                           .details = IntgResultDetails::Sized({bars.count})});
+                           .details = IntgResultDetails::Sized({bars.count}),
+                           .shrinkToSymbol = IntgEngineSettings().Bit(IntgSetting::EngineOptionBits, kShrinkQuadBit)});
   }
 };
 

@@ -1,5 +1,8 @@
 #include "decoders/integrated/postal/report.h"
 
+#include <array>
+
+#include "decoders/integrated/core/matrix/lattice_map.h"
 #include "decoders/integrated/core/session/context.h"
 #include "decoders/integrated/core/session/report.h"
 
@@ -12,7 +15,14 @@ constexpr uint8_t kLetter = 'p';
 
 void IntgPostalReport(IntgPostalContext& ctx, const IntgPostalReading& reading) {
   IntgDecodeContext& owner = *ctx.owner;
-  const Point centre = IntgAddFoundRegion(owner, 0);
+  Point centre = IntgAddFoundRegion(owner, reading.regionKind);
+  if (reading.shrinkToSymbol) {
+    std::array<IntgPoint, 4> corners{};
+    for (int i = 0; i < 4; ++i) corners[static_cast<size_t>(i)] = {owner.quad[i].x, owner.quad[i].y};
+    IntgRescaleQuad(corners, ctx.symbolFirst, ctx.symbolLast, ctx.bars.rowSamples);
+    for (int i = 0; i < 4; ++i) owner.quad[i] = {corners[static_cast<size_t>(i)].x, corners[static_cast<size_t>(i)].y};
+    centre = IntgQuadCentre(owner);
+  }
   IntgResult result;
   result.letter = kLetter;
   result.modifier = reading.modifier;

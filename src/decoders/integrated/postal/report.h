@@ -15,6 +15,8 @@ struct IntgPostalReading {
   std::string_view text;
   uint32_t orientation = 0;  // 1: read turned by a half turn
   IntgResultDetails details;
+  uint32_t regionKind = 0;
+  bool shrinkToSymbol = false;  // the quadrilateral to the symbol's extent along the strip, after the region is kept
 };
 
 // Registers the strip as a found region and reports; counts the report in ctx.

@@ -21,6 +21,7 @@ constexpr int32_t kJapanPost = 0x20000;
 constexpr int32_t kAustraliaPost = 8;
 constexpr int32_t kRm4scc = 0x200000;
 constexpr int32_t kKix = 0x200001;
+constexpr int32_t kIntelligentMail = static_cast<int32_t>(0x80000000U);
 
 // A four-state symbol as zint draws it: one letter a bar, F full, A ascender, D descender, T tracker.
 std::string Bars(int symbology, const std::string& data) {
@@ -65,6 +66,11 @@ TEST_F(Postal, ReadsEachCodeWithItsCheckAtAnyTurn) {
       {BARCODE_RM4SCC, "LU178XE2B", kRm4scc, "LU178XE2B", '4'},
       {BARCODE_JAPANPOST, "15400233-16-4-205", kJapanPost, "15400233-16-4-205", '1'},
       {BARCODE_JAPANPOST, "1540023ABC-7", kJapanPost, "1540023ABC-7", '1'},
+      {BARCODE_USPS_IMAIL, "01234567094987654321-01234567891", kIntelligentMail, "0123456709498765432101234567891",
+       '8'},
+      {BARCODE_USPS_IMAIL, "01234567094987654321", kIntelligentMail, "01234567094987654321", '8'},
+      {BARCODE_USPS_IMAIL, "41234567094987654321-01234", kIntelligentMail, "4123456709498765432101234", '8'},
+      {BARCODE_USPS_IMAIL, "01234567094987654321-012345678", kIntelligentMail, "01234567094987654321012345678", '8'},
   };
   for (const Case& c : cases) {
     const Artwork artwork = Encode({.symbology = c.symbology, .data = c.data, .outputOptions = COMPLIANT_HEIGHT});
@@ -115,6 +121,19 @@ TEST_F(Postal, RefusesACheckCharacterThatDoesNotMatch) {
                    ? std::string("FFAA")
                    : other.substr(other.size() - 5, 4));
   EXPECT_TRUE(Read(kRm4scc, Drawn(bars), 0).empty());
+}
+
+TEST_F(Postal, ReadsIntelligentMailWithAnExtenderLost) {
+  const std::string data = "01234567094987654321-01234567891";
+  std::string bars = Bars(BARCODE_USPS_IMAIL, data);
+  const size_t full = bars.find('F', 20);
+  ASSERT_NE(full, std::string::npos);
+  bars[full] = 'D';  // its ascender gone
+  for (const double angle : {0.0, 180.0}) {
+    const auto got = Read(kIntelligentMail, Drawn(bars), angle);
+    ASSERT_EQ(got.size(), 1U) << angle;
+    EXPECT_EQ(got[0].data, "0123456709498765432101234567891");
+  }
 }
 
 TEST(PostalTrellis, FindsTheBestStringMeetingTheCheck) {
