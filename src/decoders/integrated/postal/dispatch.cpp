@@ -101,8 +101,20 @@ Decoder DecoderOf(Type t) {
       return IntgDecodeJapanPost;
     case Type::AustraliaPost:
       return IntgDecodeAustraliaPost;
+    case Type::J18:
+      return IntgDecodeJ18;
+    case Type::FourState11Or17:
+      return IntgDecodeFourState11Or17;
+    case Type::FormatIdentifier:
+      return IntgDecodeFormatIdCode;
+    case Type::ThreeBar14:
+      return IntgDecodeThreeBarCode;
+    case Type::Mailmark:
+      return IntgDecodeMailmark;
+    case Type::InterleavedGf16:
+      return IntgDecodeInterleavedCode;
     default:
-      return nullptr;  // not built in: nothing to read with
+      return nullptr;  // Intelligent Mail alone: it runs after the others
   }
 }
 

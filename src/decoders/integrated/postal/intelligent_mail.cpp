@@ -15,6 +15,7 @@
 #include "decoders/integrated/core/session/settings.h"
 #include "decoders/integrated/postal/postal_decoders.h"
 #include "decoders/integrated/postal/report.h"
+#include "decoders/integrated/postal/wide_number.h"
 
 namespace kestro {
 namespace {
@@ -105,42 +106,8 @@ const CharacterTables& Tables() {
 
 // --- The 102-bit number behind the codewords ------------------------------------------------------------------------
 
-// Four 32-bit limbs, least significant first.
-struct Wide {
-  std::array<uint32_t, 4> limb{};
-
-  void MulAdd(uint32_t factor, uint32_t addend) {
-    uint64_t carry = addend;
-    for (uint32_t& l : limb) {
-      const uint64_t v = uint64_t{l} * factor + carry;
-      l = static_cast<uint32_t>(v);
-      carry = v >> 32;
-    }
-  }
-  uint32_t DivMod(uint32_t divisor) {
-    uint64_t rest = 0;
-    for (int i = 3; i >= 0; --i) {
-      const uint64_t v = (rest << 32) | limb[static_cast<size_t>(i)];
-      limb[static_cast<size_t>(i)] = static_cast<uint32_t>(v / divisor);
-      rest = v % divisor;
-    }
-    return static_cast<uint32_t>(rest);
-  }
-  bool IsZero() const {
-    return std::all_of(limb.begin(), limb.end(), [](uint32_t l) { return l == 0; });
-  }
-  uint8_t Byte(int fromTop) const {  // of the 13 bytes, 0 the most significant
-    const int index = 12 - fromTop;
-    return static_cast<uint8_t>(limb[static_cast<size_t>(index / 4)] >> (8 * (index % 4)));
-  }
-  bool LessEqual(uint64_t v) const {
-    return limb[2] == 0 && limb[3] == 0 && ((uint64_t{limb[1]} << 32) | limb[0]) <= v;
-  }
-  uint64_t Low() const { return (uint64_t{limb[1]} << 32) | limb[0]; }
-};
-
 // The standard's 11-bit check sequence over the 102 bits.
-int32_t FrameCheck(const Wide& value) {
+int32_t FrameCheck(const IntgWideNumber& value) {
   constexpr int32_t kGenerator = 0x0F35;
   int32_t fcs = 0x07FF;
   const auto feed = [&](int32_t data, int bits) {
@@ -184,7 +151,7 @@ std::optional<std::string> Interpret(const std::array<int32_t, kCharacters>& pat
     a -= kCodewordARange;
     if (a >= kCodewordARange) return std::nullopt;
   }
-  Wide value;
+  IntgWideNumber value;
   value.MulAdd(0, a);
   for (int c = 1; c < kCharacters - 1; ++c) value.MulAdd(kCodes, codeword[static_cast<size_t>(c)]);
   value.MulAdd(kCodewordJRange, j);
@@ -196,7 +163,7 @@ std::optional<std::string> Interpret(const std::array<int32_t, kCharacters>& pat
   tracking[0] = static_cast<char>('0' + value.DivMod(10));
   std::string routing;
   if (!value.IsZero()) {
-    if (!value.LessEqual(kLargestRouting)) return std::nullopt;
+    if (!value.AtMost(kLargestRouting)) return std::nullopt;
     uint64_t r = value.Low();
     int digits = 5;
     if (r <= kFiveDigitRoutings) {

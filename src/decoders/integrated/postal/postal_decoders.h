@@ -14,6 +14,13 @@ void IntgDecodeKix(IntgPostalContext& ctx);
 void IntgDecodeJapanPost(IntgPostalContext& ctx);
 void IntgDecodeAustraliaPost(IntgPostalContext& ctx);
 void IntgDecodeIntelligentMail(IntgPostalContext& ctx);
+void IntgDecodeJ18(IntgPostalContext& ctx);
+// The 11/17-character four-state code, and Royal Mail Mailmark, which shares its characters.
+void IntgDecodeFourState11Or17(IntgPostalContext& ctx);
+void IntgDecodeMailmark(IntgPostalContext& ctx);
+void IntgDecodeFormatIdCode(IntgPostalContext& ctx);
+void IntgDecodeThreeBarCode(IntgPostalContext& ctx);
+void IntgDecodeInterleavedCode(IntgPostalContext& ctx);
 
 // 1 for a text of the Dutch postcode form, 2 for one of the fixed texts, else 0.
 int IntgValidateKix(std::string_view text);

@@ -22,6 +22,7 @@ constexpr int32_t kAustraliaPost = 8;
 constexpr int32_t kRm4scc = 0x200000;
 constexpr int32_t kKix = 0x200001;
 constexpr int32_t kIntelligentMail = static_cast<int32_t>(0x80000000U);
+constexpr int32_t kMailmark = 0x80000;
 
 // A four-state symbol as zint draws it: one letter a bar, F full, A ascender, D descender, T tracker.
 std::string Bars(int symbology, const std::string& data) {
@@ -133,6 +134,25 @@ TEST_F(Postal, ReadsIntelligentMailWithAnExtenderLost) {
     const auto got = Read(kIntelligentMail, Drawn(bars), angle);
     ASSERT_EQ(got.size(), 1U) << angle;
     EXPECT_EQ(got[0].data, "0123456709498765432101234567891");
+  }
+}
+
+TEST_F(Postal, ReadsMailmarkBarcodesCAndL) {
+  struct Case {
+    std::string data;
+    std::string text;
+    int32_t modifier;
+  };
+  for (const Case& c : std::vector<Case>{{"21B2254800659JW5O9QA6Y", "21B2254800659JW5O9QA6Y", 'E'},
+                                         {"11210012341234567AB19XY1A", "11210012341234567AB19XY1A ", 'F'},
+                                         {"4103842241656XY11", "4103842241656XY11     ", 'E'}}) {
+    const Artwork artwork = Encode({.symbology = BARCODE_MAILMARK, .data = c.data, .outputOptions = COMPLIANT_HEIGHT});
+    for (const double angle : {0.0, 180.0}) {
+      const auto got = Read(kMailmark, artwork, angle, 6);
+      ASSERT_EQ(got.size(), 1U) << c.data << " at " << angle;
+      EXPECT_EQ(got[0].data, c.text) << angle;
+      EXPECT_EQ(got[0].modifier, c.modifier);
+    }
   }
 }
 
