@@ -15,6 +15,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # -Wrestrict misfires inside GCC 12's std::string; -Wpsabi is about an ARM calling convention older than GCC 7.
   add_compile_options(-Wno-restrict -Wno-psabi)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Clang 19 flags GCC 12's own std::stable_sort, which calls a function that C++17 deprecated.
+  add_compile_options(-Wno-deprecated-declarations)
+endif()
 # A designated initialiser names the fields that matter; the rest keep their defaults.
 add_compile_options(-Wno-missing-field-initializers)
 
