@@ -13,7 +13,6 @@ namespace {
 constexpr int kElements = code39::kCharacterElements;
 constexpr int kPairs = kElements - 1;
 constexpr int kValues = static_cast<int>(code39::kAlphabet.size());
-constexpr int kCharacterEdges = kElements + 1;
 
 constexpr bool Wide(int value, int element) {
   return ((code39::kPatterns[value] >> (kElements - 1 - element)) & 1) != 0;
