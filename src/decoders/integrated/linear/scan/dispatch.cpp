@@ -11,6 +11,7 @@
 #include "decoders/integrated/linear/code93/code93.h"
 #include "decoders/integrated/linear/five_element/five_element.h"
 #include "decoders/integrated/linear/itf/itf.h"
+#include "decoders/integrated/linear/korea_post/korea_post.h"
 #include "decoders/integrated/linear/matrix25/matrix25.h"
 #include "decoders/integrated/linear/msi/msi.h"
 #include "decoders/integrated/linear/scan/candidates.h"
@@ -173,6 +174,7 @@ void IntgInstallLinearDecoders() {
   IntgInstallTelepen(IntgLinearScanners());
   IntgInstallX2(IntgLinearScanners());
   IntgInstallFiveElement(IntgLinearScanners());
+  IntgInstallKoreaPost(IntgLinearScanners());
 }
 
 }  // namespace kestro
