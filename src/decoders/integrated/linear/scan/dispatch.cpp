@@ -14,6 +14,7 @@
 #include "decoders/integrated/linear/korea_post/korea_post.h"
 #include "decoders/integrated/linear/matrix25/matrix25.h"
 #include "decoders/integrated/linear/msi/msi.h"
+#include "decoders/integrated/linear/pharmacode/pharmacode.h"
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
 #include "decoders/integrated/linear/telepen/telepen.h"
@@ -175,6 +176,7 @@ void IntgInstallLinearDecoders() {
   IntgInstallX2(IntgLinearScanners());
   IntgInstallFiveElement(IntgLinearScanners());
   IntgInstallKoreaPost(IntgLinearScanners());
+  IntgInstallPharmacode(IntgLinearScanners());
 }
 
 }  // namespace kestro
