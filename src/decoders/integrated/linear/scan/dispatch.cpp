@@ -10,6 +10,7 @@
 #include "decoders/integrated/linear/code39/finders.h"
 #include "decoders/integrated/linear/code93/code93.h"
 #include "decoders/integrated/linear/five_element/five_element.h"
+#include "decoders/integrated/linear/hex_bar/hex_bar.h"
 #include "decoders/integrated/linear/itf/itf.h"
 #include "decoders/integrated/linear/korea_post/korea_post.h"
 #include "decoders/integrated/linear/matrix25/matrix25.h"
@@ -177,6 +178,7 @@ void IntgInstallLinearDecoders() {
   IntgInstallFiveElement(IntgLinearScanners());
   IntgInstallKoreaPost(IntgLinearScanners());
   IntgInstallPharmacode(IntgLinearScanners());
+  IntgInstallHexBar(IntgLinearScanners());
 }
 
 }  // namespace kestro
