@@ -57,8 +57,6 @@ constexpr int kLeadSamples = 40;
 constexpr int kSamplesPerModule = 5;
 constexpr int kProfileMargin = 10;
 constexpr int kRangeStart = 40;
-constexpr int kMinContrast = 32;
-constexpr int kFirstEdge = 1;
 constexpr int kProbeGain = 5;
 constexpr float kProbeTolerance = 100.0f;
 
@@ -82,54 +80,41 @@ int StopAtEnds(IntgScanTracker& t, const IntgQueueEntry& entry, int, int k) {
 void ConfigureTracker(IntgXfState& s, IntgDecodeContext& ctx, int perColumn) {
   const Form& form = FormOf(s);
   IntgScanTracker& t = s.tracker;
-  t = IntgScanTracker{};
+  const IntgLineShape shape{1.0f / static_cast<float>(kSamplesPerModule * form.modules),
+                            kLeadSamples,
+                            form.sampleCount,
+                            kSamplesPerModule,
+                            form.sampleCount - kProfileMargin,
+                            kRangeStart,
+                            form.rangeCount,
+                            form.edges,
+                            form.modules,
+                            form.tolerance};
+  IntgConfigureLineTracker(t, ctx, shape);
   s.trackerBuffers.Attach(t);
-  t.ctx = &ctx;
   t.user = &s;
-  t.moduleFraction = 1.0f / static_cast<float>(form.modules);
-  t.stepFraction = 1.0f / static_cast<float>(kSamplesPerModule * form.modules);
-  t.modulesPerChar = form.modules;
-  t.edgesPerChar = form.edges;
-  t.leadSamples = kLeadSamples;
-  t.sampleCount = form.sampleCount;
-  t.profileLength = form.sampleCount - kProfileMargin;
-  t.samplesPerModule = kSamplesPerModule;
-  t.rangeStart = kRangeStart;
-  t.rangeStride = 2;
-  t.rangeCount = form.rangeCount;
-  t.tolerance = form.tolerance;
-  t.minContrast = kMinContrast;
-  t.defaultFirstEdge = kFirstEdge;
+  t.lastResortAllowed = false;
   t.decode = form.read;
   t.endSearch = s.fromStart ? kIntgFindLeftEnd : kIntgFindRightEnd;
   t.line = ctx.refined.cross;
-  IntgTrackLattice& lattice = t.lattice;
-  lattice.rows = kIntgXfRows;
-  lattice.columns = kIntgXfColumns;
-  lattice.maxPerColumn = perColumn;
-  lattice.cells = s.cells;
-  lattice.queue = s.queue;
-  lattice.columnCounts = s.columnCounts;
-  lattice.cell = ColumnPriority;
-  lattice.neighbourFilter = StopAtEnds;
-  lattice.keepEdgePoints = true;
+  IntgAttachLattice(t, {kIntgXfRows, kIntgXfColumns, s.cells, s.queue, s.columnCounts}, ColumnPriority, StopAtEnds);
+  t.lattice.maxPerColumn = perColumn;
 
+  // The probe samples a line and takes its range, no more.
   IntgScanTracker& p = s.probe;
-  p = IntgScanTracker{};
+  const IntgLineShape probe{1.0f / static_cast<float>(form.probeSamples),
+                            0,
+                            form.probeSamples,
+                            kSamplesPerModule,
+                            form.probeSamples - kProfileMargin,
+                            0,
+                            form.probeRangeCount,
+                            0,
+                            form.probeModules,
+                            kProbeTolerance};
+  IntgConfigureLineTracker(p, ctx, probe);
   s.probeBuffers.Attach(p);
-  p.ctx = &ctx;
-  p.stepFraction = 1.0f / static_cast<float>(form.probeSamples);
-  p.sampleCount = form.probeSamples;
-  p.profileLength = form.probeSamples - kProfileMargin;
   p.gain = kProbeGain;
-  p.samplesPerModule = kSamplesPerModule;
-  p.rangeStart = 0;
-  p.rangeStride = 2;
-  p.rangeCount = form.probeRangeCount;
-  p.modulesPerChar = form.probeModules;
-  p.tolerance = kProbeTolerance;
-  p.minContrast = kMinContrast;
-  p.defaultFirstEdge = kFirstEdge;
 }
 
 // ---- The end probe ----

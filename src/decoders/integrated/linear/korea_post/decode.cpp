@@ -75,6 +75,7 @@ void ConfigureTracker(IntgXcState& s, IntgDecodeContext& ctx, bool fromStart) {
   IntgConfigureLineTracker(t, ctx, kShape);
   s.trackerBuffers.Attach(t);
   t.user = &s;
+  t.lastResortAllowed = false;
   t.reset = IntgXcSetPart;
   t.defaultFirstEdge = kFirstEdge;
   if (fromStart) t.tolerance = kFirstReadTolerance;
