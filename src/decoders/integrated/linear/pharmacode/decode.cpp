@@ -242,8 +242,12 @@ bool IntgX1ReadLine(IntgX1State& s) {
 void IntgX1ClipPoint(IntgX1State& s, IntgPointF& point, int axis, float bound) {
   const float coordinate = axis == 0 ? point.x : point.y;
   const float component = axis == 0 ? s.step.x : s.step.y;
-  if (component == 0.0f) return;
-  const auto k = static_cast<int>((coordinate - bound) / component);
+  const float steps = (coordinate - bound) / component;
+  if (!(std::abs(steps) < static_cast<float>(kIntgX1MaxSamples))) {
+    s.samples = 0;  // the bound lies beyond any line this decoder samples: nothing is left of it
+    return;
+  }
+  const auto k = static_cast<int>(steps);
   point = TrackPointDifference(point, TrackPointScaled(s.step, static_cast<float>(k)));
   s.samples -= std::abs(k);
 }
