@@ -3,11 +3,13 @@
 // here from the code's digit table (wide elements 2 modules).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "decoders/integrated/linear/engine_reads.h"
 #include "decoders/integrated/linear/five_element/five_element.h"
+#include "decoders/integrated/linear/scan_line.h"
 #include "decoders/symbology/linear/check_digit.h"
 #include "decoders/symbology/linear/two_of_five.h"
 
@@ -19,18 +21,32 @@ using testing_linear::kEveryTurn;
 
 constexpr int32_t kXCode = 0;  // the 'X' codes have no code of their own; the sub-code tells them apart
 
-// Start: wide bar, space, wide bar, space; each digit five elements and a narrow space; stop: narrow bar, wide
-// space, wide bar.
-Artwork CoopSymbol(const std::string& digits) {
-  std::vector<double> widths{2, 1, 2, 1};
+// The digits with narrow elements of one module and wide of `wide`, each followed by a narrow space, between the
+// start and stop patterns; `before` and `after` (bar first) stand beside them, closer than a quiet zone when given.
+struct Drawing {
+  std::vector<double> start;
+  std::vector<double> stop;  // after the space that follows the last digit
+  const std::array<uint8_t, 10>& patterns;
+  double wide;
+};
+const Drawing kCoop{{2, 1, 2, 1}, {1, 2, 2}, two_of_five::kCoopPatterns, 2};
+const Drawing kChinaPost{{1, 1, 1, 1}, {2, 1, 1}, two_of_five::kPatterns, 2};
+
+Artwork Draw(const Drawing& code, const std::string& digits, const std::vector<double>& before = {},
+             const std::vector<double>& after = {}) {
+  std::vector<double> widths = before;
+  widths.insert(widths.end(), code.start.begin(), code.start.end());
   for (const char c : digits) {
-    const unsigned pattern = two_of_five::kCoopPatterns[static_cast<size_t>(c - '0')];
-    for (int i = 0; i < 5; ++i) widths.push_back(((pattern >> (4 - i)) & 1) != 0 ? 2 : 1);
+    const unsigned pattern = code.patterns[static_cast<size_t>(c - '0')];
+    for (int i = 0; i < 5; ++i) widths.push_back(((pattern >> (4 - i)) & 1) != 0 ? code.wide : 1);
     widths.push_back(1);
   }
-  widths.insert(widths.end(), {1, 2, 2});
+  widths.insert(widths.end(), code.stop.begin(), code.stop.end());
+  widths.insert(widths.end(), after.begin(), after.end());
   return DrawBars(widths, 24);
 }
+
+Artwork CoopSymbol(const std::string& digits) { return Draw(kCoop, digits); }
 
 std::string WithCheckDigit(const std::string& digits) {
   return digits +
@@ -118,6 +134,34 @@ TEST_F(ChinaPost25, NeitherCodeReadsAsTheOther) {
   const auto coop = got(CoopSymbol("1234567890"));
   ASSERT_EQ(coop.size(), 1U);
   EXPECT_EQ(coop[0].modifier, '5');
+}
+
+// Each wrapper alone on the centre row: the forward ones on an upright symbol, the backward ones on one turned round.
+TEST(FiveElementWrappers, EachFindsItsPatternAndTheSymbolReadsFromThere) {
+  testing_linear::ScanLineRig rig;
+  rig.request.x5Options = 0;
+  rig.request.x9Options = 0;
+  struct Case {
+    IntgScanWrapper wrapper;
+    const Drawing* code;
+    double angle;
+    std::string text;
+  };
+  const Case cases[] = {
+      {IntgScanX5StartForward, &kCoop, 0, "]X531415926"},      {IntgScanX5StopForward, &kCoop, 0, "]X531415926"},
+      {IntgScanX5StartBackward, &kCoop, 180, "]X531415926"},   {IntgScanX5StopBackward, &kCoop, 180, "]X531415926"},
+      {IntgScanX9StartForward, &kChinaPost, 0, "]X931415926"}, {IntgScanX9StopForward, &kChinaPost, 0, "]X931415926"},
+      {IntgScanX9StartBackward, &kChinaPost, 180, "]X931415926"},
+      {IntgScanX9StopBackward, &kChinaPost, 180, "]X931415926"},
+  };
+  for (const Case& c : cases) {
+    Image frame = Photograph(Draw(*c.code, "31415926"), {.moduleSize = 2.5, .angle = c.angle, .blur = 0.7});
+    EXPECT_EQ(rig.Scan(frame, IntgLineDirection::Horizontal, c.wrapper), std::vector<std::string>{c.text})
+        << &c - cases;
+  }
+  // A start wrapper does not take a stop pattern for its own.
+  Image upright = Photograph(Draw(kCoop, "31415926"), {.moduleSize = 2.5, .blur = 0.7});
+  EXPECT_TRUE(rig.Scan(upright, IntgLineDirection::Horizontal, IntgScanX5StartBackward).empty());
 }
 
 // A digit drawn straight into the tracker's edges: narrow 5 samples, wide 10, between two given spaces.

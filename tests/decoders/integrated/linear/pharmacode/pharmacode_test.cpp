@@ -2,64 +2,20 @@
 // one scan line of a frame of the independent encoder's symbol, with the settings words set by the test.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "decoders/integrated/core/image/image.h"
-#include "decoders/integrated/core/session/context.h"
-#include "decoders/integrated/core/session/report.h"
-#include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/pharmacode/pharmacode.h"
-#include "decoders/integrated/linear/scan/edge_window.h"
-#include "support/frames.h"
+#include "decoders/integrated/linear/scan_line.h"
 
 namespace kestro {
 namespace {
 
 class Pharmacode : public testing::Test {
  protected:
-  void SetUp() override {
-    IntgEngineInit();
-    settings().SetEngineDefaults();
-    settings()[IntgSetting::RegisterOnly] = 0;
-    ctx_.params = &request_;
-  }
-  void TearDown() override {
-    IntgGlobal().image = nullptr;
-    settings().SetEngineDefaults();
-  }
   static IntgSettings& settings() { return IntgEngineSettings(); }
-
-  // The wrapper on the frame's row or column through its centre, its crossings at the middle grey.
   std::vector<std::string> Scan(Image& frame, IntgLineDirection direction) {
-    std::span<uint8_t> pixels = frame.Pixels();
-    ctx_.image = IntgWholeImage(pixels.data(), kFrameWidth, kFrameHeight, kFrameWidth);
-    IntgGlobal().image = &ctx_.image;
-    ctx_.reported.clear();
-    ctx_.candidates.Clear();
-    ctx_.foundRegions.Clear();
-    const bool row = direction == IntgLineDirection::Horizontal;
-    const int length = row ? kFrameWidth : kFrameHeight;
-    const auto grey = [&](int i) { return row ? frame.At(i, kFrameHeight / 2) : frame.At(kFrameWidth / 2, i); };
-    std::vector<int16_t> entries(kIntgEdgeSentinels, kIntgEdgeSentinel);
-    entries.push_back(0);
-    bool dark = false;
-    for (int i = 0; i < length; ++i) {
-      if ((grey(i) < 125) != dark) {
-        dark = !dark;
-        entries.push_back(static_cast<int16_t>(i));
-      }
-    }
-    if ((entries.size() - kIntgEdgeSentinels) % 2 == 1) entries.push_back(static_cast<int16_t>(length - 1));
-    ctx_.line = {.origin = row ? Point{0, kFrameHeight / 2} : Point{kFrameWidth / 2, 0},
-                 .position = row ? kFrameHeight / 2 : kFrameWidth / 2,
-                 .direction = direction};
-    const auto crossings = static_cast<uint32_t>(entries.size() - kIntgEdgeSentinels - 1);
-    IntgScanX1(entries.data() + entries.size(), IntgEdgePairs(crossings), ctx_);
-    std::vector<std::string> texts;
-    for (const IntgReportedResult& r : ctx_.reported) texts.emplace_back(AsText(r.data));
-    return texts;
+    return rig_.Scan(frame, direction, IntgScanX1);
   }
 
   static Image Frame(const std::string& data, double angle = 0, double moduleSize = 2) {
@@ -67,8 +23,7 @@ class Pharmacode : public testing::Test {
                       {.moduleSize = moduleSize, .angle = angle, .blur = 0.7});
   }
 
-  IntgDecodeParams request_;
-  IntgDecodeContext ctx_;
+  testing_linear::ScanLineRig rig_;
 };
 
 TEST_F(Pharmacode, ReadsTheEncodersSymbols) {
