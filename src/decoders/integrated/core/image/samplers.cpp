@@ -70,7 +70,7 @@ const uint8_t* Row(const ImageDescriptor& image, int32_t y) {
 }
 
 // The floor of the bilinear value at (x, y) in 1/1024 pixel, which the caller keeps a pixel inside the image.
-int32_t Bilinear(const ImageDescriptor& image, int32_t x, int32_t y) {
+[[gnu::always_inline]] inline int32_t Bilinear(const ImageDescriptor& image, int32_t x, int32_t y) {
   const int32_t cx = x >> kIntgQ10Bits;
   const int32_t cy = y >> kIntgQ10Bits;
   const int32_t fx = x & kFraction;
@@ -84,18 +84,37 @@ int32_t Bilinear(const ImageDescriptor& image, int32_t x, int32_t y) {
   return ((p00 << 20) + ((fy * (p10 - p00) + fx * (p01 - p00)) << 10) + fy * (fx * (p11 - p10 - p01 + p00))) >> 20;
 }
 
+// On a whole row (phase 0) the column weights give only the row itself, so a line along a row reads one; at every
+// other phase all four rows count.
+constexpr bool OnlyPhaseZeroSkipsRows(const std::array<std::array<int32_t, 4>, 16>& column) {
+  if (column[0][0] != 0 || column[0][1] == 0 || column[0][2] != 0 || column[0][3] != 0) return false;
+  for (size_t phase = 1; phase < column.size(); ++phase) {
+    for (const int32_t w : column[phase]) {
+      if (w == 0) return false;
+    }
+  }
+  return true;
+}
+constexpr std::array<std::array<int32_t, 4>, 16> kColumnWeights = QuarterWeights(kCubicWeights);
+static_assert(OnlyPhaseZeroSkipsRows(kColumnWeights));
+
+// The four pixels p[0..3] of one row under the row weights, rounded to the 12 bits the row sums drop.
+[[gnu::always_inline]] inline int32_t RowTaps(const uint8_t* p, const std::array<int32_t, 4>& h) {
+  return (kRowWeightRound + h[0] * p[0] + h[1] * p[1] + h[2] * p[2] + h[3] * p[3]) >> 12;
+}
+
 // Grey x 256, clamped below at 0; the caller keeps the 4 x 4 neighbourhood inside the image.
-int32_t Bicubic(const ImageDescriptor& image, int32_t x, int32_t y) {
+[[gnu::always_inline]] inline int32_t Bicubic(const ImageDescriptor& image, int32_t x, int32_t y) {
   const int32_t cx = x >> kIntgQ10Bits;
   const int32_t cy = y >> kIntgQ10Bits;
-  const auto& h = kIntgCubicWeightsRow[(x >> kPhaseShift) & 15];
-  const auto& v = kIntgCubicWeightsColumn[(y >> kPhaseShift) & 15];
+  const auto& h = kCubicWeights[static_cast<size_t>((x >> kPhaseShift) & 15)];
+  const int rowPhase = (y >> kPhaseShift) & 15;
   int32_t sum = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (v[i] == 0) continue;  // on a whole row (phase 0) only the row itself counts: a line along a row reads one
-    const uint8_t* p = Row(image, cy - 1 + i) + cx - 1;
-    const int32_t r = kRowWeightRound + h[0] * p[0] + h[1] * p[1] + h[2] * p[2] + h[3] * p[3];
-    sum += v[i] * (r >> 12);
+  if (rowPhase == 0) {
+    sum = kColumnWeights[0][1] * RowTaps(Row(image, cy) + cx - 1, h);
+  } else {
+    const auto& v = kColumnWeights[static_cast<size_t>(rowPhase)];
+    for (int i = 0; i < 4; ++i) sum += v[i] * RowTaps(Row(image, cy - 1 + i) + cx - 1, h);
   }
   return sum < 0 ? 0 : sum >> kIntgQ10Bits;
 }
