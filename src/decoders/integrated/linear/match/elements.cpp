@@ -131,12 +131,47 @@ void PlainDistance(IntgMatchRecord& rec, const OrderedWidths& w, std::span<const
   rec.shift = 0;
 }
 
+// IntgElementDistance depends on the errors (reference less width) alone. This is it on errors that a uniform bar
+// growth has changed: shift is added to the errors of the elements of one colour and taken from the others.
+int32_t ShiftedErrorDistance(const OrderedWidths& errors, int colour, int32_t shift, int32_t enough) {
+  const int n = errors.n;
+  if (n == 0) return 0;
+  const auto error = [&](int j) { return j % 2 == colour ? errors.w[j] + shift : errors.w[j] - shift; };
+  int32_t carry = 0;
+  int32_t total = 0;
+  for (int j = 0; j + 1 < n; ++j) {
+    const int32_t e = error(j) + carry;
+    total += std::abs(e);
+    if (total >= enough) return total;
+    const int32_t d = error(j + 1);
+    if (SameSign(e, d)) {
+      carry = 0;
+    } else {
+      carry = std::abs(e) >= std::abs(d) ? -d : e;
+    }
+  }
+  return total + std::abs(error(n - 1) + carry);
+}
+
+// The narrowest element of each colour.
+std::array<int32_t, 2> NarrowestByColour(std::span<const int32_t> w, int n) {
+  std::array<int32_t, 2> narrowest{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
+  for (int i = 0; i < n; ++i)
+    narrowest[static_cast<size_t>(i % 2)] = std::min(narrowest[static_cast<size_t>(i % 2)], w[i]);
+  return narrowest;
+}
+
 void ShiftedDistance(IntgMatchRecord& rec, const OrderedWidths& e, int32_t s0, std::span<const int32_t> ref) {
   const int32_t mustBeat = rec.key;
-  rec.distance = IntgElementDistance(e.View(), ref, mustBeat) + std::abs(s0);
-  rec.shift = 0;
   const int n = e.n;
+  OrderedWidths errors;
+  errors.n = n;
+  for (int i = 0; i < n; ++i) errors.w[i] = ref[i] - e.w[i];
+  rec.distance = ShiftedErrorDistance(errors, 0, 0, mustBeat) + std::abs(s0);
+  rec.shift = 0;
   if (n <= 2) return;
+  const std::array<int32_t, 2> narrowWidth = NarrowestByColour(e.w, n);
+  const std::array<int32_t, 2> narrowRef = NarrowestByColour(ref, n);
   for (int j = 0; j < n; ++j) {
     const int32_t s = e.w[j] - ref[j];
     const int32_t cost = std::abs(s - s0);
@@ -144,28 +179,13 @@ void ShiftedDistance(IntgMatchRecord& rec, const OrderedWidths& e, int32_t s0, s
     if (s == 0 || cost > rec.distance || cost >= mustBeat) continue;
     // Nor is a distance summed past the point where the correction could no longer be taken.
     const int32_t enough = std::min(mustBeat, rec.distance - cost + 1);
-    // Every element of j's colour shrinks by s and every other grows by s, so that element j matches exactly.
-    std::array<int32_t, kIntgMostMatchElements> corrected{};
-    bool positive = true;
-    for (int i = 0; i < n; ++i) {
-      corrected[i] = (i % 2 == j % 2) ? e.w[i] - s : e.w[i] + s;
-      positive = positive && corrected[i] > 0;
-    }
-    const auto view = std::span<const int32_t>(corrected).first(static_cast<size_t>(n));
-    int32_t d = 0;
-    if (positive) {
-      d = IntgElementDistance(view, ref, enough);
-    } else {
-      // Correct the reference instead.
-      positive = true;
-      for (int i = 0; i < n && positive; ++i) {
-        corrected[i] = (i % 2 == j % 2) ? ref[i] + s : ref[i] - s;
-        positive = corrected[i] > 0;
-      }
-      if (!positive) continue;
-      d = IntgElementDistance(e.View(), view, enough);
-    }
-    const int32_t t = d + cost;
+    // Every element of j's colour shrinks by s and every other grows by s, so that element j matches exactly. When
+    // that leaves an element without width, the reference is corrected instead; the errors are the same either way.
+    const auto colour = static_cast<size_t>(j % 2);
+    const bool widthsPositive = narrowWidth[colour] - s > 0 && narrowWidth[1 - colour] + s > 0;
+    const bool refPositive = narrowRef[colour] + s > 0 && narrowRef[1 - colour] - s > 0;
+    if (!widthsPositive && !refPositive) continue;
+    const int32_t t = ShiftedErrorDistance(errors, j % 2, s, enough) + cost;
     if (t <= rec.distance) {
       rec.distance = t;
       rec.shift = s;
