@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "decoders/integrated/core/math/lines.h"
 #include "decoders/integrated/core/session/context.h"
 #include "decoders/integrated/core/session/quad.h"
 #include "decoders/integrated/core/session/report.h"
@@ -27,15 +26,10 @@ constexpr int kLocateColumns = 5;
 constexpr int kLocateStartColumn = 1;
 constexpr int kLocateSelectorColumn = 2;
 constexpr int kLocateIndicatorColumn = 3;
-constexpr int kLocateRowBudget = kIntgCode128Rows;
-constexpr int kFewestIndicatorRows = 7;  // rows with an indicator, and samples of the row fit
-constexpr int kSmoothingWindow = 5;
+constexpr int kLocateRowBudget = kIntgCodablockTrackerRows;
 constexpr int kPositionOffset = 2;
-constexpr float kFlattestSlope = 0.025f;  // symbol rows per tracker row: at most 40 tracker rows a symbol row
-constexpr float kSteepestSlope = 0.55f;   // at least about 2
 
 // A symbol row is read with start A as column 0, the border.
-constexpr int kRowBudget = 10;
 constexpr int kRowSelectorColumn = 1;
 constexpr int kRowIndicatorColumn = 2;
 constexpr int kRowFirstDataColumn = 3;
@@ -45,8 +39,6 @@ constexpr int kRowNumberBase = 42;          // a later row's indicator: its numb
 constexpr int kSetCIndicators = 86;
 constexpr int kLastSymbolRow = kIntgCodablockFRows - 1;
 
-constexpr float kSearchStep = 5.0f;            // pixels across the rows per step of a row search
-constexpr float kSearchStepsPerPixel = 0.25f;  // of the row step's length
 constexpr float kStopCellStretch = 13.0f / 11;
 constexpr int kCellsBeforeIndicator = 2;  // start A and the selector
 constexpr int32_t kDetailsKind = 20;
@@ -69,18 +61,6 @@ int StartOfSelector(int selector) {
     default:
       return code128::kStartA;
   }
-}
-
-int WrapRow(int row) { return ((row % kIntgCode128Rows) + kIntgCode128Rows) % kIntgCode128Rows; }
-
-// The line one character before the given one.
-IntgLineF CharacterBefore(const IntgLineF& line) {
-  return {TrackPointDifference(TrackPointScaled(line.start, 2.0f), line.end), line.start};
-}
-
-IntgPointF Unit(IntgPointF v) {
-  const float length = TrackLength(v);
-  return length > 0 ? TrackPointScaled(v, 1.0f / length) : IntgPointF{};
 }
 
 Point Rounded(IntgPointF p) { return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))}; }
@@ -109,7 +89,7 @@ int SelectorsBeforeIndicators(IntgCode128State& s) {
     if (!Recorded(indicator)) continue;
     if (indicator.fromRow != row || indicator.fromCol != kLocateSelectorColumn) {
       IntgTrackerFromCell(t, indicator);
-      t.line = CharacterBefore(indicator.line);
+      t.line = IntgCodablockCharacterBefore(indicator.line);
       t.endSearch = kIntgFindRightEnd;
       const int value = IntgTrackerDecode(t);
       if (!IsSelector(value)) {
@@ -130,105 +110,47 @@ int SelectorsBeforeIndicators(IntgCode128State& s) {
 // nor an indicator, or else across the widest jump between the indicators of neighbouring rows.
 void FindRing(IntgCode128State& s) {
   const IntgTrackLattice& lattice = s.Lattice();
-  Rows& rows = s.codablock;
+  IntgCodablockStack& stack = s.codablock.stack;
   for (int row = 0; row < kIntgCode128Rows; ++row) {
     if (!Recorded(lattice.At(row, kLocateStartColumn)) && Recorded(lattice.At(row, kLocateSelectorColumn)) &&
         !Recorded(lattice.At(row, kLocateIndicatorColumn))) {
-      rows.firstTrackerRow = row;
-      rows.lastTrackerRow = WrapRow(row - 1);
+      stack.firstTrackerRow = row;
+      stack.lastTrackerRow = IntgCodablockWrapRow(row - 1);
       return;
     }
   }
-  std::array<int, kIntgCode128Rows> withIndicator{};
-  int n = 0;
-  for (int row = 0; row < kIntgCode128Rows; ++row) {
-    if (Recorded(lattice.At(row, kLocateIndicatorColumn))) withIndicator[static_cast<size_t>(n++)] = row;
-  }
-  float widest = -1;
-  for (int i = 0; i < n; ++i) {
-    const int a = withIndicator[static_cast<size_t>(i)];
-    const int b = withIndicator[static_cast<size_t>((i + 1) % n)];
-    const IntgPointF jump = TrackPointDifference(lattice.At(b, kLocateIndicatorColumn).line.start,
-                                                 lattice.At(a, kLocateIndicatorColumn).line.start);
-    const float distance2 = jump.x * jump.x + jump.y * jump.y;
-    if (distance2 > widest) {
-      widest = distance2;
-      rows.firstTrackerRow = b;
-      rows.lastTrackerRow = a;
-    }
-  }
+  IntgCodablockRingByWidestGap(lattice, kLocateIndicatorColumn, stack);
 }
 
-// The most frequent of a few sorted numbers; of equally frequent ones the smallest.
-int MostFrequent(std::array<int32_t, kSmoothingWindow> v) {
-  std::sort(v.begin(), v.end());
-  int best = v[0], bestRun = 0;
-  for (size_t i = 0; i < v.size();) {
-    size_t j = i;
-    while (j < v.size() && v[j] == v[i]) ++j;
-    if (static_cast<int>(j - i) > bestRun) {
-      bestRun = static_cast<int>(j - i);
-      best = v[i];
-    }
-    i = j;
-  }
-  return best;
-}
-
-// Fits symbol row numbers to tracker rows over the indicators read in the ring; false when too few were read or
-// the rows come out too thin or too thick.
+// Row numbers from the indicators read in the ring, against their tracker rows; the first row's count as 0.
 bool FitRows(IntgCode128State& s) {
   const IntgTrackLattice& lattice = s.Lattice();
-  Rows& rows = s.codablock;
+  IntgCodablockStack& stack = s.codablock.stack;
   std::array<int32_t, kIntgCode128Rows> positions{};
   std::array<int32_t, kIntgCode128Rows> numbers{};
-  int n = 0;
-  const int span = WrapRow(rows.lastTrackerRow - rows.firstTrackerRow);
+  size_t n = 0;
+  const int span = IntgCodablockWrapRow(stack.lastTrackerRow - stack.firstTrackerRow);
   for (int offset = 0; offset <= span; ++offset) {
-    const int row = WrapRow(rows.firstTrackerRow + offset);
+    const int row = IntgCodablockWrapRow(stack.firstTrackerRow + offset);
     const IntgTrackCell& indicator = lattice.At(row, kLocateIndicatorColumn);
     const IntgTrackCell& selector = lattice.At(row, kLocateSelectorColumn);
     if (!Recorded(indicator) || !Recorded(selector)) continue;
     const int number = IntgCodablockRowIndicator(selector.value, indicator.value);
     if (number < 0) continue;
-    positions[static_cast<size_t>(n)] = offset + kPositionOffset;
-    numbers[static_cast<size_t>(n++)] = number - kRowNumberBase;
+    positions[n] = offset + kPositionOffset;
+    numbers[n++] = number - kRowNumberBase;
   }
-  if (n < kFewestIndicatorRows) return false;
-  // A misread indicator gives way to its neighbours' majority.
-  for (int i = 0; i + kSmoothingWindow <= n; ++i) {
-    std::array<int32_t, kSmoothingWindow> window{};
-    std::copy_n(numbers.begin() + i, kSmoothingWindow, window.begin());
-    numbers[static_cast<size_t>(i)] = MostFrequent(window);
-  }
-  for (int i = 0; i < n; ++i) numbers[static_cast<size_t>(i)] = std::max(numbers[static_cast<size_t>(i)], 0);
-  const int fitted = n - (kSmoothingWindow - 1);
-  const auto fit = IntgLeastSquaresLine(positions.data(), numbers.data(), fitted);
-  if (!fit || std::abs(fit->slope) < kFlattestSlope || std::abs(fit->slope) >= kSteepestSlope) return false;
-  rows.slope = fit->slope;
-  rows.intercept = fit->intercept;
-  const float far = fit->slope * static_cast<float>(positions[static_cast<size_t>(fitted - 1)]);
-  const bool rising = fit->slope > 0;
-  rows.lowestRow = static_cast<int>(fit->intercept - 0.5f + (rising ? 0 : far));
-  rows.highestRow = static_cast<int>(fit->intercept + 0.5f + (rising ? far : 0));
-  rows.lowestRow = std::clamp(rows.lowestRow, 0, kLastSymbolRow);
-  rows.highestRow = std::clamp(rows.highestRow, 0, kLastSymbolRow);
-  return true;
+  constexpr auto settle = [](int32_t number) { return std::max(number, 0); };
+  return IntgCodablockFitRows(std::span(positions).first(n), std::span(numbers).first(n), settle, kLastSymbolRow,
+                              stack);
 }
 
 void PlanRows(IntgCode128State& s) {
-  Rows& rows = s.codablock;
+  IntgCodablockFRows& rows = s.codablock;
   IntgScanTracker& t = s.tracker;
-  const float trackerRows = std::abs(1.0f / rows.slope);
-  rows.searchRadius = (static_cast<int>(trackerRows + 0.5f) + 1) / 2;
-  rows.rowStep = TrackPointScaled(t.lattice.rowStep.start, trackerRows);
-  for (int r = 0; r < kIntgCodablockFRows; ++r) {
-    const int k = static_cast<int>((static_cast<float>(r) - rows.intercept) / rows.slope + 0.5f);
-    rows.expectedTrackerRow[static_cast<size_t>(r)] =
-        k >= 0 && k < kIntgCode128Rows ? WrapRow(rows.firstTrackerRow + k) : -1;
-  }
+  IntgCodablockPlanRows(t.lattice.rowStep.start, s.ctx->quad, rows.stack);
   for (int row = 0; row < kIntgCode128Rows; ++row) {
-    Rows::TrackerRow& stored = rows.trackerRows[static_cast<size_t>(row)];
+    IntgCodablockStack::TrackerRow& stored = rows.stack.trackerRows[static_cast<size_t>(row)];
     const IntgTrackCell& indicator = t.lattice.At(row, kLocateIndicatorColumn);
     const IntgTrackCell& selector = t.lattice.At(row, kLocateSelectorColumn);
     stored.hasIndicator = Recorded(indicator);
@@ -238,20 +160,16 @@ void PlanRows(IntgCode128State& s) {
   for (Rows::Row& row : rows.rows) row.decoded = false;
   rows.rowLength = -1;
   rows.rowCount = -1;
-  // The trackers of one symbol row spread over the row's height, from quad corner 1.
-  CandidateQuad& quad = s.ctx->quad;
-  rows.savedCorner = quad[0];
-  quad[0] = quad[1] + Rounded(rows.rowStep);
 
   t.lattice.columns = kIntgCode128Columns;
-  t.lattice.maxPerColumn = kRowBudget;
+  t.lattice.maxPerColumn = kIntgCodablockRowBudget;
   s.initialColumn = kIntgCode128FirstColumn;
   s.codablockMode = true;
 }
 
 bool Locate(IntgCode128State& s) {
   FollowStart(s);
-  if (SelectorsBeforeIndicators(s) < kFewestIndicatorRows) return false;
+  if (SelectorsBeforeIndicators(s) < kIntgCodablockFewestSamples) return false;
   FindRing(s);
   if (!FitRows(s)) return false;
   PlanRows(s);
@@ -260,56 +178,19 @@ bool Locate(IntgCode128State& s) {
 
 // ---- Reading the rows ----
 
-bool StoredIndicatorFits(const Rows::TrackerRow& stored, int row) {
-  return stored.hasIndicator &&
-         IntgCodablockIndicatorFits(IntgCodablockRowIndicator(stored.selector, stored.cell.value), row);
-}
-
-// The tracker rows nearest the one where symbol row r is expected, nearest first, whose indicator fits r.
 IntgCodablockRowRead ReadRowNearExpected(IntgCode128State& s, int r) {
-  Rows& rows = s.codablock;
-  const int expected = rows.expectedTrackerRow[static_cast<size_t>(r)];
-  if (expected < 0) return IntgCodablockRowRead::Missed;
-  for (int d = 0; d < std::max(rows.searchRadius, 1); ++d) {
-    for (const int sign : {-1, 1}) {
-      if (d == 0 && sign > 0) continue;
-      const Rows::TrackerRow& stored = rows.trackerRows[static_cast<size_t>(WrapRow(expected + sign * d))];
-      if (!StoredIndicatorFits(stored, r)) continue;
-      IntgTrackerFromCell(s.tracker, stored.cell);
-      s.tracker.lastValue = stored.cell.value;
-      const IntgCodablockRowRead read = IntgCodablockDecodeRow(s, r);
-      if (read != IntgCodablockRowRead::Missed) return read;
+  IntgCodablockRowRead read = IntgCodablockRowRead::Missed;
+  IntgCodablockVisitNear(s.codablock.stack, r, [&](const IntgCodablockStack::TrackerRow& stored) {
+    if (!stored.hasIndicator ||
+        !IntgCodablockIndicatorFits(IntgCodablockRowIndicator(stored.selector, stored.cell.value), r)) {
+      return false;
     }
-  }
-  return IntgCodablockRowRead::Missed;
-}
-
-// The rows of column col that hold value bound their largest cyclic gap: the rows after and before it, the one
-// towards higher symbol row numbers first.
-std::array<IntgTrackCell, 2> BoundingCells(IntgCode128State& s, int col, int value) {
-  const IntgTrackLattice& lattice = s.Lattice();
-  std::array<int, kIntgCode128Rows> holding{};
-  int n = 0;
-  for (int row = 0; row < kIntgCode128Rows; ++row) {
-    const IntgTrackCell& cell = lattice.At(row, col);
-    if (Recorded(cell) && cell.value == value) holding[static_cast<size_t>(n++)] = row;
-  }
-  if (n == 0) return {};
-  int after = holding[0], before = holding[static_cast<size_t>(n - 1)];
-  int widest = -1;
-  for (int i = 0; i < n; ++i) {
-    const int a = holding[static_cast<size_t>(i)];
-    const int b = holding[static_cast<size_t>((i + 1) % n)];
-    const int gap = WrapRow(b - a - 1);
-    if (gap > widest) {
-      widest = gap;
-      after = b;
-      before = a;
-    }
-  }
-  const IntgTrackCell& first = lattice.At(after, col);
-  const IntgTrackCell& last = lattice.At(before, col);
-  return s.codablock.slope > 0 ? std::array{last, first} : std::array{first, last};
+    IntgTrackerFromCell(s.tracker, stored.cell);
+    s.tracker.lastValue = stored.cell.value;
+    read = IntgCodablockDecodeRow(s, r);
+    return read != IntgCodablockRowRead::Missed;
+  });
+  return read;
 }
 
 void StoreRow(IntgCode128State& s, int r, int indicatorNumber) {
@@ -322,8 +203,9 @@ void StoreRow(IntgCode128State& s, int r, int indicatorNumber) {
   }
   row.selector = rows.expectedSelector;
   row.indicator = rows.expectedIndicator;
-  row.indicatorCells = BoundingCells(s, kRowIndicatorColumn, rows.expectedIndicator);
-  row.stopCells = BoundingCells(s, s.endColumn, code128::kStop);
+  const bool rising = rows.stack.Rising();
+  row.indicatorCells = IntgCodablockBoundingCells(s.Lattice(), kRowIndicatorColumn, rows.expectedIndicator, rising);
+  row.stopCells = IntgCodablockBoundingCells(s.Lattice(), s.endColumn, code128::kStop, rising);
   row.decoded = true;
 }
 
@@ -331,20 +213,11 @@ void StoreRow(IntgCode128State& s, int r, int indicatorNumber) {
 IntgCodablockRowRead SearchFrom(IntgCode128State& s, int fromRow, int targetRow) {
   Rows& rows = s.codablock;
   IntgScanTracker& t = s.tracker;
-  const auto& cells = rows.rows[static_cast<size_t>(fromRow)].indicatorCells;
-  const IntgPointF startStep =
-      TrackPointScaled(Unit(TrackPointDifference(cells[1].line.start, cells[0].line.start)), kSearchStep);
-  const IntgPointF endStep =
-      TrackPointScaled(Unit(TrackPointDifference(cells[1].line.end, cells[0].line.end)), kSearchStep);
-  const bool upwards = fromRow < targetRow;
-  const IntgTrackCell& from = upwards ? cells[0] : cells[1];
-  const float sign = upwards ? -1.0f : 1.0f;
-  const int steps = static_cast<int>(kSearchStepsPerPixel * TrackLength(rows.rowStep));
-  for (int i = 1; i <= steps; ++i) {
-    IntgTrackerFromCell(t, from);
-    const float k = sign * static_cast<float>(i);
-    t.line = {TrackPointSum(from.line.start, TrackPointScaled(startStep, k)),
-              TrackPointSum(from.line.end, TrackPointScaled(endStep, k))};
+  const IntgCodablockSearch search(rows.rows[static_cast<size_t>(fromRow)].indicatorCells, fromRow < targetRow,
+                                   rows.stack.rowStep);
+  for (int i = 1; i <= search.Steps(); ++i) {
+    IntgTrackerFromCell(t, search.From());
+    t.line = search.Line(i);
     t.endSearch = kIntgFindLeftEnd | kIntgFindRightEnd;
     const int value = IntgTrackerDecode(t);
     if (value < 0) continue;
@@ -361,7 +234,7 @@ IntgCodablockRowRead SearchFrom(IntgCode128State& s, int fromRow, int targetRow)
 // Missed when a row stays missing.
 IntgCodablockRowRead ReadRows(IntgCode128State& s) {
   Rows& rows = s.codablock;
-  for (int r = rows.lowestRow; r <= rows.highestRow; ++r) {
+  for (int r = rows.stack.lowestRow; r <= rows.stack.highestRow; ++r) {
     const IntgCodablockRowRead read = ReadRowNearExpected(s, r);
     if (read == IntgCodablockRowRead::SymbolCut) return read;
   }
@@ -489,7 +362,7 @@ IntgCodablockRowRead IntgCodablockDecodeRow(IntgCode128State& s, int row) {
   Rows& rows = s.codablock;
   IntgScanTracker& t = s.tracker;
   rows.expectedIndicator = t.lastValue;
-  t.line = CharacterBefore(t.line);
+  t.line = IntgCodablockCharacterBefore(t.line);
   t.endSearch = kIntgFindRightEnd;
   const int selector = IntgTrackerDecode(t);
   if (!IsSelector(selector)) return IntgCodablockRowRead::Missed;

@@ -10,8 +10,8 @@
 #include "decoders/integrated/core/track/lattice.h"
 #include "decoders/integrated/core/track/tracker.h"
 #include "decoders/integrated/core/track/tracker_buffers.h"
+#include "decoders/integrated/linear/codablock/rows.h"
 #include "decoders/symbology/linear/code128.h"
-#include "imaging/geometry.h"
 
 namespace kestro {
 
@@ -52,7 +52,7 @@ inline constexpr int kIntgCode128ShortCheckColumn = 5;  // four digit pairs, the
 inline constexpr int kIntgCode128NoEnd = -1;
 
 // A stack of Codablock F rows: at most 44 of at most 62 values, each value up to two digits.
-inline constexpr int kIntgCodablockFRows = 44;
+inline constexpr int kIntgCodablockFRows = kIntgCodablockMostRows;
 inline constexpr int kIntgCodablockFRowValues = 62;
 
 // A text: "]C" or "]O", the modifier, then the data bytes. Texts can hold byte 0, so the length is carried.
@@ -73,26 +73,7 @@ struct IntgCode128Text {
 
 // What the rows of a Codablock F stack leave while they are located and read, one symbol row at a time.
 struct IntgCodablockFRows {
-  // Where the stack lies in the ring of tracker rows of the locating pass.
-  int firstTrackerRow = -1;
-  int lastTrackerRow = -1;
-  // The fitted map from tracker rows to symbol rows.
-  float slope = 0;
-  float intercept = 0;
-  int searchRadius = 0;
-  int lowestRow = 0;
-  int highestRow = 0;
-  IntgPointF rowStep;  // from one symbol row to the next, pixels
-  std::array<int, kIntgCodablockFRows> expectedTrackerRow{};
-  Point savedCorner;  // quad corner 0 before the rows moved it
-
-  // Per tracker row of the locating pass: its row indicator cell and the code set selector before it.
-  struct TrackerRow {
-    bool hasIndicator = false;
-    IntgTrackCell cell;  // the indicator
-    int selector = -1;
-  };
-  std::array<TrackerRow, kIntgCode128Rows> trackerRows{};
+  IntgCodablockStack stack;
 
   // What the row being read must show in its second and third column.
   int expectedSelector = -1;
