@@ -96,6 +96,32 @@ class IntgCodablockSearch {
   int steps_ = 0;
 };
 
+enum class IntgCodablockRowRead { Decoded = 1, Missed = 0, SymbolCut = -1 };
+
+// The rows that were not read where the fit expected them: a missing first row is searched for downwards from the
+// lowest decoded row (up to lastRow), then every missing row up to the row count from the row below it. Missed as
+// soon as one stays missing. decoded(r) says whether row r is read, search(from, to) searches and reads row to,
+// rowCount() is the count that the first row gave.
+template <typename Decoded, typename Search, typename RowCount>
+IntgCodablockRowRead IntgCodablockSearchMissingRows(int lastRow, Decoded decoded, Search search, RowCount rowCount) {
+  if (!decoded(0)) {
+    int first = 1;
+    while (first <= lastRow && !decoded(first)) ++first;
+    if (first > lastRow) return IntgCodablockRowRead::Missed;
+    for (int r = first; r >= 1; --r) {
+      const IntgCodablockRowRead read = search(r, r - 1);
+      if (read != IntgCodablockRowRead::Decoded) return read;
+    }
+  }
+  if (rowCount() > lastRow + 1) return IntgCodablockRowRead::Missed;
+  for (int r = 1; r < rowCount(); ++r) {
+    if (decoded(r)) continue;
+    const IntgCodablockRowRead read = search(r - 1, r);
+    if (read != IntgCodablockRowRead::Decoded) return read;
+  }
+  return IntgCodablockRowRead::Decoded;
+}
+
 // The line one character before the given one.
 IntgLineF IntgCodablockCharacterBefore(const IntgLineF& line);
 

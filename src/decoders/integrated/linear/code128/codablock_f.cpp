@@ -238,23 +238,9 @@ IntgCodablockRowRead ReadRows(IntgCode128State& s) {
     const IntgCodablockRowRead read = ReadRowNearExpected(s, r);
     if (read == IntgCodablockRowRead::SymbolCut) return read;
   }
-  const auto decoded = [&](int r) { return rows.rows[static_cast<size_t>(r)].decoded; };
-  if (!decoded(0)) {
-    int first = 1;
-    while (first <= kLastSymbolRow && !decoded(first)) ++first;
-    if (first > kLastSymbolRow) return IntgCodablockRowRead::Missed;
-    for (int r = first; r >= 1; --r) {
-      const IntgCodablockRowRead read = SearchFrom(s, r, r - 1);
-      if (read != IntgCodablockRowRead::Decoded) return read;
-    }
-  }
-  if (rows.rowCount > kIntgCodablockFRows) return IntgCodablockRowRead::Missed;
-  for (int r = 1; r < rows.rowCount; ++r) {
-    if (decoded(r)) continue;
-    const IntgCodablockRowRead read = SearchFrom(s, r - 1, r);
-    if (read != IntgCodablockRowRead::Decoded) return read;
-  }
-  return IntgCodablockRowRead::Decoded;
+  return IntgCodablockSearchMissingRows(
+      kLastSymbolRow, [&](int r) { return rows.rows[static_cast<size_t>(r)].decoded; },
+      [&](int from, int to) { return SearchFrom(s, from, to); }, [&] { return rows.rowCount; });
 }
 
 // ---- The message ----

@@ -59,7 +59,6 @@ enum class IntgCodablockOutcome {
 // Reads the stack whose first row's start A the tracker has just read.
 IntgCodablockOutcome IntgDecodeCodablockF(IntgCode128State& s);
 
-enum class IntgCodablockRowRead { Decoded = 1, Missed = 0, SymbolCut = -1 };
 // The tracker stands on the row indicator of a row that may be symbol row `row`.
 IntgCodablockRowRead IntgCodablockDecodeRow(IntgCode128State& s, int row);
 // Steps from the stored row fromRow towards targetRow until the target is read; false when it gave up.

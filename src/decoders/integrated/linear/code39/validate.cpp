@@ -62,11 +62,18 @@ void ValidateRow(IntgCode39State& s, int row, int endCol) {
   size_t count = 0;
   int r = row, c = endCol;
   bool reached = false;
+  // A row of a Codablock A stack shows its indicator at both ends, inside its stars.
+  const int secondIndicator = endCol + (s.backward ? 1 : -1);
+  const int expectedStart = s.codablockRowMode ? s.codablock.expectedIndicator : s.expectedEnd;
   for (int steps = 0; steps < kIntgCode39Rows * kIntgCode39Columns; ++steps) {
     IntgTrackCell& cell = lattice.At(r, c);
     if (!Recorded(cell)) break;
+    if (s.codablockRowMode && (c == s.startColumn || c == secondIndicator) &&
+        cell.value != s.codablock.expectedIndicator) {
+      break;
+    }
     if (c == s.startColumn) {
-      reached = cell.value == s.expectedEnd;
+      reached = cell.value == expectedStart;
       if (reached) {
         if (cell.state != kIntgCellMarked && count < marked.size()) marked[count++] = &cell;
         cell.state = kIntgCellMarked;
@@ -124,7 +131,8 @@ bool ColumnsAgree(IntgCode39State& s) {
 
 // From the start column towards the end over decided columns only, to the stop; kIntgCode39NoEnd when it is not met.
 int FindStopColumn(IntgCode39State& s) {
-  if (s.Result(s.startColumn).value != s.expectedEnd) return kIntgCode39NoEnd;
+  const int expectedStart = s.codablockRowMode ? s.codablock.expectedIndicator : s.expectedEnd;
+  if (s.Result(s.startColumn).value != expectedStart) return kIntgCode39NoEnd;
   const int step = s.backward ? -1 : 1;
   for (int col = s.startColumn + step; col >= kIntgCode39FirstColumn && col <= LastInnerColumn(s); col += step) {
     const IntgTrackCell& result = s.Result(col);
@@ -186,10 +194,13 @@ bool MarginsAreLight(IntgCode39State& s) {
   const int left = std::min(s.startColumn, s.endColumn);
   const int right = std::max(s.startColumn, s.endColumn);
   constexpr int kLeftEnd = 1, kRightEnd = 0;
-  return IntgScanProfileEdges(s.tracker, s.cells, kLeftEnd, left, kIntgCode39Rows, kIntgCode39Columns, s.expectedEnd,
-                              kMarginSamples, allowance != 0) &&
-         IntgScanProfileEdges(s.tracker, s.cells, kRightEnd, right, kIntgCode39Rows, kIntgCode39Columns, s.expectedEnd,
-                              kMarginSamples, allowance != 0);
+  const auto light = [&](int mode, int col) {
+    return IntgScanProfileEdges(s.tracker, s.cells, mode, col, kIntgCode39Rows, kIntgCode39Columns, s.expectedEnd,
+                                kMarginSamples, allowance != 0);
+  };
+  // A row of a stack starts at its indicator, with its star and no margin before it: only its far end has one.
+  if (s.codablockRowMode) return s.backward ? light(kLeftEnd, left) : light(kRightEnd, right);
+  return light(kLeftEnd, left) && light(kRightEnd, right);
 }
 
 // The data between the two end characters, in message order.
@@ -388,9 +399,12 @@ bool IntgCode39ValidateRows(IntgCode39State& s) {
   if (!skipFarQuiet && !FarQuietZone(s, stop)) return false;
   s.endColumn = stop;
   if (!MarginsAreLight(s)) return false;
+  if (s.codablockRowMode) return true;  // one row of a stack: the stack is checked once all rows are read
+  const bool codablock = !s.variant && s.Option(code39_option::kCodablockBit);
+  if (codablock && IntgCodablockAOneRow(s)) return true;
   if (s.CheckInUse() && !CheckCharacterFits(s)) return false;
   if (!IntgCode39AssembleText(s)) return false;
-  if (!s.variant && s.Option(code39_option::kCodablockBit)) {
+  if (codablock) {
     const int first = DataValue(s, 0);
     constexpr int kRowIndicatorL = 21;
     if (first != kRowIndicatorL && first == DataValue(s, DataLength(s) - 1)) {
