@@ -6,13 +6,22 @@
 namespace kestro {
 namespace {
 
-// The widths of a run in its reading order.
+// The widths of a run in its reading order, and the narrowest of each colour.
 struct OrderedWidths {
   std::array<int32_t, kIntgMostMatchElements> w{};
   int n = 0;
+  std::array<int32_t, 2> narrowest{};
 
   std::span<const int32_t> View() const { return std::span(w).first(static_cast<size_t>(n)); }
 };
+
+// The narrowest element of each colour.
+std::array<int32_t, 2> NarrowestByColour(std::span<const int32_t> w, int n) {
+  std::array<int32_t, 2> narrowest{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
+  for (int i = 0; i < n; ++i)
+    narrowest[static_cast<size_t>(i % 2)] = std::min(narrowest[static_cast<size_t>(i % 2)], w[i]);
+  return narrowest;
+}
 
 std::optional<OrderedWidths> InReadingOrder(const IntgElementRun& run) {
   const auto& e = run.elements;
@@ -20,6 +29,7 @@ std::optional<OrderedWidths> InReadingOrder(const IntgElementRun& run) {
   OrderedWidths out;
   out.n = static_cast<int>(e.size());
   for (int j = 0; j < out.n; ++j) out.w[j] = e[run.Forward() ? j : out.n - 1 - j].width;
+  out.narrowest = NarrowestByColour(out.w, out.n);
   return out;
 }
 
@@ -136,29 +146,23 @@ void PlainDistance(IntgMatchRecord& rec, const OrderedWidths& w, std::span<const
 int32_t ShiftedErrorDistance(const OrderedWidths& errors, int colour, int32_t shift, int32_t enough) {
   const int n = errors.n;
   if (n == 0) return 0;
-  const auto error = [&](int j) { return j % 2 == colour ? errors.w[j] + shift : errors.w[j] - shift; };
+  const std::array<int32_t, 2> shifts{colour == 0 ? shift : -shift, colour == 0 ? -shift : shift};  // even, odd
   int32_t carry = 0;
   int32_t total = 0;
+  int32_t current = errors.w[0] + shifts[0];
   for (int j = 0; j + 1 < n; ++j) {
-    const int32_t e = error(j) + carry;
+    const int32_t e = current + carry;
     total += std::abs(e);
     if (total >= enough) return total;
-    const int32_t d = error(j + 1);
+    const int32_t d = errors.w[j + 1] + shifts[static_cast<size_t>((j + 1) & 1)];
     if (SameSign(e, d)) {
       carry = 0;
     } else {
       carry = std::abs(e) >= std::abs(d) ? -d : e;
     }
+    current = d;
   }
-  return total + std::abs(error(n - 1) + carry);
-}
-
-// The narrowest element of each colour.
-std::array<int32_t, 2> NarrowestByColour(std::span<const int32_t> w, int n) {
-  std::array<int32_t, 2> narrowest{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
-  for (int i = 0; i < n; ++i)
-    narrowest[static_cast<size_t>(i % 2)] = std::min(narrowest[static_cast<size_t>(i % 2)], w[i]);
-  return narrowest;
+  return total + std::abs(current + carry);
 }
 
 void ShiftedDistance(IntgMatchRecord& rec, const OrderedWidths& e, int32_t s0, std::span<const int32_t> ref) {
@@ -170,8 +174,8 @@ void ShiftedDistance(IntgMatchRecord& rec, const OrderedWidths& e, int32_t s0, s
   rec.distance = ShiftedErrorDistance(errors, 0, 0, mustBeat) + std::abs(s0);
   rec.shift = 0;
   if (n <= 2) return;
-  const std::array<int32_t, 2> narrowWidth = NarrowestByColour(e.w, n);
-  const std::array<int32_t, 2> narrowRef = NarrowestByColour(ref, n);
+  std::array<int32_t, 2> narrowRef{};
+  bool narrowRefKnown = false;  // needed only where the widths cannot take a correction
   for (int j = 0; j < n; ++j) {
     const int32_t s = e.w[j] - ref[j];
     const int32_t cost = std::abs(s - s0);
@@ -182,9 +186,13 @@ void ShiftedDistance(IntgMatchRecord& rec, const OrderedWidths& e, int32_t s0, s
     // Every element of j's colour shrinks by s and every other grows by s, so that element j matches exactly. When
     // that leaves an element without width, the reference is corrected instead; the errors are the same either way.
     const auto colour = static_cast<size_t>(j % 2);
-    const bool widthsPositive = narrowWidth[colour] - s > 0 && narrowWidth[1 - colour] + s > 0;
-    const bool refPositive = narrowRef[colour] + s > 0 && narrowRef[1 - colour] - s > 0;
-    if (!widthsPositive && !refPositive) continue;
+    if (e.narrowest[colour] - s <= 0 || e.narrowest[1 - colour] + s <= 0) {
+      if (!narrowRefKnown) {
+        narrowRef = NarrowestByColour(ref, n);
+        narrowRefKnown = true;
+      }
+      if (narrowRef[colour] + s <= 0 || narrowRef[1 - colour] - s <= 0) continue;
+    }
     const int32_t t = ShiftedErrorDistance(errors, j % 2, s, enough) + cost;
     if (t <= rec.distance) {
       rec.distance = t;
