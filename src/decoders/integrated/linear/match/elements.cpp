@@ -201,6 +201,18 @@ void ShiftedDistance(IntgMatchRecord& rec, const OrderedWidths& e, int32_t s0, s
   }
 }
 
+// A bound from below on the element distance of w against ref, also after any bar-growth correction, from the errors
+// of bar-space pairs, which a correction leaves as they are. The walk counts the error of the pair that ends at
+// element i + 1 at the elements i - 1 to i + 1 at most (i and i + 1 for the first pair), so the pairs at 0, 3, 6, ...
+// and those at 1, 4, 7, ... use apart parts of the distance.
+int32_t PairErrorFloor(const OrderedWidths& w, std::span<const int32_t> ref) {
+  std::array<int32_t, 3> sums{};  // by pair position modulo 3
+  for (int i = 0; i + 1 < w.n; ++i) {
+    sums[static_cast<size_t>(i % 3)] += std::abs(ref[i] + ref[i + 1] - w.w[i] - w.w[i + 1]);
+  }
+  return std::max(sums[0], sums[1]);
+}
+
 }  // namespace
 
 bool IntgPatternDistance(IntgMatchRecord& rec, const IntgElementRun& run, std::span<const int32_t> ref) {
@@ -253,6 +265,12 @@ bool IntgMatchPatternTable(const IntgElementRun& run, IntgPatternTable table, In
     const IntgPatternEntry& row = table[i];
     IntgMatchRecord scratch;
     scratch.key = kept.back().key;  // what a pattern must beat to be kept
+    // A pattern that cannot come under it is not measured.
+    const bool own = distance == IntgPatternDistance || distance == IntgPatternDistanceShifted;
+    if (own && ordered && row.refWidths.size() >= static_cast<size_t>(ordered->n) &&
+        PairErrorFloor(*ordered, row.refWidths) >= scratch.key) {
+      continue;
+    }
     if (!Distance(scratch, run, ordered, row.refWidths)) return false;
     // A pattern that beats no kept record is not kept: spare writing it out.
     if (std::ranges::none_of(kept, [&](const IntgMatchRecord& r) { return scratch.distance < r.key; })) continue;
