@@ -207,8 +207,8 @@ void ShiftedDistance(IntgMatchRecord& rec, const OrderedWidths& e, int32_t s0, s
 // and those at 1, 4, 7, ... use apart parts of the distance.
 int32_t PairErrorFloor(const OrderedWidths& w, std::span<const int32_t> ref) {
   std::array<int32_t, 3> sums{};  // by pair position modulo 3
-  for (int i = 0; i + 1 < w.n; ++i) {
-    sums[static_cast<size_t>(i % 3)] += std::abs(ref[i] + ref[i + 1] - w.w[i] - w.w[i + 1]);
+  for (int i = 0, third = 0; i + 1 < w.n; ++i, third = third == 2 ? 0 : third + 1) {
+    sums[static_cast<size_t>(third)] += std::abs(ref[i] + ref[i + 1] - w.w[i] - w.w[i + 1]);
   }
   return std::max(sums[0], sums[1]);
 }
@@ -261,16 +261,17 @@ bool IntgMatchPatternTable(const IntgElementRun& run, IntgPatternTable table, In
     return true;
   };
   const auto kept = std::span(list.records).first(static_cast<size_t>(list.k));
+  const bool floorApplies = ordered && (distance == IntgPatternDistance || distance == IntgPatternDistanceShifted);
   for (size_t i = 0; i < table.size(); ++i) {
     const IntgPatternEntry& row = table[i];
-    IntgMatchRecord scratch;
-    scratch.key = kept.back().key;  // what a pattern must beat to be kept
+    const int32_t mustBeat = kept.back().key;  // what a pattern must beat to be kept
     // A pattern that cannot come under it is not measured.
-    const bool own = distance == IntgPatternDistance || distance == IntgPatternDistanceShifted;
-    if (own && ordered && row.refWidths.size() >= static_cast<size_t>(ordered->n) &&
-        PairErrorFloor(*ordered, row.refWidths) >= scratch.key) {
+    if (floorApplies && row.refWidths.size() >= static_cast<size_t>(ordered->n) &&
+        PairErrorFloor(*ordered, row.refWidths) >= mustBeat) {
       continue;
     }
+    IntgMatchRecord scratch;
+    scratch.key = mustBeat;
     if (!Distance(scratch, run, ordered, row.refWidths)) return false;
     // A pattern that beats no kept record is not kept: spare writing it out.
     if (std::ranges::none_of(kept, [&](const IntgMatchRecord& r) { return scratch.distance < r.key; })) continue;
