@@ -203,14 +203,14 @@ void ShiftedDistance(IntgMatchRecord& rec, const OrderedWidths& e, int32_t s0, s
 
 // A bound from below on the element distance of w against ref, also after any bar-growth correction, from the errors
 // of bar-space pairs, which a correction leaves as they are. The walk counts the error of the pair that ends at
-// element i + 1 at the elements i - 1 to i + 1 at most (i and i + 1 for the first pair), so the pairs at 0, 3, 6, ...
-// and those at 1, 4, 7, ... use apart parts of the distance.
+// element i + 1 at the elements i - 1 to i + 1 at most (i and i + 1 for the first pair), so the pairs three apart
+// use apart parts of the distance.
 int32_t PairErrorFloor(const OrderedWidths& w, std::span<const int32_t> ref) {
   std::array<int32_t, 3> sums{};  // by pair position modulo 3
   for (int i = 0, third = 0; i + 1 < w.n; ++i, third = third == 2 ? 0 : third + 1) {
     sums[static_cast<size_t>(third)] += std::abs(ref[i] + ref[i + 1] - w.w[i] - w.w[i + 1]);
   }
-  return std::max(sums[0], sums[1]);
+  return std::max({sums[0], sums[1], sums[2]});
 }
 
 }  // namespace
