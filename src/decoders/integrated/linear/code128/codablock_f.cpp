@@ -1,7 +1,7 @@
 // Codablock F: a stack of Code 128 rows, each opened by start A, a code set selector and a row indicator. The start
 // column is first followed over the whole stack, which shows where the rows lie and which way they are numbered; then
 // every symbol row is read as a Code 128 row, rows that were missed are searched for from their neighbours, and the
-// message is checked by its two modulo 86 characters (ISO/IEC 15417 for the rows, the Codablock F specification for
+// message is checked by its two modulo 86 characters (ISO/IEC 15417 for the rows, the Codablock F standard for
 // the stack).
 #include <algorithm>
 #include <array>
