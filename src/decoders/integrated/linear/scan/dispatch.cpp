@@ -9,6 +9,7 @@
 #include "decoders/integrated/linear/code128/finders.h"
 #include "decoders/integrated/linear/code39/finders.h"
 #include "decoders/integrated/linear/code93/code93.h"
+#include "decoders/integrated/linear/databar/databar.h"
 #include "decoders/integrated/linear/itf/itf.h"
 #include "decoders/integrated/linear/matrix25/matrix25.h"
 #include "decoders/integrated/linear/msi/msi.h"
@@ -171,6 +172,7 @@ void IntgInstallLinearDecoders() {
   IntgInstallCode39(IntgLinearScanners());
   IntgInstallTelepen(IntgLinearScanners());
   IntgInstallX2(IntgLinearScanners());
+  IntgInstallDataBar(IntgLinearScanners());
 }
 
 }  // namespace kestro
