@@ -133,6 +133,7 @@ void IntgScanDataBarExpandedBackward(const int16_t* edgesEnd, uint32_t pairs, In
 
 void IntgInstallDataBar(IntgLinearScanWrappers& wrappers) {
   wrappers.dataBarOmni = {IntgScanDataBarOmniForward, IntgScanDataBarOmniBackward};
+  wrappers.dataBarLimited = {IntgScanDataBarLimitedForward, IntgScanDataBarLimitedBackward};
 }
 
 }  // namespace kestro
