@@ -133,6 +133,7 @@ void IntgScanDataBarExpandedBackward(const int16_t* edgesEnd, uint32_t pairs, In
 
 void IntgInstallDataBar(IntgLinearScanWrappers& wrappers) {
   wrappers.dataBarOmni = {IntgScanDataBarOmniForward, IntgScanDataBarOmniBackward};
+  wrappers.dataBarExpanded = {IntgScanDataBarExpandedForward, IntgScanDataBarExpandedBackward};
   wrappers.dataBarLimited = {IntgScanDataBarLimitedForward, IntgScanDataBarLimitedBackward};
 }
 

@@ -1,4 +1,4 @@
 #include "decoders/integrated/linear/databar/expanded.h"
 namespace kestro {
-void IntgDecodeDataBarExpandedLinked(IntgDecodeContext&, bool) {}
+bool IntgDataBarExpandedAssembleStacked(IntgDataBarExpandedState&) { return false; }
 }  // namespace kestro
