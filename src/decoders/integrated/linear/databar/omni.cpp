@@ -195,13 +195,8 @@ bool SeedSecondRow(IntgDataBarOmniState& s) {
     if (++s.attempts > kSecondRowAttempts) return false;
     if (s.attempts > 1) s.predicted = TrackLineMoved(s.predicted, s.predictedStep);
     t.line = s.predicted;
-    t.endSearch = 0;
     t.currentPart = finder;
-    const int mode = t.mode;
-    t.mode = kIntgTrackNextPair;
-    const int value = IntgTrackerDecode(t);
-    t.mode = mode;
-    if (value >= 0) break;
+    if (IntgDataBarReadAnywhere(t) >= 0) break;
   }
   IntgTrackerRecordCell(t, 0, finder, -1, -1);
   return true;

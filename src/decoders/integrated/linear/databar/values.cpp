@@ -148,6 +148,24 @@ std::optional<IntgDataBarColumn> IntgDataBarVoteColumn(const IntgTrackLattice& l
   return IntgDataBarColumn{winner.value, winner.edgeCount, winner.line};
 }
 
+int IntgDataBarReadAnywhere(IntgScanTracker& t) {
+  const int mode = t.mode;
+  const int endSearch = t.endSearch;
+  const IntgLineF line = t.line;
+  t.endSearch = 0;
+  // The first call finds the edges and tries the first pair; the second walks the other pairs over the same edges.
+  t.mode = kIntgTrackRestartPairs;
+  int value = IntgTrackerDecode(t);
+  if (value < 0) {
+    t.line = line;
+    t.mode = kIntgTrackNextPair;
+    value = IntgTrackerDecode(t);
+  }
+  t.mode = mode;
+  t.endSearch = endSearch;
+  return value;
+}
+
 void IntgDataBarGtinText(uint64_t number, std::span<uint8_t, kIntgDataBarGtinTextLength + 1> text) {
   constexpr std::string_view kPrefix = "]e001";
   std::copy(kPrefix.begin(), kPrefix.end(), text.begin());

@@ -65,6 +65,10 @@ struct IntgDataBarColumn {
 };
 std::optional<IntgDataBarColumn> IntgDataBarVoteColumn(const IntgTrackLattice& lattice, int col);
 
+// Reads a part anywhere on the tracker's line (its ends are not searched): each bar-space pair from defaultFirstEdge
+// on is tried as the part's first edge. The value, or -1; the tracker's mode is left as it was.
+int IntgDataBarReadAnywhere(IntgScanTracker& t);
+
 // What the result's details say of a DataBar symbol.
 enum class IntgDataBarVariant : int32_t {
   Omnidirectional = 0,

@@ -44,5 +44,17 @@ TEST_F(DataBar, ReadsExpandedAtAnyTurn) {
   ExpectEverywhere(artwork, kEveryTurn, kExpandedCode, '0', "0198898765432106320201234515991231");
 }
 
+TEST_F(DataBar, ReadsExpandedStackedOfOneToThreePairsARow) {
+  Enable(kExpandedOn | kExpandedStackedOn);
+  for (const int columns : {1, 2, 3}) {
+    const Artwork artwork = Encode({.symbology = BARCODE_DBAR_EXPSTK,
+                                    .data = "[01]98898765432106[3202]012345[15]991231",
+                                    .option2 = columns,
+                                    .inputMode = GS1_MODE});
+    ExpectEverywhere(artwork, {{2, 0}, {2, 180}, {3, 0}}, kExpandedStackedCode, '0',
+                     "0198898765432106320201234515991231");
+  }
+}
+
 }  // namespace
 }  // namespace kestro
