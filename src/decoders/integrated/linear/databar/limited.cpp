@@ -93,11 +93,15 @@ const CheckSubsets& Subsets() {
   return subsets;
 }
 
-// The pair sums of each check character, P[k] = e[k] + e[k + 1].
-using CheckPairs = std::array<int32_t, kCheckPairs>;
-const std::array<CheckPairs, kModulus>& CheckPatterns() {
-  static const std::array<CheckPairs, kModulus> patterns = [] {
-    std::array<CheckPairs, kModulus> all{};
+// Each check character's pair sums P[k] = e[k] + e[k + 1], and the mask of the pairs that rule it out: bits 25..13
+// where a pair is two modules, bits 12..0 where a pair is narrower than its widest.
+struct CheckPattern {
+  std::array<int32_t, kCheckPairs> pairs{};
+  uint32_t mask = 0;
+};
+const std::array<CheckPattern, kModulus>& CheckPatterns() {
+  static const std::array<CheckPattern, kModulus> patterns = [] {
+    std::array<CheckPattern, kModulus> all{};
     for (int v = 0; v < kModulus; ++v) {
       const int index = kCheckIndices[static_cast<size_t>(v)];
       const auto& odd = Subsets().widths[static_cast<size_t>(index / kCheckValuesPerSubset)];
@@ -108,7 +112,13 @@ const std::array<CheckPairs, kModulus>& CheckPatterns() {
         e[2 * k + 1] = even[k];
       }
       e[12] = e[13] = 1;
-      for (size_t k = 0; k < kCheckPairs; ++k) all[static_cast<size_t>(v)][k] = e[k] + e[k + 1];
+      CheckPattern& pattern = all[static_cast<size_t>(v)];
+      for (size_t k = 0; k < kCheckPairs; ++k) pattern.pairs[k] = e[k] + e[k + 1];
+      const int32_t widest = std::ranges::max(pattern.pairs);
+      for (size_t k = 0; k < kCheckPairs; ++k) {
+        if (pattern.pairs[k] == 2) pattern.mask |= 1u << (25 - k);
+        if (pattern.pairs[k] < widest) pattern.mask |= 1u << (12 - k);
+      }
     }
     return all;
   }();
@@ -264,6 +274,7 @@ void CornersFromRows(IntgDataBarLimitedState& s) {
 
 int IntgDataBarLimitedMatchCheck(std::span<const int32_t, 15> edges) {
   constexpr int kScale = 72;  // 4 units a module over the 18 modules
+  static const std::array<CheckPattern, kModulus>& patterns = CheckPatterns();
   const int32_t total = edges[14] - edges[0];
   std::array<int32_t, kCheckPairs> pair{};
   for (size_t k = 0; k < kCheckPairs; ++k) pair[k] = kScale * (edges[k + 2] - edges[k]);
@@ -275,17 +286,11 @@ int IntgDataBarLimitedMatchCheck(std::span<const int32_t, 15> edges) {
   const auto widest = static_cast<size_t>(std::ranges::max_element(pair) - pair.begin());
   signature |= 1u << (12 - widest);
   for (int v = 0; v < kModulus; ++v) {
-    const CheckPairs& pattern = CheckPatterns()[static_cast<size_t>(v)];
-    const int32_t patternWidest = std::ranges::max(pattern);
-    uint32_t mask = 0;
-    for (size_t k = 0; k < kCheckPairs; ++k) {
-      if (pattern[k] == 2) mask |= 1u << (25 - k);
-      if (pattern[k] < patternWidest) mask |= 1u << (12 - k);
-    }
-    if ((signature & mask) != 0) continue;
+    const CheckPattern& pattern = patterns[static_cast<size_t>(v)];
+    if ((signature & pattern.mask) != 0) continue;
     bool fits = true;
     for (size_t k = 0; k < kCheckPairs && fits; ++k) {
-      const int32_t expected = 4 * total * pattern[k];
+      const int32_t expected = 4 * total * pattern.pairs[k];
       fits = pair[k] >= expected - 3 * total && pair[k] <= expected + 3 * total;
     }
     if (fits) return v;
