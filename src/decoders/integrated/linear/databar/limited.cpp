@@ -50,10 +50,6 @@ using DataWeights = std::array<int32_t, kDataElements>;
 constexpr DataWeights kLeftWeights{1, 3, 9, 27, 81, 65, 17, 51, 64, 14, 42, 37, 22, 66};
 constexpr DataWeights kRightWeights{20, 60, 2, 6, 18, 54, 73, 41, 34, 13, 39, 28, 84, 74};
 
-constexpr int64_t kLeftRadix = 2013571;
-constexpr uint64_t kLinkedFrom = 2000000000000;
-constexpr uint64_t kLinkedOffset = 2015133531096;
-
 constexpr int kFirstPassRows = 4;
 constexpr int kSecondPassRows = 20;
 constexpr float kFoundRegionMargin = 0.64f;
@@ -373,16 +369,11 @@ bool IntgDataBarLimitedAssemble(IntgDataBarLimitedState& s) {
     if (row >= 0) IntgMapModuleToImage(ctx, t.lattice.At(row, part).line, search, corners);
   }
 
-  uint64_t number = static_cast<uint64_t>(kLeftRadix * s.voted[kIntgLimitedLeft] + s.voted[kIntgLimitedRight]);
-  const bool linked = number >= kLinkedFrom;
-  if (linked) {
-    // Values between the two are not made by any symbol, nor is an indicator digit above 1.
-    if (number < kLinkedOffset) return false;
-    number -= kLinkedOffset;
-    if (number >= kLinkedFrom) return false;
-    if ((static_cast<uint32_t>(ctx.params->compositeOptions) & 1) == 0) PrepareComposite(s);
-  }
-  IntgDataBarGtinText(number, std::span(s.text).first<kIntgDataBarGtinTextLength + 1>());
+  const auto item = IntgDataBarLimitedItem(s.voted[kIntgLimitedLeft], s.voted[kIntgLimitedRight]);
+  if (!item) return false;
+  const bool linked = item->linked;
+  if (linked && (static_cast<uint32_t>(ctx.params->compositeOptions) & 1) == 0) PrepareComposite(s);
+  IntgDataBarGtinText(item->number, std::span(s.text).first<kIntgDataBarGtinTextLength + 1>());
   IntgResult& result = s.result;
   result = IntgResult{};
   result.letter = kIntgDataBarLetter;

@@ -33,8 +33,6 @@ constexpr int kDiagonalTraceSteps = 30;
 
 constexpr IntgLineShape kTrackerShape{1.0f / 75, 40, 155, 5, 145, 35, 40, 6, 15, 0.5f};
 
-constexpr int32_t kCharacterRadix = 1597;  // an outer and an inner character make a pair value
-constexpr int64_t kPairRadix = 4537077;    // the left pair value and the right one make the number
 constexpr float kFoundRegionMargin = 0.015f;
 constexpr float kCutRegionMargin = 0.5625f;
 constexpr int kKeepUngrownQuadBit = 15;  // of settings word LatticeCorners
@@ -282,16 +280,14 @@ void PrepareComposite(IntgDataBarOmniState& s, bool stacked) {
 bool Report(IntgDataBarOmniState& s, bool stacked) {
   IntgDecodeContext& ctx = *s.ctx;
   const auto& v = s.voted;
-  const int64_t left = int64_t{kCharacterRadix} * v[kIntgOmniOuterLeft] + v[kIntgOmniInnerLeft];
-  const int64_t right = int64_t{kCharacterRadix} * v[kIntgOmniOuterRight] + v[kIntgOmniInnerRight];
-  auto number = static_cast<uint64_t>(left * kPairRadix + right);
-  const bool linked = number >= kIntgDataBarGtinLimit;
-  if (linked) number -= kIntgDataBarGtinLimit;
-  if (number >= kIntgDataBarGtinLimit) return false;  // no symbol holds such a value
+  const auto item =
+      IntgDataBarOmniItem(v[kIntgOmniOuterLeft], v[kIntgOmniInnerLeft], v[kIntgOmniInnerRight], v[kIntgOmniOuterRight]);
+  if (!item) return false;
+  const bool linked = item->linked;
   const bool compositeAllowed = (static_cast<uint32_t>(ctx.params->compositeOptions) & 1) == 0;
   if (linked && compositeAllowed) PrepareComposite(s, stacked);
 
-  IntgDataBarGtinText(number, std::span(s.text).first<kIntgDataBarGtinTextLength + 1>());
+  IntgDataBarGtinText(item->number, std::span(s.text).first<kIntgDataBarGtinTextLength + 1>());
   IntgResult& result = s.result;
   result = IntgResult{};
   result.letter = kIntgDataBarLetter;

@@ -148,6 +148,30 @@ std::optional<IntgDataBarColumn> IntgDataBarVoteColumn(const IntgTrackLattice& l
   return IntgDataBarColumn{winner.value, winner.edgeCount, winner.line};
 }
 
+std::optional<IntgDataBarItem> IntgDataBarOmniItem(int32_t outerLeft, int32_t innerLeft, int32_t innerRight,
+                                                   int32_t outerRight) {
+  constexpr int64_t kCharacterRadix = 1597;  // an outer and an inner character make a pair value
+  constexpr int64_t kPairRadix = 4537077;    // the left pair value and the right one make the number
+  const int64_t left = kCharacterRadix * outerLeft + innerLeft;
+  const int64_t right = kCharacterRadix * outerRight + innerRight;
+  auto number = static_cast<uint64_t>(left * kPairRadix + right);
+  const bool linked = number >= kIntgDataBarGtinLimit;
+  if (linked) number -= kIntgDataBarGtinLimit;
+  if (number >= kIntgDataBarGtinLimit) return std::nullopt;
+  return IntgDataBarItem{number, linked};
+}
+
+std::optional<IntgDataBarItem> IntgDataBarLimitedItem(int32_t left, int32_t right) {
+  constexpr int64_t kLeftRadix = 2013571;
+  constexpr uint64_t kLinkedFrom = 2000000000000;  // the indicator digit is 0 or 1 below it
+  constexpr uint64_t kLinkedOffset = 2015133531096;
+  auto number = static_cast<uint64_t>(kLeftRadix * left + right);
+  if (number < kLinkedFrom) return IntgDataBarItem{number, false};
+  // Values between the two are not made by any symbol, nor is an indicator digit above 1.
+  if (number < kLinkedOffset || number - kLinkedOffset >= kLinkedFrom) return std::nullopt;
+  return IntgDataBarItem{number - kLinkedOffset, true};
+}
+
 int IntgDataBarReadAnywhere(IntgScanTracker& t) {
   const int mode = t.mode;
   const int endSearch = t.endSearch;

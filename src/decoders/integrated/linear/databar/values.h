@@ -87,6 +87,16 @@ inline constexpr int kIntgDataBarRegionWindow = 12;  // of the found-region test
 // A GS1 item number of 13 digits after "]e001", and its check digit: 19 characters.
 inline constexpr int kIntgDataBarGtinTextLength = 19;
 inline constexpr uint64_t kIntgDataBarGtinLimit = 10000000000000;  // 10^13
+// The item number that the characters of an Omnidirectional or Limited symbol give, and whether a composite component
+// is linked. Nothing for values that no symbol holds.
+struct IntgDataBarItem {
+  uint64_t number;
+  bool linked;
+};
+std::optional<IntgDataBarItem> IntgDataBarOmniItem(int32_t outerLeft, int32_t innerLeft, int32_t innerRight,
+                                                   int32_t outerRight);
+std::optional<IntgDataBarItem> IntgDataBarLimitedItem(int32_t left, int32_t right);
+
 // number below kIntgDataBarGtinLimit. A NUL follows the text.
 void IntgDataBarGtinText(uint64_t number, std::span<uint8_t, kIntgDataBarGtinTextLength + 1> text);
 
