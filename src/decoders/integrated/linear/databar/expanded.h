@@ -70,6 +70,7 @@ struct IntgExpandedStack {
   int firstPlacement = 0;
   bool orientationFlipped = false;
   int turningRow = -1;
+  bool compositeFitted = false;
 };
 
 struct IntgDataBarExpandedState {

@@ -234,11 +234,24 @@ bool AddRow(IntgDataBarExpandedState& s, SearchState& search) {
   return false;
 }
 
+// The search for a linked 2D component, placed once from the row that holds A1, when it announces one.
+void FitCompositeOnceFromA1Row(IntgDataBarExpandedState& s, const IntgExpandedRow& row) {
+  constexpr int kLeastColumns = 6;
+  const int a1 = IntgDataBarExpandedFindA1(row.values);
+  if (s.stack.compositeFitted || a1 == 0 || s.run.last - s.run.first + 1 < kLeastColumns) return;
+  if ((static_cast<uint32_t>(s.ctx->params->compositeOptions) & 1) != 0) return;
+  const int firstData = s.run.first + a1;  // the column right of A1
+  if (firstData > s.run.last || !IntgExpandedLinked(s.values[static_cast<size_t>(firstData)])) return;
+  s.stack.compositeFitted = true;
+  IntgDataBarExpandedCompositeFit(s, s.run.first, s.run.last, false);
+}
+
 // The new row, measured so that the next one can be predicted from it.
 bool MeasureNewRow(IntgDataBarExpandedState& s, SearchState& search) {
   IntgExpandedStack& stack = s.stack;
   const IntgPointF previousCentre = ToFloat(IntgQuadCentre(s.ctx->quad));
   if (!MeasureRow(s)) return false;
+  FitCompositeOnceFromA1Row(s, stack.rows[static_cast<size_t>(stack.count - 1)]);
   const IntgPointF centre = ToFloat(IntgQuadCentre(s.ctx->quad));
   IntgPointF away = TrackPointDifference(centre, previousCentre);
   if (Dot(away, away) == 0) away = search.away;
@@ -360,13 +373,7 @@ bool IntgDataBarExpandedAssembleStacked(IntgDataBarExpandedState& s) {
   if (!StoreRow(s, stack.rows[0])) return restore(false);
   stack.count = 1;
   if (!MeasureRow(s)) return false;  // the seed is not restored: nothing was read over it
-  if (s.run.first >= 0 && (static_cast<uint32_t>(ctx.params->compositeOptions) & 1) == 0 &&
-      IntgDataBarExpandedFindA1(stack.rows[0].values) != 0 && s.run.last - s.run.first >= 5) {
-    const int a1 = s.run.first + IntgDataBarExpandedFindA1(stack.rows[0].values) - 1;
-    if (a1 + 1 <= s.run.last && IntgExpandedLinked(s.values[static_cast<size_t>(a1 + 1)])) {
-      IntgDataBarExpandedCompositeFit(s, s.run.first, s.run.last, false);
-    }
-  }
+  FitCompositeOnceFromA1Row(s, stack.rows[0]);
   const CandidateQuad rowZeroQuad = ctx.quad;
   SearchState search{.away = FirstSideDirection(ctx.quad)};
   PredictRow(s, stack.rows[0], search.away);
