@@ -20,7 +20,8 @@ constexpr int32_t kCharacterLimit = 4096;  // the 12 bits a data character carri
 constexpr int kMostCharacters = 22;        // N, the check character included
 constexpr int kColumnKinds = 6;
 
-// The kinds of column, by column mod 6: character, character, finder, character, character, finder.
+// The kinds of column, by column mod 6: character, character, finder, character, character, finder. The character
+// on the right of a finder is read from its far end, towards the finder.
 enum class Kind { Character, Finder };
 struct KindShape {
   Kind kind;
@@ -35,6 +36,18 @@ constexpr std::array<KindShape, kColumnKinds> kKinds{{
     {Kind::Character, false, 1},
     {Kind::Finder, false, 1},
 }};
+
+// The sampling of a character and of a finder.
+struct Sampling {
+  int modules;
+  int edgesPerChar;
+  int sampleCount;
+  int profileLength;
+  int rangeCount;
+};
+constexpr Sampling kCharacterSampling{kCharacterModules, kCharacterElements + 1, 165, 155, 42};
+constexpr Sampling kFinderSampling{kFinderModules, 6, 155, 145, 37};
+constexpr int kSamplesPerModule = 5;
 constexpr int kNormalFinderKind = 2;
 
 // The finder keys: pair sums less three modules as three digits; for a mirrored finder from the second pair on.
@@ -155,14 +168,14 @@ void IntgDataBarExpandedSetPart(IntgScanTracker& t) {
   IntgDataBarExpandedState& s = StateOf(t);
   s.kind = KindOf(t.currentPart);
   const KindShape& shape = kKinds[static_cast<size_t>(s.kind)];
-  const bool finder = shape.kind == Kind::Finder;
-  t.modulesPerChar = finder ? kFinderModules : kCharacterModules;
-  t.edgesPerChar = finder ? 6 : 9;
-  t.sampleCount = finder ? 155 : 165;
-  t.profileLength = finder ? 145 : 155;
-  t.rangeCount = finder ? 37 : 42;
-  t.stepFraction = 1.0f / static_cast<float>(5 * t.modulesPerChar);
-  t.moduleFraction = 1.0f / static_cast<float>(t.modulesPerChar);
+  const Sampling& sampling = shape.kind == Kind::Finder ? kFinderSampling : kCharacterSampling;
+  t.modulesPerChar = sampling.modules;
+  t.edgesPerChar = sampling.edgesPerChar;
+  t.sampleCount = sampling.sampleCount;
+  t.profileLength = sampling.profileLength;
+  t.rangeCount = sampling.rangeCount;
+  t.stepFraction = 1.0f / static_cast<float>(kSamplesPerModule * sampling.modules);
+  t.moduleFraction = 1.0f / static_cast<float>(sampling.modules);
   t.reverse = shape.reverse;
   t.defaultFirstEdge = shape.defaultFirstEdge;
 }

@@ -50,6 +50,7 @@ using DataWeights = std::array<int32_t, kDataElements>;
 constexpr DataWeights kLeftWeights{1, 3, 9, 27, 81, 65, 17, 51, 64, 14, 42, 37, 22, 66};
 constexpr DataWeights kRightWeights{20, 60, 2, 6, 18, 54, 73, 41, 34, 13, 39, 28, 84, 74};
 
+constexpr int kSamplesPerModule = 5;
 constexpr int kFirstPassRows = 4;
 constexpr int kSecondPassRows = 20;
 constexpr float kFoundRegionMargin = 0.64f;
@@ -295,18 +296,31 @@ int IntgDataBarLimitedMatchCheck(std::span<const int32_t, 15> edges) {
 }
 
 void IntgDataBarLimitedSetPart(IntgScanTracker& t) {
+  struct PartShape {
+    int sampleCount;
+    int profileLength;
+    int rangeCount;
+    int edgesPerChar;
+    int defaultFirstEdge;
+  };
+  // Indexed by part less one: the left character, the check character, the right character.
+  constexpr std::array<PartShape, 3> kParts{{
+      {215, 205, 67, kDataElements + 2, 0},
+      {170, 160, 45, kCheckEdges, 0},
+      {215, 205, 67, kDataElements + 2, 1},
+  }};
   const IntgDataBarLimitedState& s = StateOf(t);
   const int part = std::clamp(t.currentPart, static_cast<int>(kIntgLimitedLeft), static_cast<int>(kIntgLimitedRight));
-  const bool check = part == kIntgLimitedCheck;
+  const PartShape& shape = kParts[static_cast<size_t>(part - 1)];
   const int32_t modules = PartModules(s, part);
   t.modulesPerChar = modules;
-  t.stepFraction = 1.0f / static_cast<float>(5 * modules);
+  t.stepFraction = 1.0f / static_cast<float>(kSamplesPerModule * modules);
   t.moduleFraction = 1.0f / static_cast<float>(modules);
-  t.sampleCount = check ? 170 : 215;
-  t.profileLength = check ? 160 : 205;
-  t.rangeCount = check ? 45 : 67;
-  t.edgesPerChar = check ? kCheckEdges : kDataElements + 2;
-  t.defaultFirstEdge = part == kIntgLimitedRight ? 1 : 0;
+  t.sampleCount = shape.sampleCount;
+  t.profileLength = shape.profileLength;
+  t.rangeCount = shape.rangeCount;
+  t.edgesPerChar = shape.edgesPerChar;
+  t.defaultFirstEdge = shape.defaultFirstEdge;
 }
 
 int IntgDataBarLimitedDecodePart(IntgScanTracker& t) {
