@@ -127,6 +127,14 @@ TEST_F(DataBar, ReadsExpandedStackedOfOneToThreePairsARow) {
     ExpectEverywhere(artwork, {{2, 0}, {2, 180}, {3, 0}}, kExpandedStackedCode, '0',
                      "0198898765432106320201234515991231");
   }
+  // Without Expanded Stacked no second row is searched.
+  Enable(kExpandedOn);
+  Image frame = Photograph(Encode({.symbology = BARCODE_DBAR_EXPSTK,
+                                   .data = "[01]98898765432106[3202]012345[15]991231",
+                                   .option2 = 2,
+                                   .inputMode = GS1_MODE}),
+                           {.moduleSize = 2});
+  EXPECT_TRUE(Decode(frame).empty());
 }
 
 }  // namespace

@@ -149,6 +149,18 @@ TEST(Gs1Decompression, GeneralPurposeEdges) {
   EXPECT_EQ(General(Bits().Put("0000 00100").Put(232, 8).Put(252, 8)), "! ");
 }
 
+TEST(Gs1Decompression, MethodsOfFixedLengthRefuseOtherLengths) {
+  std::array<uint8_t, 256> buffer{};
+  TextWriter out(buffer);
+  constexpr int32_t kKilograms = 0b0100 << 7;  // below the linkage bit
+  constexpr int32_t kWeightAndDate = 0b0111000 << 4;
+  const std::vector<int32_t> five(5, kKilograms), four(4, kKilograms), seven(7, kWeightAndDate), six(6, kWeightAndDate);
+  EXPECT_TRUE(IntgDataBarExpandedDataBits(five, out));  // N = 6
+  EXPECT_FALSE(IntgDataBarExpandedDataBits(four, out));
+  EXPECT_TRUE(IntgDataBarExpandedDataBits(seven, out));  // N = 8
+  EXPECT_FALSE(IntgDataBarExpandedDataBits(six, out));
+}
+
 TEST(Gs1Decompression, ExpandedFixedFields) {
   // Method 5 from 10000 on has three decimals.
   Bits pounds;
