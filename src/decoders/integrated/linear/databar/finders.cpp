@@ -97,6 +97,7 @@ constexpr Variant kOmni{kOmniFinders, 0, DecodeOmni};
 constexpr Variant kExpanded{kExpandedFinders, 3, DecodeExpanded};
 
 void TestWindow(const IntgEdgeWindow& e, bool mirrored, const Variant& variant, IntgDecodeContext& ctx) {
+  if (static_cast<int16_t>(e.Width(-kWindow, -1)) < kLeastSpan) return;  // most windows of a line end here
   if (!LooksLikeFinder(WidthsOf(e, mirrored), variant.patterns)) return;
   if (!IntgRegisterLinearCandidate(ctx, e.Position(-kWindow), e.Position(-1), kIntgDataBarLetter, variant.modifier)) {
     return;
