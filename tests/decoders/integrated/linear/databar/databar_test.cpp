@@ -56,6 +56,17 @@ TEST_F(DataBar, ReadsOmnidirectionalAtAnyTurn) {
   ExpectEverywhere(artwork, kEveryTurn, kOmniCode, '0', "0109501101530003");
 }
 
+TEST_F(DataBar, ReadsNothingOfASymbolThatTheFrameCuts) {
+  Enable(kOmniOn | kLimitedOn | kExpandedOn);
+  for (const int symbology : {BARCODE_DBAR_OMN, BARCODE_DBAR_LTD}) {
+    const Artwork artwork = Encode({.symbology = symbology, .data = "0950110153000", .height = 30});
+    for (const int x : {30, kFrameWidth - 30}) {
+      Image frame = Photograph(artwork, {.moduleSize = 3, .centre = {x, kFrameHeight / 2}});
+      EXPECT_TRUE(Decode(frame).empty()) << symbology << " at " << x;
+    }
+  }
+}
+
 TEST_F(DataBar, ReadsBothStackedOmnidirectionalForms) {
   Enable(kOmniOn | kOmniStackedOn);
   for (const int symbology : {BARCODE_DBAR_STK, BARCODE_DBAR_OMNSTK}) {
