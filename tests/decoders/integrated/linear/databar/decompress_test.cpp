@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,25 @@ TEST(Gs1Decompression, ExpandedFixedFields) {
   Bits shortItem;
   shortItem.Put(1, 4).Put(950, 10).Put(110, 10).Put(15, 8);
   EXPECT_EQ(General(shortItem, IntgExpandedMethod::kAnyItem), std::nullopt);
+}
+
+// Any bits, any length, any method, into a short buffer: a result or a refusal, within the buffer.
+TEST(Gs1Decompression, AnyBitsEndWithinTheBuffer) {
+  std::mt19937 random(7);
+  constexpr int32_t kMethods[] = {0, 1, 4, 5, 12, 13, 56, 61, 63, 2};
+  for (int round = 0; round < 3000; ++round) {
+    std::array<uint16_t, 16> words{};
+    for (uint16_t& word : words) word = static_cast<uint16_t>(random());
+    const auto bits = static_cast<int32_t>(random() % 260);
+    std::array<uint8_t, 24> buffer{};
+    TextWriter out(buffer);
+    const bool composite = IntgDecodeCompositeBits(words, bits, out);
+    EXPECT_LE(out.Size(), buffer.size());
+    EXPECT_TRUE(!composite || !out.Overflowed());
+    TextWriter expanded(buffer);
+    IntgDecodeGs1Bits(words, bits, kMethods[round % std::size(kMethods)], expanded);
+    EXPECT_LE(expanded.Size(), buffer.size());
+  }
 }
 
 }  // namespace
