@@ -9,6 +9,7 @@
 #include "decoders/integrated/linear/code128/finders.h"
 #include "decoders/integrated/linear/code39/finders.h"
 #include "decoders/integrated/linear/code93/code93.h"
+#include "decoders/integrated/linear/databar/databar.h"
 #include "decoders/integrated/linear/five_element/five_element.h"
 #include "decoders/integrated/linear/hex_bar/hex_bar.h"
 #include "decoders/integrated/linear/itf/itf.h"
@@ -179,6 +180,7 @@ void IntgInstallLinearDecoders() {
   IntgInstallKoreaPost(IntgLinearScanners());
   IntgInstallPharmacode(IntgLinearScanners());
   IntgInstallHexBar(IntgLinearScanners());
+  IntgInstallDataBar(IntgLinearScanners());
 }
 
 }  // namespace kestro
