@@ -8,6 +8,7 @@
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/scan/dispatch.h"
+#include "decoders/integrated/stacked/composite/composite.h"
 #include "decoders/integrated/stacked/pdf417/pdf417.h"
 
 namespace kestro {
@@ -34,6 +35,7 @@ void IntgEngineInit() {
   IntgEntries().ageVotes = IntgVoteTableAge;
   IntgInstallLinearDecoders();
   IntgInstallPdf417();
+  IntgInstallComposite();
   global.settings.SetEngineDefaults();
   global.initialised = true;
 }

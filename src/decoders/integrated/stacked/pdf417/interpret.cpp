@@ -72,7 +72,7 @@ enum class Compaction { Text, Bytes, SixBytes, Numeric };
 // The text written so far; it refuses what would not fit.
 class Writer {
  public:
-  explicit Writer(std::span<uint8_t> out) : out_(out) {}
+  Writer(std::span<uint8_t> out, bool plain) : out_(out), plain_(plain) {}
 
   void Byte(uint8_t b) {
     if (at_ < out_.size()) {
@@ -84,7 +84,9 @@ class Writer {
   // A data byte: a backslash is doubled unless the basic channel is asked for.
   void Data(uint8_t b) {
     Byte(b);
-    if (b == kBackslash && IntgEngineSettings()[IntgSetting::EciTransmission] != kBasicChannel) Byte(kBackslash);
+    if (b == kBackslash && !plain_ && IntgEngineSettings()[IntgSetting::EciTransmission] != kBasicChannel) {
+      Byte(kBackslash);
+    }
   }
   void Decimal(int32_t value, int width) {
     std::array<char, 12> digits{};
@@ -103,17 +105,23 @@ class Writer {
   std::span<uint8_t> out_;
   size_t at_ = 0;
   bool full_ = false;
+  bool plain_;
 };
+
+// Escaped: the symbol's own text, ECIs and functions as the ECI transmission setting asks. Plain: the bytes of a
+// composite component's bit field.
+enum class Flavour { Escaped, Plain };
 
 class Interpreter {
  public:
-  Interpreter(std::span<const int32_t> codewords, std::span<uint8_t> out) : c_(codewords), out_(out) {}
+  Interpreter(std::span<const int32_t> codewords, std::span<uint8_t> out, Flavour flavour = Flavour::Escaped)
+      : c_(codewords), out_(out, flavour == Flavour::Plain), plain_(flavour == Flavour::Plain) {}
 
   IntgPdfInterpretation Run(bool range);
 
  private:
   int32_t At(size_t i) const { return c_[i]; }
-  bool EciEscapes() const { return IntgEngineSettings()[IntgSetting::EciTransmission] == kEciEscapes; }
+  bool EciEscapes() const { return !plain_ && IntgEngineSettings()[IntgSetting::EciTransmission] == kEciEscapes; }
 
   // Each answers a status, 0 when all went well.
   int Text(size_t from, size_t to);
@@ -132,6 +140,7 @@ class Interpreter {
   Compaction compaction_ = Compaction::Text;
   SubMode latched_ = SubMode::Alpha;
   SubMode current_ = SubMode::Alpha;
+  bool plain_;
   bool headed_ = false;  // the message began with an envelope
   IntgPdfInterpretation result_;
 };
@@ -148,8 +157,8 @@ int Interpreter::Text(size_t from, size_t to) {
         current_ = latched_;
         continue;
       }
-      if (shifted && shiftMode == 0) return kIntgPdfModeInShift;
-      if (shifted && shiftMode == 1) continue;
+      if (shifted && !plain_ && shiftMode == 0) return kIntgPdfModeInShift;
+      if (shifted && !plain_ && shiftMode == 1) continue;
       if (e.kind == TextEntry::Latch) {
         ResetText(e.to);
       } else {
@@ -162,7 +171,8 @@ int Interpreter::Text(size_t from, size_t to) {
 
 int Interpreter::Bytes(size_t from, size_t to) {
   size_t remaining = to - from;
-  if (compaction_ == Compaction::SixBytes && remaining % kByteGroupCodewords != 0) return kIntgPdfByteFailed;
+  if (compaction_ == Compaction::SixBytes && remaining % kByteGroupCodewords != 0)
+    return plain_ ? 0 : kIntgPdfByteFailed;
   size_t i = from;
   const auto grouped = [&] {
     if (remaining < kByteGroupCodewords) return false;
@@ -174,8 +184,8 @@ int Interpreter::Bytes(size_t from, size_t to) {
     for (int k = kByteGroupBytes - 1; k >= 0; --k) out_.Data(static_cast<uint8_t>(value >> (8 * k)));
   }
   for (; i < to; ++i) {
-    if (At(i) > 0xFF) return kIntgPdfByteFailed;
-    out_.Data(static_cast<uint8_t>(At(i)));
+    if (At(i) > 0xFF && !plain_) return kIntgPdfByteFailed;
+    out_.Data(static_cast<uint8_t>(At(i) & 0xFF));
   }
   return 0;
 }
@@ -184,6 +194,7 @@ int Interpreter::Numeric(size_t from, size_t to) {
   for (size_t i = from; i < to; i += kNumericGroupCodewords) {
     const size_t n = std::min<size_t>(kNumericGroupCodewords, to - i);
     const int written = IntgPdfNumericGroup(c_.subspan(i, n), out_.Free());
+    if (written < 0 && plain_) continue;
     if (written < 0) return kIntgPdfNumericFailed;
     out_.Advance(static_cast<size_t>(written));
   }
@@ -243,6 +254,9 @@ size_t Interpreter::Eci(size_t i, int& status) {
 
 std::optional<size_t> Interpreter::Function(size_t i, int& status) {
   const int32_t c = At(i);
+  const bool known =
+      c == kLatchText || c == kLatchBytes || c == kLatchSixBytes || c == kLatchNumeric || c == kShiftByte;
+  if (plain_ && !known) return 1;
   switch (c) {
     case kLatchText:
       compaction_ = Compaction::Text;
@@ -258,7 +272,7 @@ std::optional<size_t> Interpreter::Function(size_t i, int& status) {
       compaction_ = Compaction::Numeric;
       return 1;
     case kShiftByte:
-      if (compaction_ == Compaction::Bytes || compaction_ == Compaction::SixBytes) {
+      if (!plain_ && (compaction_ == Compaction::Bytes || compaction_ == Compaction::SixBytes)) {
         status = kIntgPdfShiftInBytes;
         return std::nullopt;
       }
@@ -360,6 +374,11 @@ int IntgPdfNumericGroup(std::span<const int32_t> codewords, std::span<uint8_t> o
 IntgPdfInterpretation IntgInterpretPdfDataBlock(std::span<const int32_t> block, std::span<uint8_t> out) {
   if (block.empty() || block[0] < 1 || static_cast<size_t>(block[0]) > block.size()) return {kIntgPdfLengthBeyondData};
   return Interpreter(block.subspan(1, static_cast<size_t>(block[0] - 1)), out).Run(false);
+}
+
+IntgPdfInterpretation IntgPdf417Interpret(std::span<const int32_t> codewords, std::span<uint8_t> out) {
+  if (codewords.empty()) return {};
+  return Interpreter(codewords.subspan(1), out, Flavour::Plain).Run(false);
 }
 
 IntgPdfInterpretation IntgInterpretPdfCodewordRange(std::span<const int32_t> codewords, std::span<uint8_t> out) {

@@ -34,6 +34,11 @@ IntgPdfInterpretation IntgInterpretPdfDataBlock(std::span<const int32_t> block, 
 // A run of codewords, as a composite component or MicroPDF417 symbol gives them.
 IntgPdfInterpretation IntgInterpretPdfCodewordRange(std::span<const int32_t> codewords, std::span<uint8_t> out);
 
+// The data codewords of a CC-B or CC-C component as the bytes that its GS1 bit field is packed in: text, byte and
+// numeric compaction only, the first codeword (length descriptor or composite marker) skipped, other function
+// codewords passed over, nothing escaped.
+IntgPdfInterpretation IntgPdf417Interpret(std::span<const int32_t> codewords, std::span<uint8_t> out);
+
 // The digits of up to 15 numeric-compaction codewords after their leading 1; -1 when there is none.
 int IntgPdfNumericGroup(std::span<const int32_t> codewords, std::span<uint8_t> out);
 
