@@ -72,6 +72,8 @@ int Crossings(std::span<const int32_t> v, std::span<int32_t> out) {
       above = !above;
     }
   }
+  // The end of the samples closes the last element, as the end of a profile does.
+  if (found < static_cast<int>(out.size())) out[static_cast<size_t>(found++)] = static_cast<int32_t>(v.size()) - 1;
   return found;
 }
 
