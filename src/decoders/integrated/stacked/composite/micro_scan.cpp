@@ -9,6 +9,7 @@
 #include "decoders/integrated/core/session/context.h"
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/core/session/session.h"
+#include "decoders/integrated/core/track/symbol_extent.h"
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/dispatch.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
@@ -116,15 +117,22 @@ std::optional<IntgScanSegment> Confirm(IntgDecodeContext& ctx, const Pattern& fo
   return std::nullopt;
 }
 
-IntgPoint Fixed(Point p) { return {p.x * kIntgFixedOne, p.y * kIntgFixedOne}; }
+// The pattern's extent along its row: the scan segment projected square to the bars, whose direction the bar ends
+// beside the segment give.
+IntgLineF AlongRow(IntgDecodeContext& ctx, const IntgScanSegment& segment) {
+  constexpr int kExtentWindow = 12, kExtentEnergy = 25, kExtentSteps = 500;
+  IntgFindSymbolExtent(ctx, segment, std::span<Point, 2>(ctx.quad.c.data(), 2), kExtentWindow, kExtentEnergy,
+                       kExtentSteps);
+  IntgRefineCorners(ctx, false, 0.0f);
+  return ctx.refined.cross;
+}
 
 bool DecodeSegment(IntgDecodeContext& ctx, const IntgScanSegment& segment, bool forward) {
   ctx.segment = segment;
   if (IntgLineHitsFoundRegion(ctx, false)) return true;
-  ctx.quad[0] = segment.start;
-  ctx.quad[1] = segment.end;
+  const IntgLineF row = AlongRow(ctx, segment);
   ctx.composite.flags = kIntgStandAloneMicroPdf;
-  const IntgPoint start = Fixed(segment.start), end = Fixed(segment.end);
+  const IntgPoint start = IntgPointFromFloat(row.start), end = IntgPointFromFloat(row.end);
   const IntgPoint module{(end.x - start.x) / kAddressModules, (end.y - start.y) / kAddressModules};
   const IntgPoint across{module.y, -module.x};
   const IntgCompositeRecord afterPattern{end, module, across};
