@@ -16,13 +16,15 @@ constexpr int kValueBits = 10;    // a table entry is the key above the codeword
 constexpr uint32_t kValueMask = (1U << kValueBits) - 1;
 constexpr int kClusterModulus = 9;
 
-// The pair sums' octal key; nothing when a sum is below the narrowest pair.
+// The pair sums in base 8, each less the narrowest pair; nothing when a sum is below it. A few patterns have sums
+// of 10 or 11 modules, whose digits carry into the next place; the keys stay distinct within a cluster.
+constexpr int kMostPairSum = pdf417::kCodewordModules - (pdf417::kCodewordElements - 2);
 std::optional<uint32_t> Key(std::span<const int32_t, kIntgPdfPairSums> t) {
   uint32_t key = 0;
   for (const int32_t sum : t) {
     const int32_t digit = sum - pdf417::kNarrowestPair;
-    if (digit < 0 || digit >= 1 << kKeyDigitBits) return std::nullopt;
-    key = key << kKeyDigitBits | static_cast<uint32_t>(digit);
+    if (digit < 0 || sum > kMostPairSum) return std::nullopt;
+    key = key * (1U << kKeyDigitBits) + static_cast<uint32_t>(digit);
   }
   return key;
 }
