@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "base/text_writer.h"
+#include "decoders/integrated/core/image/samplers.h"
 #include "decoders/integrated/core/session/context.h"
 #include "decoders/integrated/core/session/report.h"
+#include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/gs1/decompress.h"
 #include "decoders/integrated/stacked/composite/composite.h"
 #include "decoders/integrated/stacked/pdf417/interpret.h"
@@ -80,6 +82,83 @@ Kind KindOf(const IntgCompositeContext& c) {
 
 Point Pixels(IntgPoint p) { return {p.x >> kIntgFixedBits, p.y >> kIntgFixedBits}; }
 
+// ---- Precise corners ----
+
+constexpr int kEdgeSamples = 11;
+constexpr int kMiddleSample = kEdgeSamples / 2;
+constexpr int32_t kLeastEdgeContrast = 30;
+constexpr int kMostFirstOffset = 4, kMostLaterOffset = 2;
+constexpr int kPreciseCornersBit = 1;  // of IntgSetting::LatticeCorners
+
+bool PreciseCorners() {
+  const IntgSettings& settings = IntgEngineSettings();
+  return settings.On(IntgSetting::MicroPdfPreciseCorners) ||
+         settings.Bit(IntgSetting::LatticeCorners, kPreciseCornersBit);
+}
+
+// Follows the symbol's outer edge from p along `along` (one pixel, 20.12), across it by `outward`; the last point on
+// it, or nothing when the first position shows no edge.
+std::optional<IntgPoint> FollowEdge(const ImageDescriptor& image, IntgPoint p, IntgPoint along, IntgPoint outward) {
+  int32_t floor = kLeastEdgeContrast;
+  for (int step = 0;; ++step) {
+    std::array<int32_t, kEdgeSamples> s{};
+    IntgSampleLine(image, IntgPointAxpy(-kMiddleSample, outward, p), outward, s);
+    const auto [lo, hi] = std::ranges::minmax_element(s);
+    const int32_t contrast = *hi - *lo;
+    if (step == 0) {
+      if (contrast < kLeastEdgeContrast) return std::nullopt;
+      floor = std::max(contrast / 2, kLeastEdgeContrast);
+    } else if (contrast < floor) {
+      return p;
+    }
+    const int32_t middle = (*hi + *lo) / 2;
+    int nearest = -1;
+    for (int i = 1; i < kEdgeSamples; ++i) {
+      if ((s[i] > middle) == (s[i - 1] > middle)) continue;
+      if (nearest < 0 || std::abs(i - kMiddleSample) < std::abs(nearest - kMiddleSample)) nearest = i;
+    }
+    if (nearest < 0 || std::abs(nearest - kMiddleSample) > (step == 0 ? kMostFirstOffset : kMostLaterOffset)) return p;
+    p = IntgPointAdd(IntgPointAxpy(nearest - kMiddleSample, outward, p), along);
+  }
+}
+
+// The corners of each side from the outer edge of its outermost column, followed past the first and last rows read.
+void RefineCorners(IntgCompositeContext& c) {
+  const int width = c.columns;
+  const bool noLeftColumn = width == 6 && c.size != nullptr && c.size->IsCcA();
+  for (const bool left : {true, false}) {
+    const int column = left ? (noLeftColumn ? 1 : 0) : width - 1;
+    int top = -1, bottom = -1;
+    for (int r = 0; r < c.gridRows; ++r) {
+      if (!c.Inside(column, r) || c.At(column, r).codeword < 0) continue;
+      if (top < 0) top = r;
+      bottom = r;
+    }
+    if (top < 0 || top == bottom) continue;
+    const auto edgePoint = [&](int r) {
+      const IntgCompositeCell& cell = c.At(column, r);
+      const int modules =
+          left ? 0 : IntgMicroColumnPosition(width, column + 1) - IntgMicroColumnPosition(width, column) + 1;
+      return IntgPointAxpy(modules, cell.step, cell.start);
+    };
+    const IntgPoint a = edgePoint(top), b = edgePoint(bottom);
+    const IntgPoint d = IntgPointNormalise(IntgPointSub(b, a));
+    IntgPoint n{d.y, -d.x};
+    const IntgPoint& step = c.At(column, top).step;
+    const int64_t facing = static_cast<int64_t>(n.x) * step.x + static_cast<int64_t>(n.y) * step.y;
+    if ((facing > 0) == left) n = {-n.x, -n.y};
+    const IntgPoint along{d.x, d.y};
+    const IntgPoint quarter3{(3 * step.x) / 4, (3 * step.y) / 4};
+    for (const bool upper : {true, false}) {
+      const auto followed = FollowEdge(c.ctx->image, upper ? a : b, upper ? IntgPoint{-along.x, -along.y} : along, n);
+      if (!followed) continue;
+      const IntgPoint corner = left ? IntgPointSub(*followed, quarter3) : IntgPointAdd(*followed, quarter3);
+      const IntgPoint rounded = IntgPointRound(corner);
+      c.ctx->quad[(left ? 0 : 2) + (upper ? 0 : 1)] = {rounded.x, rounded.y};
+    }
+  }
+}
+
 }  // namespace
 
 void IntgCompositeCorners(IntgCompositeContext& c) {
@@ -122,6 +201,7 @@ void IntgCompositeCorners(IntgCompositeContext& c) {
     const IntgPoint p = IntgPointAxpy(times, up, IntgPointAxpy(modules, cell.step, cell.start));
     c.ctx->quad[static_cast<int>(k)] = Pixels(p);
   }
+  if (micro && PreciseCorners()) RefineCorners(c);
 }
 
 void IntgCompositeReport(IntgCompositeContext& c) {

@@ -2,7 +2,10 @@
 // encoder's symbols.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "decoders/integrated/linear/engine_reads.h"
 
@@ -76,6 +79,52 @@ TEST_F(CompositeReads, GivesNothingForAComponentWithoutItsLinearSymbol) {
   }
   Develop(frame, {.moduleSize = kModule});
   EXPECT_TRUE(Decode(frame).empty());
+}
+
+}  // namespace
+}  // namespace kestro
+
+namespace kestro {
+namespace {
+
+std::vector<Point>& ReadCorners() {
+  static std::vector<Point> corners;
+  return corners;
+}
+
+// With the precise-corner setting the outline follows the symbol's outer edges.
+TEST_F(CompositeReads, PreciseCornersLieOnTheSymbolsOutline) {
+  Set(Id::MicroPdf417Tuning, 1);
+  const PropertyValue::Callback read = [](int32_t handle, int32_t) {
+    std::array<uint8_t, 32> bytes{};
+    PropertyValue out{std::span<uint8_t>(bytes)};
+    ReadCorners().clear();
+    if (!IntgGetProperty(handle, IntgPropertyId::ResultCorners, out)) return 1;
+    for (int i = 0; i < 4; ++i) {
+      const auto word = [&](int k) {
+        int32_t v = 0;
+        std::memcpy(&v, bytes.data() + 4 * k, sizeof v);
+        return v;
+      };
+      ReadCorners().push_back({word(2 * i), word(2 * i + 1)});
+    }
+    return 1;
+  };
+  Set(Id::ResultCallback, PropertyValue(read));
+  const Artwork artwork = Encode({.symbology = BARCODE_MICROPDF417, .data = "Corners", .option2 = 2});
+  constexpr double kModule = 3;
+  Image frame = Photograph(artwork, {.moduleSize = kModule});
+  Set(Id::ImagePixels, PropertyValue(frame.Pixels()));
+  ASSERT_EQ(IntgDecode(handle_), IntgDecodeStatus::Finished);
+  ASSERT_EQ(ReadCorners().size(), 4U);
+  const double w = artwork.image.Width() / artwork.pixelsPerModule * kModule;
+  const double h = artwork.image.Height() / artwork.pixelsPerModule * kModule;
+  const double left = kFrameWidth / 2 - w / 2, right = kFrameWidth / 2 + w / 2;
+  const double top = kFrameHeight / 2 - h / 2, bottom = kFrameHeight / 2 + h / 2;
+  for (const Point& p : ReadCorners()) {
+    EXPECT_LT(std::min(std::abs(p.x - left), std::abs(p.x - right)), 2 * kModule) << p.x << "," << p.y;
+    EXPECT_LT(std::min(std::abs(p.y - top), std::abs(p.y - bottom)), 2 * kModule) << p.x << "," << p.y;
+  }
 }
 
 }  // namespace
