@@ -1,9 +1,11 @@
 // PDF417 through the engine's instance interface, on frames of the independent encoder's symbols.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "decoders/integrated/linear/engine_reads.h"
+#include "decoders/symbology/pdf417/patterns.h"
 
 namespace kestro {
 namespace {
@@ -73,6 +75,43 @@ TEST_F(Pdf417Reads, CorrectsABlotToTheExactData) {
   }
   Develop(frame, {.moduleSize = kModule});
   ExpectOne(frame, data, "blotted");
+}
+
+// Frames that each lose too many codewords to correct, but not the same ones: the votes of the first complete the
+// second.
+TEST_F(Pdf417Reads, VotesOfAnEarlierFrameCompleteALaterOne) {
+  Set(Id::Pdf417VoteFrames, 3);
+  Set(Id::Pdf417VoteMargin, 20);
+  const std::string data = "Read over two frames, each of them half covered by a blot of paper.";
+  constexpr int kDataColumns = 5;
+  const Artwork artwork = Encode({.symbology = BARCODE_PDF417, .data = data, .option1 = 2, .option2 = kDataColumns});
+  constexpr double kModule = 2.5;
+  const double width = artwork.image.Width() / artwork.pixelsPerModule * kModule;
+  const double height = artwork.image.Height() / artwork.pixelsPerModule * kModule;
+  const auto covered = [&](int firstColumn, int lastColumn) {
+    Image frame = BlankFrame({.moduleSize = kModule});
+    Paint(frame, artwork, {.moduleSize = kModule});
+    const double left = kFrameWidth / 2 - width / 2, top = kFrameHeight / 2 - height / 2;
+    const auto columnStart = [&](int c) {
+      return left + (2 * pdf417::kCodewordModules * 1.0 + 17.0 * (c - 1)) * kModule;
+    };
+    for (int y = static_cast<int>(top); y < static_cast<int>(top + height); ++y) {
+      for (int x = static_cast<int>(columnStart(firstColumn)); x < static_cast<int>(columnStart(lastColumn + 1)); ++x) {
+        frame.At(x, y) = 220;
+      }
+    }
+    Develop(frame, {.moduleSize = kModule});
+    return frame;
+  };
+  const auto withData = [](const std::vector<testing_linear::Read>& reads) {
+    return std::count_if(reads.begin(), reads.end(), [](const auto& r) { return !r.data.empty(); });
+  };
+  Image first = covered(1, 2);
+  EXPECT_EQ(withData(Decode(first)), 0);
+  Image second = covered(4, 5);
+  const auto got = Decode(second);
+  ASSERT_EQ(withData(got), 1);
+  EXPECT_EQ(got.back().data, data);
 }
 
 TEST_F(Pdf417Reads, FindsNothingOnAnEmptyFrame) {
