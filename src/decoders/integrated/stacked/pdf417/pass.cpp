@@ -46,6 +46,24 @@ constexpr int kCompositeMarkerIndex = 1;
 constexpr std::string_view kMisencoded = "MISENCODED SYMBOL";
 constexpr int kPrefixLength = 3;  // "]L" and the modifier
 
+// The tracker across one codeword: extremes over every second position of the profile's first half, a contrast of
+// 32 per gain unit, and a span within a tenth of 17 modules.
+constexpr int kRangeStride = 2;
+constexpr int kRangeCount = 47;
+constexpr int kMinContrast = 32;
+constexpr float kSpanTolerance = 0.1f;
+constexpr int kFirstEdge = 1;  // edge 0 ends the element before the codeword
+
+// A symbol's width in modules: start and stop patterns, two row indicators and the stop's closing bar.
+constexpr int kPatternAndIndicatorModules = 4 * pdf417::kCodewordModules + 1;
+constexpr int kDetailsBytes = 32;
+constexpr int kFarAway = 100000000;  // squared cell distance larger than any grid's
+
+// The off-image estimate weighs the lattice points outside the frame more as there are more of them.
+constexpr int kSomeOutside = 4, kManyOutside = 14;
+constexpr int kSomeOutsideWeight = 5, kManyOutsideWeight = 15;
+constexpr int kSeedVotesTenths = 10;  // a grid seeds votes when a tenth of its cells or more are placed
+
 constexpr std::array<int32_t, 7> kStartPairSums{9, 2, 2, 2, 2, 2, 4};
 constexpr std::array<int32_t, 7> kStopPairSums{8, 2, 4, 4, 2, 2, 3};
 
@@ -78,14 +96,14 @@ void ConfigureTracker(IntgPdfGrid& g, IntgDecodeContext& ctx) {
   t.sampleCount = kIntgPdfSampleCount;
   t.samplesPerModule = kIntgPdfSamplesPerModule;
   t.profileLength = kIntgPdfProfileLength;
-  t.rangeStride = 2;
-  t.rangeCount = 47;
+  t.rangeStride = kRangeStride;
+  t.rangeCount = kRangeCount;
   t.edgesPerChar = kIntgPdfEdgesPerCodeword;
   t.modulesPerChar = kCodewordModules;
   t.moduleFraction = 1.0f / kCodewordModules;
-  t.tolerance = 0.1f;
-  t.minContrast = 32;
-  t.defaultFirstEdge = 1;
+  t.tolerance = kSpanTolerance;
+  t.minContrast = kMinContrast;
+  t.defaultFirstEdge = kFirstEdge;
   t.samplerOverride = 1;
   t.grid = &g;
   t.elementReducer = IntgPdfReduceElements;
@@ -113,7 +131,7 @@ CornerCells FindCornerCells(const IntgPdfGrid& g) {
   const std::array<std::array<int, 2>, 4> corners{
       {{0, 0}, {0, g.stride - 1}, {g.rows - 1, g.stride - 1}, {g.rows - 1, 0}}};
   std::array<int, 4> best{};
-  best.fill(100000000);
+  best.fill(kFarAway);
   for (int r = 0; r < g.rows; ++r) {
     for (int c = 0; c < g.stride; ++c) {
       if (!g.At(r, c).Read()) continue;
@@ -219,16 +237,11 @@ void Report(IntgPdfGrid& g, PassWork& work) {
   result.length = length + kPrefixLength;
   result.centreX = centre.x;
   result.centreY = centre.y + ctx.bandOffsetY;
-  result.details = IntgResultDetails{32,
-                                     0,
-                                     0,
-                                     g.quality,
-                                     flags,
-                                     kCodewordModules * g.columns + 69,
-                                     g.rows,
-                                     g.stride,
-                                     got.readerInit ? 1 : 0,
-                                     got.macro ? 1 : 0};
+  result.details =
+      IntgResultDetails{kDetailsBytes,    0,        0,
+                        g.quality,        flags,    kCodewordModules * g.columns + kPatternAndIndicatorModules,
+                        g.rows,           g.stride, got.readerInit ? 1 : 0,
+                        got.macro ? 1 : 0};
   if (GridVoteTable* table = Settings().voteTable; table != nullptr) IntgVoteTableRelease(*table);
   IntgSymbolCornersToResult(ctx, result, 0);
   IntgReportResult(ctx, result);
@@ -265,7 +278,7 @@ void KeepBestUndecodable(IntgPdfGrid& g, int decodedData) {
 void SeedVotes(IntgPdfGrid& g) {
   GridVoteTable* table = Settings().voteTable;
   const int32_t age = Settings()[IntgSetting::VoteAge];
-  if (table == nullptr || age <= 0 || 10 * g.placedCells < g.stride * g.rows) return;
+  if (table == nullptr || age <= 0 || kSeedVotesTenths * g.placedCells < g.stride * g.rows) return;
   if (IntgVoteTableAllocSlot(*table, g.rows, g.columns, g.ecLevel, age + 1)) AddGridVotes(g);
 }
 
@@ -284,9 +297,10 @@ bool MostlyOutside(IntgPdfGrid& g) {
   const IntgPointF down = TrackPointScaled(g.startSeen ? TrackPointDifference(q3, q0) : TrackPointDifference(q2, q1),
                                            1.0f / (kLattice - 1));
   const IntgPointF along =
-      g.startSeen
-          ? TrackPointScaled(TrackPointSum(TrackPointDifference(q1, q0), TrackPointDifference(q2, q3)), 1.0f / 18)
-          : TrackPointScaled(TrackPointSum(TrackPointDifference(q0, q1), TrackPointDifference(q3, q2)), 1.0f / 18);
+      g.startSeen ? TrackPointScaled(TrackPointSum(TrackPointDifference(q1, q0), TrackPointDifference(q2, q3)),
+                                     1.0f / (2 * (kLattice - 1)))
+                  : TrackPointScaled(TrackPointSum(TrackPointDifference(q0, q1), TrackPointDifference(q3, q2)),
+                                     1.0f / (2 * (kLattice - 1)));
   const ImageDescriptor& image = g.ctx->image;
   const CandidateQuad frame{
       {Point{0, 0}, Point{0, image.height - 1}, Point{image.width - 1, 0}, Point{image.width - 1, image.height - 1}}};
@@ -299,7 +313,10 @@ bool MostlyOutside(IntgPdfGrid& g) {
       if (out) ++outside;
     }
   }
-  const int weighted = outside > 14 ? outside + 15 : (outside > 4 ? outside + 5 : outside);
+  const int weighted = outside > kManyOutside   ? outside + kManyOutsideWeight
+                       : outside > kSomeOutside ? outside + kSomeOutsideWeight
+                                                : outside;
+  // The points stand for percent of the codewords; the check codewords restore at most all but two of theirs.
   if (static_cast<int64_t>(g.rows) * g.columns * weighted <= 100 * ((2 << g.ecLevel) - 2)) return false;
   GridToQuad(g);
   IntgAddFoundRegion(*g.ctx, 0);
