@@ -9,6 +9,8 @@
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/scan/dispatch.h"
 #include "decoders/integrated/postal/postal.h"
+#include "decoders/integrated/stacked/composite/composite.h"
+#include "decoders/integrated/stacked/pdf417/pdf417.h"
 
 namespace kestro {
 namespace {
@@ -34,6 +36,8 @@ void IntgEngineInit() {
   IntgEntries().ageVotes = IntgVoteTableAge;
   IntgInstallLinearDecoders();
   IntgEntries().decodePostal = IntgDecodePostal;
+  IntgInstallPdf417();
+  IntgInstallComposite();
   global.settings.SetEngineDefaults();
   global.initialised = true;
 }

@@ -248,6 +248,9 @@ void PrepareComposite(IntgCode128State& s) {
     outline.column = search.column;
     outline.expectedValue = s.Result(search.column).value;
     outline.firstOffset = search.offset;
+    // The component stands on the side that the outline was traced from, offsets count from a character's start.
+    outline.sideFlag = true;
+    outline.endFlag = true;
     outline.output = &record;
     return IntgFitQuadSides(outline);
   };
