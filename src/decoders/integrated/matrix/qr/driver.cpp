@@ -61,7 +61,7 @@ std::optional<FinderEdges> CheckFinderRatios(const Boundaries& b) {
     const auto within = [t](int32_t span, int low, int high) { return low * t <= 48 * span && 48 * span <= high * t; };
     if (t > 23 && within(p3 - p1, 5, 12) && within(p6 - p4, 5, 12) && within(p4 - p2, 11, 19) &&
         within(p5 - p3, 11, 19)) {
-      return FinderEdges{p1 - 1, p2 - 1, p3 - 1, p4 - 1, p5 - 1, p6 - 1};
+      return FinderEdges{p1, p2, p3, p4, p5, p6};
     }
   }
   return std::nullopt;
@@ -128,9 +128,10 @@ std::optional<std::array<IntgLineF, 2>> FitFinderEdges(const IntgQrWork& work, I
   for (int which = 0; which < 2; ++which) {
     const int32_t outer = which == 0 ? m.edges[0] : m.edges[5];
     const int32_t w = which == 0 ? m.edges[1] - m.edges[0] : m.edges[5] - m.edges[4];
-    const int n = std::clamp(3 * w, kGradientSpan + 3, 64);
+    // A module of ground before the ring, so that the gradient sees the falling edge whole.
+    const int n = std::clamp(3 * w + 2, kGradientSpan + 3, 64);
     const float direction = which == 0 ? 1.0f : -1.0f;  // inwards
-    const float first = static_cast<float>(outer) - centreIndex - direction * static_cast<float>(w) / 2;
+    const float first = static_cast<float>(outer) - centreIndex - direction * static_cast<float>(w);
     for (int k = 0; k < kProfiles; ++k) {
       const float along = -2 + 0.5f * static_cast<float>(k);
       const IntgPointF start{c.x + along * a.x + first * s.x, c.y + along * a.y + first * s.y};
