@@ -1,0 +1,199 @@
+// QR Code and Micro QR through the engine's instance interface, on camera frames of the independent encoder's
+// symbols; and the data segments from hand-made bit streams.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "decoders/integrated/core/api/property_id.h"
+#include "decoders/integrated/core/session/session.h"
+#include "decoders/integrated/integrated.h"
+#include "decoders/integrated/matrix/qr/stages.h"
+#include "support/frames.h"
+
+namespace kestro {
+namespace {
+
+using Id = IntgPropertyId;
+
+constexpr int32_t kAllQr = 15;  // QR Code and Micro QR, both reflectances
+constexpr int32_t kMicroKind = 1;
+
+struct Read {
+  int32_t modifier = 0;
+  int32_t kind = -1;
+  std::string data;
+};
+
+std::vector<Read> reads;
+
+class QrReads : public testing::Test {
+ protected:
+  void SetUp() override {
+    handle_ = IntgCreate();
+    Set(Id::ImageWidth, kFrameWidth);
+    Set(Id::ImageHeight, kFrameHeight);
+    Set(Id::ImageStride, kFrameWidth);
+    Set(Id::QrEnable, kAllQr);
+    const PropertyValue::Callback read = [](int32_t handle, int32_t) {
+      Read r;
+      r.modifier = IntgGetNumber(handle, Id::ResultModifier).value_or(-1);
+      r.kind = IntgGetNumber(handle, Id::ResultFlags).value_or(-1);
+      std::array<uint8_t, 512> data{};
+      PropertyValue out{std::span<uint8_t>(data)};
+      if (IntgGetProperty(handle, Id::ResultData, out)) r.data = std::string(AsText(out.Bytes()));
+      reads.push_back(r);
+      return 1;
+    };
+    Set(Id::ResultCallback, PropertyValue(read));
+  }
+  void TearDown() override { IntgDestroy(handle_); }
+
+  void Set(Id id, const PropertyValue& value) { ASSERT_TRUE(IntgSetProperty(handle_, id, value)); }
+
+  std::vector<Read> Decode(Image& frame) {
+    reads.clear();
+    Set(Id::ImagePixels, PropertyValue(frame.Pixels()));
+    EXPECT_EQ(IntgDecode(handle_), IntgDecodeStatus::Finished);
+    return reads;
+  }
+
+  void ExpectOneRead(Image& frame, const std::string& data, int32_t kind, const std::string& what) {
+    const auto got = Decode(frame);
+    ASSERT_EQ(got.size(), 1U) << what;
+    EXPECT_EQ(got[0].data, data) << what;
+    EXPECT_EQ(got[0].modifier, '1') << what;
+    EXPECT_EQ(got[0].kind, kind) << what;
+  }
+
+  IntgHandle handle_ = 0;
+};
+
+TEST_F(QrReads, SymbolsOfSeveralVersionsReadAtAnyTurn) {
+  const std::vector<std::string> texts = {"HELLO", "Kestro reads QR Code 0123456789",
+                                          std::string(120, 'q') + " the end of a long one"};
+  for (const std::string& text : texts) {
+    const Artwork artwork = Encode({.symbology = BARCODE_QRCODE, .data = text, .option1 = 2});
+    for (const double angle : {0.0, 30.0, 90.0, 180.0, 250.0}) {
+      Image frame = Photograph(artwork, {.moduleSize = 4.5, .angle = angle});
+      ExpectOneRead(frame, text, 0, text.substr(0, 10) + " at " + std::to_string(angle));
+    }
+  }
+}
+
+TEST_F(QrReads, InvertedSymbolsReadOnlyWithTheirBit) {
+  const Artwork artwork = Encode({.symbology = BARCODE_QRCODE, .data = "LIGHT ON DARK"});
+  Image frame = Photograph(artwork, {.moduleSize = 5, .angle = 20, .inverted = true});
+  ExpectOneRead(frame, "LIGHT ON DARK", 0, "inverted");
+  Set(Id::QrEnable, 1);
+  EXPECT_TRUE(Decode(frame).empty());
+}
+
+TEST_F(QrReads, MirroredSymbolReadsTransposed) {
+  const Artwork artwork = Encode({.symbology = BARCODE_QRCODE, .data = "SEEN IN A MIRROR"});
+  Image frame = Photograph(artwork, {.moduleSize = 5, .mirrored = true});
+  ExpectOneRead(frame, "SEEN IN A MIRROR", 0, "mirrored");
+}
+
+TEST_F(QrReads, DamagedSymbolIsCorrectedToTheExactData) {
+  const std::string text = "CORRECTED 2026";
+  ModuleRows rows = EncodeModules({.symbology = BARCODE_QRCODE, .data = text, .option1 = 4, .option2 = 2});
+  // A blot of 3 x 3 modules in the data area, away from the function patterns.
+  for (int r = 12; r < 15; ++r) {
+    for (int c = 12; c < 15; ++c) rows[r][c] = !rows[r][c];
+  }
+  Image frame = Photograph(DrawModules(rows), {.moduleSize = 5, .angle = 10});
+  ExpectOneRead(frame, text, 0, "blotted");
+}
+
+TEST_F(QrReads, EveryMicroQrKindReadsInFourTurns) {
+  struct Kind {
+    int version;
+    int level;
+    std::string data;
+  };
+  const std::vector<Kind> kinds = {{1, 1, "12345"},   {2, 1, "AB12"},         {2, 2, "AB1"},        {3, 1, "MICRO 3L"},
+                                   {3, 2, "MICRO3M"}, {4, 1, "Micro four L"}, {4, 2, "Micro four"}, {4, 3, "MICRO 4Q"}};
+  for (const Kind& k : kinds) {
+    const Artwork artwork =
+        Encode({.symbology = BARCODE_MICROQR, .data = k.data, .option1 = k.level, .option2 = k.version});
+    for (const double angle : {0.0, 90.0, 180.0, 270.0}) {
+      Image frame = Photograph(artwork, {.moduleSize = 6, .angle = angle + 5});
+      ExpectOneRead(frame, k.data, kMicroKind, "M" + std::to_string(k.version) + " at " + std::to_string(angle));
+    }
+  }
+}
+
+TEST_F(QrReads, BlankAndNoisyFramesGiveNothing) {
+  Image blank = BlankFrame({.noise = 6});
+  Develop(blank, {.noise = 6});
+  EXPECT_TRUE(Decode(blank).empty());
+}
+
+// Bit streams written by hand, decoded by the segment reader.
+class QrSegments : public testing::Test {
+ protected:
+  void SetUp() override {
+    IntgEngineSettings()[IntgSetting::EciTransmission] = 0;
+    IntgEngineSettings()[IntgSetting::MisencodedReports] = 0;
+  }
+
+  // fields: {value, bits}
+  std::string Decode(std::initializer_list<std::pair<uint32_t, int>> fields, int version = 1) {
+    IntgQrWork& work = IntgQrWorkSpace();
+    work.data.fill(0);
+    int bit = 0;
+    for (const auto& [value, bits] : fields) {
+      for (int k = bits - 1; k >= 0; --k, ++bit) {
+        if ((value >> k) & 1) work.data[bit >> 3] |= static_cast<uint8_t>(0x80 >> (bit & 7));
+      }
+    }
+    work.dataBits = (bit + 7) / 8 * 8;
+    work.version = version;
+    work.model = 2;
+    IntgQrDecodeSegments(work);
+    return std::string(reinterpret_cast<const char*>(work.text.bytes.data()), static_cast<size_t>(work.text.length));
+  }
+};
+
+constexpr uint32_t kNumeric = 1, kAlpha = 2, kByte = 4, kFnc1First = 5, kEci = 7, kFnc1Second = 9;
+constexpr uint32_t kPercent = 38;  // in the alphanumeric set
+
+TEST_F(QrSegments, PercentSignsAfterFnc1) {
+  // A, %, %, B: a percent sign; A, %, B: a field separator.
+  EXPECT_EQ(Decode({{kFnc1First, 4}, {kAlpha, 4}, {4, 9}, {10 * 45 + kPercent, 11}, {kPercent * 45 + 11, 11}}),
+            "]Q3A%B");
+  EXPECT_EQ(Decode({{kFnc1First, 4}, {kAlpha, 4}, {3, 9}, {10 * 45 + kPercent, 11}, {11, 6}}),
+            "]Q3A\x1D"
+            "B");
+  // The rule holds after FNC1 in second position too.
+  EXPECT_EQ(Decode({{kFnc1Second, 4}, {37, 8}, {kAlpha, 4}, {3, 9}, {10 * 45 + kPercent, 11}, {11, 6}}),
+            "]Q537A\x1D"
+            "B");
+  // Without FNC1 the characters are copied.
+  EXPECT_EQ(Decode({{kAlpha, 4}, {2, 9}, {10 * 45 + kPercent, 11}}), "]Q1A%");
+}
+
+TEST_F(QrSegments, EciEscapesFollowTheSetting) {
+  const auto eciAndBackslash = [&] { return Decode({{kEci, 4}, {26, 8}, {kByte, 4}, {1, 8}, {'\\', 8}}); };
+  EXPECT_EQ(eciAndBackslash(), "]Q2\\000026\\");
+  IntgEngineSettings()[IntgSetting::EciTransmission] = 1;
+  EXPECT_EQ(eciAndBackslash(), "]Q2\\000026\\\\");
+  IntgEngineSettings()[IntgSetting::EciTransmission] = 2;
+  EXPECT_EQ(eciAndBackslash(), "]Q1\\");
+}
+
+TEST_F(QrSegments, SegmentsThatCannotBeInTheSymbolAreMisencoded) {
+  // A count beyond the bits that remain, an alphanumeric value past the set, digits that are no digits.
+  EXPECT_EQ(Decode({{kByte, 4}, {5, 8}, {'A', 8}}), "");
+  EXPECT_EQ(Decode({{kAlpha, 4}, {1, 9}, {45, 6}}), "");
+  EXPECT_EQ(Decode({{kNumeric, 4}, {3, 10}, {1000, 10}}), "");
+  IntgEngineSettings()[IntgSetting::MisencodedReports] = 1 << 14;
+  EXPECT_EQ(Decode({{kByte, 4}, {5, 8}, {'A', 8}}), "]Q1MISENCODED SYMBOL");
+  // A stream may end without its terminator.
+  EXPECT_EQ(Decode({{kNumeric, 4}, {2, 10}, {42, 7}}), "]Q142");
+}
+
+}  // namespace
+}  // namespace kestro
