@@ -296,24 +296,25 @@ bool RunQrAttempts(IntgQrWork& work) {
   bool decoded = false;
   for (int attempt = 0; attempt < 2 && !decoded; ++attempt) {
     RestoreCorner(work);
-    if (IntgQrDecodeByGridGrowth(work, 4)) {
+    if ((work.strategies & kQrGrowthByFour) != 0 && IntgQrDecodeByGridGrowth(work, 4)) {
       decoded = true;
       break;
     }
     RestoreCorner(work);
     work.outline = true;
     std::array<IntgPoint, 4> quad{};
-    if (IntgQrLocateOutline(work, quad) && IntgQrDecodeByLattice(work, quad)) {
+    if ((work.strategies & kQrOutlineLattice) != 0 && IntgQrLocateOutline(work, quad) &&
+        IntgQrDecodeByLattice(work, quad)) {
       decoded = true;
       break;
     }
     RestoreCorner(work);
-    const auto aligned = IntgQrDecodeByAlignment(work);
+    const auto aligned = (work.strategies & kQrAlignment) != 0 ? IntgQrDecodeByAlignment(work) : std::optional<bool>();
     if (aligned.has_value()) {
       decoded = *aligned;
     } else {
       RestoreCorner(work);
-      decoded = IntgQrDecodeByGridGrowth(work, 2);
+      decoded = (work.strategies & kQrGrowthByTwo) != 0 && IntgQrDecodeByGridGrowth(work, 2);
     }
     if (decoded || attempt == 1) break;
     const int next = OppositeOfBusiestCorner(work);

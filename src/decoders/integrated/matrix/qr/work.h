@@ -89,7 +89,18 @@ struct IntgQrText {
   bool misencoded = false;
 };
 
+// The QR Code strategies, in the order the driver tries them; a test may run one alone.
+enum IntgQrStrategy : uint32_t {
+  kQrGrowthByFour = 1U << 0,
+  kQrOutlineLattice = 1U << 1,
+  kQrAlignment = 1U << 2,
+  kQrGrowthByTwo = 1U << 3,  // when no version information can be read
+  kQrAllStrategies = 0xF,
+};
+
 struct IntgQrWork {
+  uint32_t strategies = kQrAllStrategies;
+
   // The candidate as the finder handed it.
   const IntgQrContext* candidate = nullptr;
   IntgDecodeContext* decodeContext = nullptr;

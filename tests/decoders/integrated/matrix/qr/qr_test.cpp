@@ -197,3 +197,42 @@ TEST_F(QrSegments, SegmentsThatCannotBeInTheSymbolAreMisencoded) {
 
 }  // namespace
 }  // namespace kestro
+
+namespace kestro {
+namespace {
+
+// Each strategy of the driver on its own, since the others hide a dead one.
+class QrStrategy : public QrReads {
+ protected:
+  void TearDown() override {
+    IntgQrWorkSpace().strategies = kQrAllStrategies;
+    QrReads::TearDown();
+  }
+};
+
+TEST_F(QrStrategy, AlignmentTrackingReadsLargeSymbols) {
+  IntgQrWorkSpace().strategies = kQrAlignment;
+  for (const int version : {7, 10, 25}) {
+    const std::string text = "Version " + std::to_string(version) + std::string(static_cast<size_t>(version) * 8, 'x');
+    const Artwork artwork = Encode({.symbology = BARCODE_QRCODE, .data = text, .option1 = 1, .option2 = version});
+    for (const double angle : {0.0, 20.0, 160.0}) {
+      Image frame = Photograph(artwork, {.moduleSize = version == 25 ? 3.0 : 4.0, .angle = angle});
+      ExpectOneRead(frame, text, 0, "version " + std::to_string(version) + " at " + std::to_string(angle));
+    }
+  }
+}
+
+TEST_F(QrStrategy, AlignmentTrackingGrowsIntoTheBlockOfAHiddenPattern) {
+  IntgQrWorkSpace().strategies = kQrAlignment;
+  const std::string text = "The middle alignment pattern is painted over";
+  ModuleRows rows = EncodeModules({.symbology = BARCODE_QRCODE, .data = text, .option1 = 2, .option2 = 10});
+  constexpr int kMiddle = 28;  // of version 10's alignment lines 6, 28, 50
+  for (int r = kMiddle - 2; r <= kMiddle + 2; ++r) {
+    for (int c = kMiddle - 2; c <= kMiddle + 2; ++c) rows[r][c] = false;
+  }
+  Image frame = Photograph(DrawModules(rows), {.moduleSize = 4, .angle = 15});
+  ExpectOneRead(frame, text, 0, "hidden pattern");
+}
+
+}  // namespace
+}  // namespace kestro
