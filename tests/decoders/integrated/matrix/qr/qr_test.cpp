@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "decoders/integrated/core/api/property_id.h"
+#include "decoders/integrated/core/image/image.h"
+#include "decoders/integrated/core/matrix/lattice_map.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/integrated.h"
 #include "decoders/integrated/matrix/qr/stages.h"
@@ -232,6 +236,53 @@ TEST_F(QrStrategy, AlignmentTrackingGrowsIntoTheBlockOfAHiddenPattern) {
   }
   Image frame = Photograph(DrawModules(rows), {.moduleSize = 4, .angle = 15});
   ExpectOneRead(frame, text, 0, "hidden pattern");
+}
+
+TEST_F(QrStrategy, OutlineAndLatticeReadUndistortedSymbols) {
+  IntgQrWorkSpace().strategies = kQrOutlineLattice;
+  const std::string text = "Outline and lattice, version five";
+  const Artwork artwork = Encode({.symbology = BARCODE_QRCODE, .data = text, .option1 = 2, .option2 = 5});
+  for (const double angle : {0.0, 30.0, 90.0, 200.0}) {
+    for (const double tilt : {0.0, 25.0}) {
+      Image frame = Photograph(artwork, {.moduleSize = 4.5, .angle = angle, .tilt = tilt});
+      ExpectOneRead(frame, text, 0, "at " + std::to_string(angle) + ", tilt " + std::to_string(tilt));
+    }
+  }
+}
+
+// Where a point of the artwork (its own pixels) lands in the frame of an untilted, unmirrored shot, 20.12.
+IntgPoint InFrame(const Artwork& artwork, const Shot& shot, double x, double y) {
+  const double scale = artwork.pixelsPerModule / shot.moduleSize;
+  const double across = (x - artwork.image.Width() / 2.0) / scale;
+  const double down = (y - artwork.image.Height() / 2.0) / scale;
+  const double radians = shot.angle * std::numbers::pi / 180;
+  const double fx = shot.centre.x + across * std::cos(radians) - down * std::sin(radians);
+  const double fy = shot.centre.y + across * std::sin(radians) + down * std::cos(radians);
+  return {static_cast<int32_t>(std::lround(fx * 4096)), static_cast<int32_t>(std::lround(fy * 4096))};
+}
+
+TEST(QrRegrid, ASizeOffByOneVersionIsCorrectedFromTheTimingPatterns) {
+  const std::string text = "Re-gridded from its timing patterns";
+  const Artwork artwork = Encode({.symbology = BARCODE_QRCODE, .data = text, .option1 = 2, .option2 = 5});
+  const Shot shot{.moduleSize = 5, .angle = 12};
+  Image frame = Photograph(artwork, shot);
+  const ImageDescriptor image = IntgWholeImage(frame.Pixels().data(), kFrameWidth, kFrameHeight, kFrameWidth);
+  const double w = artwork.image.Width();
+  const double h = artwork.image.Height();
+  const std::array<IntgPoint, 4> quad{InFrame(artwork, shot, 0, 0), InFrame(artwork, shot, w, 0),
+                                      InFrame(artwork, shot, w, h), InFrame(artwork, shot, 0, h)};
+  for (const int guess : {33, 41}) {
+    IntgQrWork& work = IntgQrWorkSpace();
+    work.image = &image;
+    work.inverted = false;
+    work.size = guess;
+    IntgLatticeMap lattice{.stepsAlongV = 2 * guess, .stepsAlongU = 2 * guess, .quad = *IntgLatticeOffset(quad)};
+    ASSERT_TRUE(IntgLatticeVectorMean(lattice));
+    const auto size = IntgQrRegridAndDecode(work, lattice);
+    ASSERT_TRUE(size.has_value()) << "from " << guess;
+    EXPECT_EQ(*size, 37);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&work.text.bytes[3]), work.text.length - 3), text);
+  }
 }
 
 }  // namespace
