@@ -292,7 +292,10 @@ void RestoreCorner(IntgQrWork& work) {
 }
 
 bool RunQrAttempts(IntgQrWork& work) {
-  const IntgPoint keptGridOrigin = work.gridOrigin;
+  // The first outer corner's frame, in which the finder's region is recorded when nothing decodes.
+  const IntgPoint keptOrigin = work.savedOrigin;
+  const IntgPoint keptA = work.savedA;
+  const IntgPoint keptB = work.savedB;
   bool decoded = false;
   for (int attempt = 0; attempt < 2 && !decoded; ++attempt) {
     RestoreCorner(work);
@@ -321,7 +324,12 @@ bool RunQrAttempts(IntgQrWork& work) {
     if (next == work.outerCorner) break;
     UseOuterCorner(work, next);
   }
-  work.gridOrigin = keptGridOrigin;
+  if (!decoded) {
+    work.savedOrigin = keptOrigin;
+    work.savedA = keptA;
+    work.savedB = keptB;
+    RestoreCorner(work);
+  }
   return decoded;
 }
 
