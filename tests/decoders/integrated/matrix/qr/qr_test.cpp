@@ -14,6 +14,8 @@
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/integrated.h"
 #include "decoders/integrated/matrix/qr/stages.h"
+#include "decoders/symbology/qr/format.h"
+#include "decoders/symbology/qr/placement.h"
 #include "support/frames.h"
 
 namespace kestro {
@@ -282,6 +284,131 @@ TEST(QrRegrid, ASizeOffByOneVersionIsCorrectedFromTheTimingPatterns) {
     ASSERT_TRUE(size.has_value()) << "from " << guess;
     EXPECT_EQ(*size, 37);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&work.text.bytes[3]), work.text.length - 3), text);
+  }
+}
+
+// No available encoder makes the original QR Code, Model 1: a small one of our own, digits only.
+class Model1Encoder {
+ public:
+  // The module matrix of a symbol of `version` holding `digits` at a level given by its format value.
+  static void Encode(IntgQrWork& work, int version, int levelBits, int mask, const std::string& digits) {
+    const qr::Level level = std::array{qr::Level::M, qr::Level::L, qr::Level::H, qr::Level::Q}[levelBits];
+    const qr::BlockLayout layout = *qr::BlocksOf(qr::Model::One, version, level);
+    const int k = layout.dataWords / layout.blocks;
+    // Four leading bits that the corner pattern takes, then mode, count, digits and the terminator.
+    std::vector<bool> bits(4, false);
+    const auto put = [&](uint32_t v, int n) {
+      for (int i = n - 1; i >= 0; --i) bits.push_back(((v >> i) & 1) != 0);
+    };
+    put(1, 4);
+    put(static_cast<uint32_t>(digits.size()), 10);
+    for (size_t i = 0; i < digits.size(); i += 3) {
+      const std::string group = digits.substr(i, 3);
+      put(static_cast<uint32_t>(std::stoi(group)), std::array{0, 4, 7, 10}[group.size()]);
+    }
+    put(0, 4);
+    std::vector<int32_t> data(static_cast<size_t>(layout.dataWords));
+    for (size_t i = 0; i < data.size() * 8; ++i) {
+      const bool b = i < bits.size() ? bits[i] : ((i - bits.size()) / 8 % 2 == 0 ? 0xEC : 0x11) >> (7 - i % 8) & 1;
+      data[i / 8] = data[i / 8] << 1 | (b ? 1 : 0);
+    }
+    std::vector<int32_t> words = data;
+    for (int b = 0; b < layout.blocks; ++b) {
+      const auto checks =
+          Checks(std::span(data).subspan(static_cast<size_t>(k * b), static_cast<size_t>(k)), layout.checksPerBlock);
+      words.insert(words.end(), checks.begin(), checks.end());
+    }
+    // The check words of all blocks follow all data words, block by block.
+    std::vector<int32_t> ordered(data.begin(), data.end());
+    for (int b = 0; b < layout.blocks; ++b) {
+      ordered.insert(ordered.end(), words.begin() + layout.dataWords + b * layout.checksPerBlock,
+                     words.begin() + layout.dataWords + (b + 1) * layout.checksPerBlock);
+    }
+    for (auto& row : work.matrix) row.fill(255);
+    int bit = 0;
+    qr::WalkModel1(version, [&](int x, int y) {
+      const int word = bit / 8;
+      const bool dark = word < static_cast<int>(ordered.size()) && ((ordered[word] >> (7 - bit % 8)) & 1) != 0;
+      work.matrix[y][x] = dark != qr::MaskInverts(mask, x, y) ? 0 : 255;
+      ++bit;
+    });
+    const uint32_t format = qr::kFormatWords[levelBits << 3 | mask] ^ qr::kModel1FormatMask;
+    const int size = qr::SizeOfVersion(version);
+    const std::array<std::pair<int, int>, 15> copy1{{{0, 8},
+                                                     {1, 8},
+                                                     {2, 8},
+                                                     {3, 8},
+                                                     {4, 8},
+                                                     {5, 8},
+                                                     {7, 8},
+                                                     {8, 8},
+                                                     {8, 7},
+                                                     {8, 5},
+                                                     {8, 4},
+                                                     {8, 3},
+                                                     {8, 2},
+                                                     {8, 1},
+                                                     {8, 0}}};
+    for (int i = 0; i < 15; ++i) {
+      const uint8_t v = ((format >> i) & 1) != 0 ? 0 : 255;
+      work.matrix[copy1[i].first][copy1[i].second] = v;
+      if (i < 8) {
+        work.matrix[8][size - 1 - i] = v;
+      } else {
+        work.matrix[size - 15 + i][8] = v;
+      }
+    }
+  }
+
+ private:
+  // Reed-Solomon check words over GF(256), x^8 + x^4 + x^3 + x^2 + 1, generator roots from alpha^0.
+  static std::vector<int32_t> Checks(std::span<const int32_t> data, int n) {
+    std::array<int, 512> exp{};
+    std::array<int, 256> log{};
+    for (int i = 0, v = 1; i < 255; ++i, v = v << 1 ^ (v & 0x80 ? 0x11D : 0)) {
+      exp[i] = exp[i + 255] = v;
+      log[v] = i;
+    }
+    const auto mul = [&](int a, int b) { return a == 0 || b == 0 ? 0 : exp[log[a] + log[b]]; };
+    std::vector<int> g{1};
+    for (int i = 0; i < n; ++i) {
+      std::vector<int> next(g.size() + 1, 0);
+      for (size_t j = 0; j < g.size(); ++j) {
+        next[j] ^= g[j];
+        next[j + 1] ^= mul(g[j], exp[i]);
+      }
+      g = next;
+    }
+    std::vector<int32_t> r(static_cast<size_t>(n), 0);
+    for (const int32_t d : data) {
+      const int f = d ^ r[0];
+      r.erase(r.begin());
+      r.push_back(0);
+      for (int j = 0; j < n; ++j) r[j] ^= mul(f, g[j + 1]);
+    }
+    return r;
+  }
+};
+
+TEST(QrModel1, OriginalSymbolsReadWithModifierZero) {
+  IntgEngineSettings()[IntgSetting::EciTransmission] = 2;
+  struct Case {
+    int version;
+    int levelBits;
+    int mask;
+    int codewords;
+  };
+  for (const Case c : {Case{1, 1, 3, 26}, Case{2, 0, 5, 46}, Case{7, 3, 6, 212}}) {
+    IntgQrWork& work = IntgQrWorkSpace();
+    const std::string digits = "0123456789" + std::to_string(c.version);
+    Model1Encoder::Encode(work, c.version, c.levelBits, c.mask, digits);
+    work.version = c.version;
+    work.rotateA = 0;
+    work.rotateB = 0;
+    ASSERT_TRUE(IntgQrDecodeMatrix(work)) << "version " << c.version;
+    EXPECT_EQ(work.model, 1);
+    EXPECT_EQ(work.codewordCount, c.codewords);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(work.text.bytes.data()), work.text.length), "]Q0" + digits);
   }
 }
 
