@@ -122,7 +122,7 @@ bool CorrectModel1(IntgQrWork& work) {
 }
 
 int EciTransmission() { return IntgEngineSettings()[IntgSetting::EciTransmission]; }
-constexpr int kEciEscapes = 0;  // any value but the two below
+// Any value but these two writes ECI escapes.
 constexpr int kEciDoubleBackslash = 1;
 constexpr int kEciSilent = 2;
 
