@@ -252,6 +252,34 @@ TEST_F(QrStrategy, OutlineAndLatticeReadUndistortedSymbols) {
   }
 }
 
+TEST_F(QrStrategy, GridGrowthReadsAloneAtEitherStep) {
+  const std::string text = "GROWN A VERSION AT A TIME";
+  for (const uint32_t strategy : {uint32_t{kQrGrowthByFour}, uint32_t{kQrGrowthByTwo}}) {
+    IntgQrWorkSpace().strategies = strategy;
+    for (const int version : {2, 6}) {
+      const Artwork artwork = Encode({.symbology = BARCODE_QRCODE, .data = text, .option1 = 2, .option2 = version});
+      for (const double angle : {0.0, 40.0, 270.0}) {
+        Image frame = Photograph(artwork, {.moduleSize = 4.5, .angle = angle});
+        ExpectOneRead(frame, text, 0,
+                      "strategy " + std::to_string(strategy) + ", version " + std::to_string(version) + " at " +
+                          std::to_string(angle));
+      }
+    }
+  }
+}
+
+TEST_F(QrStrategy, AModuleRowTooFewIsRepairedOnlyWithTheSetting) {
+  IntgQrWorkSpace().strategies = kQrGrowthByFour;
+  const std::string text = "ONE ROW TOO FEW";
+  // The row put back is a copy of its neighbour: a row of errors, which the highest level corrects.
+  ModuleRows rows = EncodeModules({.symbology = BARCODE_QRCODE, .data = text, .option1 = 4, .option2 = 2});
+  rows.erase(rows.begin() + 15);  // lost in printing, above the bottom finder
+  Image frame = Photograph(DrawModules(rows), {.moduleSize = 5});
+  EXPECT_TRUE(Decode(frame).empty());
+  Set(Id::QrUnevenModules, 1);
+  ExpectOneRead(frame, text, 0, "repaired");
+}
+
 // Where a point of the artwork (its own pixels) lands in the frame of an untilted, unmirrored shot, 20.12.
 IntgPoint InFrame(const Artwork& artwork, const Shot& shot, double x, double y) {
   const double scale = artwork.pixelsPerModule / shot.moduleSize;
