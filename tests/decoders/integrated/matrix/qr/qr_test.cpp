@@ -305,6 +305,8 @@ TEST(QrRegrid, ASizeOffByOneVersionIsCorrectedFromTheTimingPatterns) {
     IntgQrWork& work = IntgQrWorkSpace();
     work.image = &image;
     work.inverted = false;
+    work.rotateA = 0;  // the lattice strategy reads its matrix unturned
+    work.rotateB = 0;
     work.size = guess;
     IntgLatticeMap lattice{.stepsAlongV = 2 * guess, .stepsAlongU = 2 * guess, .quad = *IntgLatticeOffset(quad)};
     ASSERT_TRUE(IntgLatticeVectorMean(lattice));
