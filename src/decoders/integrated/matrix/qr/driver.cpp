@@ -291,46 +291,40 @@ void RestoreCorner(IntgQrWork& work) {
   work.outline = false;
 }
 
+// One attempt from the current outer corner: the strategies in turn, each from the corner's own frame.
+bool RunStrategies(IntgQrWork& work) {
+  const auto enabled = [&](IntgQrStrategy s) { return (work.strategies & s) != 0; };
+  RestoreCorner(work);
+  if (enabled(kQrGrowthByFour) && IntgQrDecodeByGridGrowth(work, 4)) return true;
+  RestoreCorner(work);
+  work.outline = true;
+  std::array<IntgPoint, 4> quad{};
+  if (enabled(kQrOutlineLattice) && IntgQrLocateOutline(work, quad) && IntgQrDecodeByLattice(work, quad)) return true;
+  RestoreCorner(work);
+  if (enabled(kQrAlignment)) {
+    if (const auto aligned = IntgQrDecodeByAlignment(work)) return *aligned;
+  }
+  RestoreCorner(work);  // no version information: the finer grid growth decides
+  return enabled(kQrGrowthByTwo) && IntgQrDecodeByGridGrowth(work, 2);
+}
+
+// A cluttered ground can make the lightest corner the wrong one: then the corner opposite the busiest is tried.
 bool RunQrAttempts(IntgQrWork& work) {
-  // The first outer corner's frame, in which the finder's region is recorded when nothing decodes.
   const IntgPoint keptOrigin = work.savedOrigin;
   const IntgPoint keptA = work.savedA;
   const IntgPoint keptB = work.savedB;
-  bool decoded = false;
-  for (int attempt = 0; attempt < 2 && !decoded; ++attempt) {
-    RestoreCorner(work);
-    if ((work.strategies & kQrGrowthByFour) != 0 && IntgQrDecodeByGridGrowth(work, 4)) {
-      decoded = true;
-      break;
-    }
-    RestoreCorner(work);
-    work.outline = true;
-    std::array<IntgPoint, 4> quad{};
-    if ((work.strategies & kQrOutlineLattice) != 0 && IntgQrLocateOutline(work, quad) &&
-        IntgQrDecodeByLattice(work, quad)) {
-      decoded = true;
-      break;
-    }
-    RestoreCorner(work);
-    const auto aligned = (work.strategies & kQrAlignment) != 0 ? IntgQrDecodeByAlignment(work) : std::optional<bool>();
-    if (aligned.has_value()) {
-      decoded = *aligned;
-    } else {
-      RestoreCorner(work);
-      decoded = (work.strategies & kQrGrowthByTwo) != 0 && IntgQrDecodeByGridGrowth(work, 2);
-    }
-    if (decoded || attempt == 1) break;
-    const int next = OppositeOfBusiestCorner(work);
-    if (next == work.outerCorner) break;
+  if (RunStrategies(work)) return true;
+  const int next = OppositeOfBusiestCorner(work);
+  if (next != work.outerCorner) {
     UseOuterCorner(work, next);
+    if (RunStrategies(work)) return true;
   }
-  if (!decoded) {
-    work.savedOrigin = keptOrigin;
-    work.savedA = keptA;
-    work.savedB = keptB;
-    RestoreCorner(work);
-  }
-  return decoded;
+  // The finder's region is recorded in the first corner's frame.
+  work.savedOrigin = keptOrigin;
+  work.savedA = keptA;
+  work.savedB = keptB;
+  RestoreCorner(work);
+  return false;
 }
 
 void PrepareWork(IntgQrWork& work, IntgQrContext& candidate) {
@@ -453,12 +447,13 @@ void IntgDecodeQrCode(IntgQrContext& candidate) {
   }
   UseOuterCorner(work, LightestCorner(work));
   const int outer = work.outerCorner;
-  const bool decoded = qrCode && RunQrAttempts(work);
-  if (!decoded) {
+  if (!(qrCode && RunQrAttempts(work))) {
     UseOuterCorner(work, outer);
     RestoreCorner(work);
-    if (!microQr || !IntgDecodeMicroQr(work)) {
-      if (!microQr) IntgQrMarkFinderRegion(work);
+    if (microQr) {
+      IntgDecodeMicroQr(work);  // a Micro QR symbol that does not read leaves the finder to later scan lines
+    } else {
+      IntgQrMarkFinderRegion(work);
     }
   }
   if (refined && IntgHostNotify(kNotifyRefinedEnd) == kIntgHostStop) IntgAbandonDecode();
