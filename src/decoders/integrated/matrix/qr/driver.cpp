@@ -374,11 +374,6 @@ void IntgQrSampleLine(const IntgQrWork& work, IntgPoint start, IntgPoint step, s
   if (work.inverted) IntgInvertGrey(out.data(), static_cast<int>(out.size()));
 }
 
-int32_t IntgQrSamplePoint(const IntgQrWork& work, IntgPoint p) {
-  const int32_t v = work.pointSampler(*work.image, p);
-  return work.inverted ? 255 - v : v;
-}
-
 IntgPoint IntgQrModuleCentre(const IntgQrWork& work, IntgPoint origin, int32_t row2, int32_t column2) {
   return IntgPointAdd(origin,
                       Half(IntgPointAdd(IntgPointScale(row2, work.moduleA), IntgPointScale(column2, work.moduleB))));

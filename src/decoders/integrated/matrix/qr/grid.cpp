@@ -273,7 +273,6 @@ void IntgQrChooseSamplers(IntgQrWork& work) {
   const IntgPoint d = IntgPointShr(8, IntgPointAdd(work.moduleA, work.moduleB));  // 1/16 pixel
   constexpr int64_t kSmallModule = 6400;                                          // a diagonal of 5 pixels
   const bool small = int64_t{d.x} * d.x + int64_t{d.y} * d.y < kSmallModule;
-  work.pointSampler = small ? IntgSampleBilinear : IntgSampleNearest;
   work.lineSampler = small ? IntgSampleLine : IntgSampleLineNearest;
 }
 

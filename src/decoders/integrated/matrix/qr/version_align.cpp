@@ -198,7 +198,8 @@ bool RingsConfirm(const IntgQrWork& work, IntgPoint centre, IntgPoint row, IntgP
   const auto add = [&](int dr, int dc, bool isLight) {
     const IntgPoint p = IntgPointAdd(centre, IntgPointAdd(Scaled(column, static_cast<float>(dr) * scale),
                                                           Scaled(row, static_cast<float>(dc) * scale)));
-    grey[n] = IntgQrSamplePoint(work, p);
+    const int32_t v = IntgSampleBilinear(*work.image, p);
+    grey[n] = work.inverted ? 255 - v : v;
     light[n] = isLight;
     ++n;
   };

@@ -149,7 +149,6 @@ struct IntgQrWork {
   int goodPoints = 0;
   int totalPoints = 0;
   IntgLineSampler lineSampler = IntgSampleLine;
-  IntgPointSampler pointSampler = IntgSampleBilinear;
 
   // The alignment tracking.
   std::array<std::array<IntgQrAlignmentCell, kQrMaxAlignmentCells>, kQrMaxAlignmentCells> cells{};
@@ -169,9 +168,8 @@ struct IntgQrWork {
 // The one work space, made on first use.
 IntgQrWork& IntgQrWorkSpace();
 
-// Samples a line or a point with the work's samplers, inverted for an inverted candidate.
+// Samples a line with the work's sampler, inverted for an inverted candidate.
 void IntgQrSampleLine(const IntgQrWork& work, IntgPoint start, IntgPoint step, std::span<int32_t> out);
-int32_t IntgQrSamplePoint(const IntgQrWork& work, IntgPoint p);
 
 // origin + (row + 1/2) A + (column + 1/2) B with the working vectors.
 IntgPoint IntgQrModuleCentre(const IntgQrWork& work, IntgPoint origin, int32_t row2, int32_t column2);
