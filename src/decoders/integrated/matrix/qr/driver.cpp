@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 #include <optional>
 
 #include "decoders/integrated/core/image/samplers.h"
@@ -365,7 +364,9 @@ void CornerFromGrid(IntgQrWork& work, int r1, int c1, int r2, int c2, int k) {
 }  // namespace
 
 IntgQrWork& IntgQrWorkSpace() {
-  static const std::unique_ptr<IntgQrWork> work = std::make_unique<IntgQrWork>();
+  // Static storage, made on first use: nothing to allocate during a decode, and nothing in the image's data.
+  static std::optional<IntgQrWork> work;
+  if (!work) work.emplace();
   return *work;
 }
 
