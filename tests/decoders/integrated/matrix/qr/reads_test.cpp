@@ -82,11 +82,19 @@ TEST_F(QrReads, SymbolsOfSeveralVersionsReadAtAnyTurn) {
 }
 
 TEST_F(QrReads, InvertedSymbolsReadOnlyWithTheirBit) {
-  const Artwork artwork = Encode({.symbology = BARCODE_QRCODE, .data = "LIGHT ON DARK"});
-  Image frame = Photograph(artwork, {.moduleSize = 5, .angle = 20, .inverted = true});
-  ExpectOneRead(frame, "LIGHT ON DARK", 0, "inverted");
-  Set(Id::QrEnable, 1);
-  EXPECT_TRUE(Decode(frame).empty());
+  struct Case {
+    int symbology;
+    int32_t kind;
+    int32_t withoutItsBit;  // the option word with every other bit set
+  };
+  for (const Case c : {Case{BARCODE_QRCODE, 0, 0b1101}, Case{BARCODE_MICROQR, kMicroKind, 0b0111}}) {
+    Set(Id::QrEnable, kAllQr);
+    const Artwork artwork = Encode({.symbology = c.symbology, .data = "LIGHT ON DARK"});
+    Image frame = Photograph(artwork, {.moduleSize = 5, .angle = 20, .inverted = true});
+    ExpectOneRead(frame, "LIGHT ON DARK", c.kind, "inverted");
+    Set(Id::QrEnable, c.withoutItsBit);
+    EXPECT_TRUE(Decode(frame).empty());
+  }
 }
 
 TEST_F(QrReads, MirroredSymbolReadsTransposed) {
