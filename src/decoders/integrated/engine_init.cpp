@@ -8,6 +8,7 @@
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/scan/dispatch.h"
+#include "decoders/integrated/matrix/qr/stages.h"
 #include "decoders/integrated/postal/postal.h"
 #include "decoders/integrated/stacked/composite/composite.h"
 #include "decoders/integrated/stacked/pdf417/pdf417.h"
@@ -38,6 +39,7 @@ void IntgEngineInit() {
   IntgEntries().decodePostal = IntgDecodePostal;
   IntgInstallPdf417();
   IntgInstallComposite();
+  IntgEntries().decodeQrCode = IntgDecodeQrCode;
   global.settings.SetEngineDefaults();
   global.initialised = true;
 }
