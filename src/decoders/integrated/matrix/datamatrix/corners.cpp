@@ -64,7 +64,7 @@ std::optional<int> EdgeBetween(const IntgDmContext& ctx, IntgSegmentStepper& a, 
     int64_t rise = 0;
     for (int k = 0; k + gap <= steps; ++k) {
       int64_t r = sums[static_cast<size_t>(k + gap)] - sums[static_cast<size_t>(k)];
-      if (weights != nullptr) r *= weights[std::min(k + gap / 2, kSearchSteps - 1)];
+      if (weights != nullptr) r *= weights[std::min((k + gap / 2) * kSearchSteps / steps, kSearchSteps - 1)];
       if (r > rise) {
         rise = r;
         best = k;
@@ -114,11 +114,11 @@ std::optional<IntgLine> SideEdge(const IntgDmContext& ctx, IntgPoint corner, Int
     const IntgPoint from = IntgPointSub(at, out);
     const IntgPoint to = IntgPointAdd(at, out);
     const int steps = std::max(kMinSideSteps, LengthOf(IntgPointSub(to, from)) >> kIntgFixedBits);
-    const IntgPoint shift = ScaledTo(along, moduleLength);
+    const IntgPoint shift = ScaledTo(along, 2 * moduleLength);  // a whole period of the timing pattern
     IntgSegmentStepper a({from.x, from.y}, {to.x, to.y}, std::min(steps, 4 * kSearchSteps));
     IntgSegmentStepper b({from.x - shift.x, from.y - shift.y}, {to.x - shift.x, to.y - shift.y},
                          std::min(steps, 4 * kSearchSteps));
-    if (!EdgeBetween(ctx, a, b, nullptr)) return std::nullopt;
+    if (!EdgeBetween(ctx, a, b, kEdgeWeights.data())) return std::nullopt;
     found[static_cast<size_t>(k)] = {(a.At().x + b.At().x) / 2, (a.At().y + b.At().y) / 2};
   }
   return IntgLine{found[0], found[1]};

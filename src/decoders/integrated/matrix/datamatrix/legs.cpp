@@ -20,6 +20,7 @@ namespace {
 inline constexpr int kWidthProfiles = 4;
 inline constexpr int kWidthSamples = 24;
 inline constexpr int kWidthGap = 4;
+inline constexpr int kWidthOutside = 6;  // half pixels
 inline constexpr int kWidthSearch = 10;
 inline constexpr int kWidthRunEnd = 19;
 inline constexpr int32_t kWidthRunLevel = -10;
@@ -53,15 +54,16 @@ void IntgDmLegWidth(IntgDmContext& ctx, IntgPoint corner, int leg, int scale) {
   IntgDmQuad& quad = *ctx.quad;
   const IntgPoint own = quad.legDir[static_cast<size_t>(leg)];
   const IntgPoint other = quad.legDir[static_cast<size_t>(1 - leg)];
-  IntgPoint start = IntgPointAdd(corner, IntgPointScale(2, IntgPointAdd(own, other)));
-  const IntgPoint back = {-other.x / 2, -other.y / 2};
+  // From outside the leg in across its outer edge, at four places along it.
+  const IntgPoint across = {other.x / 2, other.y / 2};
+  IntgPoint start = IntgPointAxpy(-kWidthOutside, across, IntgPointAxpy(2, own, corner));
   int32_t runs = 0;
   std::array<int32_t, kWidthSamples> s{};
   for (int k = 0; k < kWidthProfiles; ++k, start = IntgPointAxpy(2, own, start)) {
-    SampleGrey(ctx, start, back, s);
+    SampleGrey(ctx, start, across, s);
     std::array<int32_t, kWidthSamples - kWidthGap> d{};
     for (size_t i = 0; i < d.size(); ++i) d[i] = s[i + kWidthGap] - s[i];
-    int strongest = static_cast<int>(std::min_element(d.begin(), d.begin() + kWidthSearch) - d.begin());
+    const int strongest = static_cast<int>(std::min_element(d.begin(), d.begin() + kWidthSearch) - d.begin());
     int i = strongest;
     while (i <= kWidthRunEnd && d[static_cast<size_t>(i)] < kWidthRunLevel) ++i;
     runs += i - strongest;

@@ -47,8 +47,9 @@ constexpr VoteRow VotesFor(int count) {
   for (int k = 0; k < kVotesPerCount; ++k) {
     const int size = 2 * count + 2 * (k - 2);
     int bucket = BucketOf(size);
-    if (bucket == kNoSize && kWeights[static_cast<size_t>(k)] == 2 && size >= kRedirectFrom) {
+    if (bucket == kNoSize && kWeights[static_cast<size_t>(k)] > 1 && size >= kRedirectFrom) {
       bucket = BucketOf(size + (k < 2 ? 2 : -2));
+      if (bucket == kNoSize && k == 2) bucket = BucketOf(size + 2);
     }
     row[static_cast<size_t>(k)] = {static_cast<uint8_t>(bucket),
                                    static_cast<uint8_t>(kWeights[static_cast<size_t>(k)])};
@@ -182,7 +183,7 @@ int IntgDmCountCrossings(IntgDmContext& ctx, IntgPoint a, IntgPoint b, int32_t m
   const int shift = static_cast<int>(std::bit_width(static_cast<uint32_t>(std::max(moduleScale, 0) / 16384)));
   const int n = static_cast<int>(length * 2) >> shift;
   const int filterStep = work.fineStep ? 8 : 2;
-  if (n < (work.fineStep ? 20 : 8) || n + 2 * filterStep > work.samplingLength - 3) return 0;
+  if (n < (work.fineStep ? 20 : 8) || n + 2 * filterStep + 1 > work.samplingLength - 3) return 0;
   int32_t* s = work.sampling[0].data();
   int32_t* f = work.sampling[1].data();
   int32_t* mean = work.sampling[2].data();
@@ -191,13 +192,16 @@ int IntgDmCountCrossings(IntgDmContext& ctx, IntgPoint a, IntgPoint b, int32_t m
   IntgSampleLine(ctx.decodeContext->image, IntgPointAxpy(-filterStep, step, a), step,
                  std::span(s, static_cast<size_t>(total)));
   IntgSecondDifference(s, f, work.fineStep ? 3 : 4, filterStep, n);
+  // The running mean over 16 values about each sample, shortened at the ends.
   constexpr int kWindow = 16;
-  if (n <= kWindow) return 0;
-  IntgRunningSum(f, mean, kWindow, n - kWindow + 1);
+  mean[0] = 0;
+  for (int j = 0; j < n; ++j) mean[j + 1] = mean[j] + f[j];
   int rises = 0;
   bool above = true;
-  for (int j = 0; j + kWindow <= n; ++j) {
-    const bool now = kWindow * f[j + kWindow / 2] > mean[j];
+  for (int j = 0; j < n; ++j) {
+    const int lo = std::max(0, j - kWindow / 2);
+    const int hi = std::min(n, j + kWindow / 2);
+    const bool now = int64_t{f[j]} * (hi - lo) > int64_t{mean[hi]} - mean[lo];
     if (now && !above) ++rises;
     above = now;
   }
