@@ -148,6 +148,9 @@ int ReadCorner(const IntgDmCorner& corner, IntgDecodeContext& dc, int mask, int 
   quad.legWidth += firstWidth - 20;
 
   LegEnds legs;
+  if (!TraceLegs(ctx, at, legs, startContrast, false)) {
+    return 0;
+  }
   CornerFromLegLines(quad);
   CompleteParallelogram(quad);
   const bool fewPoints = quad.tracedPoints[0] < kFewTracedPoints || quad.tracedPoints[1] < kFewTracedPoints;
@@ -158,6 +161,9 @@ int ReadCorner(const IntgDmCorner& corner, IntgDecodeContext& dc, int mask, int 
     if (!legs.Both()) CompleteParallelogram(quad);
   }
   const auto beforeCheck = quad.corners;
+  if (!IntgDmQuadValid(quad)) {
+    return 0;
+  }
   quad.corners = beforeCheck;
   return SizeAndRead(ctx, false);
 }
