@@ -19,6 +19,7 @@ bool IntgDmAllocBuffers(const ImageDescriptor& image) {
     for (std::vector<int32_t>& buffer : work.sampling) buffer.assign(static_cast<size_t>(16 * side), 0);
     work.grey.assign(static_cast<size_t>(kIntgDmGreyStride * kIntgDmGreyStride), 0);
     work.candidate = std::make_unique<IntgDmCandidate>();
+    work.grow = std::make_unique<IntgDmGrowState>();
   } catch (const std::bad_alloc&) {
     IntgDmFreeBuffers();
     return false;
@@ -32,6 +33,7 @@ void IntgDmFreeBuffers() {
   for (std::vector<int32_t>& buffer : work.sampling) std::vector<int32_t>().swap(buffer);
   std::vector<int32_t>().swap(work.grey);
   work.candidate.reset();
+  work.grow.reset();
   work.samplingLength = 0;
 }
 

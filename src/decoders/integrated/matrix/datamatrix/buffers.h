@@ -11,6 +11,7 @@
 #include "decoders/integrated/core/image/image.h"
 #include "decoders/integrated/core/math/point.h"
 #include "decoders/integrated/matrix/datamatrix/context.h"
+#include "decoders/integrated/matrix/datamatrix/grow.h"
 
 namespace kestro {
 
@@ -28,6 +29,7 @@ struct IntgDmBuffers {
   int32_t samplingLength = 0;                    // what the crossing counter may use: 4 x max(width, height)
   std::vector<int32_t> grey;                     // 144 x 144 module values, 16-bit grey, row 0 at the bottom
   std::unique_ptr<IntgDmCandidate> candidate;
+  std::unique_ptr<IntgDmGrowState> grow;
 
   // What the drivers set for the fitting routines of the current candidate.
   int32_t minEdgeContrast = 0;

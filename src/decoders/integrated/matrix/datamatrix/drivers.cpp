@@ -14,6 +14,7 @@
 #include "decoders/integrated/matrix/datamatrix/buffers.h"
 #include "decoders/integrated/matrix/datamatrix/fitting.h"
 #include "decoders/integrated/matrix/datamatrix/geometry.h"
+#include "decoders/integrated/matrix/datamatrix/grow.h"
 #include "decoders/integrated/matrix/datamatrix/raw_variant.h"
 #include "decoders/integrated/matrix/datamatrix/sample.h"
 
@@ -299,6 +300,7 @@ void IntgInstallDataMatrix() {
   entries.dmFreeBuffers = IntgDmFreeBuffers;
   entries.decodeDataMatrixQuad = DecodeQuad;
   entries.decodeDataMatrixAtEdge = IntgDecodeDataMatrixAtEdge;
+  entries.decodeDataMatrix = IntgDecodeDataMatrix;
 }
 
 }  // namespace kestro

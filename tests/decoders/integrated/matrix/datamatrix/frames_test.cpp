@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "decoders/integrated/core/session/entries.h"
 #include "reads.h"
 
 namespace kestro::testing_dm {
@@ -29,6 +30,40 @@ INSTANTIATE_TEST_SUITE_P(SizesAndTurns, DmFrames,
                          testing::Values(Case{1, "12", 6, 0}, Case{6, "KESTRO 20", 5, 33},
                                          Case{10, "THIRTY-SIX", 5, 140}, Case{15, "FIFTY TWO BY FIFTY TWO", 3.5, 200},
                                          Case{28, "TWELVE BY THIRTY-SIX", 5, 75}));
+
+// Each reader alone, since either hides the other when it fails.
+class DmOneReader : public DmReads {
+ protected:
+  void SetUp() override {
+    DmReads::SetUp();
+    saved_ = IntgEntries();
+  }
+  void TearDown() override {
+    IntgEntries() = saved_;
+    DmReads::TearDown();
+  }
+  IntgDecoderEntries saved_;
+};
+
+TEST_F(DmOneReader, TheGridGrowingReaderAloneReadsSingleRegionSquares) {
+  IntgEntries().decodeDataMatrixQuad = [](const IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
+  for (const auto& [size, angle] : {std::pair{1, 0.0}, std::pair{4, 20.0}, std::pair{7, 160.0}, std::pair{9, 290.0}}) {
+    const std::string data = std::to_string(size);
+    Image frame = Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = size}),
+                             {.moduleSize = 5, .angle = angle});
+    EXPECT_EQ(ReadOne(frame), data) << "size option " << size;
+  }
+}
+
+TEST_F(DmOneReader, TheCornerDriverAloneReadsLightOnDarkAndMirrored) {
+  IntgEntries().decodeDataMatrix = nullptr;
+  Set(Id::DataMatrixEnable, kDarkOnLight | kLightOnDark);
+  const Artwork art = Encode({.symbology = BARCODE_DATAMATRIX, .data = "LIGHT ON DARK", .option2 = 8});
+  Image inverted = Photograph(art, {.moduleSize = 5, .angle = 50, .inverted = true});
+  EXPECT_EQ(ReadOne(inverted), "LIGHT ON DARK");
+  Image mirrored = Photograph(art, {.moduleSize = 5, .angle = 120, .mirrored = true});
+  EXPECT_EQ(ReadOne(mirrored), "LIGHT ON DARK");
+}
 
 }  // namespace
 }  // namespace kestro::testing_dm
