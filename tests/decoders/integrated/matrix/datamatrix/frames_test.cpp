@@ -55,6 +55,16 @@ TEST_F(DmOneReader, TheGridGrowingReaderAloneReadsSingleRegionSquares) {
   }
 }
 
+TEST_F(DmOneReader, TheGridGrowingReaderWalksItsWindowOverLargerSymbols) {
+  IntgEntries().decodeDataMatrixQuad = [](const IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
+  for (const auto& [size, angle] : {std::pair{10, 0.0}, std::pair{12, 25.0}, std::pair{16, 10.0}}) {
+    const std::string data = "WINDOW WALK " + std::to_string(size);
+    Image frame = Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = size}),
+                             {.moduleSize = 4, .angle = angle});
+    EXPECT_EQ(ReadOne(frame), data) << "size option " << size;
+  }
+}
+
 TEST_F(DmOneReader, TheCornerDriverAloneReadsLightOnDarkAndMirrored) {
   IntgEntries().decodeDataMatrix = nullptr;
   Set(Id::DataMatrixEnable, kDarkOnLight | kLightOnDark);
