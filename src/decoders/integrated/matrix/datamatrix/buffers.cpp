@@ -20,6 +20,7 @@ bool IntgDmAllocBuffers(const ImageDescriptor& image) {
     work.grey.assign(static_cast<size_t>(kIntgDmGreyStride * kIntgDmGreyStride), 0);
     work.candidate = std::make_unique<IntgDmCandidate>();
     work.grow = std::make_unique<IntgDmGrowState>();
+    work.binariser = std::make_unique<IntgLatticeFill>();
   } catch (const std::bad_alloc&) {
     IntgDmFreeBuffers();
     return false;
@@ -34,6 +35,7 @@ void IntgDmFreeBuffers() {
   std::vector<int32_t>().swap(work.grey);
   work.candidate.reset();
   work.grow.reset();
+  work.binariser.reset();
   work.samplingLength = 0;
 }
 

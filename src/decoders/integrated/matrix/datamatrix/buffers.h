@@ -10,6 +10,7 @@
 
 #include "decoders/integrated/core/image/image.h"
 #include "decoders/integrated/core/math/point.h"
+#include "decoders/integrated/core/matrix/lattice_fill.h"
 #include "decoders/integrated/matrix/datamatrix/context.h"
 #include "decoders/integrated/matrix/datamatrix/grow.h"
 
@@ -30,6 +31,7 @@ struct IntgDmBuffers {
   std::vector<int32_t> grey;                     // 144 x 144 module values, 16-bit grey, row 0 at the bottom
   std::unique_ptr<IntgDmCandidate> candidate;
   std::unique_ptr<IntgDmGrowState> grow;
+  std::unique_ptr<IntgLatticeFill> binariser;  // only its block pass is used
 
   // What the drivers set for the fitting routines of the current candidate.
   int32_t minEdgeContrast = 0;

@@ -70,7 +70,7 @@ int ProfileEdges(const IntgDmContext& ctx, Profile& p, IntgPoint start, IntgPoin
 
 class Sampler {
  public:
-  Sampler(IntgDmContext& ctx, IntgDmBuffers& work) : ctx_(ctx), work_(work), quad_(*ctx.quad) {}
+  Sampler(IntgDmContext& ctx, IntgDmBuffers& work) : ctx_(ctx), work_(work), quad_(*ctx.quad), fill_(*work.binariser) {}
 
   // 1 decoded, 0 not, -1 the whole routine ends.
   int Hypothesis(const IntgDmHypothesis& h) {
@@ -296,7 +296,7 @@ class Sampler {
   Profile profile_;
   std::array<IntgLine, kIntgDmMaxLines> columnLines_{};
   std::array<IntgLine, kIntgDmMaxLines> rowLines_{};
-  IntgLatticeFill fill_;
+  IntgLatticeFill& fill_;
 };
 
 }  // namespace

@@ -135,7 +135,7 @@ std::optional<IntgDmSpacing> IntgDmTimingSpacing(IntgDmContext& ctx, IntgPoint s
   int32_t* s = work.sampling[0].data();
   int32_t* lower = work.sampling[1].data();
   int32_t* upper = work.sampling[2].data();
-  std::array<int32_t, kMaxSpacingSamples + 1> edges{};
+  std::array<int32_t, kMaxSpacingSamples + 1> edges;  // written before it is read
   for (int line = 0; line < kSpacingLines; ++line) {
     const IntgPoint from = IntgPointAxpy(line, down, a0);
     IntgSampleLine(ctx.decodeContext->image, from, step, std::span(s, static_cast<size_t>(n)));
