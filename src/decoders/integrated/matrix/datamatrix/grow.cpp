@@ -295,7 +295,12 @@ class GridReader {
       ++steps;
     }
     if (steps > 0) {
-      (alongRows ? g_.colStep : g_.rowStep) = {static_cast<int32_t>(sx / steps), static_cast<int32_t>(sy / steps)};
+      const IntgPoint spacing = {static_cast<int32_t>(sx / steps), static_cast<int32_t>(sy / steps)};
+      if (alongRows) {
+        g_.colStep = spacing;
+      } else {
+        g_.rowStep = spacing;
+      }
     }
     ResetGrid(n);
     g_.queued = 0;
