@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 
 #include "decoders/integrated/core/image/threshold.h"
 #include "decoders/integrated/core/math/lines.h"
@@ -218,12 +217,6 @@ int ReadRawGrid(const IntgDmCorner& corner, IntgDecodeContext& dc, int mask, int
   return IntgDmSampleAndDecode(ctx, hypothesis) ? 1 : 0;
 }
 
-int DecodeQuad(const IntgDmCorner& corner, IntgDecodeContext& ctx, int mask, int contrast, int flag, int variant) {
-  return IntgDecodeDataMatrixQuad(corner, ctx, mask, contrast, flag, variant);
-}
-
-bool AllocBuffers(const ImageDescriptor& image) { return IntgDmAllocBuffers(image); }
-
 }  // namespace
 
 int IntgDecodeDataMatrixQuad(const IntgDmCorner& corner, IntgDecodeContext& ctx, int mask, int minContrast,
@@ -296,9 +289,9 @@ int IntgDecodeDataMatrixAtEdge(const IntgDmEdgeLeg& legA, const IntgDmEdgeLeg& l
 
 void IntgInstallDataMatrix() {
   IntgDecoderEntries& entries = IntgEntries();
-  entries.dmAllocBuffers = AllocBuffers;
+  entries.dmAllocBuffers = IntgDmAllocBuffers;
   entries.dmFreeBuffers = IntgDmFreeBuffers;
-  entries.decodeDataMatrixQuad = DecodeQuad;
+  entries.decodeDataMatrixQuad = IntgDecodeDataMatrixQuad;
   entries.decodeDataMatrixAtEdge = IntgDecodeDataMatrixAtEdge;
   entries.decodeDataMatrix = IntgDecodeDataMatrix;
 }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
-#include <string_view>
 
 #include "decoders/integrated/core/matrix/period.h"
 #include "decoders/integrated/core/session/context.h"
@@ -13,6 +11,7 @@
 #include "decoders/integrated/matrix/datamatrix/buffers.h"
 #include "decoders/integrated/matrix/datamatrix/codewords.h"
 #include "decoders/integrated/matrix/datamatrix/data.h"
+#include "decoders/integrated/matrix/datamatrix/grid_reader.h"
 
 namespace kestro {
 namespace {
@@ -39,488 +38,272 @@ constexpr int SeedExpectation(int dr, int dc) {
   return -1;
 }
 
-IntgPoint Mean(IntgPoint a, IntgPoint b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
-IntgPoint Scaled(IntgPoint v, int num, int den) {
-  return {static_cast<int32_t>(int64_t{v.x} * num / den), static_cast<int32_t>(int64_t{v.y} * num / den)};
-}
-
-class GridReader {
- public:
-  GridReader(IntgDmGrowState& g, IntgDmContext& ctx, IntgDecodeContext& dc) : g_(g), ctx_(ctx), dc_(dc) {}
-
-  int Run(IntgPoint corner, IntgPoint rowAxis, IntgPoint colAxis) {
-    const IntgSettings& settings = IntgEngineSettings();
-    const int minSize = settings[IntgSetting::DataMatrixMinModules];
-    const int maxSize = settings[IntgSetting::DataMatrixMaxModules];
-    rect_ = (static_cast<uint32_t>(dc_.params->dataMatrixOptions) & kRectangularAllowed) != 0;
-    smallOnly_ = (!rect_ || minSize > 16 || maxSize < 18) && maxSize < 32;
-    maxSize_ = maxSize;
-    const int cap = smallOnly_ ? kMaxNodes : kSmallSquareCap;
-    start_ = std::min(cap, std::max(kMinNodes, (minSize + 4) / 2));
-    end_ = std::max(start_, std::min(kMaxNodes, (maxSize + 4) / 2));
-    g_.corner = corner;
-
-    bool found = false;
-    const int lastScale = kScaleLimit << std::clamp(settings[IntgSetting::DataMatrixGrowScaleShift], 0, 8);
-    for (int scale = kFirstScale; scale <= lastScale; scale *= 2) {
-      const IntgPeriodAxes axes{.axisU = rowAxis, .axisV = colAxis, .origin = corner};
-      const IntgModulePeriod period = IntgEstimateModulePeriod(
-          dc_.image, axes, scale, {.wideRatio = settings.On(IntgSetting::PeriodAgreementTwoToOne)});
-      if (period.threshold < 0) continue;
-      g_.rowStep = period.moduleU;
-      g_.colStep = period.moduleV;
-      g_.greyThreshold = g_.polarity != 0 ? 255 - period.threshold : period.threshold;
-      const IntgPoint sum = IntgPointAdd(g_.rowStep, g_.colStep);
-      const int64_t sx = sum.x >> kIntgFixedBits;
-      const int64_t sy = sum.y >> kIntgFixedBits;
-      g_.sampler = sx * sx + sy * sy < kSmallModules ? IntgSampleBicubic : IntgSampleBilinear;
-      bicubic_ = g_.sampler == IntgSampleBicubic;
-
-      ResetGrid(start_);
-      g_.nodes[1][1].at = IntgPointAdd(corner, Scaled(sum, 3, 4));
-      if (IntgDmRefineNode(g_, dc_, 1, 1, true) < 0) continue;
-      if (!found) {
-        found = true;
-        const int answer = IntgHostNotify(kNotifySeed);
-        if (answer == kIntgHostStop) IntgAbandonDecode();
-        if (answer == kIntgHostGiveUp) return 2;
-      }
-      if (Grow()) return 1;
-    }
-    return found ? 1 : 0;
-  }
-
- private:
-  int Nodes() const { return g_.nodes_; }
-  int SymbolSize() const { return 2 * Nodes() - 4; }
-  IntgDmNode& Node(int r, int c) { return g_.nodes[static_cast<size_t>(r)][static_cast<size_t>(c)]; }
-
-  void ResetGrid(int nodes) {
-    for (auto& row : g_.nodes) {
-      for (IntgDmNode& n : row) n = {};
-    }
-    g_.queued = 0;
-    SetSize(nodes);
-  }
-
-  // Nodes 1 .. nodes - 2 lie on the symbol; newly inside ones wait to be placed.
-  void SetSize(int nodes) {
-    g_.nodes_ = nodes;
-    for (int r = 1; r <= nodes - 2; ++r) {
-      for (int c = 1; c <= nodes - 2; ++c) {
-        if (Node(r, c).quality == kIntgDmNodeOutside) Node(r, c).quality = kIntgDmNodeUnplaced;
-      }
-    }
-    // Every placed node may have new neighbours.
-    g_.queued = 0;
-    for (int r = 1; r <= nodes - 2; ++r) {
-      for (int c = 1; c <= nodes - 2; ++c) {
-        if (Node(r, c).quality >= 0) {
-          g_.queue[static_cast<size_t>(g_.queued++)] = {static_cast<uint8_t>(r), static_cast<uint8_t>(c),
-                                                        static_cast<int16_t>(std::min(Node(r, c).quality, 32767))};
-        }
-      }
-    }
-  }
-
-  // true when a symbol was reported.
-  bool Grow() {
-    for (int nodes = start_; nodes <= end_; ++nodes) {
-      SetSize(nodes);
-      IntgDmGrowNodes(g_, dc_);
-      if (!rect_ && Bent()) {
-        return false;
-      }
-      SampleAll();
-      if (nodes == start_) {
-        if (BorderDoubts() > kMaxBorderDoubts) {
-          return false;
-        }
-      } else if (!OuterBandPlausible()) {
-        return false;
-      }
-      if (TrySquare()) return true;
-      if (nodes > 9 && !smallOnly_ && 4 * nodes - 8 <= maxSize_ && ContinuesBeyond()) return WalkWindow();
-      if (rect_ && (nodes == 11 || nodes == 15) && TryRectangle(nodes == 11 ? 6 : 10, nodes == 11 ? 16 : 24)) {
-        return true;
-      }
-    }
-    return false;
-  }
-
-  // The light-corner groups just outside the top and the right of the grid: a region's timing pattern with the
-  // solid border of the next region beyond it.
-  bool ContinuesBeyond() {
-    const int n = ModuleSide();
-    const IntgPoint upHalf = Scaled(g_.rowStep, 1, 2);
-    const IntgPoint rightHalf = Scaled(g_.colStep, 1, 2);
-    int score = 0;
-    for (int k = 0; k + 1 < n; k += 2) {
-      for (const bool top : {true, false}) {
-        const auto inside = [&](int along) {
-          return top ? g_.values[static_cast<size_t>(n - 1)][static_cast<size_t>(along)]
-                     : g_.values[static_cast<size_t>(along)][static_cast<size_t>(n - 1)];
-        };
-        const auto beyond = [&](int along) -> std::optional<int32_t> {
-          const IntgPoint p =
-              IntgPointAdd(top ? ModulePosition(n - 1, along) : ModulePosition(along, n - 1), top ? upHalf : rightHalf);
-          if (!InsideImage(p)) return std::nullopt;
-          return Probe(p);
-        };
-        const auto b = beyond(k);
-        const auto c = beyond(k + 1);
-        if (!b || !c) continue;
-        score += IntgDmTimingLightScore(inside(k), inside(k + 1), *b, *c);
-      }
-    }
-    return score > 5 * Nodes();
-  }
-
-  IntgPoint ModulePosition(int row, int col) const {
-    const int r0 = row / 2 + 1;
-    const int c0 = col / 2 + 1;
-    const int r1 = r0 + (row % 2);
-    const int c1 = c0 + (col % 2);
-    const auto at = [&](int r, int c) { return g_.nodes[static_cast<size_t>(r)][static_cast<size_t>(c)].at; };
-    return Mean(Mean(at(r0, c0), at(r0, c1)), Mean(at(r1, c0), at(r1, c1)));
-  }
-
-  bool InsideImage(IntgPoint p) const {
-    const int32_t x = p.x >> kIntgFixedBits;
-    const int32_t y = p.y >> kIntgFixedBits;
-    return x >= 1 && y >= 1 && x < dc_.image.width - 1 && y < dc_.image.height - 1;
-  }
-
-  // Symbols of 2 x 2, 4 x 4 or 6 x 6 data regions: the window, one region, moves round the symbol in a spiral from
-  // the finder corner, and the regions it has read are tried as each layout completes.
-  bool WalkWindow() {
-    static constexpr std::string_view kMoves = "urdruullurrrdddruuuullllurrrrrddddd";
-    static constexpr std::string_view kKeptCorner = "13200000100300200000000010000300002";
-    static constexpr std::string_view kDecodeAt = "tbRnnnnntttbrrRnnnnnnnnntttttbrrrrR";
-    const int n = Nodes();
-    const int data = 2 * (n - 3);
-    CopyRegion(0, 0, data);
-    const IntgPoint first = Node(1, 1).at;
-    std::array<IntgPoint, 4> kept{};
-    int regionRow = 0;
-    int regionCol = 0;
-    int layout = 2;
-    for (size_t move = 0; move < kMoves.size(); ++move) {
-      const int answer = IntgHostMayContinue();
-      if (answer == kIntgHostStop) IntgAbandonDecode();
-      if (answer == kIntgHostGiveUp) return false;
-      const char m = kMoves[move];
-      if (!MoveWindow(m)) {
-        AbandonCandidate();
-        return false;
-      }
-      regionRow += m == 'u' ? 1 : m == 'd' ? -1 : 0;
-      regionCol += m == 'r' ? 1 : m == 'l' ? -1 : 0;
-      if (regionRow < 0 || regionCol < 0 || (regionRow + 1) * data > kIntgDmMatrixStride ||
-          (regionCol + 1) * data > kIntgDmMatrixStride) {
-        return false;
-      }
-      SampleAll();
-      CopyRegion(regionRow, regionCol, data);
-      const IntgPoint a = g_.rowStep;
-      const IntgPoint b = g_.colStep;
-      switch (kKeptCorner[move]) {
-        case '1':
-          kept[1] = IntgPointSub(IntgPointAdd(Node(n - 2, 1).at, Scaled(a, 3, 4)), Scaled(b, 5, 4));
-          break;
-        case '2':
-          kept[2] = IntgPointSub(IntgPointAdd(Node(1, n - 2).at, Scaled(b, 3, 4)), Scaled(a, 5, 4));
-          break;
-        case '3':
-          kept[3] = IntgPointAdd(Node(n - 2, n - 2).at, Scaled(IntgPointAdd(a, b), 3, 4));
-          break;
-        default:
-          break;
-      }
-      if (kDecodeAt[move] != 'R') continue;
-      const int side = layout * data;
-      ctx_.rows = side;
-      ctx_.cols = side;
-      ctx_.isRect = false;
-      ctx_.regionSide = side;
-      if (Correct()) {
-        kept[0] = IntgPointSub(first, Scaled(IntgPointAdd(a, b), 5, 4));
-        ctx_.outline = kept;
-        ctx_.outlineKnown = true;
-        ctx_.decoded = false;
-        IntgDmFinishResult(ctx_);
-        return ctx_.decoded;
-      }
-      if ((layout + 2) * (2 * n - 4) > maxSize_) return false;
-      if (layout == 4 && data != 18 && data != 20 && data != 22) return false;
-      layout += 2;
-    }
-    return false;
-  }
-
-  // A region's data modules into the symbol's mapping matrix, which the walk fills region by region.
-  void CopyRegion(int regionRow, int regionCol, int data) {
-    for (int r = 0; r < data; ++r) {
-      for (int c = 0; c < data; ++c) {
-        ctx_.modules[static_cast<size_t>(regionRow * data + r)][static_cast<size_t>(regionCol * data + c)] =
-            Dark(r, c) ? kIntgDmDark : 0;
-      }
-    }
-  }
-
-  // The nodes on the border shared with the next region seed the window there; false when none lies in the image.
-  bool MoveWindow(char move) {
-    const int n = Nodes();
-    const int last = n - 2;
-    std::array<IntgDmNode, kIntgDmGridNodes> seeds{};
-    const bool alongRows = move == 'u' || move == 'd';
-    const int from = move == 'u' || move == 'r' ? last : 1;
-    const int to = move == 'u' || move == 'r' ? 0 : n - 1;
-    int count = 0;
-    for (int k = 1; k <= last; ++k) {
-      IntgDmNode node = alongRows ? Node(from, k) : Node(k, from);
-      if (node.quality < 0 || !InsideImage(node.at)) node.quality = kIntgDmNodeOutside;
-      if (node.quality >= 0) ++count;
-      seeds[static_cast<size_t>(k)] = node;
-    }
-    if (count == 0) return false;
-    // The seeds' mean spacing is the new period along the border.
-    int64_t sx = 0;
-    int64_t sy = 0;
-    int steps = 0;
-    for (int k = 1; k < last; ++k) {
-      if (seeds[static_cast<size_t>(k)].quality < 0 || seeds[static_cast<size_t>(k + 1)].quality < 0) continue;
-      sx += seeds[static_cast<size_t>(k + 1)].at.x - seeds[static_cast<size_t>(k)].at.x;
-      sy += seeds[static_cast<size_t>(k + 1)].at.y - seeds[static_cast<size_t>(k)].at.y;
-      ++steps;
-    }
-    if (steps > 0) {
-      const IntgPoint spacing = {static_cast<int32_t>(sx / steps), static_cast<int32_t>(sy / steps)};
-      if (alongRows) {
-        g_.colStep = spacing;
-      } else {
-        g_.rowStep = spacing;
-      }
-    }
-    ResetGrid(n);
-    g_.queued = 0;
-    for (int k = 1; k <= last; ++k) {
-      IntgDmNode& slot = alongRows ? Node(to, k) : Node(k, to);
-      slot = seeds[static_cast<size_t>(k)];
-      if (slot.quality < 0) continue;
-      g_.queue[static_cast<size_t>(g_.queued++)] = {static_cast<uint8_t>(alongRows ? to : k),
-                                                    static_cast<uint8_t>(alongRows ? k : to),
-                                                    static_cast<int16_t>(std::min(slot.quality, 32767))};
-    }
-    IntgDmGrowNodes(g_, dc_);
-    return true;
-  }
-
-  // The window's outline goes to the found regions, so that the scan does not try this candidate again.
-  void AbandonCandidate() {
-    const int last = Nodes() - 2;
-    const IntgPoint a = Node(1, 1).at;
-    const IntgPoint b = Node(last, 1).at;
-    const IntgPoint c = Node(1, last).at;
-    const IntgPoint d = Node(last, last).at;
-    for (const auto& [k, p] : {std::pair{0, a}, std::pair{1, b}, std::pair{2, c}, std::pair{3, d}}) {
-      dc_.quad[k] = {p.x >> kIntgFixedBits, p.y >> kIntgFixedBits};
-    }
-    IntgAddFoundRegion(dc_, 0);
-  }
-
-  // The last node row and column bend more than a printed symbol does.
-  bool Bent() {
-    const int last = Nodes() - 2;
-    if (last < 3) return false;
-    int64_t sum = 0;
-    for (int k = 2; k < last; ++k) {
-      for (const auto& [a, b, c] : {std::array{Node(last, k - 1).at, Node(last, k).at, Node(last, k + 1).at},
-                                    std::array{Node(k - 1, last).at, Node(k, last).at, Node(k + 1, last).at}}) {
-        const int64_t x = (2 * int64_t{b.x} - a.x - c.x) >> 4;
-        const int64_t y = (2 * int64_t{b.y} - a.y - c.y) >> 4;
-        sum += x * x + y * y;
-      }
-    }
-    const double periods =
-        static_cast<double>(int64_t{g_.rowStep.x} * g_.rowStep.x + int64_t{g_.rowStep.y} * g_.rowStep.y +
-                            int64_t{g_.colStep.x} * g_.colStep.x + int64_t{g_.colStep.y} * g_.colStep.y);
-    if (periods <= 0) return true;
-    const double bend = static_cast<double>(sum) / ((Nodes() - 3) * 131072.0) * 16777216.0 / periods;
-    return bend > kMaxBend;
-  }
-
-  int ModuleSide() const { return SymbolSize() - 1; }  // module values a side: all but the finder's row and column
-
-  void SampleAll() {
-    const int n = ModuleSide();
-    for (int r = 0; r < n; ++r) {
-      for (int c = 0; c < n; ++c)
-        g_.values[static_cast<size_t>(r)][static_cast<size_t>(c)] = IntgDmSampleModule(g_, dc_, r, c);
-    }
-    Thresholds(n);
-  }
-
-  void Thresholds(int n) {
-    std::array<std::array<int32_t, kIntgDmGrowModules>, kIntgDmGrowModules> sums{};
-    std::array<std::array<int32_t, kIntgDmGrowModules>, kIntgDmGrowModules> counts{};
-    for (int r0 = 0; r0 + 1 < n; r0 += 2) {
-      for (int c0 = 0; c0 + 1 < n; c0 += 2) {
-        int32_t lo = INT32_MAX;
-        int32_t hi = INT32_MIN;
-        for (int r = r0; r < std::min(r0 + 4, n); ++r) {
-          for (int c = c0; c < std::min(c0 + 4, n); ++c) {
-            lo = std::min(lo, g_.values[static_cast<size_t>(r)][static_cast<size_t>(c)]);
-            hi = std::max(hi, g_.values[static_cast<size_t>(r)][static_cast<size_t>(c)]);
-          }
-        }
-        const int32_t t = hi - lo < kFlatBlock ? 4 * g_.greyThreshold : (lo + hi) / 2;
-        for (int r = r0; r < std::min(r0 + 4, n); ++r) {
-          for (int c = c0; c < std::min(c0 + 4, n); ++c) {
-            sums[static_cast<size_t>(r)][static_cast<size_t>(c)] += t;
-            ++counts[static_cast<size_t>(r)][static_cast<size_t>(c)];
-          }
-        }
-      }
-    }
-    meanThreshold_ = 0;
-    for (int r = 0; r < n; ++r) {
-      for (int c = 0; c < n; ++c) {
-        const int32_t count = std::max(counts[static_cast<size_t>(r)][static_cast<size_t>(c)], 1);
-        const int32_t t = sums[static_cast<size_t>(r)][static_cast<size_t>(c)] / count;
-        g_.thresholds[static_cast<size_t>(r)][static_cast<size_t>(c)] = t;
-        meanThreshold_ += t;
-      }
-    }
-    meanThreshold_ /= std::max(n * n, 1);
-  }
-
-  bool Dark(int r, int c) const {
-    return g_.values[static_cast<size_t>(r)][static_cast<size_t>(c)] <
-           g_.thresholds[static_cast<size_t>(r)][static_cast<size_t>(c)];
-  }
-
-  int32_t Probe(IntgPoint p) const {
-    const int32_t v = g_.sampler(dc_.image, p);
-    const int32_t grey = bicubic_ ? v >> 8 : v;
-    return 4 * (g_.polarity != 0 ? 255 - std::min(grey, 255) : grey);
-  }
-
-  // At the start size: half a period outside the first node row and column lies the finder, a period outside the
-  // quiet zone.
-  int BorderDoubts() {
-    int doubts = 0;
-    for (int k = 1; k <= Nodes() - 2; ++k) {
-      for (const auto& [node, out] : {std::pair{Node(1, k).at, g_.rowStep}, std::pair{Node(k, 1).at, g_.colStep}}) {
-        if (Probe(IntgPointSub(node, Scaled(out, 1, 2))) >= meanThreshold_) ++doubts;
-        if (Probe(IntgPointSub(node, out)) < meanThreshold_) ++doubts;
-      }
-    }
-    return doubts;
-  }
-
-  bool OuterBandPlausible() {
-    const int n = ModuleSide();
-    int dark = 0;
-    // The outermost row and column: the timing patterns when the grid has reached the border.
-    for (int k = 0; k < n; ++k) dark += (Dark(n - 1, k) ? 1 : 0) + (Dark(k, n - 1) ? 1 : 0);
-    return dark >= 2 && dark < 4 * Nodes() - 5;
-  }
-
-  // The data region of rows x cols modules from the module values into the context's matrix.
-  void Load(int rows, int cols) {
-    ctx_.rows = rows;
-    ctx_.cols = cols;
-    ctx_.isRect = rows != cols;
-    ctx_.regionSide = rows;
-    for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c < cols; ++c)
-        ctx_.modules[static_cast<size_t>(r)][static_cast<size_t>(c)] = Dark(r, c) ? kIntgDmDark : 0;
-    }
-  }
-
-  bool Correct() {
-    if (!IntgDmCodewordCounts(ctx_)) return false;
-    if (IntgDmCorrectEcc200(ctx_)) return true;
-    if (ctx_.isRect) return false;
-    IntgDmTransposeModules(ctx_, ctx_.rows);
-    if (IntgDmCorrectEcc200(ctx_)) return true;
-    IntgDmTransposeModules(ctx_, ctx_.rows);
-    return false;
-  }
-
-  bool TrySquare() {
-    const int data = SymbolSize() - 2;
-    Load(data, data);
-    if (!Correct()) return false;
-    if (Nodes() > 9 || 2 * ctx_.correctedErrors < ctx_.checkCount || TimingConforms())
-      return Report(Nodes() - 2, Nodes() - 2);
-    return false;
-  }
-
-  bool TryRectangle(int rows, int cols) {
-    Load(rows, cols);
-    if (!Correct()) return false;
-    return Report((rows + 2) / 2, Nodes() - 2);
-  }
-
-  // The top and right timing patterns, scored by their 2 x 2 groups.
-  bool TimingConforms() {
-    const int t = ModuleSide() - 1;  // the timing row and column
-    int64_t squares = 0;
-    for (int k = 0; k + 1 < t; k += 2) {
-      const auto v = [&](int r, int c) { return g_.values[static_cast<size_t>(r)][static_cast<size_t>(c)]; };
-      const int top = IntgDmTimingDarkScore(v(t, k), v(t, k + 1), v(t - 1, k), v(t - 1, k + 1), kTimingWeight);
-      const int right = IntgDmTimingDarkScore(v(k, t), v(k + 1, t), v(k, t - 1), v(k + 1, t - 1), kTimingWeight);
-      squares += top * top + right * right;
-    }
-    return squares * 100 > 2160 * (2 * Nodes() - 6);
-  }
-
-  // The outline half a module beyond the grid, from the last node row and column placed.
-  bool Report(int lastRow, int lastCol) {
-    const IntgPoint a = g_.rowStep;
-    const IntgPoint b = g_.colStep;
-    const auto at = [&](int r, int c) { return Node(r, c).at; };
-    ctx_.outline = {
-        IntgPointSub(at(1, 1), Scaled(IntgPointAdd(a, b), 5, 4)),
-        IntgPointSub(IntgPointAdd(at(lastRow, 1), Scaled(a, 3, 4)), Scaled(b, 5, 4)),
-        IntgPointSub(IntgPointAdd(at(1, lastCol), Scaled(b, 3, 4)), Scaled(a, 5, 4)),
-        IntgPointAdd(at(lastRow, lastCol), Scaled(IntgPointAdd(a, b), 3, 4)),
-    };
-    ctx_.outlineKnown = true;
-    ctx_.needsDataStage = true;
-    ctx_.decoded = false;
-    IntgDmFinishResult(ctx_);
-    return ctx_.decoded;
-  }
-
-  IntgDmGrowState& g_;
-  IntgDmContext& ctx_;
-  IntgDecodeContext& dc_;
-  bool rect_ = false;
-  bool smallOnly_ = false;
-  int maxSize_ = 0;
-  bool bicubic_ = false;
-  int start_ = kMinNodes;
-  int end_ = kMaxNodes;
-  int32_t meanThreshold_ = 0;
-};
-
-int32_t Grey4(const IntgDmGrowState& g, const ImageDescriptor& image, IntgPoint p) {
-  int32_t v = g.sampler(image, p);
-  if (g.sampler == IntgSampleBicubic) v >>= 8;
-  v = std::clamp(v, 0, 255);
-  return 4 * (v ^ g.polarity);
-}
-
 }  // namespace
+
+int IntgDmGridReader::Run(IntgPoint corner, IntgPoint rowAxis, IntgPoint colAxis) {
+  const IntgSettings& settings = IntgEngineSettings();
+  const int minSize = settings[IntgSetting::DataMatrixMinModules];
+  const int maxSize = settings[IntgSetting::DataMatrixMaxModules];
+  rect_ = (static_cast<uint32_t>(dc_.params->dataMatrixOptions) & kRectangularAllowed) != 0;
+  smallOnly_ = (!rect_ || minSize > 16 || maxSize < 18) && maxSize < 32;
+  maxSize_ = maxSize;
+  const int cap = smallOnly_ ? kMaxNodes : kSmallSquareCap;
+  start_ = std::min(cap, std::max(kMinNodes, (minSize + 4) / 2));
+  end_ = std::max(start_, std::min(kMaxNodes, (maxSize + 4) / 2));
+  g_.corner = corner;
+
+  bool found = false;
+  const int lastScale = kScaleLimit << std::clamp(settings[IntgSetting::DataMatrixGrowScaleShift], 0, 8);
+  for (int scale = kFirstScale; scale <= lastScale; scale *= 2) {
+    const IntgPeriodAxes axes{.axisU = rowAxis, .axisV = colAxis, .origin = corner};
+    const IntgModulePeriod period = IntgEstimateModulePeriod(
+        dc_.image, axes, scale, {.wideRatio = settings.On(IntgSetting::PeriodAgreementTwoToOne)});
+    if (period.threshold < 0) continue;
+    g_.rowStep = period.moduleU;
+    g_.colStep = period.moduleV;
+    g_.greyThreshold = g_.polarity != 0 ? 255 - period.threshold : period.threshold;
+    const IntgPoint sum = IntgPointAdd(g_.rowStep, g_.colStep);
+    const int64_t sx = sum.x >> kIntgFixedBits;
+    const int64_t sy = sum.y >> kIntgFixedBits;
+    g_.sampler = sx * sx + sy * sy < kSmallModules ? IntgSampleBicubic : IntgSampleBilinear;
+    bicubic_ = g_.sampler == IntgSampleBicubic;
+
+    ResetGrid(start_);
+    g_.nodes[1][1].at = IntgPointAdd(corner, IntgDmScaled(sum, 3, 4));
+    if (IntgDmRefineNode(g_, dc_, 1, 1, true) < 0) continue;
+    if (!found) {
+      found = true;
+      const int answer = IntgHostNotify(kNotifySeed);
+      if (answer == kIntgHostStop) IntgAbandonDecode();
+      if (answer == kIntgHostGiveUp) return 2;
+    }
+    if (Grow()) return 1;
+  }
+  return found ? 1 : 0;
+}
+
+void IntgDmGridReader::ResetGrid(int nodes) {
+  for (auto& row : g_.nodes) {
+    for (IntgDmNode& n : row) n = {};
+  }
+  g_.queued = 0;
+  SetSize(nodes);
+}
+
+// Nodes 1 .. nodes - 2 lie on the symbol; newly inside ones wait to be placed.
+void IntgDmGridReader::SetSize(int nodes) {
+  g_.nodes_ = nodes;
+  for (int r = 1; r <= nodes - 2; ++r) {
+    for (int c = 1; c <= nodes - 2; ++c) {
+      if (Node(r, c).quality == kIntgDmNodeOutside) Node(r, c).quality = kIntgDmNodeUnplaced;
+    }
+  }
+  // Every placed node may have new neighbours.
+  g_.queued = 0;
+  for (int r = 1; r <= nodes - 2; ++r) {
+    for (int c = 1; c <= nodes - 2; ++c) {
+      if (Node(r, c).quality >= 0) {
+        g_.queue[static_cast<size_t>(g_.queued++)] = {static_cast<uint8_t>(r), static_cast<uint8_t>(c),
+                                                      static_cast<int16_t>(std::min(Node(r, c).quality, 32767))};
+      }
+    }
+  }
+}
+
+// true when a symbol was reported.
+bool IntgDmGridReader::Grow() {
+  for (int nodes = start_; nodes <= end_; ++nodes) {
+    SetSize(nodes);
+    IntgDmGrowNodes(g_, dc_);
+    if (!rect_ && Bent()) {
+      return false;
+    }
+    SampleAll();
+    if (nodes == start_) {
+      if (BorderDoubts() > kMaxBorderDoubts) {
+        return false;
+      }
+    } else if (!OuterBandPlausible()) {
+      return false;
+    }
+    if (TrySquare()) return true;
+    if (nodes > 9 && !smallOnly_ && 4 * nodes - 8 <= maxSize_ && ContinuesBeyond()) return WalkWindow();
+    if (rect_ && (nodes == 11 || nodes == 15) && TryRectangle(nodes == 11 ? 6 : 10, nodes == 11 ? 16 : 24)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The last node row and column bend more than a printed symbol does.
+bool IntgDmGridReader::Bent() {
+  const int last = Nodes() - 2;
+  if (last < 3) return false;
+  int64_t sum = 0;
+  for (int k = 2; k < last; ++k) {
+    for (const auto& [a, b, c] : {std::array{Node(last, k - 1).at, Node(last, k).at, Node(last, k + 1).at},
+                                  std::array{Node(k - 1, last).at, Node(k, last).at, Node(k + 1, last).at}}) {
+      const int64_t x = (2 * int64_t{b.x} - a.x - c.x) >> 4;
+      const int64_t y = (2 * int64_t{b.y} - a.y - c.y) >> 4;
+      sum += x * x + y * y;
+    }
+  }
+  const double periods =
+      static_cast<double>(int64_t{g_.rowStep.x} * g_.rowStep.x + int64_t{g_.rowStep.y} * g_.rowStep.y +
+                          int64_t{g_.colStep.x} * g_.colStep.x + int64_t{g_.colStep.y} * g_.colStep.y);
+  if (periods <= 0) return true;
+  const double bend = static_cast<double>(sum) / ((Nodes() - 3) * 131072.0) * 16777216.0 / periods;
+  return bend > kMaxBend;
+}
+
+void IntgDmGridReader::SampleAll() {
+  const int n = ModuleSide();
+  for (int r = 0; r < n; ++r) {
+    for (int c = 0; c < n; ++c)
+      g_.values[static_cast<size_t>(r)][static_cast<size_t>(c)] = IntgDmSampleModule(g_, dc_, r, c);
+  }
+  Thresholds(n);
+}
+
+void IntgDmGridReader::Thresholds(int n) {
+  std::array<std::array<int32_t, kIntgDmGrowModules>, kIntgDmGrowModules> sums{};
+  std::array<std::array<int32_t, kIntgDmGrowModules>, kIntgDmGrowModules> counts{};
+  for (int r0 = 0; r0 + 1 < n; r0 += 2) {
+    for (int c0 = 0; c0 + 1 < n; c0 += 2) {
+      int32_t lo = INT32_MAX;
+      int32_t hi = INT32_MIN;
+      for (int r = r0; r < std::min(r0 + 4, n); ++r) {
+        for (int c = c0; c < std::min(c0 + 4, n); ++c) {
+          lo = std::min(lo, g_.values[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+          hi = std::max(hi, g_.values[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+        }
+      }
+      const int32_t t = hi - lo < kFlatBlock ? 4 * g_.greyThreshold : (lo + hi) / 2;
+      for (int r = r0; r < std::min(r0 + 4, n); ++r) {
+        for (int c = c0; c < std::min(c0 + 4, n); ++c) {
+          sums[static_cast<size_t>(r)][static_cast<size_t>(c)] += t;
+          ++counts[static_cast<size_t>(r)][static_cast<size_t>(c)];
+        }
+      }
+    }
+  }
+  meanThreshold_ = 0;
+  for (int r = 0; r < n; ++r) {
+    for (int c = 0; c < n; ++c) {
+      const int32_t count = std::max(counts[static_cast<size_t>(r)][static_cast<size_t>(c)], 1);
+      const int32_t t = sums[static_cast<size_t>(r)][static_cast<size_t>(c)] / count;
+      g_.thresholds[static_cast<size_t>(r)][static_cast<size_t>(c)] = t;
+      meanThreshold_ += t;
+    }
+  }
+  meanThreshold_ /= std::max(n * n, 1);
+}
+
+bool IntgDmGridReader::Dark(int r, int c) const {
+  return g_.values[static_cast<size_t>(r)][static_cast<size_t>(c)] <
+         g_.thresholds[static_cast<size_t>(r)][static_cast<size_t>(c)];
+}
+
+int32_t IntgDmGridReader::Probe(IntgPoint p) const {
+  const int32_t v = g_.sampler(dc_.image, p);
+  const int32_t grey = bicubic_ ? v >> 8 : v;
+  return 4 * (g_.polarity != 0 ? 255 - std::min(grey, 255) : grey);
+}
+
+// At the start size: half a period outside the first node row and column lies the finder, a period outside the
+// quiet zone.
+int IntgDmGridReader::BorderDoubts() {
+  int doubts = 0;
+  for (int k = 1; k <= Nodes() - 2; ++k) {
+    for (const auto& [node, out] : {std::pair{Node(1, k).at, g_.rowStep}, std::pair{Node(k, 1).at, g_.colStep}}) {
+      if (Probe(IntgPointSub(node, IntgDmScaled(out, 1, 2))) >= meanThreshold_) ++doubts;
+      if (Probe(IntgPointSub(node, out)) < meanThreshold_) ++doubts;
+    }
+  }
+  return doubts;
+}
+
+bool IntgDmGridReader::OuterBandPlausible() {
+  const int n = ModuleSide();
+  int dark = 0;
+  // The outermost row and column: the timing patterns when the grid has reached the border.
+  for (int k = 0; k < n; ++k) dark += (Dark(n - 1, k) ? 1 : 0) + (Dark(k, n - 1) ? 1 : 0);
+  return dark >= 2 && dark < 4 * Nodes() - 5;
+}
+
+// The data region of rows x cols modules from the module values into the context's matrix.
+void IntgDmGridReader::Load(int rows, int cols) {
+  ctx_.rows = rows;
+  ctx_.cols = cols;
+  ctx_.isRect = rows != cols;
+  ctx_.regionSide = rows;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c)
+      ctx_.modules[static_cast<size_t>(r)][static_cast<size_t>(c)] = Dark(r, c) ? kIntgDmDark : 0;
+  }
+}
+
+bool IntgDmGridReader::Correct() {
+  if (!IntgDmCodewordCounts(ctx_)) return false;
+  if (IntgDmCorrectEcc200(ctx_)) return true;
+  if (ctx_.isRect) return false;
+  IntgDmTransposeModules(ctx_, ctx_.rows);
+  if (IntgDmCorrectEcc200(ctx_)) return true;
+  IntgDmTransposeModules(ctx_, ctx_.rows);
+  return false;
+}
+
+bool IntgDmGridReader::TrySquare() {
+  const int data = SymbolSize() - 2;
+  Load(data, data);
+  if (!Correct()) return false;
+  if (Nodes() > 9 || 2 * ctx_.correctedErrors < ctx_.checkCount || TimingConforms())
+    return Report(Nodes() - 2, Nodes() - 2);
+  return false;
+}
+
+bool IntgDmGridReader::TryRectangle(int rows, int cols) {
+  Load(rows, cols);
+  if (!Correct()) return false;
+  return Report((rows + 2) / 2, Nodes() - 2);
+}
+
+// The top and right timing patterns, scored by their 2 x 2 groups.
+bool IntgDmGridReader::TimingConforms() {
+  const int t = ModuleSide() - 1;  // the timing row and column
+  int64_t squares = 0;
+  for (int k = 0; k + 1 < t; k += 2) {
+    const auto v = [&](int r, int c) { return g_.values[static_cast<size_t>(r)][static_cast<size_t>(c)]; };
+    const int top = IntgDmTimingDarkScore(v(t, k), v(t, k + 1), v(t - 1, k), v(t - 1, k + 1), kTimingWeight);
+    const int right = IntgDmTimingDarkScore(v(k, t), v(k + 1, t), v(k, t - 1), v(k + 1, t - 1), kTimingWeight);
+    squares += top * top + right * right;
+  }
+  return squares * 100 > 2160 * (2 * Nodes() - 6);
+}
+
+// The outline half a module beyond the grid, from the last node row and column placed.
+bool IntgDmGridReader::Report(int lastRow, int lastCol) {
+  const IntgPoint a = g_.rowStep;
+  const IntgPoint b = g_.colStep;
+  const auto at = [&](int r, int c) { return Node(r, c).at; };
+  ctx_.outline = {
+      IntgPointSub(at(1, 1), IntgDmScaled(IntgPointAdd(a, b), 5, 4)),
+      IntgPointSub(IntgPointAdd(at(lastRow, 1), IntgDmScaled(a, 3, 4)), IntgDmScaled(b, 5, 4)),
+      IntgPointSub(IntgPointAdd(at(1, lastCol), IntgDmScaled(b, 3, 4)), IntgDmScaled(a, 5, 4)),
+      IntgPointAdd(at(lastRow, lastCol), IntgDmScaled(IntgPointAdd(a, b), 3, 4)),
+  };
+  ctx_.outlineKnown = true;
+  ctx_.needsDataStage = true;
+  ctx_.decoded = false;
+  IntgDmFinishResult(ctx_);
+  return ctx_.decoded;
+}
 
 int32_t IntgDmRefineNode(IntgDmGrowState& g, IntgDecodeContext& ctx, int row, int col, bool checkSeed) {
   IntgDmNode& node = g.nodes[static_cast<size_t>(row)][static_cast<size_t>(col)];
   // One module is half a period.
-  const IntgPoint mr = Scaled(g.rowStep, 1, 2);
-  const IntgPoint mc = Scaled(g.colStep, 1, 2);
+  const IntgPoint mr = IntgDmScaled(g.rowStep, 1, 2);
+  const IntgPoint mc = IntgDmScaled(g.colStep, 1, 2);
   std::array<std::array<int32_t, 5>, 5> probe{};
   const auto at = [&](double dr, double dc) {
     return IntgPoint{static_cast<int32_t>(node.at.x + dr * mr.x + dc * mc.x),
@@ -530,7 +313,7 @@ int32_t IntgDmRefineNode(IntgDmGrowState& g, IntgDecodeContext& ctx, int row, in
   int32_t hi = INT32_MIN;
   for (int i = 0; i < 5; ++i) {
     for (int j = 0; j < 5; ++j) {
-      probe[static_cast<size_t>(i)][static_cast<size_t>(j)] = Grey4(g, ctx.image, at(i - 2, j - 2));
+      probe[static_cast<size_t>(i)][static_cast<size_t>(j)] = IntgDmGrey4(g, ctx.image, at(i - 2, j - 2));
       lo = std::min(lo, probe[static_cast<size_t>(i)][static_cast<size_t>(j)]);
       hi = std::max(hi, probe[static_cast<size_t>(i)][static_cast<size_t>(j)]);
     }
@@ -563,7 +346,7 @@ int32_t IntgDmRefineNode(IntgDmGrowState& g, IntgDecodeContext& ctx, int row, in
         std::array<int32_t, 5> s{};
         for (int q = 0; q <= 4; ++q) {
           const double t = q / 4.0;
-          s[static_cast<size_t>(q)] = Grey4(g, ctx.image, at(r0 - 2 + (r1 - r0) * t, c0 - 2 + (c1 - c0) * t));
+          s[static_cast<size_t>(q)] = IntgDmGrey4(g, ctx.image, at(r0 - 2 + (r1 - r0) * t, c0 - 2 + (c1 - c0) * t));
         }
         int best = 0;
         int32_t strongest = -1;
@@ -639,7 +422,7 @@ void IntgDmGrowNodes(IntgDmGrowState& g, IntgDecodeContext& ctx) {
           ++steps;
         }
       }
-      const IntgPoint global = dr != 0 ? Scaled(g.rowStep, dr, 1) : Scaled(g.colStep, dc, 1);
+      const IntgPoint global = dr != 0 ? IntgDmScaled(g.rowStep, dr, 1) : IntgDmScaled(g.colStep, dc, 1);
       const IntgPoint step =
           steps == 0 ? global : IntgPoint{static_cast<int32_t>(sx / steps), static_cast<int32_t>(sy / steps)};
       next.at = IntgPointAdd(g.nodes[static_cast<size_t>(r)][static_cast<size_t>(c)].at, step);
@@ -659,8 +442,8 @@ int32_t IntgDmSampleModule(const IntgDmGrowState& g, IntgDecodeContext& ctx, int
   const int r1 = r0 + (row % 2);
   const int c1 = c0 + (col % 2);
   const auto at = [&](int r, int c) { return g.nodes[static_cast<size_t>(r)][static_cast<size_t>(c)].at; };
-  const IntgPoint p = Mean(Mean(at(r0, c0), at(r0, c1)), Mean(at(r1, c0), at(r1, c1)));
-  return Grey4(g, ctx.image, p);
+  const IntgPoint p = IntgDmHalfway(IntgDmHalfway(at(r0, c0), at(r0, c1)), IntgDmHalfway(at(r1, c0), at(r1, c1)));
+  return IntgDmGrey4(g, ctx.image, p);
 }
 
 int IntgDmTimingLightScore(int32_t r, int32_t a, int32_t b, int32_t c) {
@@ -702,7 +485,7 @@ int IntgDecodeDataMatrix(const IntgDmCorner& corner, IntgDecodeContext& dc, int 
   const bool mirrored = dc.params->Mirrored();
   const IntgPoint rowAxis = unit(mirrored ? corner.armA : corner.armB);
   const IntgPoint colAxis = unit(mirrored ? corner.armB : corner.armA);
-  return GridReader(g, ctx, dc).Run(at, rowAxis, colAxis);
+  return IntgDmGridReader(g, ctx, dc).Run(at, rowAxis, colAxis);
 }
 
 }  // namespace kestro
