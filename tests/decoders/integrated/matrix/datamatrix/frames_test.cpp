@@ -1,9 +1,11 @@
 // Data Matrix symbols of the independent encoder, photographed: sizes, turns, mirror images and light on dark.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "decoders/integrated/core/session/entries.h"
+#include "decoders/integrated/matrix/datamatrix/drivers.h"
 #include "reads.h"
 
 namespace kestro::testing_dm {
@@ -62,6 +64,27 @@ TEST_F(DmOneReader, TheGridGrowingReaderWalksItsWindowOverLargerSymbols) {
     Image frame = Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = size}),
                              {.moduleSize = 4, .angle = angle});
     EXPECT_EQ(ReadOne(frame), data) << "size option " << size;
+  }
+}
+
+// The edge-leg driver, given the two legs as the grid scan finds them: segments along each leg's outer edge that
+// stop short of the corner.
+TEST_F(DmOneReader, TheEdgeLegDriverAloneReadsFromTwoLegSegments) {
+  IntgEntries().decodeDataMatrix = nullptr;
+  IntgEntries().decodeDataMatrixQuad = [](const IntgDmCorner& c, IntgDecodeContext& ctx, int mask, int, int, int) {
+    const auto along = [&](IntgPointF arm, float from, float to) {
+      const auto at = [&](float t) {
+        return Point{static_cast<int>(std::lround(c.corner.x + t * arm.x)),
+                     static_cast<int>(std::lround(c.corner.y + t * arm.y))};
+      };
+      return IntgDmEdgeLeg{at(from), at(to)};
+    };
+    return IntgDecodeDataMatrixAtEdge(along(c.armA, 6, 90), along(c.armB, 90, 6), mask, ctx);
+  };
+  for (const double angle : {0.0, 35.0, 250.0}) {
+    Image frame = Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = "EDGE LEGS", .option2 = 6}),
+                             {.moduleSize = 5, .angle = angle});
+    EXPECT_EQ(ReadOne(frame), "EDGE LEGS") << angle << " degrees";
   }
 }
 
