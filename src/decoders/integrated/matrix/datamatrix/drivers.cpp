@@ -148,9 +148,7 @@ int ReadCorner(const IntgDmCorner& corner, IntgDecodeContext& dc, int mask, int 
   quad.legWidth += firstWidth - 20;
 
   LegEnds legs;
-  if (!TraceLegs(ctx, at, legs, startContrast, false)) {
-    return 0;
-  }
+  if (!TraceLegs(ctx, at, legs, startContrast, false)) return 0;
   CornerFromLegLines(quad);
   CompleteParallelogram(quad);
   const bool fewPoints = quad.tracedPoints[0] < kFewTracedPoints || quad.tracedPoints[1] < kFewTracedPoints;
@@ -161,9 +159,7 @@ int ReadCorner(const IntgDmCorner& corner, IntgDecodeContext& dc, int mask, int 
     if (!legs.Both()) CompleteParallelogram(quad);
   }
   const auto beforeCheck = quad.corners;
-  if (!IntgDmQuadValid(quad)) {
-    return 0;
-  }
+  if (!IntgDmQuadValid(quad)) return 0;
   quad.corners = beforeCheck;
   return SizeAndRead(ctx, false);
 }
@@ -227,9 +223,7 @@ int IntgDecodeDataMatrixQuad(const IntgDmCorner& corner, IntgDecodeContext& ctx,
 }
 
 int IntgDecodeDataMatrixAtEdge(const IntgDmEdgeLeg& legA, const IntgDmEdgeLeg& legB, int mask, IntgDecodeContext& dc) {
-  if (!IntgDmWork().Ready()) {
-    return 0;
-  }
+  if (!IntgDmWork().Ready()) return 0;
   const auto fix = [](Point p) { return IntgPoint{p.x << kIntgFixedBits, p.y << kIntgFixedBits}; };
   IntgPoint a0 = fix(legA.cornerEnd);
   IntgPoint a1 = fix(legA.farEnd);
@@ -238,9 +232,7 @@ int IntgDecodeDataMatrixAtEdge(const IntgDmEdgeLeg& legA, const IntgDmEdgeLeg& l
   const auto pixels = [](Point p) { return IntgPoint{p.x, p.y}; };
   const auto cornerAt =
       IntgIntersectLinesInt(pixels(legA.cornerEnd), pixels(legA.farEnd), pixels(legB.cornerEnd), pixels(legB.farEnd));
-  if (!cornerAt) {
-    return 0;
-  }
+  if (!cornerAt) return 0;
   const IntgPoint corner = fix({cornerAt->x, cornerAt->y});
   const auto distance2 = [](IntgPoint p, IntgPoint q) {
     const int64_t x = (p.x - q.x) >> kIntgFixedBits;
@@ -251,16 +243,12 @@ int IntgDecodeDataMatrixAtEdge(const IntgDmEdgeLeg& legA, const IntgDmEdgeLeg& l
   if (distance2(b1, corner) < distance2(b0, corner)) std::swap(b0, b1);
   const int32_t dx = std::abs(a0.x - b0.x) >> kIntgFixedBits;
   const int32_t dy = std::abs(a0.y - b0.y) >> kIntgFixedBits;
-  if (2 * std::max(dx, dy) + std::min(dx, dy) > kEdgeLegReach) {
-    return 0;
-  }
+  if (2 * std::max(dx, dy) + std::min(dx, dy) > kEdgeLegReach) return 0;
   // The corner lies beyond each segment's near end.
   const auto beyond = [&](IntgPoint near, IntgPoint far) {
     return Dot(IntgPointSub(corner, near), IntgPointSub(near, far)) >= 0;
   };
-  if (!beyond(a0, a1) || !beyond(b0, b1)) {
-    return 0;
-  }
+  if (!beyond(a0, a1) || !beyond(b0, b1)) return 0;
 
   auto candidate = FreshCandidate(dc, mask, false);
   IntgDmContext& ctx = candidate->ctx;
@@ -275,32 +263,20 @@ int IntgDecodeDataMatrixAtEdge(const IntgDmEdgeLeg& legA, const IntgDmEdgeLeg& l
   auto& p = quad.corners;
   p = {corner, a1, {}, b1};
   CompleteParallelogram(quad);
-  if (IntgDmQuadPlausible(ctx, p) != 0) {
-    return 0;
-  }
+  if (IntgDmQuadPlausible(ctx, p) != 0) return 0;
   quad.legDir = {ScaledTo(IntgPointSub(a1, a0), kIntgFixedOne), ScaledTo(IntgPointSub(b1, b0), kIntgFixedOne)};
 
   IntgDmBuffers& work = IntgDmWork();
   work.fineStep = false;
   LegEnds legs;
   const int32_t startContrast = work.minEdgeContrast > 0 ? work.minEdgeContrast : 20;
-  if (!TraceLegs(ctx, corner, legs, startContrast, true)) {
-    return 0;
-  }
-  if (!CornerFromLegLines(quad)) {
-    return 0;
-  }
+  if (!TraceLegs(ctx, corner, legs, startContrast, true)) return 0;
+  if (!CornerFromLegLines(quad)) return 0;
   CompleteParallelogram(quad);
-  if (IntgDmQuadPlausible(ctx, p) != 0) {
-    return 0;
-  }
-  if (!IntgDmAlignCorners(ctx) && (!legs.Both() || !IntgDmCornerFromLegEnds(ctx, legs.ends[0], legs.ends[1]))) {
-    return 0;
-  }
+  if (IntgDmQuadPlausible(ctx, p) != 0) return 0;
+  if (!IntgDmAlignCorners(ctx) && (!legs.Both() || !IntgDmCornerFromLegEnds(ctx, legs.ends[0], legs.ends[1]))) return 0;
   const auto beforeCheck = quad.corners;
-  if (!IntgDmQuadValid(quad)) {
-    return 0;
-  }
+  if (!IntgDmQuadValid(quad)) return 0;
   quad.corners = beforeCheck;
   return SizeAndRead(ctx, true) > 0 ? 1 : 0;
 }

@@ -115,14 +115,10 @@ bool IntgDmGridReader::Grow() {
   for (int nodes = start_; nodes <= end_; ++nodes) {
     SetSize(nodes);
     IntgDmGrowNodes(g_, dc_);
-    if (!rect_ && Bent()) {
-      return false;
-    }
+    if (!rect_ && Bent()) return false;
     SampleAll();
     if (nodes == start_) {
-      if (BorderDoubts() > kMaxBorderDoubts) {
-        return false;
-      }
+      if (BorderDoubts() > kMaxBorderDoubts) return false;
     } else if (!OuterBandPlausible()) {
       return false;
     }
