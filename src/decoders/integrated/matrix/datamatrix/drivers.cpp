@@ -22,7 +22,8 @@ namespace {
 
 inline constexpr int kFewTracedPoints = 10;
 inline constexpr uint32_t kRectangularAllowed = 1U << 2;
-inline constexpr int32_t kEdgeLegReach = 512;  // 2 max + min of the near ends' distances, pixels
+inline constexpr int32_t kEdgeLegContrast = 20;  // grey levels; the edge-leg candidates come without one
+inline constexpr int32_t kEdgeLegReach = 512;    // 2 max + min of the near ends' distances, pixels
 
 // The candidate's record lives with the work buffers: it is too large for every stack the engine runs on.
 IntgDmCandidate* FreshCandidate(IntgDecodeContext& dc, int mask, bool raw) {
@@ -269,7 +270,7 @@ int IntgDecodeDataMatrixAtEdge(const IntgDmEdgeLeg& legA, const IntgDmEdgeLeg& l
   IntgDmBuffers& work = IntgDmWork();
   work.fineStep = false;
   LegEnds legs;
-  const int32_t startContrast = work.minEdgeContrast > 0 ? work.minEdgeContrast : 20;
+  const int32_t startContrast = kEdgeLegContrast;
   if (!TraceLegs(ctx, corner, legs, startContrast, true)) return 0;
   if (!CornerFromLegLines(quad)) return 0;
   CompleteParallelogram(quad);
