@@ -88,6 +88,32 @@ struct IntgDmContext {
   // The outline that the grid-growing reader found, 20.12, in the order of the candidate quad.
   std::array<IntgPoint, 4> outline{};
 
+  // Everything but the module matrix, the codewords and the text, which every stage writes before it reads them.
+  void Reset() {
+    decodeContext = nullptr;
+    result = {};
+    regionSide = 0;
+    isRect = false;
+    rows = 0;
+    cols = 0;
+    blockCount = 0;
+    dataCount = 0;
+    checkCount = 0;
+    textLength = 0;
+    data = {};
+    inverted = 0;
+    inversionBase = 0;
+    quality = 100;
+    correctedErrors = 0;
+    readerProgramming = false;
+    decoded = false;
+    outlineKnown = false;
+    needsDataStage = true;
+    rawVariant = false;
+    quad = nullptr;
+    outline = {};
+  }
+
   int32_t Grey(int32_t v) const { return inverted != 0 ? inversionBase - v : v; }
   bool Dark(int r, int c) const { return (modules[r][c] & kIntgDmDark) != 0; }
 };

@@ -28,7 +28,8 @@ inline constexpr int32_t kEdgeLegReach = 512;    // 2 max + min of the near ends
 // The candidate's record lives with the work buffers: it is too large for every stack the engine runs on.
 IntgDmCandidate* FreshCandidate(IntgDecodeContext& dc, int mask, bool raw) {
   IntgDmCandidate* c = IntgDmWork().candidate.get();
-  *c = {};
+  c->ctx.Reset();
+  c->quad = {};
   c->ctx.decodeContext = &dc;
   c->ctx.quad = &c->quad;
   c->ctx.inverted = mask;

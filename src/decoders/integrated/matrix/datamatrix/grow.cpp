@@ -464,7 +464,8 @@ int IntgDecodeDataMatrix(const IntgDmCorner& corner, IntgDecodeContext& dc, int 
   if (IntgLineHitsFoundRegion(dc, false)) return 0;
 
   IntgDmCandidate& candidate = *work.candidate;
-  candidate = {};
+  candidate.ctx.Reset();
+  candidate.quad = {};
   IntgDmContext& ctx = candidate.ctx;
   ctx.decodeContext = &dc;
   ctx.quad = &candidate.quad;
