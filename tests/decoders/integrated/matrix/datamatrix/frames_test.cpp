@@ -33,6 +33,15 @@ INSTANTIATE_TEST_SUITE_P(SizesAndTurns, DmFrames,
                                          Case{10, "THIRTY-SIX", 5, 140}, Case{15, "FIFTY TWO BY FIFTY TWO", 3.5, 200},
                                          Case{28, "TWELVE BY THIRTY-SIX", 5, 75}));
 
+TEST_F(DmReads, AMirroredRectangleReadsWithItsLegsExchanged) {
+  Set(Id::DataMatrixMirror, 1);  // rectangles allowed
+  const Artwork art = Encode({.symbology = BARCODE_DATAMATRIX, .data = "MIRRORED 12 X 36", .option2 = 28});
+  for (const double angle : {0.0, 180.0}) {
+    Image frame = Photograph(art, {.moduleSize = 5, .angle = angle, .mirrored = true});
+    EXPECT_EQ(ReadOne(frame), "MIRRORED 12 X 36") << angle << " degrees";
+  }
+}
+
 // Each reader alone, since either hides the other when it fails.
 class DmOneReader : public DmReads {
  protected:
