@@ -22,6 +22,17 @@ inline int32_t IntgDmGrey4(const IntgDmGrowState& g, const ImageDescriptor& imag
   return 4 * (v ^ g.polarity);
 }
 
+// What the window walk counts on the outer timing patterns between two decode tries.
+struct BorderTally {
+  int checked = 0;
+  int violations = 0;
+  BorderTally& operator+=(const BorderTally& other) {
+    checked += other.checked;
+    violations += other.violations;
+    return *this;
+  }
+};
+
 class IntgDmGridReader {
  public:
   IntgDmGridReader(IntgDmGrowState& g, IntgDmContext& ctx, IntgDecodeContext& dc) : g_(g), ctx_(ctx), dc_(dc) {}
@@ -58,6 +69,9 @@ class IntgDmGridReader {
 
   // The nodes on the border shared with the next region seed the window there; false when none lies in the image.
   bool MoveWindow(char move);
+
+  enum class Border { Top, Right };
+  BorderTally CheckBorder(Border border) const;
 
   // The window's outline goes to the found regions, so that the scan does not try this candidate again.
   void AbandonCandidate();

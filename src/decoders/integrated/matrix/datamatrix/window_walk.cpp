@@ -68,6 +68,7 @@ bool IntgDmGridReader::WalkWindow() {
   int regionRow = 0;
   int regionCol = 0;
   int layout = 2;
+  BorderTally tally;
   for (size_t move = 0; move < kMoves.size(); ++move) {
     const int answer = IntgHostMayContinue();
     if (answer == kIntgHostStop) IntgAbandonDecode();
@@ -100,7 +101,10 @@ bool IntgDmGridReader::WalkWindow() {
       default:
         break;
     }
-    if (kDecodeAt[move] != 'R') continue;
+    const char check = kDecodeAt[move];
+    if (check == 't' || check == 'b') tally += CheckBorder(Border::Top);
+    if (check == 'r' || check == 'b' || check == 'R') tally += CheckBorder(Border::Right);
+    if (check != 'R') continue;
     const int side = layout * data;
     ctx_.rows = side;
     ctx_.cols = side;
@@ -116,9 +120,27 @@ bool IntgDmGridReader::WalkWindow() {
     }
     if ((layout + 2) * (2 * n - 4) > maxSize_) return false;
     if (layout == 4 && data != 18 && data != 20 && data != 22) return false;
+    // A layout whose outer timing patterns were mostly missing ends the walk.
+    if (2 * tally.violations > tally.checked) return false;
+    tally = {};
     layout += 2;
   }
   return false;
+}
+
+// The dark modules of the window's top timing row (or its right timing column) that are light or off the image.
+BorderTally IntgDmGridReader::CheckBorder(Border border) const {
+  const int n = ModuleSide();
+  const bool top = border == Border::Top;
+  BorderTally tally;
+  for (int k = 1; k < n; k += 2) {
+    const int r = top ? n - 1 : k;
+    const int c = top ? k : n - 1;
+    ++tally.checked;
+    const bool light = g_.values[static_cast<size_t>(r)][static_cast<size_t>(c)] >= meanThreshold_;
+    if (light || !InsideImage(ModulePosition(r, c))) ++tally.violations;
+  }
+  return tally;
 }
 
 // A region's data modules into the symbol's mapping matrix, which the walk fills region by region.
