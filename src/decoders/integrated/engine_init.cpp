@@ -8,6 +8,7 @@
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/scan/dispatch.h"
+#include "decoders/integrated/matrix/datamatrix/drivers.h"
 #include "decoders/integrated/matrix/qr/stages.h"
 #include "decoders/integrated/postal/postal.h"
 #include "decoders/integrated/stacked/composite/composite.h"
@@ -40,6 +41,7 @@ void IntgEngineInit() {
   IntgInstallPdf417();
   IntgInstallComposite();
   IntgEntries().decodeQrCode = IntgDecodeQrCode;
+  IntgInstallDataMatrix();
   global.settings.SetEngineDefaults();
   global.initialised = true;
 }
