@@ -8,6 +8,7 @@
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/scan/dispatch.h"
+#include "decoders/integrated/matrix/hanxin/hanxin.h"
 
 namespace kestro {
 namespace {
@@ -32,6 +33,7 @@ void IntgEngineInit() {
   IntgEntries().resetVotes = IntgVoteTableReset;
   IntgEntries().ageVotes = IntgVoteTableAge;
   IntgInstallLinearDecoders();
+  IntgInstallHanXin();
   global.settings.SetEngineDefaults();
   global.initialised = true;
 }
