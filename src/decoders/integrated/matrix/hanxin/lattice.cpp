@@ -16,8 +16,9 @@ namespace {
 
 constexpr int kMinContrast = 30;
 constexpr int kMostOriginMismatches = 15;
-constexpr int kFewCornerMismatches = 6;    // one corner this good closes the square
-constexpr int kMostCornerMismatches = 30;  // or the three together
+constexpr int kMostUnrefinedMismatches = 24;  // before the lattice is refined
+constexpr int kFewCornerMismatches = 6;       // one corner this good closes the square
+constexpr int kMostCornerMismatches = 30;     // or the three together
 constexpr int kSecondFormFlag = 65536;
 
 IntgPointF operator+(IntgPointF a, IntgPointF b) { return {a.x + b.x, a.y + b.y}; }
@@ -305,9 +306,11 @@ bool IntgHxOrient(IntgHanXinContext& hx) {
   // corner itself, seen from inside.
   const IntgPointF firstOrigin = corner - 3.5f * (u + v);
   const IntgPointF secondOrigin = corner + 2.5f * (u + v);
-  const int first = ImageMismatch(hx, firstOrigin, u, v);
-  const int second = ImageMismatch(hx, secondOrigin, -1.0f * u, -1.0f * v);
-  if (first % kSecondFormFlag <= second % kSecondFormFlag) {
+  const int first = ImageMismatch(hx, firstOrigin, u, v) % kSecondFormFlag;
+  const int second = ImageMismatch(hx, secondOrigin, -1.0f * u, -1.0f * v) % kSecondFormFlag;
+  // Refining the lattice moves the corner by a fraction of a module, which cannot mend a block this far off.
+  if (std::min(first, second) > kMostUnrefinedMismatches) return false;
+  if (first <= second) {
     hx.origin = firstOrigin;
   } else {
     hx.origin = secondOrigin;
