@@ -9,6 +9,7 @@
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/scan/dispatch.h"
 #include "decoders/integrated/matrix/hanxin/hanxin.h"
+#include "decoders/integrated/matrix/maxicode/maxicode.h"
 
 namespace kestro {
 namespace {
@@ -34,6 +35,7 @@ void IntgEngineInit() {
   IntgEntries().ageVotes = IntgVoteTableAge;
   IntgInstallLinearDecoders();
   IntgInstallHanXin();
+  IntgInstallMaxiCode();
   global.settings.SetEngineDefaults();
   global.initialised = true;
 }
