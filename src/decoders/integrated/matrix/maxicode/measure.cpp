@@ -10,6 +10,7 @@
 
 #include "decoders/integrated/core/image/image.h"
 #include "decoders/integrated/core/image/samplers.h"
+#include "decoders/integrated/core/math/profiles.h"
 #include "decoders/integrated/core/session/context.h"
 #include "decoders/integrated/core/session/request.h"
 #include "decoders/integrated/core/session/session.h"
@@ -27,10 +28,14 @@ constexpr float kSlopeToScale = 387.5f;
 constexpr int kMostUnevenness = 51;  // of the five ring pairs' sums
 constexpr int kShortLine = 39;       // samples; shorter lines take the second difference
 constexpr int kLongestLine = 2 * kIntgMcLongestHalf + 1;
+// The sharpened profile: gain x sample less its neighbours two samples away, so four entries fewer.
+constexpr int32_t kSharpenGain = 4;
+constexpr int kSharpenStep = 2;
 
 bool Sharp() { return IntgEngineSettings()[IntgSetting::MaxiCodeSharpBullseye] == 1; }
 
-// The profile's crossings of the middle of its range, in samples.
+// The light runs of the profile above the middle of its range, as their start and end crossings in samples: a
+// run's start always has an even index. A run still open at the profile's end is left out.
 int ProfileEdges(std::span<const int32_t> profile, std::array<float, kLongestLine>& edges) {
   const auto [lo, hi] = std::minmax_element(profile.begin(), profile.end());
   const float level = 0.5f * static_cast<float>(*lo + *hi);
@@ -38,9 +43,11 @@ int ProfileEdges(std::span<const int32_t> profile, std::array<float, kLongestLin
   for (size_t i = 1; i < profile.size(); ++i) {
     const float p = static_cast<float>(profile[i - 1]), q = static_cast<float>(profile[i]);
     if ((p < level) == (q < level)) continue;
+    const bool rising = q >= level;
+    if (rising != (count % 2 == 0)) continue;  // an end before the first start
     edges[static_cast<size_t>(count++)] = static_cast<float>(i - 1) + (level - p) / (q - p);
   }
-  return count;
+  return count - count % 2;
 }
 
 struct RingFit {
@@ -54,7 +61,7 @@ std::optional<RingFit> FitRings(std::span<int32_t> samples, bool secondDifferenc
   std::span<const int32_t> profile = samples;
   if (secondDifference) {
     const size_t n = samples.size() - 4;
-    for (size_t i = 0; i < n; ++i) second[i] = samples[i] + samples[i + 4] - 2 * samples[i + 2];
+    IntgSecondDifference(samples.data(), second.data(), kSharpenGain, kSharpenStep, static_cast<int>(n));
     profile = std::span<const int32_t>(second).first(n);
     middle -= 2;
   }
