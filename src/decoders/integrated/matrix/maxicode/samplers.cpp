@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <span>
 
 #include "decoders/integrated/core/image/samplers.h"
 #include "decoders/integrated/core/math/numeric.h"
@@ -248,13 +250,132 @@ bool LatticeSampler(IntgMaxiCodeWork& work) {
   return true;
 }
 
+// Moves both ends of the side from a to b at right angles to it, onto the symbol's border: the line of samples beside
+// the side where the activity drops most is the border. n is the side's count of modules.
+void AdjustSide(const IntgMaxiCodeWork& work, IntgPoint& a, IntgPoint& b, int n) {
+  constexpr int kLines = 5;
+  constexpr int64_t kLeastActivity = 400;
+  const ImageDescriptor& image = work.decodeContext->image;
+  const IntgPoint t{(b.x - a.x) / (2 * n), (b.y - a.y) / (2 * n)};
+  const IntgPoint q{t.y, -t.x};  // out of the grid
+  const int k = (2 * n + 1) / 3;
+  std::array<int32_t, 64> samples{};
+  // Sixteenths of q from the end, or nothing.
+  const auto measure = [&](IntgPoint end, IntgPoint along) -> std::optional<int> {
+    std::array<int64_t, kLines> activity{};
+    for (int i = 0; i < kLines; ++i) {
+      const IntgPoint start = IntgPointAxpy(i - 1, q, end);
+      const std::span<int32_t> line = std::span(samples).first(static_cast<size_t>(k));
+      IntgSampleLine(image, start, along, line);
+      for (int j = 0; j + 1 < k; ++j) {
+        const int64_t d = line[static_cast<size_t>(j + 1)] - line[static_cast<size_t>(j)];
+        activity[static_cast<size_t>(i)] += d * d;
+      }
+    }
+    if (*std::max_element(activity.begin(), activity.end()) < kLeastActivity) return std::nullopt;
+    int64_t best = 0;
+    int index = -1;
+    for (int i = 0; i < kLines - 1; ++i) {
+      const int64_t d = activity[static_cast<size_t>(i)] - activity[static_cast<size_t>(i + 1)];
+      if (d > best) {
+        best = d;
+        index = i;
+      } else if (i < 2 && d < 0) {
+        best = 0;
+        index = i;
+      }
+    }
+    if (index < 0) return std::nullopt;
+    return 16 * index - 8;
+  };
+  std::optional<int> ra = measure(a, t);
+  const std::optional<int> rb = measure(IntgPointSub(b, q), {-t.x, -t.y});
+  if (!ra && !rb) return;
+  if (!ra || *ra < 0) {
+    if (!rb) return;  // nothing moves when the only answer points inwards
+    ra = rb;
+  }
+  const auto shift = [&](IntgPoint& p, int r) { p = {p.x + ((r * q.x) >> 4), p.y + ((r * q.y) >> 4)}; };
+  shift(a, *ra);
+  shift(b, rb && *rb >= 0 ? *rb : *ra);
+}
+
+// Each module decided against its six neighbours: darker than their mean is dark, the difference its confidence.
+void SamplesToBytes(IntgMaxiCodeWork& work) {
+  constexpr int kModules = 974;
+  int64_t sum = 0;
+  int32_t most = 0;
+  const auto columnsOf = [](int row) { return row % 2 == 0 ? kMcColumns : kMcColumns - 1; };
+  for (int r = 0; r < kMcRows; ++r) {
+    for (int c = 0; c < columnsOf(r); ++c) {
+      const int32_t x = work.samples[static_cast<size_t>(r)][static_cast<size_t>(c)];
+      sum += x;
+      most = std::max(most, x);
+    }
+  }
+  const int32_t outside = static_cast<int32_t>((most + sum / kModules) / 2);
+  const auto value = [&](int r, int c) {
+    if (r < 0 || r >= kMcRows || c < 0 || c >= columnsOf(r)) return outside;
+    return work.samples[static_cast<size_t>(r)][static_cast<size_t>(c)];
+  };
+  std::array<std::array<int32_t, kMcColumns>, kMcRows> decided{};
+  for (int r = 0; r < kMcRows; ++r) {
+    const int shift = r % 2 == 0 ? -1 : 0;  // the neighbours above and below start one column left on even rows
+    for (int c = 0; c < columnsOf(r); ++c) {
+      const int32_t d = 6 * value(r, c) - value(r, c - 1) - value(r, c + 1) - value(r - 1, c + shift) -
+                        value(r - 1, c + shift + 1) - value(r + 1, c + shift) - value(r + 1, c + shift + 1);
+      decided[static_cast<size_t>(r)][static_cast<size_t>(c)] = (d < 0 ? 1 : 0) + 2 * IntgFixed8ToByte(std::abs(d));
+    }
+  }
+  work.samples = decided;
+  work.binarySamples = true;
+}
+
+bool GridSampler(IntgMaxiCodeWork& work) {
+  constexpr int kHalfRows = 66;
+  constexpr int kHalfColumns = 60;
+  constexpr int kExtension = 27;
+  const bool mirrored = Mirrored(work);
+  const auto at = [&](int r, int c) { return IntgPointFromFloat(IntgMcCellToImage(work.geometry, r, c, mirrored)); };
+  std::array<IntgPoint, 4> q = {at(1, 1), at(1, 15), at(17, 15), at(17, 1)};
+  q[1] = {q[1].x + (q[1].x - q[0].x) / kExtension, q[1].y + (q[1].y - q[0].y) / kExtension};
+  q[2] = {q[2].x + (q[2].x - q[3].x) / kExtension, q[2].y + (q[2].y - q[3].y) / kExtension};
+  AdjustSide(work, q[0], q[1], 33);
+  AdjustSide(work, q[2], q[3], 33);
+  AdjustSide(work, q[1], q[2], 30);
+  AdjustSide(work, q[3], q[0], 30);
+  const auto quad = IntgLatticeOffset(q);
+  if (!quad) return false;
+  IntgLatticeMap map{.stepsAlongV = kHalfRows, .stepsAlongU = kHalfColumns, .quad = *quad};
+  if (!IntgLatticeVectorMean(map)) return false;
+  const ImageDescriptor& image = work.decodeContext->image;
+  for (int m = 0; m < kMcRows; ++m) {
+    const int columns = m % 2 == 0 ? kMcColumns : kMcColumns - 1;
+    for (int n = 0; n < columns; ++n) {
+      const auto p = IntgLatticeVectorSum(map, 2 * m + 1, 2 * n + 1 + m % 2);
+      if (!p) return false;
+      work.samples[static_cast<size_t>(m)][static_cast<size_t>(n)] = IntgSampleBicubic(image, *p);
+      work.sampled[static_cast<size_t>(m)][static_cast<size_t>(n)] = true;
+    }
+  }
+  std::array<IntgPointF, 4> corners{};
+  constexpr std::array<std::array<int, 2>, 4> kCornerNodes = {{{1, 1}, {65, 1}, {1, 59}, {65, 59}}};
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const auto p = IntgLatticeVectorSum(map, kCornerNodes[i][0], kCornerNodes[i][1]);
+    if (!p) return false;
+    corners[i] = IntgPointToFloat(*p);
+  }
+  CornersFromCells(work, corners);
+  SamplesToBytes(work);
+  return true;
+}
+
 }  // namespace
 
 bool IntgMaxiCodeSample(IntgMaxiCodeWork& work, IntgMcSampler sampler) {
   for (auto& row : work.samples) row.fill(0);
   for (auto& row : work.sampled) row.fill(false);
-  if (sampler == IntgMcSampler::Lattice) return LatticeSampler(work);
-  return false;
+  return sampler == IntgMcSampler::Lattice ? LatticeSampler(work) : GridSampler(work);
 }
 
 }  // namespace kestro
