@@ -8,6 +8,7 @@
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/scan/dispatch.h"
+#include "decoders/integrated/matrix/aztec/aztec.h"
 #include "decoders/integrated/matrix/hanxin/hanxin.h"
 #include "decoders/integrated/matrix/maxicode/maxicode.h"
 
@@ -35,6 +36,7 @@ void IntgEngineInit() {
   IntgEntries().ageVotes = IntgVoteTableAge;
   IntgInstallLinearDecoders();
   IntgInstallHanXin();
+  IntgInstallAztec();
   IntgInstallMaxiCode();
   global.settings.SetEngineDefaults();
   global.initialised = true;
