@@ -183,82 +183,15 @@ bool LocateSquare(IntgAztecContext& az) {
   return true;
 }
 
-// The square between the light ring 3 and the dark ring 4 fitted side by side: seven edge points on profiles across
-// each side, a line through them, and the four corners where the lines meet give the centre and the module vectors.
-bool FitRingSides(IntgAztecContext& az) {
-  constexpr int kPoints = 7;
-  constexpr int kSamples = 15;
-  constexpr float kInner = 2.5f;  // modules from the centre where a profile starts
-  constexpr float kStep = 1.0f / 7.0f;
-  constexpr float kEdge = 3.5f;
-  const ImageDescriptor& image = az.decodeContext->image;
-  const auto at = [&](float x, float y) {
-    return IntgPointF{az.centre.x + x * az.axisX.x + y * az.axisY.x, az.centre.y + x * az.axisX.y + y * az.axisY.y};
-  };
-  // Outward normals of the top, right, bottom and left sides, in module units.
-  constexpr std::array<std::array<float, 2>, 4> kNormals = {{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
-  std::array<IntgLineF, 4> sides{};
-  for (size_t side = 0; side < 4; ++side) {
-    const float nx = kNormals[side][0], ny = kNormals[side][1];
-    const float tx = -ny, ty = nx;
-    std::array<IntgPointF, kPoints> points{};
-    for (int j = 0; j < kPoints; ++j) {
-      const float along = 0.7f * static_cast<float>(j - kPoints / 2);
-      std::array<int32_t, kSamples> s{};
-      const IntgPointF from = at(along * tx + kInner * nx, along * ty + kInner * ny);
-      const IntgPointF to = at(along * tx + (kInner + kStep) * nx, along * ty + (kInner + kStep) * ny);
-      IntgSampleLineBicubicF(image, from, {to.x - from.x, to.y - from.y}, s);
-      int best = 0, strongest = 0;
-      for (int i = 0; i + 1 < kSamples; ++i) {
-        const int fall = (s[static_cast<size_t>(i)] - s[static_cast<size_t>(i + 1)]) * (az.inverted ? -1 : 1);
-        if (fall > strongest) {
-          strongest = fall;
-          best = i;
-        }
-      }
-      if (strongest <= 0) return false;
-      const float d = kInner + (static_cast<float>(best) + 0.5f) * kStep;
-      points[static_cast<size_t>(j)] = at(along * tx + d * nx, along * ty + d * ny);
-    }
-    // The least-squares line along the side's direction.
-    IntgPointF mean{};
-    for (const IntgPointF p : points) mean = mean + (1.0f / kPoints) * p;
-    const IntgPointF direction = at(tx, ty) - at(0, 0);
-    const float length = std::hypot(direction.x, direction.y);
-    if (length == 0) return false;
-    const IntgPointF u{direction.x / length, direction.y / length};
-    const IntgPointF normal{-u.y, u.x};
-    float st = 0, sn = 0, stt = 0;
-    for (const IntgPointF p : points) {
-      const float t = (p.x - mean.x) * u.x + (p.y - mean.y) * u.y;
-      const float n = (p.x - mean.x) * normal.x + (p.y - mean.y) * normal.y;
-      st += t * n;
-      stt += t * t;
-      sn += n;
-    }
-    const float slope = stt > 0 ? st / stt : 0;
-    const IntgPointF dir = u + slope * normal;
-    sides[side] = {mean, mean + dir};
-  }
-  std::array<IntgPointF, 4> corners{};  // top left, top right, bottom right, bottom left
-  for (size_t c = 0; c < 4; ++c) {
-    const auto corner = IntgIntersectLinesF(sides[(c + 3) % 4], sides[c]);
-    if (!corner) return false;
-    corners[c] = *corner;
-  }
-  az.centre = 0.25f * (corners[0] + corners[1] + corners[2] + corners[3]);
-  az.axisX = (0.25f / kEdge) * ((corners[1] + corners[2]) - (corners[0] + corners[3]));
-  az.axisY = (0.25f / kEdge) * ((corners[2] + corners[3]) - (corners[0] + corners[1]));
-  return true;
-}
-
 bool LocateBullseye(IntgAztecContext& az) {
   IntgDecodeContext& ctx = *az.decodeContext;
   ctx.segment = {{az.centreX, az.scanRow}, {az.centreX, az.scanRow}};
   if (IntgLineHitsFoundRegion(ctx, false)) return false;
   if (!LocateSquare(az)) return false;
+  // The edge between the light ring 3 and the dark ring 4, twice: the second fit starts from the first.
+  const IntgAztecSquareEdge ring{.edge = 3.5f, .points = 7, .spacing = 0.7f, .intoLight = false};
   for (int pass = 0; pass < 2; ++pass) {
-    if (!FitRingSides(az)) return false;
+    if (!IntgAztecFitSquare(az, ring)) return false;
   }
   IntgDecodeAztecSymbol(az);
   return true;
@@ -371,7 +304,18 @@ void Report(IntgAztecContext& az) {
 void IntgDecodeAztecSymbol(IntgAztecContext& az) {
   if (!IntgAztecReadModeMessage(az)) return;
   if (IntgHostNotify(kNotifyModeMessage) == kIntgHostStop) IntgAbandonDecode();
-  if (!IntgAztecReadLayers(az) || !IntgAztecCorrect(az)) return;
+  // The symbol's outer edge, where its outermost modules are dark, spans the whole symbol.
+  const IntgPointF centre = az.centre, axisX = az.axisX, axisY = az.axisY;
+  const float radius = static_cast<float>(az.shape.Size() / 2);
+  const IntgAztecSquareEdge outline{
+      .edge = radius + 0.5f, .points = 2 * az.shape.Size(), .spacing = 0.5f, .intoLight = true, .sparse = true};
+  const bool refitted = IntgAztecFitSquare(az, outline);
+  bool read = refitted && IntgAztecReadLayers(az) && IntgAztecCorrect(az);
+  if (!read) {
+    az.centre = centre, az.axisX = axisX, az.axisY = axisY;
+    read = IntgAztecReadLayers(az) && IntgAztecCorrect(az);
+  }
+  if (!read) return;
   IntgDecodeContext& ctx = *az.decodeContext;
   const int h = az.shape.Size() / 2 + 1;
   const std::array<std::array<int, 2>, 4> kCorners = {{{-h, h}, {-h, -h}, {h, h}, {h, -h}}};

@@ -47,6 +47,17 @@ struct IntgAztecContext {
 // The module (x, y), counted from the centre in the symbol's own frame, in the image.
 IntgPointF IntgAztecModuleToImage(const IntgAztecContext& az, int x, int y);
 
+// A square edge round the centre, at edge modules from it; points profiles across each side, spacing modules apart.
+struct IntgAztecSquareEdge {
+  float edge = 0;
+  int points = 0;
+  float spacing = 0;
+  bool intoLight = false;  // going outwards
+  bool sparse = false;     // only some profiles cross the edge: those without a clear one are left out
+};
+// Fits the four sides' lines and takes the centre and the module vectors from their corners.
+bool IntgAztecFitSquare(IntgAztecContext& az, const IntgAztecSquareEdge& square);
+
 bool IntgAztecReadModeMessage(IntgAztecContext& az);
 bool IntgAztecReadLayers(IntgAztecContext& az);
 bool IntgAztecCorrect(IntgAztecContext& az);
