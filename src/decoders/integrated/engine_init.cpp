@@ -8,7 +8,10 @@
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/scan/dispatch.h"
+#include "decoders/integrated/matrix/aztec/aztec.h"
 #include "decoders/integrated/matrix/datamatrix/drivers.h"
+#include "decoders/integrated/matrix/hanxin/hanxin.h"
+#include "decoders/integrated/matrix/maxicode/maxicode.h"
 #include "decoders/integrated/matrix/qr/stages.h"
 #include "decoders/integrated/postal/postal.h"
 #include "decoders/integrated/stacked/composite/composite.h"
@@ -42,6 +45,9 @@ void IntgEngineInit() {
   IntgInstallComposite();
   IntgEntries().decodeQrCode = IntgDecodeQrCode;
   IntgInstallDataMatrix();
+  IntgInstallHanXin();
+  IntgInstallAztec();
+  IntgInstallMaxiCode();
   global.settings.SetEngineDefaults();
   global.initialised = true;
 }
