@@ -271,8 +271,8 @@ bool VerticalCheck(IntgAztecContext& az, std::span<const int32_t, 6> e) {
   const ImageDescriptor& image = ctx.image;
   int32_t y0 = std::max(az.scanRow - w, image.yMin), y1 = std::min(az.scanRow + w, image.yMax);
   if (y1 - y0 < kShortestCut) return false;
-  if (y1 - y0 > kLongestCut) {
-    y0 = az.scanRow - kLongestCut / 2;
+  if (y1 - y0 > kLongestCut) {  // the longest cut centred on the row, kept inside the image
+    y0 = std::clamp(az.scanRow - kLongestCut / 2, image.yMin, y1 - kLongestCut);
     y1 = y0 + kLongestCut;
   }
   std::array<int32_t, kLongestCut + 8> values{};
