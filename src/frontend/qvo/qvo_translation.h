@@ -18,14 +18,14 @@ class QvoTranslation {
   using Send = std::function<void(std::span<const uint8_t> request)>;
 
   void Reset() { options_.clear(); }
-  // Every property is taken; one that the engine does not know sends nothing.
+  // Every property is taken and kept; one that the engine does not know sends nothing.
   void Set(SdPropertyId id, int32_t value, const Send& send);
 
-  // An option as last set; 0 when never set.
+  // A property as last set; 0 when never set.
   int32_t Option(SdPropertyId id) const;
 
  private:
-  void SetSpecial(SdPropertyId id, int32_t value, const Send& send);
+  bool SetSpecial(SdPropertyId id, int32_t value, const Send& send);
 
   std::map<SdPropertyId, int32_t> options_;
 };

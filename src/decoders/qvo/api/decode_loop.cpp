@@ -187,6 +187,7 @@ uint32_t RunPass(QvoDispatchState& state, uint32_t status, bool& finished) {
   const QvoDecodeRequest& request = state.request;
   const QvoDecodeControl& c = state.control;
   const uint8_t mask = request.classMask;
+  QvoPoll(engine);
   state.decision = QvoPassDecision::Open;
   state.gridBuilt = false;
 
@@ -442,6 +443,7 @@ int QvoScanAimRows(QvoDispatchState& state, const QvoLumaView& image) {
   QvoLineGuide guide;
   int s = 0;
   const auto scanRow = [&](int y, int k) {
+    QvoPoll(engine);
     const bool quiet = c.scanAroundPoint || k < 2 * step;
     uint32_t retried = 0;
     s = QvoScanLineSegment(engine, 0, y, image.width - 1, y, 0, &guide, nullptr, quiet);
@@ -509,6 +511,7 @@ int QvoScanActiveBlocks(QvoDispatchState& state, const QvoLumaView& image) {
   const int bw = grid.blockWidth, bh = grid.blockHeight;
   int s = 0;
   const auto scan = [&](int x0, int y0, int x1, int y1) {
+    QvoPoll(engine);
     uint32_t retried = 0;
     s = QvoScanLineSegment(engine, x0, y0, x1, y1, 0, nullptr, nullptr, false);
     s = QvoFollowUpLineDecode(engine, s, x0, y0, x1, y1, &retried, nullptr);

@@ -299,6 +299,7 @@ void QvoDispatchRegions(QvoDispatchState& state) {
 void QvoDispatchRegion(QvoDispatchState& state, const QvoRegion& region) {
   QvoEngine& engine = state.engine;
   const uint8_t mask = state.request.classMask;
+  QvoPoll(engine);
   if (state.decision == QvoPassDecision::Open) PrepareRegion(state, region);
 
   if (state.decision == QvoPassDecision::Open && state.smallMatrix && state.dataMatrixScan &&
@@ -319,8 +320,10 @@ void QvoDispatchRegion(QvoDispatchState& state, const QvoRegion& region) {
   }
 
   if (state.decision == QvoPassDecision::Open && state.matrixEnabled && engine.lineScan.stackedCode == 0 &&
-      engine.lineScan.partialResultCount < kMostPartialLines && (mask & decode_class::kMatrixAndPostal))
+      engine.lineScan.partialResultCount < kMostPartialLines && (mask & decode_class::kMatrixAndPostal)) {
+    QvoPoll(engine);
     MatrixSearch(state, edgeCount);
+  }
 
   QvoRereadAfterDecode(engine, engine.elements.passWord, state.rereadBefore, state.request.aim, state.tolerance);
   if (engine.result.kind != QvoResultKind::Decoded && state.processedCount < kQvoProcessedRects)

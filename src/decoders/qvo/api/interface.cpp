@@ -110,15 +110,24 @@ uint32_t DecodeImageInput(QvoEngine& engine, QvoDecodeInput& input, QvoResultBlo
   const uint64_t pixels = uint64_t(input.width) * input.height;
   const uint64_t needed =
       std::max<uint64_t>(uint64_t(input.width) * (input.height + kSpareRows) * (yuv ? 2 : 1), kQvoMinWorkBuffer);
-  if (QvoEnsureWorkBuffer(engine, needed) != 0) return qvo_status::kNoMemory;
+  if (QvoEnsureWorkBuffer(engine, needed) != 0) {
+    engine.api.workBufferRefused = true;
+    return qvo_status::kNoMemory;
+  }
   const std::span<uint8_t> work = engine.work.buffer;
   if (work.size() < needed) {
     QvoLog("QVODecode Buffer too small: %d bytes needed", int(needed));
+    engine.api.workBufferRefused = true;
     return qvo_status::kTooSmall;
   }
   if (input.pixels == nullptr) return qvo_status::kInvalid;
 
-  const QvoDecodeInput saved = input;
+  // The caller's record is restored however the call ends.
+  struct Restore {
+    QvoDecodeInput& input;
+    const QvoDecodeInput saved;
+    ~Restore() { input = saved; }
+  } restore{input, input};
   int level = 0;
   // The reduced grey image goes into the upper half of the work buffer; the source is kept beside it.
   const auto reduce = [&](const QvoLumaView& source) {
@@ -155,7 +164,6 @@ uint32_t DecodeImageInput(QvoEngine& engine, QvoDecodeInput& input, QvoResultBlo
                               decode_class::kAll);
     }
   }
-  input = saved;
   return status;
 }
 
@@ -215,9 +223,9 @@ uint32_t Initialize(QvoEngine& engine, const char* configPath, uint8_t* restored
 
   bool loaded = false;
   engine.protocol.hooks.afterCommand = nullptr;  // the modules are not set up yet
-  const uint32_t status =
-      configPath ? uint32_t(QvoProtocolInit(engine.protocol, configPath, true, loaded)) : qvo_status::kNoConfiguration;
-  if (!configPath) QvoRestoreDefaults(engine.protocol, false);
+  // Without a path the library is still set up, on its defaults.
+  const uint32_t init = uint32_t(QvoProtocolInit(engine.protocol, configPath ? configPath : "", true, loaded));
+  const uint32_t status = configPath ? init : qvo_status::kNoConfiguration;
   if (restored) *restored = loaded ? 1 : 0;
   QvoLog("Initialize '%s', restored from NVM: %d", configPath ? configPath : "", int(loaded));
   if (status != 0) QvoLog("qvoResult error in Initialize '%s': %d", configPath ? configPath : "", int(status));
@@ -467,6 +475,38 @@ void QvoFinishDecode(QvoEngine& engine, const char* callName, uint32_t& status, 
     WriteTimingReport(engine, block);
 }
 
+namespace {
+
+uint32_t DecodeInput(QvoEngine& engine, QvoDecodeInput& input, QvoResultBlock& block, uint8_t* newSession) {
+  QvoApiState& api = engine.api;
+  switch (input.format) {
+    case QvoInputFormat::Grey:
+    case QvoInputFormat::Yuyv:
+    case QvoInputFormat::Yvyu:
+      return DecodeImageInput(engine, input, block, newSession);
+    case QvoInputFormat::LinearProfile:
+      if (input.height != 1) break;
+      api.readerMode = QvoReaderMode::LinearImager;
+      QvoResetScanPass(engine, true);
+      return DecodeLinearImagerLine(engine, input, block, newSession);
+    case QvoInputFormat::ElementWidths:
+      if (input.height != 1) break;
+      api.readerMode = QvoReaderMode::ElementWidths;
+      QvoResetScanPass(engine, false);
+      return DecodeElementWidths(engine, input, block, newSession);
+    case QvoInputFormat::WidthRecord:
+      api.readerMode = QvoReaderMode::ElementWidths;
+      return DecodeWidthRecord(engine, input, block, newSession);
+  }
+  return qvo_status::kInvalid;
+}
+
+}  // namespace
+
+void QvoPoll(QvoEngine& engine) {
+  if (engine.mayContinue && !engine.mayContinue()) throw QvoDecodeStopped{};
+}
+
 uint16_t DecodeBuffer(QvoEngine& engine, QvoDecodeInput* input, std::span<uint8_t> output, QvoDecodeEvents* events,
                       uint8_t* newSession) {
   QvoApiState& api = engine.api;
@@ -489,39 +529,18 @@ uint16_t DecodeBuffer(QvoEngine& engine, QvoDecodeInput* input, std::span<uint8_
   api.decodesInSession = uint16_t(api.decodesInSession + 1);
 
   uint32_t status = qvo_status::kInvalid;
-  if (input == nullptr || output.empty()) {
-    status = qvo_status::kInvalid;
-  } else {
-    switch (input->format) {
-      case QvoInputFormat::Grey:
-      case QvoInputFormat::Yuyv:
-      case QvoInputFormat::Yvyu:
-        status = DecodeImageInput(engine, *input, block, newSession);
-        // A work buffer that could not be had ends the call at once.
-        if (api.readerMode == QvoReaderMode::Classifying) return uint16_t(status);
-        break;
-      case QvoInputFormat::LinearProfile:
-        if (input->height == 1) {
-          api.readerMode = QvoReaderMode::LinearImager;
-          QvoResetScanPass(engine, true);
-          status = DecodeLinearImagerLine(engine, *input, block, newSession);
-        }
-        break;
-      case QvoInputFormat::ElementWidths:
-        if (input->height == 1) {
-          api.readerMode = QvoReaderMode::ElementWidths;
-          QvoResetScanPass(engine, false);
-          status = DecodeElementWidths(engine, *input, block, newSession);
-        }
-        break;
-      case QvoInputFormat::WidthRecord:
-        api.readerMode = QvoReaderMode::ElementWidths;
-        status = DecodeWidthRecord(engine, *input, block, newSession);
-        break;
-      default:
-        break;
-    }
+  api.workBufferRefused = false;
+  try {
+    if (input != nullptr && !output.empty()) status = DecodeInput(engine, *input, block, newSession);
+  } catch (const QvoDecodeStopped&) {
+    // Stopped by the caller: nothing was read, and whatever the stages had found is forgotten.
+    engine.result.Clear();
+    block.SetPresent(0);
+    block.SetStatus(0);
+    status = qvo_status::kOk;
   }
+  // A work buffer that could not be had ends the call at once.
+  if (engine.api.workBufferRefused) return uint16_t(status);
   if (attachment.SecondArea()) status = qvo_status::kInvalid;
   QvoFinishDecode(engine, "DecodeBuffer", status, block, api.decodesInSession);
   attachment.Report();

@@ -220,4 +220,13 @@ void QvoTimingStart();
 uint32_t QvoElapsedMs();
 uint32_t QvoElapsedMsSince(uint32_t stamp);  // saturates at 65535
 
+// ---------------------------------------------------------------------------------------------------------------
+// Stopping a decode
+
+// Thrown by QvoPoll when the caller stops the decode; the decode call catches it and answers "nothing read". Every
+// stage holds its memory in owning objects, so nothing is lost when it unwinds.
+struct QvoDecodeStopped {};
+// To be called in every loop that may run for more than a fraction of a millisecond.
+void QvoPoll(QvoEngine& engine);
+
 }  // namespace kestro::qvo
