@@ -89,19 +89,31 @@ bool QvoQrSearchAlignment(const QvoQrContext& qr, const QvoImageFrames& frames, 
     QvoPoint q = p;
     if (CheckAlignmentAt(frames, q, box, m, kAllRays)) return p = q, true;
   }
+  // A lone dark data module beside another passes the check as well: of all that pass, the pattern is the one
+  // nearest the prediction.
+  std::optional<QvoPoint> best;
+  int64_t bestDistance = 0;
+  const auto consider = [&](QvoPoint q) {
+    if (!CheckAlignmentAt(frames, q, box, m, kAllRays)) return;
+    const int64_t distance = QvoDistanceSquared(q.x, q.y, p.x, p.y);
+    if (!best || distance < bestDistance) {
+      best = q;
+      bestDistance = distance;
+    }
+  };
   for (int y = box.y0; y < box.y1; ++y) {
     bool last = Dark(frames, {box.x0, y});
-    QvoPoint q{box.x0, y};
-    if (last && CheckAlignmentAt(frames, q, box, m, kAllRays)) return p = q, true;
+    if (last) consider({box.x0, y});
     for (int x = box.x0 + 1; x < box.x1; x += 2) {
       const bool dark = Dark(frames, {x, y});
       if (dark == last) continue;
       last = dark;
-      q = {x, y};
-      if (dark && CheckAlignmentAt(frames, q, box, m, kAllRays)) return p = q, true;
+      if (dark) consider({x, y});
     }
   }
-  return false;
+  if (!best) return false;
+  p = *best;
+  return true;
 }
 
 namespace {

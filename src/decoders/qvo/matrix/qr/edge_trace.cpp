@@ -66,8 +66,9 @@ QvoQrTracedEdge QvoQrTraceEdge(const QvoQrContext& qr, const QvoImageFrames& fra
     const QvoWalk core = QvoWalkUntilSet(frames, start, d, limit);
     const QvoWalk light = QvoWalkUntilClear(frames, core.end, d, limit);
     const QvoWalk ring = QvoWalkUntilSet(frames, light.end, d, limit);
+    // Started at a finder centre, whose rings lie within half its width: the trace begins at its outer edge.
     const int width = qr.tlAxes.width;
-    if (core.steps + light.steps + ring.steps > width)
+    if (core.steps + light.steps + ring.steps <= width)
       start += QvoPoint{int((int64_t{width} * d.x) >> 12), int((int64_t{width} * d.y) >> 12)};
   }
   std::vector<QvoPoint> forward = TraceSide(frames, d, along, start, maxLength);

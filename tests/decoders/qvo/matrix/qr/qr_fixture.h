@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,20 @@ class QrReader {
 
   std::span<uint8_t> Store() { return SetupStore(engine.protocol, 'U'); }
 
-  // Binarised at the middle grey, with every working pixel's four binary pixels alike.
+  // Binarised at one grey level, the half pixels between the working pixels interpolated.
   void Show(const Image& frame, int threshold = 125) {
     image = frame;
     const int w = image.Width(), h = image.Height();
     packed.assign(size_t(w) * size_t(h), 0);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) packed[size_t(y) * size_t(w) + size_t(x)] = image.At(x, y) > threshold ? 0xF : 0;
+    const auto at = [&](int x, int y) { return int(image.At(std::min(x, w - 1), std::min(y, h - 1))); };
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int p = at(x, y), r = at(x + 1, y), b = at(x, y + 1), d = at(x + 1, y + 1);
+        packed[size_t(y) * size_t(w) + size_t(x)] =
+            uint8_t((p >= threshold ? 1 : 0) | (p + r >= 2 * threshold ? 2 : 0) | (p + b >= 2 * threshold ? 4 : 0) |
+                    (p + r + b + d >= 4 * threshold ? 8 : 0));
+      }
+    }
     QvoImageFrames& f = engine.image;
     f = {};
     f.fullPixels = image.Pixels().data();
@@ -53,6 +61,16 @@ class QrReader {
   }
 
   QvoQrContext& Context() { return QvoQrState(engine); }
+
+  // What the reader found, for the message of a failing read.
+  std::string Describe() {
+    const QvoQrContext& q = Context();
+    return "version " + std::to_string(q.version) + " size " + std::to_string(q.size) + " model " +
+           std::to_string(q.model) + " mask " + std::to_string(q.mask) + " module " + std::to_string(q.moduleSize) +
+           " finders " + std::to_string(q.tl.x) + "," + std::to_string(q.tl.y) + " " + std::to_string(q.tr.x) + "," +
+           std::to_string(q.tr.y) + " " + std::to_string(q.bl.x) + "," + std::to_string(q.bl.y) + " status " +
+           std::to_string(engine.matrixStatus);
+  }
 
   QvoEngine engine;
   Image image;
