@@ -134,7 +134,7 @@ uint32_t HandleCode(QvoEngine& engine, uint32_t code, const void* argument, size
     case device_control::kWidthOverride: {
       const auto value = Argument<uint8_t>(argument, size);
       if (!value) return qvo_status::kInvalid;
-      return answer(QvoSetWidthOverride(engine, *value));
+      return answer(uint8_t(QvoSetWidthOverride(engine, *value)));
     }
     case device_control::kCaptureEvents: {
       const auto value = Argument<uint8_t>(argument, size);
