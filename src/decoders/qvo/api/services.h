@@ -4,8 +4,10 @@
 // only fixes how they are called. All work on the one `QvoEngine`.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "decoders/qvo/api/state.h"
 
@@ -116,6 +118,7 @@ struct QvoProfileEdges {
   uint32_t flag = 0;
   std::array<uint16_t, 5> positions{};
 };
+// Uses the first 62208 bytes of the engine's work buffer.
 QvoProfileEdges QvoProfileToEdges(QvoEngine& engine, std::span<const uint8_t> profile, uint32_t phaseMask, int mode);
 
 int QvoHoughEdgeSearch(QvoEngine& engine, std::span<const QvoEdgeSegment> segments, std::span<uint8_t> work, int mode);
@@ -171,6 +174,7 @@ QvoSymbolDecoded QvoMaxiCodeDecode(QvoEngine& engine);
 QvoSymbolDecoded QvoAztecDecode(QvoEngine& engine);
 QvoSymbolDecoded QvoHanXinDecode(QvoEngine& engine, QvoPoint aim, int tolerance, uint8_t aimSelection);
 void QvoPdf417Reset(QvoEngine& engine);
+void QvoPdf417PassStart(QvoEngine& engine);  // clears the PDF417 module's per-pass word
 void QvoMicroPdfReset(QvoEngine& engine);
 bool QvoPostalEnabled(const QvoEngine& engine);
 // Structured append.
@@ -194,6 +198,11 @@ bool QvoMultiEnabled(const QvoEngine& engine);
 uint32_t QvoMultiPassLimit(const QvoEngine& engine);  // passes per image, 2..8
 void QvoRereadAfterDecode(QvoEngine& engine, uint32_t passWord, const QvoRereadSnapshot& before, QvoPoint aim,
                           int tolerance);
+// Device control: the reread reference time becomes now; the width conversion's run-time override (answers the
+// reply byte); the linear front end's aim point.
+void QvoRereadTouch(QvoEngine& engine);
+uint8_t QvoSetWidthOverride(QvoEngine& engine, uint8_t value);
+void QvoSetLinearAim(QvoEngine& engine, int x, int y);
 void QvoSpecialModeSet(QvoEngine& engine, uint32_t mode);
 uint32_t QvoSpecialModeGet(const QvoEngine& engine);
 
@@ -206,12 +215,40 @@ bool QvoImageRegionsEnabled(const QvoEngine& engine);
 // 0 when a matching capture rule could not place its area (the data are then withheld).
 int QvoResultCaptureRegion(QvoEngine& engine, uint32_t readiness, uint32_t locatorOption);
 void QvoResetImageState(QvoEngine& engine);
+// The two captures that the retrieval calls hand out.
+enum class QvoCaptureKind : uint8_t { Signature = 2, Image = 3 };
+// What the retrieval calls tell of the last capture of a kind.
+struct QvoCaptureInfo {
+  uint16_t width = 0, height = 0;
+  uint8_t format = 0;              // an ImgFormat
+  uint32_t size = 0;               // bytes
+  std::array<uint8_t, 3> spare{};  // the descriptor's other bytes beside the format, handed on as found
+};
+QvoCaptureInfo QvoCaptureInfoOf(const QvoEngine& engine, QvoCaptureKind kind);
+// After its delivery: a capture is handed out once.
+void QvoForgetCapture(QvoEngine& engine, QvoCaptureKind kind);
+// Each writes its capture into the buffer: 0, or 2 when the buffer is too small; `produced` says whether an image
+// was written.
+uint32_t QvoGetSignatureImage(QvoEngine& engine, std::span<uint8_t> buffer, bool& produced);
+uint32_t QvoCaptureLocatedRegion(QvoEngine& engine, std::span<uint8_t> buffer, bool& produced);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Clock and dumps
 
+// Writes the input image, the result block and the events under the dump directory; index -1 for unnumbered names.
+void QvoDebugDump(QvoEngine& engine, std::string_view prefix, const QvoLumaView& image, const QvoResultBlock& block,
+                  std::span<const uint8_t> events, int index);
 void QvoTimingStart();
 uint32_t QvoElapsedMs();
 uint32_t QvoElapsedMsSince(uint32_t stamp);  // saturates at 65535
+
+// ---------------------------------------------------------------------------------------------------------------
+// Stopping a decode
+
+// Thrown by QvoPoll when the caller stops the decode; the decode call catches it and answers "nothing read". Every
+// stage holds its memory in owning objects, so nothing is lost when it unwinds.
+struct QvoDecodeStopped {};
+// To be called in every loop that may run for more than a fraction of a millisecond.
+void QvoPoll(QvoEngine& engine);
 
 }  // namespace kestro::qvo

@@ -179,7 +179,7 @@ void QvoPrepareCapture(QvoEngine& engine) {
   const int height = (yuv || level != 0) ? image.sourceHeight : image.fullHeight;
   std::span<uint8_t> work = engine.work.buffer;
 
-  const auto copyFrame = [&](int pixelBytes, QvoCaptureStatus& status, QvoCaptureDescriptor& descriptor) {
+  const auto copyFrame = [&](int pixelBytes, QvoCaptureStatus& status, QvoCaptureInfo& descriptor) {
     const uint32_t bytes = FrameBytes(width, height, yuv ? 2 : 1);
     const uint32_t kept = FrameBytes(width, height, pixelBytes);
     if (source == nullptr || work.size() < bytes || kept == 0) {
@@ -202,6 +202,8 @@ void QvoPrepareCapture(QvoEngine& engine) {
   };
 
   if (engine.imageCapture.state == QvoCaptureStatus::State::Ready) {
+    capture.image.width = engine.imageCapture.width;
+    capture.image.height = engine.imageCapture.height;
     if (copyFrame(yuv ? 2 : 1, engine.imageCapture, capture.image))
       QvoSpecialModeSet(engine, special_mode::kImageCapture);
     return;
@@ -270,10 +272,20 @@ bool QvoRenderSignatureCapture(QvoEngine& engine, std::span<uint8_t> buffer, uin
   return placed && (r == QvoProcessResult::InInput || r == QvoProcessResult::InOutput);
 }
 
+QvoCaptureInfo QvoCaptureInfoOf(const QvoEngine& engine, QvoCaptureKind kind) {
+  if (!engine.capture) return {};
+  return kind == QvoCaptureKind::Signature ? engine.capture->signature : engine.capture->image;
+}
+
+void QvoForgetCapture(QvoEngine& engine, QvoCaptureKind kind) {
+  QvoCaptureContext& capture = QvoCaptureState(engine);
+  (kind == QvoCaptureKind::Signature ? capture.signature : capture.image) = {};
+}
+
 uint32_t QvoGetSignatureImage(QvoEngine& engine, std::span<uint8_t> buffer, bool& produced) {
   constexpr uint32_t kTooSmall = 2;
   produced = false;
-  const QvoCaptureDescriptor& descriptor = QvoCaptureState(engine).signature;
+  const QvoCaptureInfo& descriptor = QvoCaptureState(engine).signature;
   if (buffer.size() < descriptor.size) return kTooSmall;
   if (QvoSpecialModeGet(engine) == special_mode::kSignatureCapture)
     produced = QvoRenderSignatureCapture(engine, buffer, descriptor.width, descriptor.height);

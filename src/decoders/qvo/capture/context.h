@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "decoders/qvo/api/state.h"
+#include "decoders/qvo/api/services.h"
 #include "decoders/qvo/geometry/edge_scan.h"
 #include "decoders/qvo/imaging/edges.h"
 
@@ -42,8 +42,8 @@ struct QvoCaptureContext {
   std::vector<uint16_t> smoothedRows;  // the binarisation's horizontally smoothed image
   int currentRule = -1;                // the rule that matched the last result, or -1
   QvoCaptureRegion region;
-  QvoCaptureDescriptor signature;
-  QvoCaptureDescriptor image;
+  QvoCaptureInfo signature;  // what the capture calls hand out
+  QvoCaptureInfo image;
   // The QR finder search the square-symbol locator runs for a rule whose area is the symbol itself; the QR module
   // installs it.
   QvoSquareFinderSearch squareFinders;
