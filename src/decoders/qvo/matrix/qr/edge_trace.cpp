@@ -1,0 +1,94 @@
+// Follows the straight outer edge of a dark region (a finder and the symbol's border beyond it) in both directions
+// from a start point, probing across the edge every four pixels.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "decoders/qvo/geometry/lines.h"
+#include "decoders/qvo/geometry/pixels.h"
+#include "decoders/qvo/geometry/tracing.h"
+#include "decoders/qvo/matrix/qr/qr_context.h"
+
+namespace kestro::qvo {
+
+namespace {
+
+constexpr int kHalfBuffer = 250;
+constexpr int kAnchorInset = 5;    // steps beyond the edge that the probes start from
+constexpr int kProbeSpacing = 4;   // steps along the edge between probes
+constexpr int kEdgeTolerance = 3;  // steps by which an edge point may stray from the last one
+constexpr int kTrimmedPoints = 2;  // dropped at each end, against corners rounded by blur
+constexpr int kShortestTrimmedSide = 5;
+
+// The edge points of one direction of the trace, nearest the start first.
+std::vector<QvoPoint> TraceSide(const QvoImageFrames& frames, QvoPoint u, QvoPoint along, QvoPoint start,
+                                int maxLength) {
+  std::vector<QvoPoint> points;
+  const int limit = frames.maxRunLength;
+  const int maxIterations = std::max(frames.binaryWidth, frames.binaryHeight);
+  QvoPoint anchor = start + QvoStep(u, kAnchorInset);
+  int k = 0, expected = kAnchorInset;
+  for (int iteration = 0; iteration <= maxIterations; ++iteration, k += kProbeSpacing) {
+    const QvoPoint probe = anchor + QvoStep(along, k);
+    if (QvoBinaryPixel(frames, probe.y, probe.x) == kQvoDark) {
+      // The dark region widened: re-anchor beyond its new edge.
+      const QvoWalk out = QvoWalkUntilSet(frames, probe, u, limit);
+      if (out.steps > 0 && out.steps <= maxLength / 2) {
+        anchor = out.end + QvoStep(u, kAnchorInset);
+        k = 1;
+        expected = kAnchorInset;
+      }
+    }
+    const QvoWalk back = QvoWalkUntilClear(frames, probe, -u, limit);
+    const int m = back.steps;
+    if (m != 0 && std::abs(m - expected) <= kEdgeTolerance) {
+      if (int(points.size()) <= kHalfBuffer) points.push_back(back.end);
+      if (m > kAnchorInset) {
+        anchor = back.end + QvoStep(u, kAnchorInset);
+        k = 1;
+        expected = kAnchorInset;
+      } else {
+        expected = m;
+      }
+    }
+    if (m >= maxLength || !QvoPointInImage(frames, probe)) break;
+  }
+  return points;
+}
+
+}  // namespace
+
+QvoQrTracedEdge QvoQrTraceEdge(const QvoQrContext& qr, const QvoImageFrames& frames, QvoPoint d, QvoPoint start,
+                               int maxLength, bool fit) {
+  const QvoPoint along{-d.y, d.x};
+  if (qr.traceMode == 0) {
+    const int limit = frames.maxRunLength;
+    const QvoWalk core = QvoWalkUntilSet(frames, start, d, limit);
+    const QvoWalk light = QvoWalkUntilClear(frames, core.end, d, limit);
+    const QvoWalk ring = QvoWalkUntilSet(frames, light.end, d, limit);
+    // Started at a finder centre, whose rings lie within half its width: the trace begins at its outer edge.
+    const int width = qr.tlAxes.width;
+    if (core.steps + light.steps + ring.steps <= width)
+      start += QvoPoint{int((int64_t{width} * d.x) >> 12), int((int64_t{width} * d.y) >> 12)};
+  }
+  std::vector<QvoPoint> forward = TraceSide(frames, d, along, start, maxLength);
+  std::vector<QvoPoint> backward = TraceSide(frames, d, -along, start, maxLength);
+  const auto keep = [&](std::vector<QvoPoint>& side, int traced) {
+    if (qr.traceMode == 0 && traced > kShortestTrimmedSide) side.resize(side.size() - kTrimmedPoints);
+  };
+  // The first backward point stands for both starts.
+  const int forwardTraced = int(forward.size());
+  if (!forward.empty() && !backward.empty()) forward.erase(forward.begin());
+  keep(forward, forwardTraced);
+  keep(backward, int(backward.size()));
+  std::vector<QvoPoint> edge(forward.rbegin(), forward.rend());
+  edge.insert(edge.end(), backward.begin(), backward.end());
+  QvoQrTracedEdge result{{10, 10}, start, start};
+  if (edge.empty()) return result;
+  if (fit) result.direction = QvoFitSegment(edge, int(edge.size()) - 1);
+  result.end1 = edge.front();
+  result.end2 = edge.back();
+  return result;
+}
+
+}  // namespace kestro::qvo
