@@ -81,8 +81,9 @@ struct Attempt {
     const int r = rowCount.modules + 2, c = colCount.modules + 2;
     guess = 0;
     std::optional<QvoDmSizeFit> fitRows, fitCols;
+    // A rectangle is turned a quarter only when its counts were exchanged: otherwise P0 would leave the finder.
     if (r <= c / 2) {
-      shape = true;
+      shape = !settings.mirror;
       if (settings.mirror) {
         fitRows = QvoDmFitSize(r, true);
         fitCols = QvoDmFitSize(c, true);
@@ -92,7 +93,7 @@ struct Attempt {
         fitCols = QvoDmFitSize(r, true);
       }
     } else if (c <= r / 2) {
-      shape = true;
+      shape = false;
       fitRows = QvoDmFitSize(r, true);
       fitCols = QvoDmFitSize(c, true);
     } else {

@@ -1,0 +1,171 @@
+// The Data Matrix reader of engine M: its size fit and helpers, and zint symbols read from their quadrilateral.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "decoders/qvo/matrix/datamatrix/dm_context.h"
+#include "decoders/qvo/protocol/protocol.h"
+#include "support/frames.h"
+
+namespace kestro::qvo {
+namespace {
+
+class DmReader {
+ public:
+  DmReader() {
+    RegisterParamTables(engine.protocol);
+    auto store = SetupStore(engine.protocol, 'T');
+    QvoDataMatrixDefaults(store);
+    store[dm_store::kFlags] |= dm_store::kEnabled;
+    QvoDmContext(engine).settings = QvoDataMatrixReadSettings(engine.protocol);
+    text.resize(4096);
+    engine.output = {text.data(), 0, uint32_t(text.size())};
+  }
+
+  void Show(const Image& frame, int threshold = 125) {
+    image = frame;
+    const int w = image.Width(), h = image.Height();
+    packed.assign(size_t(w) * size_t(h), 0);
+    const auto at = [&](int x, int y) { return int(image.At(std::min(x, w - 1), std::min(y, h - 1))); };
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int p = at(x, y), r = at(x + 1, y), b = at(x, y + 1), d = at(x + 1, y + 1);
+        packed[size_t(y) * size_t(w) + size_t(x)] =
+            uint8_t((p >= threshold ? 1 : 0) | (p + r >= 2 * threshold ? 2 : 0) | (p + b >= 2 * threshold ? 4 : 0) |
+                    (p + r + b + d >= 4 * threshold ? 8 : 0));
+      }
+    QvoImageFrames& f = engine.image;
+    f = {};
+    f.fullPixels = image.Pixels().data();
+    f.fullWidth = uint16_t(w);
+    f.fullHeight = uint16_t(h);
+    f.workPixels = f.fullPixels;
+    f.workWidth = f.fullWidth;
+    f.workHeight = f.fullHeight;
+    f.SetBinaryFrame(packed.data());
+  }
+
+  // The upright symbol's outer corners in the binary frame: P0 bottom left, P1 top left, P2 bottom right, P3 top right.
+  std::optional<std::string> ReadQuad(int columns, int rows, double module, bool reorder = true) {
+    const double cx = kFrameWidth / 2.0, cy = kFrameHeight / 2.0;
+    const double hw = columns * module / 2, hh = rows * module / 2;
+    const auto b = [](double x, double y) { return QvoPoint{int(2 * x), int(2 * y)}; };
+    const std::array<QvoPoint, 4> quad = {b(cx - hw, cy + hh), b(cx - hw, cy - hh), b(cx + hw, cy + hh),
+                                          b(cx + hw, cy - hh)};
+    engine.result.Clear();
+    engine.output.Reset();
+    QvoDataMatrixSampleDecode(engine, quad, reorder, false, engine.result);
+    if (engine.matrixStatus == 0) return std::nullopt;
+    return std::string(engine.output.data, engine.output.data + engine.output.length);
+  }
+
+  QvoEngine engine;
+  Image image;
+  std::vector<uint8_t> packed;
+  std::vector<uint8_t> text;
+};
+
+TEST(QvoDataMatrixSizes, FitsCountsToSymbolSizes) {
+  struct Case {
+    int count;
+    bool rectangle;
+    int size, guess;
+  };
+  for (const Case c : {Case{23, false, 24, 22}, Case{27, false, 26, 32}, Case{26, false, 26, 24},
+                       Case{22, false, 22, 20}, Case{6, true, 8, 0}, Case{200, false, 144, 0}}) {
+    const auto fit = QvoDmFitSize(c.count, c.rectangle);
+    ASSERT_TRUE(fit) << c.count;
+    EXPECT_EQ(fit->size, c.size) << c.count;
+    EXPECT_EQ(fit->guess, c.guess) << c.count;
+  }
+  EXPECT_FALSE(QvoDmFitSize(7, false));
+  EXPECT_FALSE(QvoDmFitSize(5, true));
+  EXPECT_TRUE(QvoDmSidesDiffer(20, 16));
+  EXPECT_FALSE(QvoDmSidesDiffer(20, 17));
+  EXPECT_EQ(QvoDmSymbolSizeOf(20), 22);
+  EXPECT_EQ(QvoDmSymbolSizeOf(132), 144);
+  EXPECT_EQ(QvoDmSymbolSizeOf(7), 20);
+}
+
+TEST(QvoDataMatrixTiming, CountsModulesFromRunPairs) {
+  QvoImageFrames frames;
+  frames.maxRunLength = 200;
+  // A dark run, then light and dark runs of 4, 4, 4, 4, 5, 4 pixels.
+  std::vector<uint8_t> line;
+  const auto add = [&](int n, uint8_t v) { line.insert(line.end(), size_t(n), v); };
+  add(3, 0);
+  for (int k = 0; k < 6; ++k) add(k == 4 ? 5 : 4, k % 2 == 0 ? 255 : 0);
+  line.push_back(line.back());
+  std::vector<uint8_t> runs(200);
+  const QvoDmCount count = QvoDmModuleCount(frames, line, int(line.size()) - 1, runs);
+  EXPECT_EQ(count.modules, 5);
+  EXPECT_EQ(count.start, 2);
+  const std::vector<uint8_t> light(40, 255);
+  EXPECT_FALSE(QvoDmRunProfile(frames, light, 39, runs));
+}
+
+TEST(QvoDataMatrixSettings, IdentifiesAndEscapes) {
+  EXPECT_EQ(QvoDataMatrixUnrandomize255(0, 0), 106);
+  EXPECT_EQ(QvoDataMatrixUnrandomize255(0, 149), 255);
+
+  DmReader reader;
+  const QvoDataMatrixSettings& s = QvoDmContext(reader.engine).settings;
+  EXPECT_EQ(s.polarity, QvoDmPolarity::Measured);
+  EXPECT_EQ(s.codeIdentifier, '*');
+  EXPECT_EQ(s.identifier.length, 2);
+
+  QvoOutputBuffer& out = reader.engine.output;
+  out.Reset();
+  out.AppendString("\\000026a\\b");
+  QvoDataMatrixEscapeList escapes;
+  escapes.Add(0);
+  EXPECT_EQ(QvoDataMatrixDoubleBackslashes(out, escapes), 1u);
+  EXPECT_EQ(std::string(out.data, out.data + out.length), "\\000026a\\\\b");
+  out.Reset();
+  out.AppendString("\\x");
+  EXPECT_EQ(QvoDataMatrixDoubleBackslashes(out, {}), 1u);
+  EXPECT_EQ(std::string(out.data, out.data + out.length), "\\\\x");
+
+  out.Reset();
+  out.AppendString("DATA");
+  QvoSymbolResult result;
+  result.aimModifier = '5';
+  EXPECT_EQ(QvoDataMatrixSetResultId(reader.engine, result), 1u);
+  EXPECT_EQ(std::string(out.data, out.data + out.length), "]d5DATA");
+  EXPECT_EQ(result.symbology, 40);
+  result.aimModifier = 0;
+  EXPECT_EQ(QvoDataMatrixSetResultId(reader.engine, result), 1u);
+  EXPECT_EQ(result.aimModifier, '1');
+}
+
+TEST(QvoDataMatrixRead, ReadsZintSymbolsFromTheirQuadrilateral) {
+  struct Case {
+    int sizeOption;  // zint's symbol size
+    int columns, rows;
+    std::string data;
+  };
+  for (const Case& c : {Case{1, 10, 10, "123456"}, Case{6, 20, 20, "Hello, Data Matrix"},
+                        Case{10, 32, 32, std::string(40, 'A') + "abc123"}, Case{25, 18, 8, "AB12"},
+                        Case{5, 18, 18, "lower case 0123"}}) {
+    DmReader reader;
+    const Artwork art = Encode({.symbology = BARCODE_DATAMATRIX, .data = c.data, .option2 = c.sizeOption});
+    reader.Show(Photograph(art, {.moduleSize = 6}));
+    EXPECT_EQ(reader.ReadQuad(c.columns, c.rows, 6), c.data) << c.columns << " x " << c.rows;
+  }
+}
+
+TEST(QvoDataMatrixRead, CorrectsADamagedSymbol) {
+  DmReader reader;
+  const std::string data = "Damaged symbols still read 0123456789";
+  const Artwork art = Encode({.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = 8});  // 24 x 24
+  Image frame = Photograph(art, {.moduleSize = 6});
+  for (int y = 225; y < 245; ++y)
+    for (int x = 300; x < 322; ++x) frame.At(x, y) = 220;
+  reader.Show(frame);
+  EXPECT_EQ(reader.ReadQuad(24, 24, 6), data);
+}
+
+}  // namespace
+}  // namespace kestro::qvo
