@@ -219,6 +219,12 @@ uint8_t QvoDmMeasurePolarity(QvoEngine& engine, QvoPoint corner, QvoPoint armA, 
 // Refines an L candidate in place and sets P3 of the state to the fourth corner of its parallelogram.
 bool QvoDmRefineLCorner(QvoEngine& engine, QvoPoint& corner, QvoPoint& armA, QvoPoint& armB);
 
+// Dot patterns: the minority class of a window (0 or 255), 8-connected labels (the count + 1, 0 when out of
+// labels) and the dot spacing of regular dots (0 for none; gap: half the free space between dots, plus one).
+int QvoDmBinarizeWindow(std::span<const uint8_t> grey, std::span<uint8_t> binary, int w, int h);
+int QvoDmLabelComponents(std::span<const uint8_t> binary, int w, int h, uint32_t value, std::span<uint16_t> labels);
+int QvoDmDotStatistics(std::span<const uint16_t> labels, int w, int h, int n, float& gap);
+
 // The driver: one candidate to a message. Always 1; the outcome is engine.matrixStatus and the result.
 int QvoDataMatrixSampleDecode(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, bool reorderAllowed,
                               bool erasures, QvoSymbolResult& result);

@@ -169,3 +169,38 @@ TEST(QvoDataMatrixRead, CorrectsADamagedSymbol) {
 
 }  // namespace
 }  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+TEST(QvoDataMatrixDots, MeasuresTheSpacingOfADotPattern) {
+  QvoEngine engine;
+  const Artwork dotty = Encode({.symbology = BARCODE_DATAMATRIX,
+                                .data = "DOTS 123",
+                                .option2 = 4,
+                                .outputOptions = BARCODE_DOTTY_MODE});  // 16 x 16
+  const Image frame = Photograph(dotty, {.moduleSize = 7, .blur = 0.8});
+  const QvoLumaView view{frame.Pixels().data(), frame.Width(), frame.Height()};
+  const int spacing = QvoDataMatrixScanRect(engine, view, {300, 220, 340, 260});
+  EXPECT_NEAR(spacing, 7, 1);
+
+  // Solid modules are no dot pattern.
+  const Image solid =
+      Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = "DOTS 123", .option2 = 4}), {.moduleSize = 7});
+  EXPECT_EQ(QvoDataMatrixScanRect(engine, {solid.Pixels().data(), solid.Width(), solid.Height()}, {300, 220, 340, 260}),
+            0);
+  EXPECT_EQ(QvoDataMatrixScanRect(engine, view, {300, 220, 300, 260}), 0);  // an empty rectangle
+}
+
+TEST(QvoDataMatrixDots, ANoDotWindowHasNoMedian) {
+  // Labels of blobs of four pixels or fewer: none is valid, so there is no pattern (and no median is read).
+  std::vector<uint16_t> labels(16 * 16, 0);
+  labels[17] = 1;
+  labels[50] = 2;
+  float gap = 1;
+  EXPECT_EQ(QvoDmDotStatistics(labels, 16, 16, 3, gap), 0);
+  EXPECT_EQ(gap, 0);
+}
+
+}  // namespace
+}  // namespace kestro::qvo
