@@ -225,6 +225,9 @@ int QvoDmBinarizeWindow(std::span<const uint8_t> grey, std::span<uint8_t> binary
 int QvoDmLabelComponents(std::span<const uint8_t> binary, int w, int h, uint32_t value, std::span<uint16_t> labels);
 int QvoDmDotStatistics(std::span<const uint16_t> labels, int w, int h, int n, float& gap);
 
+// After a search's candidates: the result's geometry and identification when one decoded; the decoded word.
+QvoSymbolDecoded QvoDmFinishSearch(QvoEngine& engine, QvoSymbolResult& result);
+
 // The driver: one candidate to a message. Always 1; the outcome is engine.matrixStatus and the result.
 int QvoDataMatrixSampleDecode(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, bool reorderAllowed,
                               bool erasures, QvoSymbolResult& result);

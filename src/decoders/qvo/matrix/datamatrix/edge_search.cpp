@@ -183,7 +183,9 @@ void FillResult(QvoEngine& engine, QvoSymbolResult& result) {
   }
 }
 
-QvoSymbolDecoded Finish(QvoEngine& engine, QvoSymbolResult& result) {
+}  // namespace
+
+QvoSymbolDecoded QvoDmFinishSearch(QvoEngine& engine, QvoSymbolResult& result) {
   engine.image.polarity = 0;
   if (engine.matrixStatus == 0) return 0;
   FillResult(engine, result);
@@ -195,6 +197,8 @@ QvoSymbolDecoded Finish(QvoEngine& engine, QvoSymbolResult& result) {
   result.kind = QvoResultKind::Decoded;
   return engine.matrixStatus;
 }
+
+namespace {
 
 bool Convex(const std::array<QvoPoint, 4>& c) {
   const std::array<QvoPoint, 4> ring = {c[kP0], c[kP1], c[kP3], c[kP2]};
@@ -372,7 +376,7 @@ QvoSymbolDecoded QvoDataMatrixFromEdges(QvoEngine& engine, bool erasures) {
     if (!quad) continue;
     QvoDataMatrixSampleDecode(engine, *quad, true, erasures, engine.result);
   }
-  return Finish(engine, engine.result);
+  return QvoDmFinishSearch(engine, engine.result);
 }
 
 QvoSymbolDecoded QvoDataMatrixFromCorners(QvoEngine& engine) {
@@ -393,7 +397,7 @@ QvoSymbolDecoded QvoDataMatrixFromCorners(QvoEngine& engine) {
     if (!QvoPointInImage(engine.image, placed)) continue;
     QvoDataMatrixSampleDecode(engine, {placed, p.armA, p.armB, s.corners[kP3]}, false, false, engine.result);
   }
-  return Finish(engine, engine.result);
+  return QvoDmFinishSearch(engine, engine.result);
 }
 
 }  // namespace kestro::qvo

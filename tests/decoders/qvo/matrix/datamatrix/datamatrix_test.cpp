@@ -204,3 +204,44 @@ TEST(QvoDataMatrixDots, ANoDotWindowHasNoMedian) {
 
 }  // namespace
 }  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+// The L-finder search alone, given the two finder edges as the line locator would report them.
+TEST(QvoDataMatrixLocate, TracesTheFinderFromTwoSegments) {
+  for (const bool inverted : {false, true}) {
+    DmReader reader;
+    const std::string data = "L finder 0123456789";
+    const Artwork art = Encode({.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = 7});  // 22 x 22
+    reader.Show(Photograph(art, {.moduleSize = 5, .inverted = inverted}));
+    std::vector<uint8_t> work(size_t(kFrameWidth) * kFrameHeight);
+    reader.engine.work.buffer = work;
+    reader.engine.work.binary = reader.packed.data();
+    const int x0 = kFrameWidth / 2 - 55, x1 = kFrameWidth / 2 + 55, y0 = kFrameHeight / 2 - 55,
+              y1 = kFrameHeight / 2 + 55;
+    auto& segments = reader.engine.work.segments.segments;
+    segments[0] = {x0, y1 - 4, x0, y0 + 6};
+    segments[1] = {x0 + 4, y1, x1 - 6, y1};
+    segments[2] = {};
+    const uint8_t polarity = inverted ? 255 : 0;
+    reader.engine.image.polarity = polarity;
+    reader.engine.output.Reset();
+    ASSERT_NE(QvoDataMatrixLocate(reader.engine, polarity, 5), 0u) << inverted;
+    EXPECT_EQ(std::string(reader.engine.output.data, reader.engine.output.data + reader.engine.output.length), data);
+    EXPECT_EQ(reader.engine.result.geometry.lead, 22);
+  }
+}
+
+TEST(QvoDataMatrixLocate, ShortSegmentsMakeNoCandidate) {
+  DmReader reader;
+  reader.Show(Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = "x", .option2 = 7}), {.moduleSize = 5}));
+  auto& segments = reader.engine.work.segments.segments;
+  segments[0] = {265, 291, 265, 285};  // 6 pixels
+  segments[1] = {269, 295, 275, 295};
+  segments[2] = {};
+  EXPECT_EQ(QvoDataMatrixLocate(reader.engine, 0, 5), 0u);
+}
+
+}  // namespace
+}  // namespace kestro::qvo
