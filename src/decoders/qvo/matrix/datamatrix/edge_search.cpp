@@ -331,29 +331,37 @@ uint8_t QvoDmMeasurePolarity(QvoEngine& engine, QvoPoint corner, QvoPoint armA, 
 }
 
 bool QvoDmRefineLCorner(QvoEngine& engine, QvoPoint& corner, QvoPoint& armA, QvoPoint& armB) {
+  constexpr int kInsideEdge = 2;  // pixels inside the outer edge, where the finder line is dark
   const QvoImageFrames& frames = engine.image;
   QvoDataMatrixState& s = QvoDmContext(engine).state;
-  // Each arm's outer edge at two places gives its line; the corner is where the lines meet.
-  const auto outerEdge = [&](QvoPoint from, QvoPoint to,
-                             QvoPoint away) -> std::optional<std::pair<QvoPoint, QvoPoint>> {
-    std::array<QvoPoint, 2> points;
+  // Each arm's outer edge at two places gives its line; the arm ends where its finder line does.
+  struct Arm {
+    QvoPoint first, second, end;
+  };
+  const auto traceArm = [&](QvoPoint from, QvoPoint to, QvoPoint away) -> std::optional<Arm> {
+    Arm arm;
     for (int k = 0; k < 2; ++k) {
-      const QvoPoint at = from + (to - from) * (k + 1) / 3;
-      QvoPoint p = at;
+      QvoPoint p = from + (to - from) * (k + 1) / 3;
       if (Pixel(frames, p) != kQvoDark) p = QvoWalkUntilClear(frames, p, QvoPoint{-away.x, -away.y}, 8).end;
       const QvoWalk out = QvoWalkUntilSet(frames, p, away, frames.maxRunLength);
       if (out.steps >= frames.maxRunLength) return std::nullopt;
-      points[size_t(k)] = out.end;
+      (k == 0 ? arm.first : arm.second) = out.end;
     }
-    return std::pair{points[0], points[1]};
+    const QvoPoint along = QvoStepVector(arm.first, arm.second);
+    const QvoPoint inside = arm.second - Pixels(away, kInsideEdge);
+    arm.end = QvoWalkUntilSet(frames, inside, along, frames.maxRunLength).end + Pixels(away, kInsideEdge);
+    return arm;
   };
-  const auto a = outerEdge(corner, armA, QvoStepVector(armB, corner));
-  const auto b = outerEdge(corner, armB, QvoStepVector(armA, corner));
+  const QvoPoint towardsA = QvoStepVector(armB, corner), towardsB = QvoStepVector(armA, corner);
+  const auto a = traceArm(corner, armA, towardsA);
+  const auto b = traceArm(corner, armB, towardsB);
   if (!a || !b) return false;
   const QvoPoint refined = QvoLineIntersect(a->first, a->second, b->first, b->second);
   if (!QvoPointInImage(frames, refined)) return false;
-  armA = QvoLineIntersect(a->first, a->second, armA, armA + QvoPoint{armB.x - corner.x, armB.y - corner.y});
-  armB = QvoLineIntersect(b->first, b->second, armB, armB + QvoPoint{armA.x - corner.x, armA.y - corner.y});
+  // The ends on the outer edge lines, across from where the finder lines end.
+  constexpr int kAcross = 8;  // pixels, to make a line through the end across its arm
+  armA = QvoLineIntersect(a->first, a->second, a->end, a->end + Pixels(towardsA, kAcross));
+  armB = QvoLineIntersect(b->first, b->second, b->end, b->end + Pixels(towardsB, kAcross));
   corner = refined;
   s.corners[kP3] = armA + armB - corner;
   return true;
@@ -384,6 +392,11 @@ QvoSymbolDecoded QvoDataMatrixFromCorners(QvoEngine& engine) {
   context.settings = QvoDataMatrixReadSettings(engine.protocol);
   QvoDataMatrixState& s = context.state;
   engine.matrixStatus = 0;
+  // The dispatcher binarises only after this search: the binary frame still holds the edge map's scratch.
+  if (engine.work.binary && engine.image.workPixels) {
+    QvoBinarizeHalfPixel(engine, engine.image.workPixels, engine.work.binary, engine.work.strongGradientMean);
+    engine.image.SetBinaryFrame(engine.work.binary);
+  }
   TakeSegments(engine, s);
   PairSegments(engine.image, s);
   for (int k = 0; k < std::min<int>(s.candidates.count, kCornerCandidatesTried) && engine.matrixStatus == 0; ++k) {

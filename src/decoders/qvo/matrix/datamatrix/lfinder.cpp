@@ -21,6 +21,7 @@ constexpr int64_t kNearCornerSquared = 65536;
 constexpr int kCornerContrast = 40;  // grey levels per pixel of a box
 constexpr int kMostArmPoints = 200;
 constexpr int kMostSidePoints = 100;
+constexpr int kMostArmSteps = 4 * kMostArmPoints;
 constexpr int kLongestGap = 6;  // steps
 constexpr int kMissesOnSymbol = 6;
 constexpr int kBoxMargin = 16;
@@ -223,7 +224,10 @@ std::optional<Trace> TraceArm(const Grey& g, QvoPoint c, QvoPoint& armEnd, QvoPo
   std::vector<QvoPoint> points;
   QvoPoint p = c + step / 2, lastGood = p;
   int t = threshold, misses = 0, limit = 1, gap = 0;
-  while (int(points.size()) < kMostArmPoints && g.Inside(p) && misses < limit) {
+  // A gap after a step on symbol colour starts again from the last stored point, so the walk could circle between
+  // the two for ever: it is bounded.
+  for (int walked = 0; walked < kMostArmSteps && int(points.size()) < kMostArmPoints && g.Inside(p) && misses < limit;
+       ++walked) {
     QvoPoint q = p;
     int found = t;
     const ProfileEdge edge = EdgeAcross(g, q, column, s, found, sideSign);

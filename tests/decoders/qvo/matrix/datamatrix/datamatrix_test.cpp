@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,65 @@ TEST(QvoDataMatrixLocate, ShortSegmentsMakeNoCandidate) {
   segments[1] = {269, 295, 275, 295};
   segments[2] = {};
   EXPECT_EQ(QvoDataMatrixLocate(reader.engine, 0, 5), 0u);
+}
+
+}  // namespace
+}  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+// Each search alone, from the two finder edges as the edge map gives them (working-image pixels).
+struct SearchCase {
+  int sizeOption, side;
+  double angle;
+};
+
+class DmSearch : public DmReader {
+ public:
+  std::string data = "Searched 0123456789 abc";
+  void Prepare(const SearchCase& c, int moduleSize) {
+    Show(Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = c.sizeOption}),
+                    {.moduleSize = double(moduleSize), .angle = c.angle}));
+    work.assign(size_t(kFrameWidth) * kFrameHeight, 0);
+    engine.work.buffer = work;
+    engine.work.binary = packed.data();
+    // The outer edges of the finder, turned with the symbol about the frame's centre.
+    const double half = c.side * moduleSize / 2.0, r = c.angle * 3.14159265 / 180;
+    const auto at = [&](double x, double y) {
+      return QvoPoint{int(kFrameWidth / 2 + x * std::cos(r) - y * std::sin(r)),
+                      int(kFrameHeight / 2 + x * std::sin(r) + y * std::cos(r))};
+    };
+    const QvoPoint corner = at(-half, half), top = at(-half, -half + 3), right = at(half - 3, half);
+    const QvoPoint nearCorner1 = at(-half, half - 3), nearCorner2 = at(-half + 3, half);
+    auto& segments = engine.work.segments.segments;
+    segments[0] = {nearCorner1.x, nearCorner1.y, top.x, top.y};
+    segments[1] = {nearCorner2.x, nearCorner2.y, right.x, right.y};
+    segments[2] = {};
+    (void)corner;
+  }
+  std::string Text() const { return std::string(engine.output.data, engine.output.data + engine.output.length); }
+  std::vector<uint8_t> work;
+};
+
+TEST(QvoDataMatrixSearch, FromCornersReadsAnLAlone) {
+  for (const SearchCase c : {SearchCase{7, 22, 0}, SearchCase{7, 22, 20}, SearchCase{10, 32, 0}}) {
+    DmSearch search;
+    search.Prepare(c, 5);
+    search.engine.output.Reset();
+    EXPECT_NE(QvoDataMatrixFromCorners(search.engine), 0u) << c.side << " at " << c.angle;
+    EXPECT_EQ(search.Text(), search.data);
+  }
+}
+
+TEST(QvoDataMatrixSearch, FromEdgesReadsAnLAlone) {
+  for (const SearchCase c : {SearchCase{7, 22, 0}, SearchCase{7, 22, 30}, SearchCase{10, 32, 90}}) {
+    DmSearch search;
+    search.Prepare(c, 5);
+    search.engine.output.Reset();
+    EXPECT_NE(QvoDataMatrixFromEdges(search.engine, false), 0u) << c.side << " at " << c.angle;
+    EXPECT_EQ(search.Text(), search.data);
+  }
 }
 
 }  // namespace
