@@ -305,3 +305,92 @@ TEST(QvoDataMatrixSearch, FromEdgesReadsAnLAlone) {
 
 }  // namespace
 }  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+// The fallback samplers, each alone, on the timing lines measured as the driver measures them.
+class FallbackSampler : public DmReader {
+ public:
+  static constexpr int kModule = 6;
+  std::string data;
+
+  // The upright symbol's outer corners, its timing measured and its runs counted.
+  void Prepare(int sizeOption, int side, const std::string& text) {
+    data = text;
+    Show(Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = sizeOption}),
+                    {.moduleSize = kModule}));
+    const int half = side * kModule / 2, cx = kFrameWidth / 2, cy = kFrameHeight / 2;
+    QvoDataMatrixState& s = QvoDmContext(engine).state;
+    s.corners = {QvoPoint{cx - half, cy + half} * 2, QvoPoint{cx - half, cy - half} * 2,
+                 QvoPoint{cx + half, cy + half} * 2, QvoPoint{cx + half, cy - half} * 2};
+    memory.assign(4 * size_t(engine.image.maxRunLength), 0);
+    const size_t l = engine.image.maxRunLength;
+    const std::span<uint8_t> all(memory);
+    buffers = {all.subspan(0, l), all.subspan(l, l), all.subspan(2 * l, l), all.subspan(3 * l, l)};
+    q1 = s.corners[1];
+    q2 = s.corners[2];
+    QvoPoint t3 = s.corners[3];
+    const auto timing = QvoDmMeasureTiming(engine, s.corners[1], s.corners[2], s.corners[3], q1, q2, t3, buffers);
+    ASSERT_TRUE(timing);
+    const QvoDmCount r = QvoDmModuleCount(engine.image, buffers.b0, timing->len0, buffers.b2);
+    const QvoDmCount c = QvoDmModuleCount(engine.image, buffers.b1, timing->len1, buffers.b3);
+    EXPECT_EQ(r.modules + 2, side);
+    runs = {buffers.b3, buffers.b2, r.start, c.start};
+    s.timingEnds[2] = t3;
+    QvoDmEdgeSteps(s, s.corners[0], q1, q2, t3);
+  }
+
+  std::optional<std::string> Decode(int rows, int cols) {
+    QvoDataMatrixState& s = QvoDmContext(engine).state;
+    s.rows = rows;
+    s.cols = cols;
+    engine.output.Reset();
+    if (QvoDmDecodeGrid(engine, false, false, engine.result) == 0) return std::nullopt;
+    return std::string(engine.output.data, engine.output.data + engine.output.length);
+  }
+
+  QvoDataMatrixState& State() { return QvoDmContext(engine).state; }
+
+  std::vector<uint8_t> memory;
+  QvoDmLineBuffers buffers;
+  QvoDmRuns runs;
+  QvoPoint q1, q2;
+};
+
+TEST(QvoDataMatrixFallback, LatticeSamplerAlone) {
+  FallbackSampler f;
+  f.Prepare(7, 22, "lattice sampler");
+  ASSERT_EQ(QvoDmSampleSmallByLattice(f.engine, f.q1, f.q2, 20), 1);
+  EXPECT_EQ(f.Decode(20, 20), f.data);
+  // A sample point in column 0 of the image leaves the grid incomplete.
+  EXPECT_EQ(QvoDmSampleSmallByLattice(f.engine, {-400, f.q1.y}, f.q2, 20), 0);
+}
+
+TEST(QvoDataMatrixFallback, SmallRunSamplerAloneInBothPasses) {
+  for (const uint32_t pass : {0u, 1u}) {
+    FallbackSampler f;
+    f.Prepare(7, 22, "small by runs");
+    f.State().samplerPass = pass;
+    f.State().rows = f.State().cols = 20;
+    f.engine.work.grid.Clear();
+    ASSERT_EQ(QvoDmSampleSmallByRuns(f.engine, f.q1, f.q2, f.runs), 1);
+    EXPECT_EQ(f.Decode(20, 20), f.data) << "pass " << pass;
+  }
+}
+
+TEST(QvoDataMatrixFallback, LargeRunSamplerAloneInBothPasses) {
+  for (const uint32_t pass : {0u, 1u}) {
+    FallbackSampler f;
+    f.Prepare(10, 32, "large by runs " + std::string(30, 'x'));
+    f.State().samplerPass = pass;
+    f.State().rows = f.State().cols = 32;
+    f.engine.work.grid.Clear();
+    ASSERT_EQ(QvoDmSampleLargeByRuns(f.engine, f.State().corners[0], f.q1, f.q2, f.runs), 1);
+    EXPECT_EQ(f.State().rows, 28);  // the alignment lines removed
+    EXPECT_EQ(f.Decode(28, 28), f.data) << "pass " << pass;
+  }
+}
+
+}  // namespace
+}  // namespace kestro::qvo
