@@ -117,5 +117,17 @@ TEST_F(DataMatrixDecode, GS1AndInverseSymbols) {
   EXPECT_FALSE(Decode(Photograph(plain, {.moduleSize = 5})));  // only inverse symbols with polarity 1
 }
 
+TEST_F(DataMatrixDecode, MirroredSymbolsNeedTheMirrorSetting) {
+  Write('B', 0);
+  for (const int option : {0, 25}) {  // square, and 8 x 18
+    const Artwork art = Encode({.symbology = BARCODE_DATAMATRIX, .data = "MIRROR", .option2 = option});
+    const Image mirrored = Photograph(art, {.moduleSize = 5, .mirrored = true});
+    Write('C', 0);
+    EXPECT_FALSE(Decode(mirrored)) << option;
+    Write('C', 1);
+    EXPECT_EQ(Decode(mirrored), "MIRROR") << option;
+  }
+}
+
 }  // namespace
 }  // namespace kestro::qvo
