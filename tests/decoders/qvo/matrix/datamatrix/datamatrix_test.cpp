@@ -394,3 +394,18 @@ TEST(QvoDataMatrixFallback, LargeRunSamplerAloneInBothPasses) {
 
 }  // namespace
 }  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+TEST(QvoDataMatrixRead, EciIsEscapedAndDataBackslashesDoubled) {
+  DmReader reader;
+  const Artwork art =
+      Encode({.symbology = BARCODE_DATAMATRIX, .data = "a\\b", .option2 = 5, .inputMode = DATA_MODE, .eci = 899});
+  reader.Show(Photograph(art, {.moduleSize = 6}));
+  EXPECT_EQ(reader.ReadQuad(18, 18, 6), "\\000899a\\\\b");
+  EXPECT_EQ(reader.engine.result.aimModifier, '4');
+}
+
+}  // namespace
+}  // namespace kestro::qvo
