@@ -42,10 +42,10 @@ class DataMatrixDecode : public ::testing::Test {
     QvoSettingsCommand(engine->protocol, kSetupRead, request, answer);
     return answer.length == 3 ? reply[2] : -1;
   }
-  void Write(uint8_t code, uint8_t value) {
+  void Write(uint8_t code, uint8_t value, uint8_t group = kGroup) {
     std::array<uint8_t, 32> reply{};
     Reply answer{reply};
-    const std::array<uint8_t, 3> request{kGroup, code, value};
+    const std::array<uint8_t, 3> request{group, code, value};
     QvoProtocolRequest(engine->protocol, request, answer);
   }
 
@@ -127,6 +127,19 @@ TEST_F(DataMatrixDecode, MirroredSymbolsNeedTheMirrorSetting) {
     Write('C', 1);
     EXPECT_EQ(Decode(mirrored), "MIRROR") << option;
   }
+}
+
+TEST_F(DataMatrixDecode, ADotPatternIsMergedAndRead) {
+  constexpr uint8_t kDecodeCore = '{', kSmallMatrix = 'R';
+  Write('B', 0);
+  const Artwork dotty = Encode({.symbology = BARCODE_DATAMATRIX,
+                                .data = "DOTS 123",
+                                .option2 = 4,
+                                .outputOptions = BARCODE_DOTTY_MODE});  // 16 x 16
+  const Image frame = Photograph(dotty, {.moduleSize = 7, .blur = 0.8});
+  EXPECT_FALSE(Decode(frame));  // separate dots make no straight finder edges
+  Write(kSmallMatrix, 1, kDecodeCore);
+  EXPECT_EQ(Decode(frame), "DOTS 123");
 }
 
 }  // namespace
