@@ -232,6 +232,19 @@ inline constexpr int32_t kIntgOcrLightOnDark = 1 << 10;
 // ---------------------------------------------------------------------------------------------------------------
 // Characters and rows
 
+// A position or direction in float pixels, as the row reader measures.
+struct IntgOcrVec {
+  float x = 0;
+  float y = 0;
+  friend constexpr IntgOcrVec operator+(IntgOcrVec a, IntgOcrVec b) { return {a.x + b.x, a.y + b.y}; }
+  friend constexpr IntgOcrVec operator-(IntgOcrVec a, IntgOcrVec b) { return {a.x - b.x, a.y - b.y}; }
+  friend constexpr IntgOcrVec operator*(IntgOcrVec a, float k) { return {a.x * k, a.y * k}; }
+  friend constexpr bool operator==(IntgOcrVec, IntgOcrVec) = default;
+};
+constexpr float IntgOcrDot(IntgOcrVec a, IntgOcrVec b) { return a.x * b.x + a.y * b.y; }
+// Positive when b points clockwise of a, as seen in the image.
+constexpr float IntgOcrCross(IntgOcrVec a, IntgOcrVec b) { return a.x * b.y - a.y * b.x; }
+
 // A box: four corners in 1/256 pixel. The first and second corners span one upright side, the third and fourth the
 // other; the first and third a side along the row; the first and fourth are opposite.
 using IntgOcrBox = std::array<Point, 4>;
@@ -326,12 +339,13 @@ struct IntgOcrBoxRecord {
 // A text-line candidate as the search hands it to the row reader: two neighbouring characters.
 struct IntgOcrLineCandidate {
   std::array<IntgOcrBox, 2> boxes{};
-  std::array<IntgPointF, 2> centres{};  // pixels
-  IntgPointF direction;                 // along the line, unit
-  IntgPointF height;                    // the character height vector, pixels
-  IntgPointF spacing;                   // centre to centre, pixels
+  std::array<IntgOcrVec, 2> centres{};  // pixels
+  IntgOcrVec direction;                 // along the line, unit
+  IntgOcrVec height;                    // the character height vector, pixels
+  IntgOcrVec spacing;                   // centre to centre, pixels
   int32_t level = 0;
-  std::array<std::array<IntgPointF, 2>, 2> referencePoints{};  // MICR: [character][upright side], pixels
+  std::array<int32_t, 2> levels{};
+  std::array<std::array<IntgOcrVec, 2>, 2> referencePoints{};  // MICR: [character][upright side], pixels
   std::array<int, 2> boundaryCount{};
   std::array<std::array<Point, kIntgOcrFillMaxBoundary>, 2> boundary{};  // whole pixels
 };
@@ -342,13 +356,13 @@ struct IntgOcrRowTrack {
   int32_t pending = 0;  // read since the last classification (m)
   int32_t firstChar = 0;
   int32_t direction = 0;                    // 0 forward, 1 backward
-  std::array<IntgPointF, 2> lastCentres{};  // older, newer
-  IntgPointF spacing;
-  IntgPointF rowDirection;  // unit
-  IntgPointF height;        // upright, slanted by the row's slant
+  std::array<IntgOcrVec, 2> lastCentres{};  // older, newer
+  IntgOcrVec spacing;
+  IntgOcrVec rowDirection;  // unit
+  IntgOcrVec height;        // upright, slanted by the row's slant
   uint8_t slant = 128;
   bool slantKnown = false;
-  std::array<std::array<IntgPointF, 2>, 2> reference{};  // MICR: [line][older, newer]
+  std::array<std::array<IntgOcrVec, 2>, 2> reference{};  // MICR: [line][older, newer]
   int32_t micrStops = 0;
   int32_t lastDarkest = 0;
 };
@@ -463,6 +477,7 @@ extern const SubEngineTable kIntgOcrSubEngine;
 // Installs the OCR engine's entries in engine I.
 void IntgInstallOcr();
 
+int IntgOcrRunPass(IntgDecodeContext& decode);  // 1 while it wants further passes
 void IntgOcrPrepareImage(IntgOcrContext& ctx, IntgDecodeContext& decode);
 void IntgOcrSearchImage(IntgOcrContext& ctx);
 
@@ -497,6 +512,13 @@ int IntgOcrSeedNextRow(IntgOcrContext& ctx, int charIndex);  // 0 found a charac
 // Fits the character's box from its boundary points along the row direction and the row's slanted height vector;
 // false when it has no points or the lines are parallel.
 bool IntgOcrCharParallelogram(IntgOcrContext& ctx, IntgOcrChar& c);
+// The same from given points, direction and height vector (pixels); false when it cannot be fitted.
+bool IntgOcrFitParallelogram(std::span<const Point> points, IntgOcrVec rowDirection, IntgOcrVec height,
+                             IntgOcrBox& box);
+// MICR: the reference points of the candidate pair from their boxes; false when the boxes are too unlike.
+bool IntgOcrMicrReferencePoints(IntgOcrContext& ctx);
+void IntgOcrAddLineBox(IntgOcrContext& ctx, const IntgOcrBox& box);  // 1/256 pixel
+int IntgOcrProbeSeed(IntgOcrContext& ctx);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Character cells and classifier
