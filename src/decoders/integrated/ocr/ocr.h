@@ -352,19 +352,30 @@ struct IntgOcrLineCandidate {
 
 // The row reader's state while it walks one row.
 struct IntgOcrRowTrack {
-  int32_t count = 0;    // characters of the row so far (n)
-  int32_t pending = 0;  // read since the last classification (m)
+  int32_t count = 0;    // characters of the row so far, blanks included
+  int32_t pending = 0;  // read since the last classification
   int32_t firstChar = 0;
-  int32_t direction = 0;                    // 0 forward, 1 backward
-  std::array<IntgOcrVec, 2> lastCentres{};  // older, newer
-  IntgOcrVec spacing;
-  IntgOcrVec rowDirection;  // unit
-  IntgOcrVec height;        // upright, slanted by the row's slant
+  int32_t forwardCount = 0;  // stored before the backward walk began
+  int32_t direction = 0;     // 0 forward, 1 backward
+  int16_t steppingChar = kIntgOcrNoChar;
+  std::array<IntgOcrVec, 2> lastCentres{};  // older, newer, in walking order
+  IntgOcrVec rowDirection;                  // unit
+  IntgOcrVec uprightHeight;                 // the character height across the row, pointing up
+  IntgOcrVec height;                        // the same slanted by the row's slant
   uint8_t slant = 128;
   bool slantKnown = false;
+  bool firstBatchDone = false;
+  Point firstSide;                                       // of the first batch's rectangle, which later ones follow
   std::array<std::array<IntgOcrVec, 2>, 2> reference{};  // MICR: [line][older, newer]
   int32_t micrStops = 0;
-  int32_t lastDarkest = 0;
+  int32_t lastDarkest = -1;  // of the last window read; -1 none yet
+  // Where the backward walk starts.
+  std::array<IntgOcrVec, 2> seedCentresBackward{};
+  std::array<std::array<IntgOcrVec, 2>, 2> seedReference{};
+  IntgOcrVec seedDirection;
+  IntgOcrVec seedHeight;
+  IntgOcrVec seedUprightHeight;
+  int32_t darkestSeed = -1;
 };
 
 // The output of one result.
@@ -512,6 +523,8 @@ int IntgOcrSeedNextRow(IntgOcrContext& ctx, int charIndex);  // 0 found a charac
 // Fits the character's box from its boundary points along the row direction and the row's slanted height vector;
 // false when it has no points or the lines are parallel.
 bool IntgOcrCharParallelogram(IntgOcrContext& ctx, IntgOcrChar& c);
+// Slant search, boxes and classification of the characters read since the last batch: 0, or 1 when it failed.
+int IntgOcrSegmentRow(IntgOcrContext& ctx);
 // The same from given points, direction and height vector (pixels); false when it cannot be fitted.
 bool IntgOcrFitParallelogram(std::span<const Point> points, IntgOcrVec rowDirection, IntgOcrVec height,
                              IntgOcrBox& box);
