@@ -244,7 +244,7 @@ int Codepoint(uint8_t character) { return character == 0x80 ? 0x20AC : character
 
 bool SecondForm(IntgOcrFontIndex font, int klass) {
   return (font == IntgOcrFontIndex::OcrB && klass == kIntgOcrSecondOneClass) ||
-         (font == IntgOcrFontIndex::MicrE13b && klass == 14);
+         (font == IntgOcrFontIndex::Micr && klass == 14);
 }
 
 // Every ink sample spreads over a disc of the given radius.
@@ -273,7 +273,7 @@ Coverage Dilate(const Coverage& in, double radius) {
 
 double OcrPitch(IntgOcrFontIndex font) {
   switch (font) {
-    case IntgOcrFontIndex::MicrE13b:
+    case IntgOcrFontIndex::Micr:
       return 0.125 / 0.117;  // E-13B: eight characters an inch, digits 0.117 inch high
     case IntgOcrFontIndex::Semi:
       return 0.9;
@@ -285,7 +285,7 @@ double OcrPitch(IntgOcrFontIndex font) {
 bool IsOcrStandIn(IntgOcrFontIndex font, int klass) {
   if (SecondForm(font, klass)) return true;
   if (!OutlineFont(font)) return false;
-  const uint8_t character = IntgOcrClassCharacter(font, klass);
+  const uint8_t character = IntgOcrClassChar(static_cast<int>(font), static_cast<uint8_t>(klass));
   return kStandInStrokes.contains(character) && !TypefaceOf(font).Has(Codepoint(character));
 }
 
@@ -296,8 +296,8 @@ Image DrawOcrGlyph(IntgOcrFontIndex font, int klass, double height, double dx, d
   Coverage canvas(width * kOversample, rows * kOversample);
   const double h = height * kOversample;
   const PointD top{dx * kOversample, (height / 2 + dy) * kOversample};
-  const uint8_t character = IntgOcrClassCharacter(font, klass);
-  if (font == IntgOcrFontIndex::MicrE13b) {
+  const uint8_t character = IntgOcrClassChar(static_cast<int>(font), static_cast<uint8_t>(klass));
+  if (font == IntgOcrFontIndex::Micr) {
     const size_t index = kMicrArtCharacters.find(static_cast<char>(character));
     const double u = h / kMicrRows;
     DrawMicrArt(canvas, index, u, {top.x + (pitch * kOversample - kMicrColumns * u) / 2, top.y});
@@ -336,12 +336,12 @@ Image DrawOcrText(IntgOcrFontIndex font, const std::vector<std::string>& lines, 
   const int width = static_cast<int>(std::ceil(pitch * static_cast<double>(longest) + 2 * height)) + 4;
   const int rows = static_cast<int>(std::ceil(spacing * static_cast<double>(lines.size()) + 2 * height));
   Image text(width, rows, kWhite);
-  const IntgOcrFont& data = IntgOcrFontData(font);
+  const IntgOcrFontData& data = IntgOcrFont(font);
   for (size_t row = 0; row < lines.size(); ++row) {
     const std::string& line = lines[row];
     int position = 0;
     for (size_t i = 0; i < line.size(); ++i, ++position) {
-      int klass = data.classOf[static_cast<uint8_t>(line[i])];
+      int klass = (*data.charToClass)[static_cast<uint8_t>(line[i])];
       if (line[i] == '\x01' && i + 1 < line.size()) klass = static_cast<uint8_t>(line[++i]);
       if (klass == kIntgOcrNoClass || klass == kIntgOcrSpaceClass || klass >= data.classCount) continue;
       const double x = height + position * pitch;

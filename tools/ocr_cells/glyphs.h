@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "decoders/integrated/ocr/font_cells.h"
+#include "decoders/integrated/ocr/ocr.h"
 #include "imaging/image.h"
 
 namespace kestro {

@@ -29,7 +29,7 @@ struct Table {
 constexpr std::array<Table, kIntgOcrFontCount> kTables = {{
     {"kIntgOcrACells", IntgOcrFontIndex::OcrA},
     {"kIntgOcrBCells", IntgOcrFontIndex::OcrB},
-    {"kIntgMicrCells", IntgOcrFontIndex::MicrE13b},
+    {"kIntgMicrCells", IntgOcrFontIndex::Micr},
     {"kIntgSemiCells", IntgOcrFontIndex::Semi},
 }};
 
@@ -74,7 +74,7 @@ Image Pad(const Image& glyph) {
 
 // The cell of one rendering: ink is what lies below the middle of the glyph's darkest value and the paper, and the
 // box encloses it, its corners on the outermost ink pixels as the row reader's boundary points are.
-std::optional<IntgOcrCell> CellOf(Image& image) {
+std::optional<IntgOcrFeatureCell> CellOf(Image& image) {
   int darkest = 255;
   for (const uint8_t v : image.Pixels()) darkest = std::min<int>(darkest, v);
   const int level = (darkest + 255) / 2;
@@ -89,18 +89,18 @@ std::optional<IntgOcrCell> CellOf(Image& image) {
     }
   }
   if (x1 < 0) return std::nullopt;
-  constexpr int kOne = 1 << kIntgOcrBoxBits;
+  constexpr int kOne = 1 << kIntgOcrSubPixelBits;
   IntgOcrCellSource source;
-  source.box = {IntgPoint{x0 * kOne, y0 * kOne}, IntgPoint{x0 * kOne, y1 * kOne}, IntgPoint{x1 * kOne, y0 * kOne},
-                IntgPoint{x1 * kOne, y1 * kOne}};
+  source.box = {Point{x0 * kOne, y0 * kOne}, Point{x0 * kOne, y1 * kOne}, Point{x1 * kOne, y0 * kOne},
+                Point{x1 * kOne, y1 * kOne}};
   source.faintAllowed = true;
   source.inkLevel = static_cast<uint8_t>(level);
   const ImageDescriptor descriptor =
       IntgWholeImage(image.Pixels().data(), image.Width(), image.Height(), image.Width());
-  return IntgOcrExtractCell(descriptor, source);
+  return IntgOcrSampleCell(descriptor, source);
 }
 
-IntgOcrCell AverageCell(IntgOcrFontIndex font, int klass) {
+IntgOcrFeatureCell AverageCell(IntgOcrFontIndex font, int klass) {
   std::array<double, kIntgOcrCellSize> sum{};
   int count = 0;
   for (const double height : kDigitHeights) {
@@ -114,7 +114,7 @@ IntgOcrCell AverageCell(IntgOcrFontIndex font, int klass) {
       }
     }
   }
-  IntgOcrCell average{};
+  IntgOcrFeatureCell average{};
   average.fill(255);
   if (count == 0) return average;
   for (size_t i = 0; i < sum.size(); ++i) average[i] = static_cast<uint8_t>(std::lround(sum[i] / count));
@@ -132,13 +132,13 @@ void PrintCharacter(uint8_t c) {
 }
 
 void PrintTable(const Table& table) {
-  const IntgOcrFont& data = IntgOcrFontData(table.font);
+  const IntgOcrFontData& data = IntgOcrFont(table.font);
   std::printf("const std::array<IntgOcrReferenceCell, %d> %s = {{\n", data.classCount, table.name);
   for (int k = 0; k < data.classCount; ++k) {
-    const IntgOcrCell cell = AverageCell(table.font, k);
+    const IntgOcrFeatureCell cell = AverageCell(table.font, k);
     std::printf("    // class %d%s\n    {", k,
                 IsOcrStandIn(table.font, k) ? ", a stand-in drawn by the generator" : "");
-    PrintCharacter(IntgOcrClassCharacter(table.font, k));
+    PrintCharacter(IntgOcrClassChar(static_cast<int>(table.font), static_cast<uint8_t>(k)));
     std::printf(",\n     {");
     for (int r = 0; r < kIntgOcrCellRows; ++r) {
       if (r > 0) std::printf("      ");

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "decoders/integrated/core/image/samplers.h"
+#include "decoders/integrated/core/session/context.h"
 
 namespace kestro {
 namespace {
@@ -18,17 +19,16 @@ constexpr int kDistanceShift = 8;
 constexpr uint16_t kDistanceMax = 65535;
 
 // Box corners are in 1/256 pixel, the sampler's points in 1/4096.
-constexpr int kBoxToFixed = kIntgFixedBits - kIntgOcrBoxBits;
+constexpr int kBoxToFixed = kIntgFixedBits - kIntgOcrSubPixelBits;
 
 std::array<int32_t, kIntgOcrCellSize> SampleBox(const ImageDescriptor& image, const IntgOcrBox& box) {
-  const IntgPoint first = box[0];
-  const IntgPoint along = IntgPointSub(box[2], box[0]);
-  const IntgPoint down = IntgPointSub(box[3], box[2]);
+  const Point first = box[0];
+  const Point along = box[2] - box[0];
+  const Point down = box[3] - box[2];
   const IntgPoint columnStep{along.x / (kIntgOcrCellColumns - 1), along.y / (kIntgOcrCellColumns - 1)};
   std::array<int32_t, kIntgOcrCellSize> values{};
   for (int r = 0; r < kIntgOcrCellRows; ++r) {
-    const IntgPoint rowStart{first.x + r * down.x / (kIntgOcrCellRows - 1),
-                             first.y + r * down.y / (kIntgOcrCellRows - 1)};
+    const Point rowStart{first.x + r * down.x / (kIntgOcrCellRows - 1), first.y + r * down.y / (kIntgOcrCellRows - 1)};
     const IntgPoint start{rowStart.x << kBoxToFixed, rowStart.y << kBoxToFixed};
     const IntgPoint step{columnStep.x << kBoxToFixed, columnStep.y << kBoxToFixed};
     IntgSampleLine(
@@ -39,9 +39,9 @@ std::array<int32_t, kIntgOcrCellSize> SampleBox(const ImageDescriptor& image, co
 }
 
 // Each output is the mean of its 3 x 3 neighbourhood, rounded, with paper all around the cell.
-IntgOcrCell BoxFilter(const std::array<uint8_t, kIntgOcrCellSize>& in) {
+IntgOcrFeatureCell BoxFilter(const std::array<uint8_t, kIntgOcrCellSize>& in) {
   constexpr int kPaper = 255;
-  IntgOcrCell out{};
+  IntgOcrFeatureCell out{};
   for (int r = 0; r < kIntgOcrCellRows; ++r) {
     for (int c = 0; c < kIntgOcrCellColumns; ++c) {
       int sum = 0;
@@ -61,7 +61,7 @@ IntgOcrCell BoxFilter(const std::array<uint8_t, kIntgOcrCellSize>& in) {
 
 }  // namespace
 
-std::optional<IntgOcrCell> IntgOcrExtractCell(const ImageDescriptor& image, const IntgOcrCellSource& source) {
+std::optional<IntgOcrFeatureCell> IntgOcrSampleCell(const ImageDescriptor& image, const IntgOcrCellSource& source) {
   std::array<int32_t, kIntgOcrCellSize> values = SampleBox(image, source.box);
   if (source.inverse) {
     for (int32_t& v : values) v = 255 - v;
@@ -93,9 +93,27 @@ std::optional<IntgOcrCell> IntgOcrExtractCell(const ImageDescriptor& image, cons
   return BoxFilter(normalised);
 }
 
-uint16_t IntgOcrCellDistance(const IntgOcrCell& feature, const IntgOcrCell& reference, IntgOcrCellView view) {
-  const bool flipRows = view == IntgOcrCellView::Turned || view == IntgOcrCellView::MirroredTurned;
-  const bool flipColumns = view == IntgOcrCellView::Turned || view == IntgOcrCellView::Mirrored;
+IntgOcrCellSource IntgOcrCellSourceOf(const IntgOcrContext& ctx, const IntgOcrChar& c) {
+  IntgOcrCellSource source;
+  source.box = c.corners;
+  source.inverse = ctx.templates != nullptr && ctx.templates->inverse;
+  source.clampLight = (ctx.options & kIntgOcrBusyBackground) != 0;
+  source.faintAllowed = (c.flags & (kIntgOcrCharDash | kIntgOcrCharDot)) != 0;
+  source.inkLevel = c.level;
+  return source;
+}
+
+int IntgOcrExtractCell(IntgOcrContext& ctx, const IntgOcrChar& c, IntgOcrFeatureCell& out) {
+  const auto cell = IntgOcrSampleCell(ctx.decode->image, IntgOcrCellSourceOf(ctx, c));
+  if (!cell) return 1;
+  out = *cell;
+  return 0;
+}
+
+uint16_t IntgOcrCellDistance(const IntgOcrFeatureCell& feature, const IntgOcrFeatureCell& reference,
+                             IntgOcrCellVariant variant) {
+  const bool flipRows = variant == IntgOcrCellVariant::Turned || variant == IntgOcrCellVariant::MirroredTurned;
+  const bool flipColumns = variant == IntgOcrCellVariant::Turned || variant == IntgOcrCellVariant::Mirrored;
   int64_t sum = 0;
   for (int r = 0; r < kIntgOcrCellRows; ++r) {
     const int rr = flipRows ? kIntgOcrCellRows - 1 - r : r;

@@ -7,19 +7,15 @@
 #include <optional>
 
 #include "decoders/integrated/core/image/image.h"
-#include "decoders/integrated/core/math/point.h"
-#include "decoders/integrated/ocr/font_cells.h"
+#include "decoders/integrated/ocr/ocr.h"
 
 namespace kestro {
 
-// A character's box in 1/256 pixel. Upright text has its first corner top left, second bottom left, third top right
-// and fourth bottom right: the first and third span the side along the row, the third and fourth an upright side.
-using IntgOcrBox = std::array<IntgPoint, 4>;
-inline constexpr int kIntgOcrBoxBits = 8;
-
-// What the extraction needs of a character besides its box.
+// What the extraction needs of a character. Its box is in 1/256 pixel; upright text has the first corner top left,
+// the second bottom left, the third top right and the fourth bottom right, so that row 0 of the cell is the glyph's
+// top and column 0 its left.
 struct IntgOcrCellSource {
-  IntgOcrBox box;
+  IntgOcrBox box{};
   bool inverse = false;       // light print on a dark ground: every value is turned to 255 - v
   bool clampLight = false;    // values above inkLevel + 15 become a light 240 (the option slot's bit 6)
   bool faintAllowed = false;  // a dash or a dot: too little contrast is raised to the least allowed
@@ -31,13 +27,10 @@ inline constexpr int kIntgOcrMinCellContrast = 30;
 inline constexpr int kIntgOcrMinMarkContrast = 20;
 
 // The normalised cell, or nothing when the character lacks contrast.
-std::optional<IntgOcrCell> IntgOcrExtractCell(const ImageDescriptor& image, const IntgOcrCellSource& source);
+std::optional<IntgOcrFeatureCell> IntgOcrSampleCell(const ImageDescriptor& image, const IntgOcrCellSource& source);
 
-// How the reference is laid over the feature cell: as it stands, turned by a half turn, mirrored left to right, or
-// both.
-enum class IntgOcrCellView { Upright, Turned, Mirrored, MirroredTurned };
-
-// The sum of squared differences, shifted right by 8 into 1..65535.
-uint16_t IntgOcrCellDistance(const IntgOcrCell& feature, const IntgOcrCell& reference, IntgOcrCellView view);
+// The extraction's view of a character of the running decode: its box, levels and flags, the pass's polarity and the
+// option slot.
+IntgOcrCellSource IntgOcrCellSourceOf(const IntgOcrContext& ctx, const IntgOcrChar& c);
 
 }  // namespace kestro

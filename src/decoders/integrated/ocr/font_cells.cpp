@@ -60,71 +60,78 @@ constexpr IntgOcrClassMask Range(int first, int last) {
   return mask;
 }
 
+constexpr size_t kSetCount = 4;
 constexpr IntgOcrClassMask kSpace = IntgOcrClassBit(kIntgOcrSpaceClass);
 constexpr IntgOcrClassMask kSecondOne = IntgOcrClassBit(kIntgOcrSecondOneClass);
 
-// The second form of "1" is in the OCR sets here; IntgOcrPredefinedSet takes it out on request.
-constexpr std::array<IntgOcrClassMask, kIntgOcrFontSets> kOcrSets = {Range(0, 9) | kSecondOne, Range(10, 35),
-                                                                     Range(0, 35) | kSecondOne, Range(0, 53) | kSpace};
-constexpr std::array<IntgOcrClassMask, kIntgOcrFontSets> kMicrSets = {Range(0, 9), Range(10, 14), Range(0, 14),
-                                                                      Range(0, 14) | kSpace};
-constexpr std::array<IntgOcrClassMask, kIntgOcrFontSets> kSemiSets = {Range(0, 9), Range(10, 35), Range(0, 35),
-                                                                      Range(0, 36) | kSpace};
+// The second form of "1" is in the OCR sets here; IntgOcrFontSetMask takes it out under the option word.
+constexpr std::array<IntgOcrClassMask, kSetCount> kOcrSets = {Range(0, 9) | kSecondOne, Range(10, 35),
+                                                              Range(0, 35) | kSecondOne, Range(0, 53) | kSpace};
+constexpr std::array<IntgOcrClassMask, kSetCount> kMicrSets = {Range(0, 9), Range(10, 14), Range(0, 14),
+                                                               Range(0, 14) | kSpace};
+constexpr std::array<IntgOcrClassMask, kSetCount> kSemiSets = {Range(0, 9), Range(10, 35), Range(0, 35),
+                                                               Range(0, 36) | kSpace};
 
-const std::array<IntgOcrFont, kIntgOcrFontCount> kFonts = {{
-    {ClassMap(kOcrCharacters), kOcrSets, TwinMap(kOcrATwins), kIntgOcrACells, 53},
-    {ClassMap(kOcrCharacters), kOcrSets, TwinMap(kOcrBTwins), kIntgOcrBCells, 54},
-    {ClassMap(kMicrCharacters), kMicrSets, TwinMap(kMicrTwins), kIntgMicrCells, 15},
-    {SemiClassMap(), kSemiSets, TwinMap(kSemiTwins), kIntgSemiCells, 37},
-}};
+const std::array<uint8_t, 256> kOcrClasses = ClassMap(kOcrCharacters);
+const std::array<uint8_t, 256> kMicrClasses = ClassMap(kMicrCharacters);
+const std::array<uint8_t, 256> kSemiClasses = SemiClassMap();
+const std::array<uint8_t, 256> kOcrATwinMap = TwinMap(kOcrATwins);
+const std::array<uint8_t, 256> kOcrBTwinMap = TwinMap(kOcrBTwins);
+const std::array<uint8_t, 256> kMicrTwinMap = TwinMap(kMicrTwins);
+const std::array<uint8_t, 256> kSemiTwinMap = TwinMap(kSemiTwins);
 
 constexpr unsigned kSetsWithSecondOne = (1U << static_cast<int>(IntgOcrFontSet::Digits)) |
                                         (1U << static_cast<int>(IntgOcrFontSet::Alphanumeric)) |
                                         (1U << static_cast<int>(IntgOcrFontSet::Full));
 
+// The character each class reads as, from the class lists (the second forms read as their first forms).
+uint8_t ReadsAs(int fontIndex, uint8_t cls) {
+  if (cls == kIntgOcrSpaceClass) return ' ';
+  const auto font = static_cast<IntgOcrFontIndex>(fontIndex);
+  std::string_view characters = kOcrCharacters;
+  if (font == IntgOcrFontIndex::OcrB && cls == kIntgOcrSecondOneClass) return '1';
+  if (font == IntgOcrFontIndex::Micr) {
+    if (cls == kMicrSecondCClass) return 'C';
+    characters = kMicrCharacters;
+  }
+  if (font == IntgOcrFontIndex::Semi) characters = kSemiCharacters;
+  return cls < characters.size() ? static_cast<uint8_t>(characters[cls]) : 0;
+}
+
 }  // namespace
 
-const IntgOcrFont& IntgOcrFontData(IntgOcrFontIndex font) { return kFonts[static_cast<size_t>(font)]; }
+#include "decoders/integrated/ocr/font_cells.inc"
 
-IntgOcrClassMask IntgOcrPredefinedSet(IntgOcrFontIndex font, IntgOcrFontSet set, bool withoutSecondOne) {
-  IntgOcrClassMask mask = IntgOcrFontData(font).sets[static_cast<size_t>(set)];
-  const bool ocrFont = font == IntgOcrFontIndex::OcrA || font == IntgOcrFontIndex::OcrB;
+namespace {
+
+const std::array<IntgOcrFontData, kIntgOcrFontCount> kFonts = {{
+    {&kOcrClasses, &kOcrSets, &kOcrATwinMap, kIntgOcrACells, 53},
+    {&kOcrClasses, &kOcrSets, &kOcrBTwinMap, kIntgOcrBCells, 54},
+    {&kMicrClasses, &kMicrSets, &kMicrTwinMap, kIntgMicrCells, 15},
+    {&kSemiClasses, &kSemiSets, &kSemiTwinMap, kIntgSemiCells, 37},
+}};
+
+}  // namespace
+
+const IntgOcrFontData& IntgOcrFont(IntgOcrFontIndex font) { return kFonts[static_cast<size_t>(font) % kFonts.size()]; }
+
+IntgOcrClassMask IntgOcrFontSetMask(int fontIndex, IntgOcrFontSet set, uint32_t optionWord) {
+  IntgOcrClassMask mask = (*IntgOcrFont(fontIndex).sets)[static_cast<size_t>(set) & 3];
+  const bool ocrFont =
+      fontIndex == static_cast<int>(IntgOcrFontIndex::OcrA) || fontIndex == static_cast<int>(IntgOcrFontIndex::OcrB);
+  const bool withoutSecondOne = (optionWord & kIntgOcrOptionNoSecondOne) != 0;
   if (ocrFont && withoutSecondOne && ((kSetsWithSecondOne >> static_cast<int>(set)) & 1) != 0) mask &= ~kSecondOne;
   return mask;
 }
 
-bool IntgOcrFontForCode(uint8_t code, IntgOcrFontIndex& font) {
-  switch (code) {
-    case 1:
-    case 2:
-    case 3:
-      font = IntgOcrFontIndex::OcrB;  // OCR-A shares the map and sets
-      return true;
-    case 4:
-      font = IntgOcrFontIndex::MicrE13b;
-      return true;
-    case 5:
-      font = IntgOcrFontIndex::Semi;
-      return true;
-    default:
-      return false;
-  }
+uint8_t IntgOcrClassChar(int fontIndex, uint8_t cls) {
+  if (cls != kIntgOcrSpaceClass && cls >= IntgOcrFont(fontIndex).classCount) return 0;
+  return ReadsAs(fontIndex, cls);
 }
 
-uint8_t IntgOcrClassCharacter(IntgOcrFontIndex font, int k) {
-  if (k == kIntgOcrSpaceClass) return ' ';
-  std::string_view characters = kOcrCharacters;
-  if (font == IntgOcrFontIndex::OcrB && k == kIntgOcrSecondOneClass) return '1';
-  if (font == IntgOcrFontIndex::MicrE13b) {
-    if (k == kMicrSecondCClass) return 'C';
-    characters = kMicrCharacters;
-  }
-  if (font == IntgOcrFontIndex::Semi) characters = kSemiCharacters;
-  return k >= 0 && static_cast<size_t>(k) < characters.size() ? static_cast<uint8_t>(characters[static_cast<size_t>(k)])
-                                                              : 0;
-}
+uint8_t IntgOcrTwin(int fontIndex, uint8_t character) { return (*IntgOcrFont(fontIndex).twins)[character]; }
 
-#include "decoders/integrated/ocr/font_cells.inc"
+uint8_t IntgOcrCharClass(int fontIndex, uint8_t character) { return (*IntgOcrFont(fontIndex).charToClass)[character]; }
 
 static_assert(kIntgMicrCells.size() == kMicrSecondCClass + 1);
 
