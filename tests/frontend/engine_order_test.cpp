@@ -154,6 +154,18 @@ TEST(Window, OnlySymbolsThatTouchItCount) {
   EXPECT_FALSE(reads(1, {{{150, 250}, {300, 100}, {305, 105}, {155, 255}}})) << "passes the corner at a slant";
 }
 
+TEST(Window, LetsInTheTwoDimensionalPartOfAHeldComposite) {
+  const auto delivered = [](LinkKind linearLink) {
+    ScriptedDecoder bench({{kDecodeWindowMode, 1}, {kCompositeDataBar, 1}});
+    const SdResult linear = Symbol(SdSymbology::DataBarOmni, "0112", {.linkKind = linearLink});
+    const SdResult part = Symbol(SdSymbology::Pdf417, "21X",
+                                 {.corners = Box(200, 24, 440, 72), .linkKind = LinkKind::FirstTwoDimensional});
+    return bench.Feed({linear, part});
+  };
+  EXPECT_THAT(delivered(LinkKind::Linear), ElementsAre("011221X"));
+  EXPECT_THAT(delivered(LinkKind::None), ElementsAre("0112")) << "no composite is held: the window keeps the part out";
+}
+
 TEST(Window, ACropHoldsAcrossFramesAndSettingsAndEndsWithTheMode) {
   ScriptedDecoder bench({{kDecodeWindowMode, 3}});
   bench.Set({});

@@ -8,7 +8,14 @@
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/scan/dispatch.h"
+#include "decoders/integrated/matrix/aztec/aztec.h"
+#include "decoders/integrated/matrix/datamatrix/drivers.h"
+#include "decoders/integrated/matrix/hanxin/hanxin.h"
+#include "decoders/integrated/matrix/maxicode/maxicode.h"
+#include "decoders/integrated/matrix/qr/stages.h"
 #include "decoders/integrated/postal/postal.h"
+#include "decoders/integrated/stacked/composite/composite.h"
+#include "decoders/integrated/stacked/pdf417/pdf417.h"
 
 namespace kestro {
 namespace {
@@ -34,6 +41,13 @@ void IntgEngineInit() {
   IntgEntries().ageVotes = IntgVoteTableAge;
   IntgInstallLinearDecoders();
   IntgEntries().decodePostal = IntgDecodePostal;
+  IntgInstallPdf417();
+  IntgInstallComposite();
+  IntgEntries().decodeQrCode = IntgDecodeQrCode;
+  IntgInstallDataMatrix();
+  IntgInstallHanXin();
+  IntgInstallAztec();
+  IntgInstallMaxiCode();
   global.settings.SetEngineDefaults();
   global.initialised = true;
 }

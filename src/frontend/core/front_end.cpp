@@ -153,7 +153,10 @@ void FrontEnd::SD_ResultCallback(const SdResult& result) {
 }
 
 void FrontEnd::Collect(const SdResult& result) {
-  if (HeldToWindow(result.engine) && window_.Filters()) {
+  // The 2D part of a composite stands beside its linear part, which the window has let in already.
+  const bool linkedPart = results_.Collecting() && result.linkKind >= LinkKind::FirstTwoDimensional &&
+                          result.linkKind <= LinkKind::LastTwoDimensional;
+  if (HeldToWindow(result.engine) && window_.Filters() && !linkedPart) {
     if (properties_.overlay != 0) DrawSymbolBox(image_, result.corners, properties_);
     if (!window_.Meets(result.corners)) return;
   }

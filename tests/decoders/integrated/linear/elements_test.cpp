@@ -1,11 +1,15 @@
 // The element distance, its bar-growth correction, best-k matching and the pattern-tree search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "decoders/integrated/core/math/segment_stepper.h"
 #include "decoders/integrated/linear/match/elements.h"
+#include "decoders/symbology/linear/code128.h"
 
 namespace kestro {
 namespace {
@@ -65,6 +69,54 @@ TEST(IntgElements, KeepTheBestTwoEarlierFirstOnTies) {
   IntgResetMatchList(list);
   ASSERT_TRUE(IntgMatchPatternTable({e, 0, 0}, table, list, IntgPatternDistance));
   EXPECT_EQ(list[0].value, 10);  // read from the right
+}
+
+// The table match skips the patterns that cannot be kept and stops summing a distance that can no longer win: it must
+// keep what measuring every pattern in full and ranking them, earlier first on ties, keeps.
+TEST(IntgElements, MatchATableAsMeasuringEveryPatternWould) {
+  std::vector<std::vector<int32_t>> refs;
+  for (const auto& pattern : code128::kPatterns) {
+    std::vector<int32_t> ref;
+    for (const uint8_t modules : pattern) ref.push_back(modules * kIntgWidthUnit);
+    refs.push_back(ref);
+  }
+  std::vector<IntgPatternEntry> table;
+  for (size_t v = 0; v < refs.size(); ++v) table.push_back({static_cast<int32_t>(v), refs[v], {}});
+  constexpr int32_t kLimit = 576;
+  std::mt19937 random(7);
+  for (int trial = 0; trial < 2000; ++trial) {
+    // A pattern with every element moved by up to half a module, and now and then a shifted bar growth.
+    const auto& truth = refs[random() % refs.size()];
+    std::vector<IntgElement> e;
+    const int32_t growth = trial % 3 == 0 ? static_cast<int32_t>(random() % 161) - 80 : 0;
+    for (size_t i = 0; i < truth.size(); ++i) {
+      const int32_t jitter = static_cast<int32_t>(random() % 257) - 128;
+      e.push_back({std::max<int32_t>(truth[i] + jitter + (i % 2 == 0 ? growth : -growth), 16), 0});
+    }
+    ASSERT_TRUE(IntgNormalizeWidths(e, 11 * kIntgWidthUnit));
+    for (const IntgDistanceFn fn : {IntgPatternDistance, IntgPatternDistanceShifted}) {
+      const IntgElementRun run{.elements = e, .direction = trial % 2 == 0 ? 1 : -1, .expectedShift = growth / 2};
+      IntgMatchList list(2);
+      IntgResetMatchList(list);
+      for (IntgMatchRecord& r : list.records) r.key = kLimit;
+      ASSERT_TRUE(IntgMatchPatternTable(run, table, list, fn));
+      std::vector<std::pair<int32_t, int32_t>> full;  // distance, then row
+      for (size_t v = 0; v < refs.size(); ++v) {
+        IntgMatchRecord rec;
+        ASSERT_TRUE(fn(rec, run, refs[v]));
+        if (rec.distance < kLimit) full.push_back({rec.distance, static_cast<int32_t>(v)});
+      }
+      std::sort(full.begin(), full.end());
+      for (size_t k = 0; k < 2; ++k) {
+        if (k >= full.size()) {
+          EXPECT_TRUE(list[static_cast<int>(k)].Empty()) << trial;
+          continue;
+        }
+        EXPECT_EQ(list[static_cast<int>(k)].value, full[k].second) << trial;
+        EXPECT_EQ(list[static_cast<int>(k)].distance, full[k].first) << trial;
+      }
+    }
+  }
 }
 
 TEST(IntgElements, WeighTheElementsWhenTheRunHasWeights) {

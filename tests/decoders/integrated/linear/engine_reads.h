@@ -19,6 +19,7 @@ namespace kestro::testing_linear {
 struct Read {
   int32_t code = 0;
   int32_t modifier = 0;
+  int32_t linkKind = 0;
   std::string data;
 };
 
@@ -41,6 +42,7 @@ class EngineReads : public testing::Test {
       Read r;
       r.code = IntgGetNumber(handle, Id::ResultSymbology).value_or(-1);
       r.modifier = IntgGetNumber(handle, Id::ResultModifier).value_or(-1);
+      r.linkKind = IntgGetNumber(handle, Id::ResultLinkKind).value_or(0);
       std::array<uint8_t, 256> data{};
       PropertyValue out{std::span<uint8_t>(data)};
       if (IntgGetProperty(handle, Id::ResultData, out)) r.data = std::string(AsText(out.Bytes()));

@@ -1,5 +1,6 @@
 #include "decoders/integrated/core/image/image.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "decoders/integrated/core/image/samplers.h"
@@ -69,6 +70,11 @@ void WithPixels(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, 
   }
 }
 
+// The pixels of one row from (x, y): every one lies in the same row, whatever the row mask, so a pointer walks them.
+const uint8_t* RowFrom(const ImageDescriptor& image, int32_t x, int32_t y) {
+  return &image.pixels[static_cast<int64_t>(static_cast<uint32_t>(y) & image.rowMask) * image.stride + x];
+}
+
 void ReadStepped(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx, int32_t sy, std::span<int32_t> out) {
   WithPixels(image, x, y, sx, sy, [&](const auto& p) {
     for (size_t i = 0; i < out.size(); ++i) out[i] = p[static_cast<int>(i)];
@@ -78,8 +84,8 @@ void ReadStepped(const ImageDescriptor& image, int32_t x, int32_t y, int32_t sx,
 }  // namespace
 
 void IntgReadRow(const ImageDescriptor& image, int32_t x, int32_t y, std::span<int32_t> out) {
-  const uint8_t* row = &image.pixels[static_cast<int64_t>(static_cast<uint32_t>(y) & image.rowMask) * image.stride];
-  for (size_t i = 0; i < out.size(); ++i) out[i] = row[x + static_cast<int32_t>(i)];
+  const uint8_t* from = RowFrom(image, x, y);
+  std::copy(from, from + out.size(), out.begin());
 }
 
 void IntgReadRowStep(const ImageDescriptor& image, int32_t x, int32_t y, int32_t step, std::span<int32_t> out) {
@@ -112,11 +118,6 @@ void WideGradient(const Pixels& p, int groups, std::span<int32_t> out) {
   const int n = kGroup * groups;
   assert(static_cast<int>(out.size()) >= n);
   for (int i = 0; i < n; ++i) out[i] = p[i] + p[i + 1] - p[i + 3] - p[i + 4];
-}
-
-// The pixels of one row from (x, y): every one lies in the same row, whatever the row mask, so a pointer walks them.
-const uint8_t* RowFrom(const ImageDescriptor& image, int32_t x, int32_t y) {
-  return &image.pixels[static_cast<int64_t>(static_cast<uint32_t>(y) & image.rowMask) * image.stride + x];
 }
 
 }  // namespace

@@ -65,18 +65,39 @@ Q10 FromFixed(IntgPoint p) { return {p.x >> 2, p.y >> 2}; }
 Q10 FromFloat(IntgPointF p) { return {SaturatingTrunc(p.x * 1024.0f), SaturatingTrunc(p.y * 1024.0f)}; }
 Q10 Offset(Q10 p, int32_t d) { return {p.x + d, p.y + d}; }
 
-const uint8_t* Row(const ImageDescriptor& image, int32_t y) {
-  return image.pixels + static_cast<int64_t>(static_cast<uint32_t>(y) & image.rowMask) * image.stride;
+// The rows of the frame as the interpolators reach them: through the row mask, or, when every row is taken as it is,
+// by a plain pointer walk that a line chooses once for all its samples.
+struct MaskedRows {
+  const ImageDescriptor& image;
+  const uint8_t* operator()(int32_t y) const {
+    return image.pixels + static_cast<int64_t>(static_cast<uint32_t>(y) & image.rowMask) * image.stride;
+  }
+};
+
+struct PlainRows {
+  const uint8_t* pixels;
+  int64_t stride;
+  const uint8_t* operator()(int32_t y) const { return pixels + y * stride; }
+};
+
+template <typename Use>
+void WithRows(const ImageDescriptor& image, Use use) {
+  if (image.rowMask == ~0u) {
+    use(PlainRows{image.pixels, image.stride});
+  } else {
+    use(MaskedRows{image});
+  }
 }
 
 // The floor of the bilinear value at (x, y) in 1/1024 pixel, which the caller keeps a pixel inside the image.
-int32_t Bilinear(const ImageDescriptor& image, int32_t x, int32_t y) {
+template <typename Rows>
+[[gnu::always_inline]] inline int32_t Bilinear(const Rows& rows, int32_t x, int32_t y) {
   const int32_t cx = x >> kIntgQ10Bits;
   const int32_t cy = y >> kIntgQ10Bits;
   const int32_t fx = x & kFraction;
   const int32_t fy = y & kFraction;
-  const uint8_t* above = Row(image, cy) + cx;
-  const uint8_t* below = Row(image, cy + 1) + cx;
+  const uint8_t* above = rows(cy) + cx;
+  const uint8_t* below = rows(cy + 1) + cx;
   const int32_t p00 = above[0];
   const int32_t p01 = above[1];
   const int32_t p10 = below[0];
@@ -84,24 +105,45 @@ int32_t Bilinear(const ImageDescriptor& image, int32_t x, int32_t y) {
   return ((p00 << 20) + ((fy * (p10 - p00) + fx * (p01 - p00)) << 10) + fy * (fx * (p11 - p10 - p01 + p00))) >> 20;
 }
 
+// On a whole row (phase 0) the column weights give only the row itself, so a line along a row reads one; at every
+// other phase all four rows count.
+constexpr bool OnlyPhaseZeroSkipsRows(const std::array<std::array<int32_t, 4>, 16>& column) {
+  if (column[0][0] != 0 || column[0][1] == 0 || column[0][2] != 0 || column[0][3] != 0) return false;
+  for (size_t phase = 1; phase < column.size(); ++phase) {
+    for (const int32_t w : column[phase]) {
+      if (w == 0) return false;
+    }
+  }
+  return true;
+}
+constexpr std::array<std::array<int32_t, 4>, 16> kColumnWeights = QuarterWeights(kCubicWeights);
+static_assert(OnlyPhaseZeroSkipsRows(kColumnWeights));
+
+// The four pixels p[0..3] of one row under the row weights, rounded to the 12 bits the row sums drop.
+[[gnu::always_inline]] inline int32_t RowTaps(const uint8_t* p, const std::array<int32_t, 4>& h) {
+  return (kRowWeightRound + h[0] * p[0] + h[1] * p[1] + h[2] * p[2] + h[3] * p[3]) >> 12;
+}
+
 // Grey x 256, clamped below at 0; the caller keeps the 4 x 4 neighbourhood inside the image.
-int32_t Bicubic(const ImageDescriptor& image, int32_t x, int32_t y) {
+template <typename Rows>
+[[gnu::always_inline]] inline int32_t Bicubic(const Rows& rows, int32_t x, int32_t y) {
   const int32_t cx = x >> kIntgQ10Bits;
   const int32_t cy = y >> kIntgQ10Bits;
-  const auto& h = kIntgCubicWeightsRow[(x >> kPhaseShift) & 15];
-  const auto& v = kIntgCubicWeightsColumn[(y >> kPhaseShift) & 15];
+  const auto& h = kCubicWeights[static_cast<size_t>((x >> kPhaseShift) & 15)];
+  const int rowPhase = (y >> kPhaseShift) & 15;
   int32_t sum = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (v[i] == 0) continue;  // on a whole row (phase 0) only the row itself counts: a line along a row reads one
-    const uint8_t* p = Row(image, cy - 1 + i) + cx - 1;
-    const int32_t r = kRowWeightRound + h[0] * p[0] + h[1] * p[1] + h[2] * p[2] + h[3] * p[3];
-    sum += v[i] * (r >> 12);
+  if (rowPhase == 0) {
+    sum = kColumnWeights[0][1] * RowTaps(rows(cy) + cx - 1, h);
+  } else {
+    const auto& v = kColumnWeights[static_cast<size_t>(rowPhase)];
+    for (int i = 0; i < 4; ++i) sum += v[i] * RowTaps(rows(cy - 1 + i) + cx - 1, h);
   }
   return sum < 0 ? 0 : sum >> kIntgQ10Bits;
 }
 
-int32_t Nearest(const ImageDescriptor& image, int32_t x, int32_t y) {
-  return IntgPixel(image, x >> kIntgQ10Bits, y >> kIntgQ10Bits);
+template <typename Rows>
+int32_t Nearest(const Rows& rows, int32_t x, int32_t y) {
+  return rows(y >> kIntgQ10Bits)[x >> kIntgQ10Bits];
 }
 
 bool Fits(Q10 p) {
@@ -117,7 +159,10 @@ struct BilinearMethod {
   static bool Accepted(const ImageDescriptor& image, int32_t cx, int32_t cy) {
     return cx >= image.xMin && cx < image.xMax - 1 && (!image.checkRows || (cy >= image.yMin && cy < image.yMax - 1));
   }
-  static int32_t Value(const ImageDescriptor& image, int32_t x, int32_t y) { return Bilinear(image, x, y); }
+  template <typename Rows>
+  static int32_t Value(const Rows& rows, int32_t x, int32_t y) {
+    return Bilinear(rows, x, y);
+  }
   static constexpr int32_t kDarkestStart = 256;
 };
 
@@ -126,7 +171,10 @@ struct NearestMethod {
   static bool Accepted(const ImageDescriptor& image, int32_t cx, int32_t cy) {
     return cx >= image.xMin && cx <= image.xMax && (!image.checkRows || (cy >= image.yMin && cy <= image.yMax));
   }
-  static int32_t Value(const ImageDescriptor& image, int32_t x, int32_t y) { return Nearest(image, x, y); }
+  template <typename Rows>
+  static int32_t Value(const Rows& rows, int32_t x, int32_t y) {
+    return Nearest(rows, x, y);
+  }
   static constexpr int32_t kDarkestStart = 256;
 };
 
@@ -138,7 +186,10 @@ struct BicubicMethod {
     return cx - 1 > image.xMin && cx + 1 < image.xMax &&
            (!image.checkRows || (cy - 1 > image.yMin && cy + 1 < image.yMax));
   }
-  static int32_t Value(const ImageDescriptor& image, int32_t x, int32_t y) { return Bicubic(image, x, y); }
+  template <typename Rows>
+  static int32_t Value(const Rows& rows, int32_t x, int32_t y) {
+    return Bicubic(rows, x, y);
+  }
   static constexpr int32_t kDarkestStart = std::numeric_limits<int32_t>::max();
 };
 
@@ -163,7 +214,9 @@ void SampleAlong(const ImageDescriptor& image, Q10 start, Q10 step, std::span<in
     int32_t y = static_cast<int32_t>(start.y);
     const int32_t dx = static_cast<int32_t>(step.x);
     const int32_t dy = static_cast<int32_t>(step.y);
-    for (int i = 0; i < n; ++i, x = WrapAdd(x, dx), y = WrapAdd(y, dy)) out[i] = Method::Value(image, x, y);
+    WithRows(image, [&](const auto& rows) {
+      for (int i = 0; i < n; ++i, x = WrapAdd(x, dx), y = WrapAdd(y, dy)) out[i] = Method::Value(rows, x, y);
+    });
     return;
   }
   constexpr int32_t kRejected = -1;
@@ -175,7 +228,7 @@ void SampleAlong(const ImageDescriptor& image, Q10 start, Q10 step, std::span<in
       out[i] = kRejected;
       continue;
     }
-    out[i] = Method::Value(image, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
+    out[i] = Method::Value(MaskedRows{image}, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
     darkest = std::min(darkest, out[i]);
   }
   std::replace(out.begin(), out.end(), kRejected, darkest);
@@ -186,19 +239,19 @@ void SampleAlong(const ImageDescriptor& image, Q10 start, Q10 step, std::span<in
 int32_t IntgSampleBilinear(const ImageDescriptor& image, IntgPoint p) {
   const int32_t x = p.x >> 2;
   const int32_t y = p.y >> 2;
-  return IntgOutsideImage10(image, x, y) ? 0 : Bilinear(image, x, y);
+  return IntgOutsideImage10(image, x, y) ? 0 : Bilinear(MaskedRows{image}, x, y);
 }
 
 int32_t IntgSampleNearest(const ImageDescriptor& image, IntgPoint p) {
   const int32_t x = (p.x >> 2) + kIntgQ10One / 2;
   const int32_t y = (p.y >> 2) + kIntgQ10One / 2;
-  return IntgOutsideImage10(image, x, y) ? 0 : Nearest(image, x, y);
+  return IntgOutsideImage10(image, x, y) ? 0 : Nearest(MaskedRows{image}, x, y);
 }
 
 int32_t IntgSampleBicubic(const ImageDescriptor& image, IntgPoint p) {
   const int32_t x = WrapAdd(p.x, 32) >> 2;
   const int32_t y = WrapAdd(p.y, 32) >> 2;
-  return IntgOutsideBicubicWindow(image, x, y) ? 0 : Bicubic(image, x, y);
+  return IntgOutsideBicubicWindow(image, x, y) ? 0 : Bicubic(MaskedRows{image}, x, y);
 }
 
 int32_t IntgSampleBicubicF(const ImageDescriptor& image, IntgPointF p) {
@@ -206,7 +259,7 @@ int32_t IntgSampleBicubicF(const ImageDescriptor& image, IntgPointF p) {
   if (!Fits(q)) return 0;
   const int32_t x = static_cast<int32_t>(q.x);
   const int32_t y = static_cast<int32_t>(q.y);
-  return IntgOutsideBicubicWindow(image, x, y) ? 0 : Bicubic(image, x, y);
+  return IntgOutsideBicubicWindow(image, x, y) ? 0 : Bicubic(MaskedRows{image}, x, y);
 }
 
 void IntgSampleLine(const ImageDescriptor& image, IntgPoint start, IntgPoint step, std::span<int32_t> out) {

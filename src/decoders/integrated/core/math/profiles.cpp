@@ -182,10 +182,4 @@ int IntgProfileToEdges(int32_t* edges, const int32_t* profile, int n, const int3
   return EdgeWalk(edges, profile, lower, upper, contrastEighths, base).Run(n);
 }
 
-int IntgSecondDifferencePeak(int32_t a, int32_t b, int32_t c, int32_t e) {
-  if ((a >= 0 && b > 0 && c < 0 && e <= 0) || (a > 0 && b == 0 && c < 0)) return 1;
-  if ((a <= 0 && b < 0 && c > 0 && e >= 0) || (a < 0 && b == 0 && c > 0)) return -1;
-  return 0;
-}
-
 }  // namespace kestro

@@ -41,6 +41,11 @@ int IntgProfileToEdges(int32_t* edges, const int32_t* profile, int n, const int3
 // The peak test on four second differences d2[i .. i + 3] of a profile's first difference d1 (d2[i] = d1[i] -
 // d1[i + 1]): +1 when d1 has a valley at i + 2 (the signs >= 0, > 0, < 0, <= 0, or > 0, 0, < 0 over the first three,
 // a flat valley), -1 for a crest (the signs reversed), 0 for neither. Either way d1[i + 2] is the peak's value.
-int IntgSecondDifferencePeak(int32_t a, int32_t b, int32_t c, int32_t e);
+// Inline: the fine scan and the line contrast ask it of every sample.
+inline int IntgSecondDifferencePeak(int32_t a, int32_t b, int32_t c, int32_t e) {
+  if ((a >= 0 && b > 0 && c < 0 && e <= 0) || (a > 0 && b == 0 && c < 0)) return 1;
+  if ((a <= 0 && b < 0 && c > 0 && e >= 0) || (a < 0 && b == 0 && c > 0)) return -1;
+  return 0;
+}
 
 }  // namespace kestro

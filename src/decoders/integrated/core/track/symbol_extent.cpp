@@ -53,9 +53,10 @@ class PatternFollower {
     s.length = std::min(s.length, kMostSamples);
     if (s.length < kShortestSegment) return false;
     if (!ReadingInside(s)) return false;
-    std::array<int32_t, kMostSamples> b{};
+    // Only the samples read are used: the buffers need no clearing.
+    std::array<int32_t, kMostSamples> b;
     Read(s, s.start, s.length, b);
-    std::array<int32_t, kMostSamples> g{};
+    std::array<int32_t, kMostSamples> g;
     for (int i = 0; i + 2 < s.length; ++i) g[i] = (b[i] - b[i + 2]) * (b[i] - b[i + 2]);
     s.start += BestWindowOffset(std::span(g).first(static_cast<size_t>(s.length - 2)));
     const int far = s.start + window_;
@@ -178,12 +179,16 @@ class PatternFollower {
 
   // How far the template moved on this line (-1, 0, +1), or kLost.
   int BestShift(const SearchState& s, const Template& t) const {
-    std::array<int32_t, kMostSamples> b{};
+    std::array<int32_t, kMostSamples> b;  // only the samples read are used
     Read(s, s.start - 1, window_ + 4, b);
-    std::array<int32_t, kMostSamples> d{};
-    for (int i = 0; i < window_ + 2; ++i) d[i] = b[i] - b[i + 2];
+    // The template against the line's edges at the three shifts, in one pass; the sums wrap as 32-bit products do.
+    std::array<uint32_t, 3> sums{};
+    for (int i = 0; i < window_; ++i) {
+      const auto a = static_cast<uint32_t>(t.a[i]);
+      for (int j = 0; j < 3; ++j) sums[j] += a * static_cast<uint32_t>(b[i + j] - b[i + j + 2]);
+    }
     std::array<int32_t, 3> c{};
-    for (int j = 0; j < 3; ++j) c[j] = IntgDotProduct(t.a.data(), d.data() + j, window_);
+    for (int j = 0; j < 3; ++j) c[j] = static_cast<int32_t>(sums[j]);
     const IntgExtreme best = IntgArrayArgMax(c.data(), 3);
     if (t.energy > 4 * static_cast<int64_t>(best.value)) return kLost;
     return best.index - 1;

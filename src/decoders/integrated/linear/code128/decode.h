@@ -45,4 +45,23 @@ bool IntgCode128AssembleText(IntgCode128State& s);
 // Reads what most rows agree on when no row validated; true when reported.
 bool IntgCode128ColumnVoteRead(IntgCode128State& s);
 
+// ---- Codablock F ----
+
+// The number that a row indicator stands for after its row's code set selector, 0..85; -1 when it stands for none.
+int IntgCodablockRowIndicator(int selector, int value);
+// Whether an indicator number fits symbol row `row`: the first row's gives the row count, the others their number.
+bool IntgCodablockIndicatorFits(int number, int row);
+
+enum class IntgCodablockOutcome {
+  Finished,  // reported, or the stack runs out of the frame
+  NotStack,  // read the candidate as plain Code 128
+};
+// Reads the stack whose first row's start A the tracker has just read.
+IntgCodablockOutcome IntgDecodeCodablockF(IntgCode128State& s);
+
+// The tracker stands on the row indicator of a row that may be symbol row `row`.
+IntgCodablockRowRead IntgCodablockDecodeRow(IntgCode128State& s, int row);
+// Steps from the stored row fromRow towards targetRow until the target is read; false when it gave up.
+bool IntgCodablockSearchRow(IntgCode128State& s, int fromRow, int targetRow);
+
 }  // namespace kestro

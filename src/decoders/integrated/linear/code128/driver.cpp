@@ -208,7 +208,9 @@ void IntgDecodeCode128(IntgDecodeContext& ctx, IntgCode128Mode mode, bool fromSu
   s.flags = 0;
   s.linkage = -1;
   s.codablockLike = false;
-  s.text = {};
+  s.codablockMode = false;
+  s.codablockFirstPass = false;
+  s.text.length = 0;
   ConfigureTracker(s, ctx, fromSubEngine);
   IntgCode128ConfigureSamplers(s, ctx);
   const IntgSettings& settings = IntgEngineSettings();
@@ -220,6 +222,10 @@ void IntgDecodeCode128(IntgDecodeContext& ctx, IntgCode128Mode mode, bool fromSu
     const IntgCode128Quiet quiet =
         mode == IntgCode128Mode::FromStop ? IntgCode128QuietAfter(s) : IntgCode128QuietBefore(s);
     if (quiet != IntgCode128Quiet::Accepted) return;
+  }
+  if (s.Option(code128_option::kCodablockBit) && t.lastValue == code128::kStartA &&
+      IntgDecodeCodablockF(s) == IntgCodablockOutcome::Finished) {
+    return;
   }
   if ((static_cast<uint32_t>(s.options) & kPlainAndShort) == kStackedOnly) return;
 

@@ -124,6 +124,7 @@ bool IntgCode128MarkCutSymbol(IntgCode128State& s) {
       if (!Recorded(cell)) continue;
       IntgScanSegment search;
       const IntgPointF centre = TrackPointScaled(TrackPointSum(cell.line.start, cell.line.end), 0.5f);
+      if (s.codablockMode) ctx.quad[0] = s.codablock.stack.savedCorner;
       if (!IntgMapModuleToImage2(search, centre, ctx)) return false;
       IntgGrowQuad(ctx, kFoundRegionMargin);
       IntgAddFoundRegion(ctx, 1);

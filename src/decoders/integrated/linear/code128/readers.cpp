@@ -108,6 +108,11 @@ bool EndsTheReading(const IntgCode128State& s, int value, int col) {
 }  // namespace
 
 int IntgCode128CharFromPairs(IntgScanTracker& t) {
+  if (StateOf(t).codablockFirstPass) {
+    // Following the start over a stack: the rows differ in their selector and indicator.
+    constexpr int kSelectorColumn = 2, kIndicatorColumn = 3;
+    t.lattice.allowValueChange = t.lattice.curCol == kSelectorColumn || t.lattice.curCol == kIndicatorColumn;
+  }
   if (!HasOneCharacter(t)) return -1;
   const bool wholeModules = IntgEngineSettings().On(IntgSetting::Code128WholeModuleTolerance);
   const int32_t scale = wholeModules ? IntgTrackerModuleSize(t, kWholeModuleTolerance) : IntgTrackerModuleSizeAny(t);
@@ -166,6 +171,17 @@ int IntgCode128CharByMatcher(IntgScanTracker& t) {
 
 int IntgCode128CellHook(IntgScanTracker& t, IntgQueueEntry& entry, int row, int col) {
   IntgCode128State& s = StateOf(t);
+  if (s.codablockMode) {
+    // A row of a stack is followed only where it shows its own selector and indicator; the cell leaves the queue.
+    constexpr int kSelectorColumn = 1, kIndicatorColumn = 2;
+    const int value = t.lattice.At(row, col).value;
+    if ((col == kSelectorColumn && value != s.codablock.expectedSelector) ||
+        (col == kIndicatorColumn && value != s.codablock.expectedIndicator)) {
+      --t.lattice.queueCount;
+      --t.lattice.columnCounts[static_cast<size_t>(col - 1)];
+      return 0;
+    }
+  }
   entry.priority = static_cast<int16_t>(std::abs(s.initialColumn - col));
   if (EndsTheReading(s, t.lattice.At(row, col).value, col)) s.rowEnds[static_cast<size_t>(row)] = col;
   return 0;

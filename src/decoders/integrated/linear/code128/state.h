@@ -10,6 +10,7 @@
 #include "decoders/integrated/core/track/lattice.h"
 #include "decoders/integrated/core/track/tracker.h"
 #include "decoders/integrated/core/track/tracker_buffers.h"
+#include "decoders/integrated/linear/codablock/rows.h"
 #include "decoders/symbology/linear/code128.h"
 
 namespace kestro {
@@ -50,10 +51,14 @@ inline constexpr int kIntgCode128LastColumn = kIntgCode128Columns - 2;
 inline constexpr int kIntgCode128ShortCheckColumn = 5;  // four digit pairs, then the check character
 inline constexpr int kIntgCode128NoEnd = -1;
 
-// A text: "]C", the modifier, then the data bytes. Texts can hold byte 0, so the length is carried.
+// A stack of Codablock F rows: at most 44 of at most 62 values, each value up to two digits.
+inline constexpr int kIntgCodablockFRows = kIntgCodablockMostRows;
+inline constexpr int kIntgCodablockFRowValues = 62;
+
+// A text: "]C" or "]O", the modifier, then the data bytes. Texts can hold byte 0, so the length is carried.
 struct IntgCode128Text {
   static constexpr int kIdentifierLength = 3;
-  static constexpr int kCapacity = kIdentifierLength + 2 * kIntgCode128Columns + 1;
+  static constexpr int kCapacity = kIdentifierLength + 2 * kIntgCodablockFRows * kIntgCodablockFRowValues + 1;
 
   std::array<uint8_t, kCapacity> bytes{};
   int length = 0;  // of the data, the identifier not counted
@@ -64,6 +69,33 @@ struct IntgCode128Text {
     Data()[length++] = b;
     return true;
   }
+};
+
+// What the rows of a Codablock F stack leave while they are located and read, one symbol row at a time.
+struct IntgCodablockFRows {
+  IntgCodablockStack stack;
+
+  // What the row being read must show in its second and third column.
+  int expectedSelector = -1;
+  int expectedIndicator = -1;
+
+  // The decoded rows: the code set start that the selector stands for, then the data values (the row check
+  // character left out); and the cells that bound the row in the indicator column and the stop column, the one
+  // towards higher row numbers first.
+  struct Row {
+    bool decoded = false;
+    std::array<uint8_t, kIntgCode128Columns> bytes{};
+    int selector = -1;
+    int indicator = -1;
+    std::array<IntgTrackCell, 2> indicatorCells{};
+    std::array<IntgTrackCell, 2> stopCells{};
+  };
+  std::array<Row, kIntgCodablockFRows> rows{};
+  int rowLength = -1;  // bytes per row, the start byte included; every row has the first decoded row's
+  int rowCount = -1;
+
+  code128::CodeSet setInForce = code128::CodeSet::A;  // at the end of the row assembled last
+  bool firstRow = false;                              // assembling row 0: FNC1 first says GS1
 };
 
 struct IntgCode128State {
@@ -90,6 +122,12 @@ struct IntgCode128State {
   code128::CodeSet setAtLastData = code128::CodeSet::B;
   int32_t linkage = -1;  // which composite component the symbol announces; -1 none
   bool codablockLike = false;
+
+  // Codablock F: the row being read is one row of a stack; the locating pass lets rows differ in their selector and
+  // indicator columns.
+  bool codablockMode = false;
+  bool codablockFirstPass = false;
+  IntgCodablockFRows codablock;
 
   bool ShortVariant() const { return mode == IntgCode128Mode::ShortVariant; }
   bool Option(int bit) const { return ((static_cast<uint32_t>(options) >> bit) & 1) != 0; }

@@ -32,12 +32,19 @@ class ExtendedAscii {
 
 class Assembler {
  public:
-  explicit Assembler(IntgCode128State& s) : s_(s), interpret_(s.Option(code128_option::kInterpretFunctionsBit)) {}
+  explicit Assembler(IntgCode128State& s)
+      : s_(s), interpret_(s.codablockMode || s.Option(code128_option::kInterpretFunctionsBit)) {}
 
   // False at an invalid value, or when the text is full.
   bool Character(int value, CodeSet set, int index) {
     s_.setAtLastData = set;
-    if (value == code128::kFnc1 && interpret_ && index <= 1) {
+    if (value == code128::kFnc1 && s_.codablockMode) {
+      // Only the message's first character says GS1.
+      if (index == 0 && s_.codablock.firstRow) {
+        s_.flags |= code128_flag::kFnc1First;
+        return true;
+      }
+    } else if (value == code128::kFnc1 && interpret_ && index <= 1) {
       // In first or second place FNC1 says what the data are; it is not data itself.
       s_.flags |= index == 0 ? code128_flag::kFnc1First : code128_flag::kFnc1Second;
       if (index == 1) extended_.AfterData();
@@ -124,7 +131,7 @@ CodeSet OtherOfAB(CodeSet set) { return set == CodeSet::A ? CodeSet::B : CodeSet
 }  // namespace
 
 bool IntgCode128AssembleText(IntgCode128State& s) {
-  s.text.length = 0;
+  if (!s.codablockMode) s.text.length = 0;  // the rows of a stack follow one another
   Assembler assembler(s);
   int col = kIntgCode128FirstColumn;
   if (s.ShortVariant()) {
@@ -137,7 +144,10 @@ bool IntgCode128AssembleText(IntgCode128State& s) {
     col = startColumn + 1;
   }
   for (int index = 0;; ++index, ++col) {
-    if (s.ShortVariant() ? index == kShortVariantPairs : s.Result(col + 1).value == code128::kStop) return true;
+    if (s.ShortVariant() ? index == kShortVariantPairs : s.Result(col + 1).value == code128::kStop) {
+      s.codablock.setInForce = assembler.latched;
+      return true;
+    }
     if (col >= kIntgCode128LastColumn) return false;  // no stop within the lattice
     const bool shifted = assembler.shifted;
     assembler.shifted = false;

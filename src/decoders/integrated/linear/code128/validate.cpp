@@ -44,6 +44,7 @@ struct PathCell {
 };
 
 bool IsInitialPattern(const IntgCode128State& s, const IntgTrackCell& cell, int col) {
+  if (s.codablockMode) return col == kIntgCode128FirstColumn;  // the selector: start A stands in the border column
   switch (s.mode) {
     case IntgCode128Mode::FromStop:
       return cell.value == code128::kStop;
@@ -100,10 +101,15 @@ void ValidateRow(IntgCode128State& s, int row, int endCol) {
     c = cell.fromCol;
   }
   if (!reached) return;
-  const int lo = std::min(c, endCol), hi = std::max(c, endCol);
+  int lo = std::min(c, endCol);
+  const int hi = std::max(c, endCol);
   if (hi - lo < kLeastPathSpan) return;
   for (int col = lo; col <= hi; ++col) {
     if (tally[static_cast<size_t>(col)].count != 1) return;
+  }
+  if (s.codablockMode) {
+    lo = 0;
+    tally[0] = {code128::kStartA, 1};
   }
   if (!CheckCharacterFits(s, tally, lo, hi)) return;
   for (size_t i = 0; i < length; ++i) {
@@ -127,6 +133,11 @@ bool ColumnsAgree(IntgCode128State& s) {
 }
 
 bool EndsDecided(IntgCode128State& s) {
+  if (s.codablockMode) {
+    constexpr int kIndicatorColumn = 2;
+    const IntgTrackCell& indicator = s.Result(kIndicatorColumn);
+    return indicator.state == kIntgCellColumnResult && indicator.value == s.codablock.expectedIndicator;
+  }
   switch (s.mode) {
     case IntgCode128Mode::FromStop:
       return s.Result(kIntgCode128LastColumn).value == code128::kStop;
@@ -237,6 +248,9 @@ void PrepareComposite(IntgCode128State& s) {
     outline.column = search.column;
     outline.expectedValue = s.Result(search.column).value;
     outline.firstOffset = search.offset;
+    // The component stands on the side that the outline was traced from, offsets count from a character's start.
+    outline.sideFlag = true;
+    outline.endFlag = true;
     outline.output = &record;
     return IntgFitQuadSides(outline);
   };
@@ -333,6 +347,7 @@ bool IntgCode128ValidateRows(IntgCode128State& s) {
   s.endColumn = FindEndColumn(s);
   if (s.endColumn == kIntgCode128NoEnd) return false;
   if (!s.Option(code128_option::kNoQuietZonesBit) && !FarQuietZone(s)) return false;
+  if (s.codablockMode) return true;  // one row of a stack: the stack is assembled once all rows are read
 
   s.flags = 0;
   if (!IntgCode128AssembleText(s)) return false;

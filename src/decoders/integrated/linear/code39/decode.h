@@ -59,4 +59,27 @@ bool IntgCode39AssembleText(IntgCode39State& s);
 // Reads what most rows agree on when no row validated; true when reported.
 bool IntgCode39ColumnVoteRead(IntgCode39State& s);
 
+// ---- Codablock A ----
+
+// The check value of a character; the star has none and gives 0.
+int IntgCode39CheckValue(int value);
+// Whether a row indicator fits symbol row `row`: the first row's gives the row count, the others their number.
+bool IntgCodablockAIndicatorFits(int value, int row);
+
+enum class IntgCodablockAOutcome {
+  Finished,  // reported, or the stack runs out of the frame
+  NotStack,  // read the candidate as plain Code 39
+};
+// Reads the stack whose star the tracker has just read at the candidate.
+IntgCodablockAOutcome IntgDecodeCodablockA(IntgCode39State& s);
+// The tracker stands on the row indicator of a row that may be symbol row `row`.
+IntgCodablockRowRead IntgCodablockADecodeRow(IntgCode39State& s, int row);
+// Steps from the stored row fromRow towards targetRow until the target is read; false when it gave up.
+bool IntgCodablockASearchRow(IntgCode39State& s, int fromRow, int targetRow);
+// K1 and K2 over the stored rows; false when they do not match or there are fewer than two values.
+bool IntgCodablockAChecks(const IntgCodablockARows& rows);
+void IntgCodablockAReport(IntgCode39State& s);
+// A symbol whose first data character is 'L' may be a stack of one row: reported as such when its checks match.
+bool IntgCodablockAOneRow(IntgCode39State& s);
+
 }  // namespace kestro

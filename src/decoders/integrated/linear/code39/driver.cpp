@@ -270,7 +270,9 @@ void IntgDecodeCode39(IntgDecodeContext& ctx, IntgCode39Side side, bool variant,
   s.filtered.keptThreshold = 0;
   s.backward = false;
   s.codablockLike = false;
-  s.text = {};
+  s.codablockRowMode = false;
+  s.codablockFirstPass = false;
+  s.text.length = 0;
   ConfigureTracker(s, ctx);
   // A find of the fine scan has one end placed: the tracker looks for the character's other end.
   if (fromSubEngine) s.tracker.endSearch = side == IntgCode39Side::Before ? kIntgFindLeftEnd : kIntgFindRightEnd;
@@ -290,6 +292,10 @@ void IntgDecodeCode39(IntgDecodeContext& ctx, IntgCode39Side side, bool variant,
   }
   IntgCode39TrackerSetup(s);
   if (!PlaceReading(s)) return;
+  if (!variant && side != IntgCode39Side::None && s.Option(code39_option::kCodablockBit) &&
+      IntgDecodeCodablockA(s) == IntgCodablockAOutcome::Finished) {
+    return;
+  }
   if (!variant && s.Option(code39_option::kPlainOffBit)) return;
 
   if (side == IntgCode39Side::None) {

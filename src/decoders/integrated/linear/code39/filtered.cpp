@@ -138,14 +138,34 @@ struct Run {
 void IntgFilterConvolve(std::span<const int32_t> in, std::span<const int32_t> kernel, std::span<int32_t> out) {
   std::fill(out.begin(), out.end(), 0);
   const int n = static_cast<int>(in.size()), taps = static_cast<int>(kernel.size());
+  const int sums = std::min(n - taps + 1, static_cast<int>(out.size()));
+  if (sums <= 0) return;
   const int half = taps / 2;
-  for (int i = 0; i + taps <= n && i < static_cast<int>(out.size()); ++i) {
-    // The kernel is symmetric: pairs of samples share a tap.
-    int64_t sum = int64_t{kernel[static_cast<size_t>(half)]} * in[static_cast<size_t>(i + half)];
+  // The kernel is symmetric: pairs of samples share a tap. The sums are kept modulo 2^32, as their 32-bit results
+  // keep them whatever the order of the additions.
+  const auto tap = [&](int k) { return static_cast<uint32_t>(kernel[static_cast<size_t>(k)]); };
+  const auto at = [&](int i) { return static_cast<uint32_t>(in[static_cast<size_t>(i)]); };
+  // Eight sums at a time, tap by tap, which the compiler does with vector instructions.
+  constexpr int kBlock = 8;
+  int i = 0;
+  for (; i + kBlock <= sums; i += kBlock) {
+    std::array<uint32_t, kBlock> acc{};
+    const int32_t* x = in.data() + i;
+    for (int j = 0; j < kBlock; ++j) acc[static_cast<size_t>(j)] = tap(half) * static_cast<uint32_t>(x[half + j]);
     for (int k = 0; k < half; ++k) {
-      sum += int64_t{kernel[static_cast<size_t>(k)]} *
-             (int64_t{in[static_cast<size_t>(i + k)]} + in[static_cast<size_t>(i + taps - 1 - k)]);
+      const uint32_t w = tap(k);
+      const int32_t* near = x + k;
+      const int32_t* far = x + taps - 1 - k;
+      for (int j = 0; j < kBlock; ++j) {
+        acc[static_cast<size_t>(j)] += w * (static_cast<uint32_t>(near[j]) + static_cast<uint32_t>(far[j]));
+      }
     }
+    for (int j = 0; j < kBlock; ++j)
+      out[static_cast<size_t>(i + j)] = static_cast<int32_t>(acc[static_cast<size_t>(j)]);
+  }
+  for (; i < sums; ++i) {
+    uint32_t sum = tap(half) * at(i + half);
+    for (int k = 0; k < half; ++k) sum += tap(k) * (at(i + k) + at(i + taps - 1 - k));
     out[static_cast<size_t>(i)] = static_cast<int32_t>(sum);
   }
 }

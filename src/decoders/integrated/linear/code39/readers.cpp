@@ -298,6 +298,8 @@ bool WideElementsAreWider(const std::array<int32_t, kElements>& w, int value) {
 
 int IntgCode39CharByClasses(IntgScanTracker& t) {
   IntgCode39State& s = StateOf(t);
+  // Following the star over a stack: the rows differ beside it.
+  if (s.codablockFirstPass) t.lattice.allowValueChange = t.lattice.curCol != s.startColumn;
   if (t.retryFlag == 2) {
     if (t.levelIndex < t.levelCount) return -1;
     return Reread(t, s);
@@ -354,6 +356,12 @@ int IntgCode39CharByMatcher(IntgScanTracker& t) {
 int IntgCode39CellHook(IntgScanTracker& t, IntgQueueEntry& entry, int row, int col) {
   IntgCode39State& s = StateOf(t);
   const int value = t.lattice.At(row, col).value;
+  if (s.codablockRowMode && col == s.startColumn && value != s.codablock.expectedIndicator) {
+    // A row of a stack is followed only where it shows its own indicator; the cell leaves the queue.
+    --t.lattice.queueCount;
+    --t.lattice.columnCounts[static_cast<size_t>(col - 1)];
+    return 0;
+  }
   const bool firstColumn = col == (s.backward ? kIntgCode39LastColumn : kIntgCode39FirstColumn);
   constexpr int kMatcherBit = 5;
   if (IntgEngineSettings().Bit(IntgSetting::PatternReaders, kMatcherBit) && !s.variant && !s.seeding && firstColumn &&

@@ -7,6 +7,7 @@
 
 #include "decoders/integrated/core/track/lattice.h"
 #include "decoders/integrated/core/track/tracker.h"
+#include "decoders/integrated/linear/codablock/rows.h"
 #include "decoders/integrated/linear/code128/state.h"
 #include "decoders/symbology/linear/code39.h"
 
@@ -52,10 +53,13 @@ inline constexpr int kIntgCode39DollarBorderColumn = kIntgCode39DollarLastColumn
 inline constexpr int kIntgCode39Dollar = 39;
 static_assert(code39::kAlphabet[kIntgCode39Dollar] == '$');
 
-// A text: "]A", the modifier, then the data bytes. Texts can hold byte 0, so the length is carried.
+// A Codablock A stack has at most 22 rows.
+inline constexpr int kIntgCodablockARows = 22;
+
+// A text: "]A", "]X" or "]O", the modifier, then the data bytes. Texts can hold byte 0, so the length is carried.
 struct IntgCode39Text {
   static constexpr int kIdentifierLength = 3;
-  static constexpr int kCapacity = kIdentifierLength + kIntgCode39Columns + 1;
+  static constexpr int kCapacity = kIdentifierLength + kIntgCodablockARows * kIntgCode39Columns + 1;
 
   std::array<uint8_t, kCapacity> bytes{};
   int length = 0;  // of the data, the identifier not counted
@@ -91,6 +95,24 @@ struct IntgCode39Filtered {
   std::array<std::array<uint32_t, kVoteValues>, kIntgCode39Columns> votes{};
 };
 
+// What the rows of a Codablock A stack leave while they are located and read, one symbol row at a time.
+struct IntgCodablockARows {
+  IntgCodablockStack stack;
+  int expectedIndicator = -1;  // of the row being read, at both its ends
+
+  // The decoded rows: the values between their two indicators, in message order, and the cells that bound the row
+  // in its first and its second indicator column, the one towards higher row numbers first.
+  struct Row {
+    bool decoded = false;
+    std::array<uint8_t, kIntgCode39Columns> values{};
+    std::array<IntgTrackCell, 2> firstIndicatorCells{};
+    std::array<IntgTrackCell, 2> secondIndicatorCells{};
+  };
+  std::array<Row, kIntgCodablockARows> rows{};
+  int rowLength = -1;  // values per row; every row has the first decoded row's
+  int rowCount = -1;
+};
+
 struct IntgCode39State {
   IntgDecodeContext* ctx = nullptr;
   IntgCode39Side side = IntgCode39Side::Before;
@@ -123,6 +145,12 @@ struct IntgCode39State {
 
   IntgCode39Text text;
   bool codablockLike = false;
+
+  // Codablock A: the row being read is one row of a stack and starts at its indicator; the locating pass lets rows
+  // differ beside the start column.
+  bool codablockRowMode = false;
+  bool codablockFirstPass = false;
+  IntgCodablockARows codablock;
 
   bool Option(int bit) const { return ((static_cast<uint32_t>(options) >> bit) & 1) != 0; }
   bool CheckInUse() const { return !variant && (static_cast<uint32_t>(options) & code39_option::kCheckBits) != 0; }

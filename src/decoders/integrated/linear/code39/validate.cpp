@@ -8,7 +8,9 @@
 #include "decoders/integrated/core/session/result.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/core/track/lattice.h"
+#include "decoders/integrated/core/track/outline.h"
 #include "decoders/integrated/core/track/symbol_extent.h"
+#include "decoders/integrated/core/track/track_line.h"
 #include "decoders/integrated/linear/code39/decode.h"
 #include "decoders/symbology/linear/full_ascii.h"
 
@@ -60,11 +62,18 @@ void ValidateRow(IntgCode39State& s, int row, int endCol) {
   size_t count = 0;
   int r = row, c = endCol;
   bool reached = false;
+  // A row of a Codablock A stack shows its indicator at both ends, inside its stars.
+  const int secondIndicator = endCol + (s.backward ? 1 : -1);
+  const int expectedStart = s.codablockRowMode ? s.codablock.expectedIndicator : s.expectedEnd;
   for (int steps = 0; steps < kIntgCode39Rows * kIntgCode39Columns; ++steps) {
     IntgTrackCell& cell = lattice.At(r, c);
     if (!Recorded(cell)) break;
+    if (s.codablockRowMode && (c == s.startColumn || c == secondIndicator) &&
+        cell.value != s.codablock.expectedIndicator) {
+      break;
+    }
     if (c == s.startColumn) {
-      reached = cell.value == s.expectedEnd;
+      reached = cell.value == expectedStart;
       if (reached) {
         if (cell.state != kIntgCellMarked && count < marked.size()) marked[count++] = &cell;
         cell.state = kIntgCellMarked;
@@ -122,7 +131,8 @@ bool ColumnsAgree(IntgCode39State& s) {
 
 // From the start column towards the end over decided columns only, to the stop; kIntgCode39NoEnd when it is not met.
 int FindStopColumn(IntgCode39State& s) {
-  if (s.Result(s.startColumn).value != s.expectedEnd) return kIntgCode39NoEnd;
+  const int expectedStart = s.codablockRowMode ? s.codablock.expectedIndicator : s.expectedEnd;
+  if (s.Result(s.startColumn).value != expectedStart) return kIntgCode39NoEnd;
   const int step = s.backward ? -1 : 1;
   for (int col = s.startColumn + step; col >= kIntgCode39FirstColumn && col <= LastInnerColumn(s); col += step) {
     const IntgTrackCell& result = s.Result(col);
@@ -184,10 +194,13 @@ bool MarginsAreLight(IntgCode39State& s) {
   const int left = std::min(s.startColumn, s.endColumn);
   const int right = std::max(s.startColumn, s.endColumn);
   constexpr int kLeftEnd = 1, kRightEnd = 0;
-  return IntgScanProfileEdges(s.tracker, s.cells, kLeftEnd, left, kIntgCode39Rows, kIntgCode39Columns, s.expectedEnd,
-                              kMarginSamples, allowance != 0) &&
-         IntgScanProfileEdges(s.tracker, s.cells, kRightEnd, right, kIntgCode39Rows, kIntgCode39Columns, s.expectedEnd,
-                              kMarginSamples, allowance != 0);
+  const auto light = [&](int mode, int col) {
+    return IntgScanProfileEdges(s.tracker, s.cells, mode, col, kIntgCode39Rows, kIntgCode39Columns, s.expectedEnd,
+                                kMarginSamples, allowance != 0);
+  };
+  // A row of a stack starts at its indicator, with its star and no margin before it: only its far end has one.
+  if (s.codablockRowMode) return s.backward ? light(kLeftEnd, left) : light(kRightEnd, right);
+  return light(kLeftEnd, left) && light(kRightEnd, right);
 }
 
 // The data between the two end characters, in message order.
@@ -228,6 +241,72 @@ void PlaceCorners(IntgCode39State& s, IntgResult& result, Point& centre) {
   IntgSymbolCornersToResult(ctx, result, 0);
 }
 
+// TLC39: a Code 39 symbol of six data characters with a lone 'T' a little beyond its stop announces a MicroPDF417
+// component beside it. The 'T' must read on two rows.
+bool AnnouncesComponent(IntgCode39State& s) {
+  constexpr int kLinkedDataCharacters = 6;
+  constexpr int kLinkageValue = 29;  // 'T'
+  static_assert(code39::kAlphabet[kLinkageValue] == 'T');
+  constexpr float kLinkageGap = 12.5f / 15;  // of the stop's width, after it
+  constexpr int kRowsNeeded = 2;
+  if (s.variant || s.text.length != kLinkedDataCharacters) return false;
+  IntgScanTracker& t = s.tracker;
+  // Cell lines run in message order, so the stop's cell is the higher column's and the 'T' lies beyond its end.
+  const int stop = std::max(s.startColumn, s.endColumn);
+  int rowsWithT = 0;
+  for (int row = 0; row < kIntgCode39Rows; ++row) {
+    const IntgTrackCell& cell = s.Lattice().At(row, stop);
+    if (!Recorded(cell) || cell.value != code39::kStartStop) continue;
+    const IntgPointF width = TrackLineVector(cell.line);
+    const IntgPointF from = TrackPointSum(cell.line.end, TrackPointScaled(width, kLinkageGap));
+    IntgTrackerFromCell(t, cell);
+    t.line = {from, TrackPointSum(from, width)};
+    t.endSearch = kIntgFindLeftEnd | kIntgFindRightEnd;
+    if (IntgTrackerDecode(t) == kLinkageValue && ++rowsWithT == kRowsNeeded) return true;
+  }
+  return false;
+}
+
+// Where the search for the component starts: the symbol's outline, then one record placed over the message's first
+// character, eleven modules on.
+bool PrepareComposite(IntgCode39State& s) {
+  IntgDecodeContext& ctx = *s.ctx;
+  constexpr float kRowsAcross = 1.5f;
+  constexpr float kModulesAhead = 11.0f;
+  constexpr int kCharacterModules = 15;  // at a wide-to-narrow ratio of 3
+  constexpr int kMatcherBit = 5;         // PatternReaders
+  int moduleRatio = kCharacterModules;
+  if (IntgEngineSettings().Bit(IntgSetting::PatternReaders, kMatcherBit) && s.moduleRatioCount > 0) {
+    moduleRatio = s.moduleRatioSum / s.moduleRatioCount;
+  }
+  const int first = std::min(s.startColumn, s.endColumn);
+  const int last = std::max(s.startColumn, s.endColumn);
+  IntgOutlineState outline{.phase = IntgOutlinePhase::TraceFromLattice,
+                           .letter = kLetter,
+                           .ctx = &ctx,
+                           .layout = ctx.params->layout != 0,
+                           .lattice = s.cells,
+                           .rowStride = kIntgCode39Columns,
+                           .rowCount = kIntgCode39Rows,
+                           .secondOffset = kRowsAcross,
+                           .firstColumn = first,
+                           .lastColumn = last,
+                           .firstColumnValue = s.Result(first).value,
+                           .lastColumnValue = s.Result(last).value,
+                           .moduleCount = moduleRatio};
+  if (!IntgFitQuadSides(outline)) return false;
+  outline.column = first;
+  outline.expectedValue = s.Result(first).value;
+  outline.firstOffset = kModulesAhead;
+  outline.output = &ctx.composite.records[0];
+  if (!IntgFitQuadSides(outline)) return false;
+  constexpr int32_t kLevel = 4;
+  constexpr int32_t kFirstSearchOnly = 11;
+  ctx.composite.level = kLevel;
+  ctx.composite.flags = kFirstSearchOnly;
+  return true;
+}
+
 void Report(IntgCode39State& s) {
   IntgDecodeContext& ctx = *s.ctx;
   const uint8_t letter = s.variant ? kDollarLetter : kLetter;
@@ -241,6 +320,12 @@ void Report(IntgCode39State& s) {
 
   IntgScanSegment search;
   IntgMapModuleToImage(ctx, s.Result(s.endColumn).line, search, kFarCorners);
+  constexpr int kNoTlc39Bit = 1;
+  bool linked = false;
+  if (((static_cast<uint32_t>(ctx.params->compositeOptions) >> kNoTlc39Bit) & 1) == 0 && AnnouncesComponent(s)) {
+    PrepareComposite(s);
+    linked = true;
+  }
   IntgGrowQuad(ctx, kFoundRegionMargin);
   Point centre = IntgAddFoundRegion(ctx, 0);
   PlaceCorners(s, result, centre);
@@ -253,7 +338,7 @@ void Report(IntgCode39State& s) {
     result.details = IntgResultDetails({kDollarDetailsKind, score});
   } else {
     const int width = kModulesPerColumn * std::abs(s.endColumn - s.startColumn) + kStopModules;
-    result.details = IntgResultDetails({kDetailsKind, 0, score, s.codablockLike ? 1 : 0, width});
+    result.details = IntgResultDetails({kDetailsKind, linked ? 1 : 0, score, s.codablockLike ? 1 : 0, width});
   }
   IntgReportResult(ctx, result);
 }
@@ -314,9 +399,12 @@ bool IntgCode39ValidateRows(IntgCode39State& s) {
   if (!skipFarQuiet && !FarQuietZone(s, stop)) return false;
   s.endColumn = stop;
   if (!MarginsAreLight(s)) return false;
+  if (s.codablockRowMode) return true;  // one row of a stack: the stack is checked once all rows are read
+  const bool codablock = !s.variant && s.Option(code39_option::kCodablockBit);
+  if (codablock && IntgCodablockAOneRow(s)) return true;
   if (s.CheckInUse() && !CheckCharacterFits(s)) return false;
   if (!IntgCode39AssembleText(s)) return false;
-  if (!s.variant && s.Option(code39_option::kCodablockBit)) {
+  if (codablock) {
     const int first = DataValue(s, 0);
     constexpr int kRowIndicatorL = 21;
     if (first != kRowIndicatorL && first == DataValue(s, DataLength(s) - 1)) {

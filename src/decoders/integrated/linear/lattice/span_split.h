@@ -21,8 +21,13 @@ std::array<IntgSortedSpan, kSpans> IntgSortSpans(const Edges& edges, int first, 
     const auto at = [&](int i) { return edges[static_cast<size_t>(first + i)]; };
     spans[static_cast<size_t>(j)] = {(at(j + 2) - at(j)) >> shift, j};
   }
-  std::stable_sort(spans.begin(), spans.end(),
-                   [](const IntgSortedSpan& a, const IntgSortedSpan& b) { return a.width < b.width; });
+  // Insertion keeps equal widths in character order and needs no buffer, which a library stable sort may allocate.
+  for (size_t i = 1; i < spans.size(); ++i) {
+    const IntgSortedSpan span = spans[i];
+    size_t j = i;
+    for (; j > 0 && span.width < spans[j - 1].width; --j) spans[j] = spans[j - 1];
+    spans[j] = span;
+  }
   return spans;
 }
 

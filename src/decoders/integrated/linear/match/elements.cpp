@@ -6,13 +6,22 @@
 namespace kestro {
 namespace {
 
-// The widths of a run in its reading order.
+// The widths of a run in its reading order, and the narrowest of each colour.
 struct OrderedWidths {
   std::array<int32_t, kIntgMostMatchElements> w{};
   int n = 0;
+  std::array<int32_t, 2> narrowest{};
 
   std::span<const int32_t> View() const { return std::span(w).first(static_cast<size_t>(n)); }
 };
+
+// The narrowest element of each colour.
+std::array<int32_t, 2> NarrowestByColour(std::span<const int32_t> w, int n) {
+  std::array<int32_t, 2> narrowest{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()};
+  for (int i = 0; i < n; ++i)
+    narrowest[static_cast<size_t>(i % 2)] = std::min(narrowest[static_cast<size_t>(i % 2)], w[i]);
+  return narrowest;
+}
 
 std::optional<OrderedWidths> InReadingOrder(const IntgElementRun& run) {
   const auto& e = run.elements;
@@ -20,6 +29,7 @@ std::optional<OrderedWidths> InReadingOrder(const IntgElementRun& run) {
   OrderedWidths out;
   out.n = static_cast<int>(e.size());
   for (int j = 0; j < out.n; ++j) out.w[j] = e[run.Forward() ? j : out.n - 1 - j].width;
+  out.narrowest = NarrowestByColour(out.w, out.n);
   return out;
 }
 
@@ -131,12 +141,41 @@ void PlainDistance(IntgMatchRecord& rec, const OrderedWidths& w, std::span<const
   rec.shift = 0;
 }
 
+// IntgElementDistance depends on the errors (reference less width) alone. This is it on errors that a uniform bar
+// growth has changed: shift is added to the errors of the elements of one colour and taken from the others.
+int32_t ShiftedErrorDistance(const OrderedWidths& errors, int colour, int32_t shift, int32_t enough) {
+  const int n = errors.n;
+  if (n == 0) return 0;
+  const std::array<int32_t, 2> shifts{colour == 0 ? shift : -shift, colour == 0 ? -shift : shift};  // even, odd
+  int32_t carry = 0;
+  int32_t total = 0;
+  int32_t current = errors.w[0] + shifts[0];
+  for (int j = 0; j + 1 < n; ++j) {
+    const int32_t e = current + carry;
+    total += std::abs(e);
+    if (total >= enough) return total;
+    const int32_t d = errors.w[j + 1] + shifts[static_cast<size_t>((j + 1) & 1)];
+    if (SameSign(e, d)) {
+      carry = 0;
+    } else {
+      carry = std::abs(e) >= std::abs(d) ? -d : e;
+    }
+    current = d;
+  }
+  return total + std::abs(current + carry);
+}
+
 void ShiftedDistance(IntgMatchRecord& rec, const OrderedWidths& e, int32_t s0, std::span<const int32_t> ref) {
   const int32_t mustBeat = rec.key;
-  rec.distance = IntgElementDistance(e.View(), ref, mustBeat) + std::abs(s0);
-  rec.shift = 0;
   const int n = e.n;
+  OrderedWidths errors;
+  errors.n = n;
+  for (int i = 0; i < n; ++i) errors.w[i] = ref[i] - e.w[i];
+  rec.distance = ShiftedErrorDistance(errors, 0, 0, mustBeat) + std::abs(s0);
+  rec.shift = 0;
   if (n <= 2) return;
+  std::array<int32_t, 2> narrowRef{};
+  bool narrowRefKnown = false;  // needed only where the widths cannot take a correction
   for (int j = 0; j < n; ++j) {
     const int32_t s = e.w[j] - ref[j];
     const int32_t cost = std::abs(s - s0);
@@ -144,33 +183,34 @@ void ShiftedDistance(IntgMatchRecord& rec, const OrderedWidths& e, int32_t s0, s
     if (s == 0 || cost > rec.distance || cost >= mustBeat) continue;
     // Nor is a distance summed past the point where the correction could no longer be taken.
     const int32_t enough = std::min(mustBeat, rec.distance - cost + 1);
-    // Every element of j's colour shrinks by s and every other grows by s, so that element j matches exactly.
-    std::array<int32_t, kIntgMostMatchElements> corrected{};
-    bool positive = true;
-    for (int i = 0; i < n; ++i) {
-      corrected[i] = (i % 2 == j % 2) ? e.w[i] - s : e.w[i] + s;
-      positive = positive && corrected[i] > 0;
-    }
-    const auto view = std::span<const int32_t>(corrected).first(static_cast<size_t>(n));
-    int32_t d = 0;
-    if (positive) {
-      d = IntgElementDistance(view, ref, enough);
-    } else {
-      // Correct the reference instead.
-      positive = true;
-      for (int i = 0; i < n && positive; ++i) {
-        corrected[i] = (i % 2 == j % 2) ? ref[i] + s : ref[i] - s;
-        positive = corrected[i] > 0;
+    // Every element of j's colour shrinks by s and every other grows by s, so that element j matches exactly. When
+    // that leaves an element without width, the reference is corrected instead; the errors are the same either way.
+    const auto colour = static_cast<size_t>(j % 2);
+    if (e.narrowest[colour] - s <= 0 || e.narrowest[1 - colour] + s <= 0) {
+      if (!narrowRefKnown) {
+        narrowRef = NarrowestByColour(ref, n);
+        narrowRefKnown = true;
       }
-      if (!positive) continue;
-      d = IntgElementDistance(e.View(), view, enough);
+      if (narrowRef[colour] + s <= 0 || narrowRef[1 - colour] - s <= 0) continue;
     }
-    const int32_t t = d + cost;
+    const int32_t t = ShiftedErrorDistance(errors, j % 2, s, enough) + cost;
     if (t <= rec.distance) {
       rec.distance = t;
       rec.shift = s;
     }
   }
+}
+
+// A bound from below on the element distance of w against ref, also after any bar-growth correction, from the errors
+// of bar-space pairs, which a correction leaves as they are. The walk counts the error of the pair that ends at
+// element i + 1 at the elements i - 1 to i + 1 at most (i and i + 1 for the first pair), so the pairs three apart
+// use apart parts of the distance.
+int32_t PairErrorFloor(const OrderedWidths& w, std::span<const int32_t> ref) {
+  std::array<int32_t, 3> sums{};  // by pair position modulo 3
+  for (int i = 0, third = 0; i + 1 < w.n; ++i, third = third == 2 ? 0 : third + 1) {
+    sums[static_cast<size_t>(third)] += std::abs(ref[i] + ref[i + 1] - w.w[i] - w.w[i + 1]);
+  }
+  return std::max({sums[0], sums[1], sums[2]});
 }
 
 }  // namespace
@@ -221,10 +261,17 @@ bool IntgMatchPatternTable(const IntgElementRun& run, IntgPatternTable table, In
     return true;
   };
   const auto kept = std::span(list.records).first(static_cast<size_t>(list.k));
+  const bool floorApplies = ordered && (distance == IntgPatternDistance || distance == IntgPatternDistanceShifted);
   for (size_t i = 0; i < table.size(); ++i) {
     const IntgPatternEntry& row = table[i];
+    const int32_t mustBeat = kept.back().key;  // what a pattern must beat to be kept
+    // A pattern that cannot come under it is not measured.
+    if (floorApplies && row.refWidths.size() >= static_cast<size_t>(ordered->n) &&
+        PairErrorFloor(*ordered, row.refWidths) >= mustBeat) {
+      continue;
+    }
     IntgMatchRecord scratch;
-    scratch.key = kept.back().key;  // what a pattern must beat to be kept
+    scratch.key = mustBeat;
     if (!Distance(scratch, run, ordered, row.refWidths)) return false;
     // A pattern that beats no kept record is not kept: spare writing it out.
     if (std::ranges::none_of(kept, [&](const IntgMatchRecord& r) { return scratch.distance < r.key; })) continue;

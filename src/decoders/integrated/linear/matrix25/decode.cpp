@@ -7,7 +7,7 @@
 #include "decoders/integrated/core/track/lattice.h"
 #include "decoders/integrated/core/track/symbol_extent.h"
 #include "decoders/integrated/linear/lattice/lattice_read.h"
-#include "decoders/integrated/linear/lattice/span_split.h"
+#include "decoders/integrated/linear/lattice/two_wide.h"
 #include "decoders/integrated/linear/matrix25/matrix25.h"
 #include "decoders/symbology/linear/two_of_five.h"
 
@@ -60,96 +60,18 @@ bool TrackAndAssemble(IntgX2State& s, int rowBudget, IntgLatticeSeed seed) {
 
 // ---- Reading a character ----
 
-// The classes of a character's four two-element spans (0 both narrow, 1 one wide, 2 both wide), span j weighed 3^j.
-constexpr bool Wide(unsigned pattern, int element) { return ((pattern >> (4 - element)) & 1) != 0; }
-constexpr int SpanCode(unsigned pattern) {
-  int code = 0;
-  for (int j = 3; j >= 0; --j) code = 3 * code + (Wide(pattern, j) ? 1 : 0) + (Wide(pattern, j + 1) ? 1 : 0);
-  return code;
-}
 constexpr unsigned kStartStopPattern = 0b10000;  // a wide bar, then narrow elements
 constexpr auto kSpanCodes = [] {
   std::array<int, two_of_five::kPatterns.size() + 1> codes{};
-  for (size_t v = 0; v < two_of_five::kPatterns.size(); ++v) codes[v] = SpanCode(two_of_five::kPatterns[v]);
-  codes[kIntgX2StartStop] = SpanCode(kStartStopPattern);
+  for (size_t v = 0; v < two_of_five::kPatterns.size(); ++v) codes[v] = IntgTwoWideCode(two_of_five::kPatterns[v]);
+  codes[kIntgX2StartStop] = IntgTwoWideCode(kStartStopPattern);
   return codes;
 }();
 static_assert(kSpanCodes[0] == 48 && kSpanCodes[9] == 40 && kSpanCodes[kIntgX2StartStop] == 1,
               "span classes of '0', '9' and the start/stop");
 
-constexpr int kSpans = 4;
-constexpr int kCodeBase = 3;
-using Spans = std::array<IntgSortedSpan, kSpans>;
-
-// How many sorted spans are both narrow and how many hold one wide element; the rest, if any, is both wide.
-struct ClassCounts {
-  int narrow;
-  int oneWide;
-  bool TwoWide() const { return narrow + oneWide < kSpans; }
-};
 // Every character has two wide elements, so at most one span is both wide.
-constexpr std::array<ClassCounts, 6> kHypotheses{{{3, 1}, {2, 2}, {2, 1}, {1, 3}, {1, 2}, {0, 4}}};
-
-// In whole samples.
-constexpr int32_t kOpenGap = 5;  // the gap of a cut with no class boundary below the wide class
-constexpr int32_t kLeastMargin = 2;
-constexpr int32_t kLeastNarrowSpan = 6;
-constexpr int32_t kMostNarrowSpan = 14;
-constexpr int32_t kLeastLoneClassSpan = 9;  // exclusive, when no span is narrow
-constexpr int32_t kMostLoneClassSpan = 25;
-
-struct Score {
-  int32_t gap;
-  int32_t spread;
-  int32_t Margin() const { return gap - spread; }
-};
-
-int32_t W(const Spans& sorted, int i) { return sorted[static_cast<size_t>(i)].width; }
-
-Score ScoreHypothesis(const Spans& sorted, const ClassCounts& h) {
-  const int a = h.narrow;
-  const int b = h.oneWide;
-  int32_t spread = -1;
-  if (a > 1) spread = W(sorted, a - 1) - W(sorted, 0);
-  if (b > 1) spread = std::max(spread, W(sorted, a + b - 1) - W(sorted, a));
-  int32_t gap = a > 0 ? W(sorted, a) - W(sorted, a - 1) : kOpenGap;
-  if (h.TwoWide()) {
-    const int32_t wideGap = W(sorted, a + b) - W(sorted, a + b - 1);
-    gap = a > 0 ? std::min(gap, wideGap) : wideGap;
-  }
-  return {gap, spread};
-}
-
-// Whether the classes stand as narrow, one wide and two wide should; the means are compared by cross products.
-bool ClassesInProportion(const Spans& sorted, const ClassCounts& h) {
-  if (h.narrow == 0) return W(sorted, 0) > kLeastLoneClassSpan && W(sorted, kSpans - 1) <= kMostLoneClassSpan;
-  if (W(sorted, 0) < kLeastNarrowSpan || W(sorted, h.narrow - 1) > kMostNarrowSpan) return false;
-  int64_t sumA = 0;
-  int64_t sumB = 0;
-  for (int i = 0; i < h.narrow; ++i) sumA += W(sorted, i);
-  for (int i = h.narrow; i < h.narrow + h.oneWide; ++i) sumB += W(sorted, i);
-  const int64_t ca = h.narrow;
-  const int64_t cb = h.oneWide;
-  // 1.3 A <= B <= 4 A
-  if (10 * sumB * ca < 13 * sumA * cb || 10 * sumB * ca > 40 * sumA * cb) return false;
-  if (!h.TwoWide()) return true;
-  const int64_t w = W(sorted, kSpans - 1);
-  // 1.5 A <= W <= 7 A, and 0.75 W <= 2 B - A <= 1.25 W
-  if (10 * w * ca < 15 * sumA || 10 * w * ca > 70 * sumA) return false;
-  const int64_t twoUnits = 100 * (2 * sumB * ca - sumA * cb);
-  return 75 * w * ca * cb <= twoUnits && twoUnits <= 125 * w * ca * cb;
-}
-
-int SplitCode(const Spans& sorted, const ClassCounts& h) {
-  int code = 0;
-  for (int i = 0; i < kSpans; ++i) {
-    const int cls = i < h.narrow ? 0 : (i < h.narrow + h.oneWide ? 1 : 2);
-    int weight = 1;
-    for (int k = 0; k < sorted[static_cast<size_t>(i)].position; ++k) weight *= kCodeBase;
-    code += cls * weight;
-  }
-  return code;
-}
+constexpr std::array<IntgTwoWideCut, 6> kCuts{{{3, 1}, {2, 2}, {2, 1}, {1, 3}, {1, 2}, {0, 4}}};
 
 // In edge units, 1/64 sample: a character stands between narrow elements, its outer side excepted.
 constexpr int32_t kMostNeighbour = 640;
@@ -172,23 +94,10 @@ bool IntgX2State::SecondAttempt() const { return tracker.lattice.maxPerColumn ==
 
 int IntgX2ReadCharacter(IntgScanTracker& t) {
   const int f = t.firstEdge;
-  if (f < 0 || f + kSpans + 1 >= t.edgeCount) return -1;
-  constexpr int kWholeSamples = 6;
-  const Spans sorted = IntgSortSpans<kSpans>(t.edges, f, kWholeSamples);
-  const ClassCounts* best = nullptr;
-  Score bestScore{};
-  for (const ClassCounts& h : kHypotheses) {
-    const Score score = ScoreHypothesis(sorted, h);
-    if (best == nullptr || score.Margin() > bestScore.Margin()) {
-      best = &h;
-      bestScore = score;
-    }
-  }
-  const int32_t margin = bestScore.gap > kOpenGap ? kOpenGap - bestScore.spread : bestScore.Margin();
-  if (margin < kLeastMargin || !ClassesInProportion(sorted, *best)) return -1;
-  t.decodeMargin = margin;
-  const int code = SplitCode(sorted, *best);
-  const auto* found = std::find(kSpanCodes.begin(), kSpanCodes.end(), code);
+  const auto read = IntgReadTwoWide(std::span(t.edges).first(static_cast<size_t>(t.edgeCount)), f, kCuts);
+  if (!read) return -1;
+  t.decodeMargin = read->margin;
+  const auto* found = std::find(kSpanCodes.begin(), kSpanCodes.end(), read->code);
   if (found == kSpanCodes.end()) return -1;
   const int value = static_cast<int>(found - kSpanCodes.begin());
   return NeighboursNarrow(t, value) ? value : -1;

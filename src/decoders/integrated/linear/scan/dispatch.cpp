@@ -9,9 +9,14 @@
 #include "decoders/integrated/linear/code128/finders.h"
 #include "decoders/integrated/linear/code39/finders.h"
 #include "decoders/integrated/linear/code93/code93.h"
+#include "decoders/integrated/linear/databar/databar.h"
+#include "decoders/integrated/linear/five_element/five_element.h"
+#include "decoders/integrated/linear/hex_bar/hex_bar.h"
 #include "decoders/integrated/linear/itf/itf.h"
+#include "decoders/integrated/linear/korea_post/korea_post.h"
 #include "decoders/integrated/linear/matrix25/matrix25.h"
 #include "decoders/integrated/linear/msi/msi.h"
+#include "decoders/integrated/linear/pharmacode/pharmacode.h"
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
 #include "decoders/integrated/linear/telepen/telepen.h"
@@ -171,6 +176,11 @@ void IntgInstallLinearDecoders() {
   IntgInstallCode39(IntgLinearScanners());
   IntgInstallTelepen(IntgLinearScanners());
   IntgInstallX2(IntgLinearScanners());
+  IntgInstallFiveElement(IntgLinearScanners());
+  IntgInstallKoreaPost(IntgLinearScanners());
+  IntgInstallPharmacode(IntgLinearScanners());
+  IntgInstallHexBar(IntgLinearScanners());
+  IntgInstallDataBar(IntgLinearScanners());
 }
 
 }  // namespace kestro

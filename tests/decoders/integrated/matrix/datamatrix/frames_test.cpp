@@ -1,0 +1,111 @@
+// Data Matrix symbols of the independent encoder, photographed: sizes, turns, mirror images and light on dark.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "decoders/integrated/core/session/entries.h"
+#include "decoders/integrated/matrix/datamatrix/drivers.h"
+#include "reads.h"
+
+namespace kestro::testing_dm {
+namespace {
+
+struct Case {
+  int size;  // zint's size option: 0 automatic, 1..24 square, 25..30 rectangular
+  std::string data;
+  double moduleSize;
+  double angle;
+};
+
+class DmFrames : public DmReads, public testing::WithParamInterface<Case> {};
+
+TEST_P(DmFrames, ReadsTheExactText) {
+  const Case& c = GetParam();
+  const Artwork art = Encode({.symbology = BARCODE_DATAMATRIX, .data = c.data, .option2 = c.size});
+  Set(Id::DataMatrixMirror, 1);  // rectangles allowed
+  Image frame = Photograph(art, {.moduleSize = c.moduleSize, .angle = c.angle});
+  EXPECT_EQ(ReadOne(frame), c.data);
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesAndTurns, DmFrames,
+                         testing::Values(Case{1, "12", 6, 0}, Case{6, "KESTRO 20", 5, 33},
+                                         Case{10, "THIRTY-SIX", 5, 140}, Case{15, "FIFTY TWO BY FIFTY TWO", 3.5, 200},
+                                         Case{28, "TWELVE BY THIRTY-SIX", 5, 75}));
+
+TEST_F(DmReads, AMirroredRectangleReadsWithItsLegsExchanged) {
+  Set(Id::DataMatrixMirror, 1);  // rectangles allowed
+  const Artwork art = Encode({.symbology = BARCODE_DATAMATRIX, .data = "MIRRORED 12 X 36", .option2 = 28});
+  for (const double angle : {0.0, 180.0}) {
+    Image frame = Photograph(art, {.moduleSize = 5, .angle = angle, .mirrored = true});
+    EXPECT_EQ(ReadOne(frame), "MIRRORED 12 X 36") << angle << " degrees";
+  }
+}
+
+// Each reader alone, since either hides the other when it fails.
+class DmOneReader : public DmReads {
+ protected:
+  void SetUp() override {
+    DmReads::SetUp();
+    saved_ = IntgEntries();
+  }
+  void TearDown() override {
+    IntgEntries() = saved_;
+    DmReads::TearDown();
+  }
+  IntgDecoderEntries saved_;
+};
+
+TEST_F(DmOneReader, TheGridGrowingReaderAloneReadsSingleRegionSquares) {
+  IntgEntries().decodeDataMatrixQuad = [](const IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
+  for (const auto& [size, angle] : {std::pair{1, 0.0}, std::pair{4, 20.0}, std::pair{7, 160.0}, std::pair{9, 290.0}}) {
+    const std::string data = std::to_string(size);
+    Image frame = Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = size}),
+                             {.moduleSize = 5, .angle = angle});
+    EXPECT_EQ(ReadOne(frame), data) << "size option " << size;
+  }
+}
+
+TEST_F(DmOneReader, TheGridGrowingReaderWalksItsWindowOverLargerSymbols) {
+  IntgEntries().decodeDataMatrixQuad = [](const IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
+  for (const auto& [size, angle] : {std::pair{10, 0.0}, std::pair{12, 25.0}, std::pair{16, 10.0}}) {
+    const std::string data = "WINDOW WALK " + std::to_string(size);
+    Image frame = Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = size}),
+                             {.moduleSize = 4, .angle = angle});
+    EXPECT_EQ(ReadOne(frame), data) << "size option " << size;
+  }
+}
+
+// The edge-leg driver, given the two legs as the grid scan finds them: segments along each leg's outer edge that
+// stop short of the corner.
+TEST_F(DmOneReader, TheEdgeLegDriverAloneReadsFromTwoLegSegments) {
+  IntgEntries().decodeDataMatrix = nullptr;
+  IntgEntries().decodeDataMatrixQuad = [](const IntgDmCorner& c, IntgDecodeContext& ctx, int mask, int, int, int) {
+    const auto along = [&](IntgPointF arm, float from, float to) {
+      const auto at = [&](float t) {
+        return Point{static_cast<int>(std::lround(c.corner.x + t * arm.x)),
+                     static_cast<int>(std::lround(c.corner.y + t * arm.y))};
+      };
+      return IntgDmEdgeLeg{at(from), at(to)};
+    };
+    return IntgDecodeDataMatrixAtEdge(along(c.armA, 6, 90), along(c.armB, 90, 6), mask, ctx);
+  };
+  for (const double angle : {0.0, 35.0, 250.0}) {
+    Image frame = Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = "EDGE LEGS", .option2 = 6}),
+                             {.moduleSize = 5, .angle = angle});
+    EXPECT_EQ(ReadOne(frame), "EDGE LEGS") << angle << " degrees";
+  }
+}
+
+TEST_F(DmOneReader, TheCornerDriverAloneReadsLightOnDarkAndMirrored) {
+  IntgEntries().decodeDataMatrix = nullptr;
+  Set(Id::DataMatrixEnable, kDarkOnLight | kLightOnDark);
+  const Artwork art = Encode({.symbology = BARCODE_DATAMATRIX, .data = "LIGHT ON DARK", .option2 = 8});
+  Image inverted = Photograph(art, {.moduleSize = 5, .angle = 50, .inverted = true});
+  EXPECT_EQ(ReadOne(inverted), "LIGHT ON DARK");
+  Image mirrored = Photograph(art, {.moduleSize = 5, .angle = 120, .mirrored = true});
+  EXPECT_EQ(ReadOne(mirrored), "LIGHT ON DARK");
+}
+
+}  // namespace
+}  // namespace kestro::testing_dm

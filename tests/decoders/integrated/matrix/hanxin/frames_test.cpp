@@ -1,0 +1,124 @@
+// Han Xin Code through the engine's instance interface, on camera frames of the independent encoder's symbols.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "decoders/integrated/core/api/property_id.h"
+#include "decoders/integrated/integrated.h"
+#include "support/frames.h"
+
+namespace kestro {
+namespace {
+
+using Id = IntgPropertyId;
+
+constexpr int32_t kNormalPass = 1;  // bits of the option word
+constexpr int32_t kInvertedPass = 2;
+
+struct Read {
+  std::string data;
+  int32_t quality = 0;
+};
+
+std::vector<Read> reads;
+
+class HanXinFrames : public testing::Test {
+ protected:
+  void SetUp() override {
+    handle_ = IntgCreate();
+    Set(Id::ImageWidth, kFrameWidth);
+    Set(Id::ImageHeight, kFrameHeight);
+    Set(Id::ImageStride, kFrameWidth);
+    Set(Id::HanXinEnable, kNormalPass);
+    const PropertyValue::Callback read = [](int32_t handle, int32_t) {
+      Read r;
+      r.quality = IntgGetNumber(handle, Id::ResultQuality).value_or(-1);
+      std::array<uint8_t, 4096> data{};
+      PropertyValue out{std::span<uint8_t>(data)};
+      if (IntgGetProperty(handle, Id::ResultData, out)) r.data = std::string(AsText(out.Bytes()));
+      reads.push_back(r);
+      return 1;
+    };
+    Set(Id::ResultCallback, PropertyValue(read));
+  }
+  void TearDown() override { IntgDestroy(handle_); }
+
+  void Set(Id id, const PropertyValue& value) { ASSERT_TRUE(IntgSetProperty(handle_, id, value)); }
+
+  std::vector<Read> Decode(Image& frame) {
+    reads.clear();
+    Set(Id::ImagePixels, PropertyValue(frame.Pixels()));
+    EXPECT_EQ(IntgDecode(handle_), IntgDecodeStatus::Finished);
+    return reads;
+  }
+
+  IntgHandle handle_ = 0;
+};
+
+Artwork HanXin(const std::string& data, int version, int level = 2) {
+  return Encode({.symbology = BARCODE_HANXIN, .data = data, .option1 = level, .option2 = version});
+}
+
+TEST_F(HanXinFrames, ReadsEverySizeAtEveryTurn) {
+  struct Case {
+    int version;
+    std::string data;
+    double moduleSize;
+  };
+  const Case cases[] = {
+      {1, "Han Xin 1", 6},
+      {4, "0123456789012345678901234567890123456789", 5},
+      {11, "Mixed Text 0123 and punctuation: every version reads.", 4},
+      {24, std::string(300, 'Q'), 3},
+  };
+  for (const Case& c : cases) {
+    const Artwork artwork = HanXin(c.data, c.version);
+    for (const double angle : {0.0, 90.0, 180.0, 270.0, 30.0, 200.0}) {
+      Image frame = Photograph(artwork, {.moduleSize = c.moduleSize, .angle = angle});
+      const auto got = Decode(frame);
+      ASSERT_EQ(got.size(), 1U) << "version " << c.version << ", " << angle << " degrees";
+      EXPECT_EQ(got[0].data, c.data);
+    }
+  }
+}
+
+TEST_F(HanXinFrames, LightOnDarkReadsInTheInvertedPassOnly) {
+  const Artwork artwork = HanXin("Inverted", 3);
+  Image frame = Photograph(artwork, {.moduleSize = 5, .angle = 20, .inverted = true});
+  EXPECT_TRUE(Decode(frame).empty());
+  Set(Id::HanXinEnable, kNormalPass | kInvertedPass);
+  const auto got = Decode(frame);
+  ASSERT_EQ(got.size(), 1U);
+  EXPECT_EQ(got[0].data, "Inverted");
+}
+
+TEST_F(HanXinFrames, DamageWithinTheCorrectionGivesTheExactData) {
+  const std::string data = "Damaged but corrected, level four";
+  const Artwork artwork = HanXin(data, 8, 4);
+  const Shot shot{.moduleSize = 5, .angle = 10};
+  Image frame = BlankFrame(shot);
+  Paint(frame, artwork, shot);
+  // A blot of some 4 x 4 modules in the data area, right of the symbol's centre.
+  const Point centre = shot.centre;
+  for (int y = centre.y - 10; y < centre.y + 10; ++y) {
+    for (int x = centre.x + 10; x < centre.x + 30; ++x) frame.At(x, y) = 30;
+  }
+  Develop(frame, shot);
+  const auto got = Decode(frame);
+  ASSERT_EQ(got.size(), 1U);
+  EXPECT_EQ(got[0].data, data);
+  EXPECT_LT(got[0].quality, 100);
+}
+
+TEST_F(HanXinFrames, NothingIsReadWhereThereIsNoSymbol) {
+  Image frame = Photograph(Encode({.symbology = BARCODE_QRCODE, .data = "Not Han Xin"}), {.moduleSize = 5});
+  EXPECT_TRUE(Decode(frame).empty());
+  Image blank = BlankFrame();
+  Develop(blank, {});
+  EXPECT_TRUE(Decode(blank).empty());
+}
+
+}  // namespace
+}  // namespace kestro

@@ -1,0 +1,168 @@
+// MicroPDF417 and composite components through the engine's instance interface, on frames of the independent
+// encoder's symbols.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "decoders/integrated/linear/engine_reads.h"
+
+namespace kestro {
+namespace {
+
+using testing_linear::EngineReads;
+
+constexpr int32_t kPdf417Code = 0x1000;
+// Enable bits of the DataBar property.
+constexpr int32_t kLimitedOn = 4;
+constexpr int32_t kOmniOn = 8;
+
+class CompositeReads : public EngineReads {
+ protected:
+  void SetUp() override {
+    EngineReads::SetUp();
+    Set(Id::MicroPdf417Enable, 1);
+    Set(Id::EdgeDecoding, 2);
+  }
+};
+
+TEST_F(CompositeReads, ReadsMicroPdf417OfEveryWidthUprightAndUpsideDown) {
+  struct Case {
+    int columns;
+    double angle;
+    std::string data;
+  };
+  const Case cases[] = {
+      {1, 0, "12345"},
+      {2, 180, "Micro text"},
+      {3, 0, "Bytes \x01\x02\xFE"},
+      {4, 180, "0123456789012345678901234567890123456789"},
+      {4, 20, "Turned a little"},
+  };
+  for (const Case& c : cases) {
+    const Artwork artwork = Encode({.symbology = BARCODE_MICROPDF417, .data = c.data, .option2 = c.columns});
+    Image frame = Photograph(artwork, {.moduleSize = 3, .angle = c.angle});
+    const auto got = Decode(frame);
+    ASSERT_EQ(got.size(), 1U) << c.data;
+    EXPECT_EQ(got[0].code, kPdf417Code) << c.data;
+    EXPECT_EQ(got[0].data, c.data);
+  }
+}
+
+TEST_F(CompositeReads, ReadsTheCcCComponentOverGs1128) {
+  Set(Id::Code128Enable, 1);
+  Set(Id::Composite, 1);
+  const Artwork artwork = Encode({.symbology = BARCODE_GS1_128_CC,
+                                  .data = "[21]ABC123456789",
+                                  .option1 = 3,
+                                  .primary = "[01]12345678901231",
+                                  .inputMode = GS1_MODE});
+  Image frame = Photograph(artwork, {.moduleSize = 3});
+  const auto got = Decode(frame);
+  ASSERT_EQ(got.size(), 2U);
+  EXPECT_EQ(got[1].code, kPdf417Code);
+  EXPECT_EQ(got[1].data, "21ABC123456789");
+}
+
+TEST_F(CompositeReads, ReadsTheCcAAndCcBComponentsOverDataBar) {
+  struct Case {
+    int symbology;
+    int32_t variant;  // the DataBar property's enable bit
+    int component;    // zint's mode: 1 CC-A, 2 CC-B
+    std::string primary, data, linear, element;
+  };
+  const Case cases[] = {
+      {BARCODE_DBAR_OMN_CC, kOmniOn, 1, "0401234567890", "[21]A12345678", "0104012345678901", "21A12345678"},
+      {BARCODE_DBAR_LTD_CC, kLimitedOn, 2, "0401234567890", "[21]ABCDEFGHIJKLMNOP0123", "0104012345678901",
+       "21ABCDEFGHIJKLMNOP0123"},
+      {BARCODE_DBAR_OMN_CC, kOmniOn, 2, "0312345678901", "[10]ABC123[11]990102", "0103123456789019",
+       "10ABC123\x1D"
+       "11990102"},
+  };
+  Set(Id::Composite, 1);
+  for (const Case& c : cases) {
+    Set(Id::DataBarEnable, c.variant);
+    const Artwork artwork = Encode({.symbology = c.symbology,
+                                    .data = c.data,
+                                    .option1 = c.component,
+                                    .primary = c.primary,
+                                    .inputMode = GS1_MODE});
+    for (const double angle : {0.0, 180.0}) {
+      Image frame = Photograph(artwork, {.moduleSize = 3, .angle = angle});
+      const auto got = Decode(frame);
+      ASSERT_EQ(got.size(), 2U) << c.data << " at " << angle << " degrees";
+      EXPECT_EQ(got[0].data, c.linear) << c.data;
+      EXPECT_EQ(got[1].code, kPdf417Code) << c.data;
+      EXPECT_EQ(got[1].data, c.element) << c.data;
+    }
+  }
+}
+
+TEST_F(CompositeReads, GivesNothingForAComponentWithoutItsLinearSymbol) {
+  const Artwork artwork = Encode({.symbology = BARCODE_EANX_CC,
+                                  .data = "[21]A1B2C3",
+                                  .option1 = 1,
+                                  .primary = "331234567890",
+                                  .inputMode = GS1_MODE});
+  constexpr double kModule = 3;
+  Image frame = BlankFrame({.moduleSize = kModule});
+  Paint(frame, artwork, {.moduleSize = kModule});
+  // Paper over the lower part, where the linear symbol stands.
+  const int height = static_cast<int>(artwork.image.Height() / artwork.pixelsPerModule * kModule);
+  for (int y = kFrameHeight / 2 - height / 2 + height / 3; y < kFrameHeight; ++y) {
+    for (int x = 0; x < kFrameWidth; ++x) frame.At(x, y) = 220;
+  }
+  Develop(frame, {.moduleSize = kModule});
+  EXPECT_TRUE(Decode(frame).empty());
+}
+
+}  // namespace
+}  // namespace kestro
+
+namespace kestro {
+namespace {
+
+std::vector<Point>& ReadCorners() {
+  static std::vector<Point> corners;
+  return corners;
+}
+
+// With the precise-corner setting the outline follows the symbol's outer edges.
+TEST_F(CompositeReads, PreciseCornersLieOnTheSymbolsOutline) {
+  Set(Id::MicroPdf417Tuning, 1);
+  const PropertyValue::Callback read = [](int32_t handle, int32_t) {
+    std::array<uint8_t, 32> bytes{};
+    PropertyValue out{std::span<uint8_t>(bytes)};
+    ReadCorners().clear();
+    if (!IntgGetProperty(handle, IntgPropertyId::ResultCorners, out)) return 1;
+    for (int i = 0; i < 4; ++i) {
+      const auto word = [&](int k) {
+        int32_t v = 0;
+        std::memcpy(&v, bytes.data() + 4 * k, sizeof v);
+        return v;
+      };
+      ReadCorners().push_back({word(2 * i), word(2 * i + 1)});
+    }
+    return 1;
+  };
+  Set(Id::ResultCallback, PropertyValue(read));
+  const Artwork artwork = Encode({.symbology = BARCODE_MICROPDF417, .data = "Corners", .option2 = 2});
+  constexpr double kModule = 3;
+  Image frame = Photograph(artwork, {.moduleSize = kModule});
+  Set(Id::ImagePixels, PropertyValue(frame.Pixels()));
+  ASSERT_EQ(IntgDecode(handle_), IntgDecodeStatus::Finished);
+  ASSERT_EQ(ReadCorners().size(), 4U);
+  const double w = artwork.image.Width() / artwork.pixelsPerModule * kModule;
+  const double h = artwork.image.Height() / artwork.pixelsPerModule * kModule;
+  const double left = kFrameWidth / 2 - w / 2, right = kFrameWidth / 2 + w / 2;
+  const double top = kFrameHeight / 2 - h / 2, bottom = kFrameHeight / 2 + h / 2;
+  for (const Point& p : ReadCorners()) {
+    EXPECT_LT(std::min(std::abs(p.x - left), std::abs(p.x - right)), 2 * kModule) << p.x << "," << p.y;
+    EXPECT_LT(std::min(std::abs(p.y - top), std::abs(p.y - bottom)), 2 * kModule) << p.x << "," << p.y;
+  }
+}
+
+}  // namespace
+}  // namespace kestro
