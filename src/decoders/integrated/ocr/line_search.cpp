@@ -134,7 +134,7 @@ FillCounters& Counters() {
 }  // namespace
 
 int IntgOcrFloodBlob(IntgOcrContext& ctx, std::span<Point> out, int level, Point start, Point windowCentre,
-                     IntgOcrFillMode mode) {
+                     IntgOcrFillMode mode, int minPixels) {
   FillCounters& counters = Counters();
   if (mode != IntgOcrFillMode::Continue) {
     std::ranges::fill(ctx.visited, uint8_t{0});
@@ -188,7 +188,7 @@ int IntgOcrFloodBlob(IntgOcrContext& ctx, std::span<Point> out, int level, Point
     }
   }
   ctx.fillPixels = pixels;
-  if (pixels < kIntgOcrFillMinPixels) return kIntgOcrFillTooSmall;
+  if (pixels < minPixels) return kIntgOcrFillTooSmall;
   return counters.boundary;
 }
 

@@ -264,12 +264,11 @@ void Parse::RepairConfusions() {
       continue;
     }
     if (row_.Has(p, kIntgOcrCharZeroOrO)) {
-      c.flags = static_cast<uint8_t>(c.flags & ~kIntgOcrCharZeroOrO);
-      if (type == Type::Digit) {
-        row_.SetBest(p, '0');
-      } else if (type == Type::LetterOrFiller) {
-        row_.SetBest(p, 'O');
+      if (type == Type::Digit || type == Type::LetterOrFiller) {
+        c.flags = static_cast<uint8_t>(c.flags & ~kIntgOcrCharZeroOrO);
+        row_.SetBest(p, type == Type::Digit ? '0' : 'O');
       } else {
+        // Where either may stand, the flag stays for the density test to weigh the glyph's ink.
         row_.SetBest(p, 'O');
         MakeUncertain(p);
       }

@@ -504,8 +504,9 @@ enum IntgOcrFill : int {
   kIntgOcrFillNotDark = -4,
 };
 enum class IntgOcrFillMode : uint8_t { Continue = 0, Fresh = 1, ClearOnly = 2 };
+// A region of fewer than minPixels pixels is too small.
 int IntgOcrFloodBlob(IntgOcrContext& ctx, std::span<Point> out, int level, Point start, Point windowCentre,
-                     IntgOcrFillMode mode);
+                     IntgOcrFillMode mode, int minPixels = kIntgOcrFillMinPixels);
 // The smallest rectangle round two point lists (whole pixels) about a centre (1/256 pixel); false when degenerate.
 bool IntgOcrMinAreaRect(std::span<const Point> a, std::span<const Point> b, bool fine, Point centre, IntgOcrBox& box,
                         IntgOcrBoxRecord& record);

@@ -33,6 +33,11 @@ constexpr int kMaxSlantTrial = 4;
 
 const ImageDescriptor& Image() { return IntgGetImageDescriptor(); }
 
+// A hyphen of OCR-A and OCR-B holds about a twentieth of the squared character height in ink; half of that, and never
+// fewer than a few pixels, still tells a mark from noise.
+constexpr float kMarkAreaPerSquaredHeight = 1.0f / 40;
+constexpr int kSmallestMarkPixels = 4;
+
 bool InBounds(Point p) {
   const ImageDescriptor& image = Image();
   return p.x >= image.xMin && p.x <= image.xMax && p.y >= image.yMin && p.y <= image.yMax;
@@ -232,6 +237,14 @@ std::optional<WindowReading> RowWalker::WindowLevel(const Window& w) const {
 // ---------------------------------------------------------------------------------------------------------------
 // Finding and adding a character
 
+// Where the row predicts a character, its blob may be as small as a hyphen or a point of the row's print: a fixed
+// floor would end every row of small print at its first hyphen.
+int SmallestMark(const IntgOcrRowTrack& track) {
+  const float height = IntgOcrLength(track.uprightHeight);
+  const int scaled = static_cast<int>(height * height * kMarkAreaPerSquaredHeight);
+  return std::clamp(scaled, kSmallestMarkPixels, kIntgOcrFillMinPixels);
+}
+
 bool RowWalker::FindCharBlob(IntgOcrChar& c, IntgOcrVec predicted, const WindowReading& reading, bool retryAllowed) {
   const IntgOcrVec along = step_;
   const IntgOcrVec across = track_.height;
@@ -253,7 +266,8 @@ bool RowWalker::FindCharBlob(IntgOcrChar& c, IntgOcrVec predicted, const WindowR
     }
     if (!start || start->x == INT32_MIN) return kIntgOcrFillOutside;
     std::array<Point, kIntgOcrFillMaxBoundary> points{};
-    const int count = IntgOcrFloodBlob(ctx_, points, level, *start, IntgOcrNearest(predicted), IntgOcrFillMode::Fresh);
+    const int count = IntgOcrFloodBlob(ctx_, points, level, *start, IntgOcrNearest(predicted), IntgOcrFillMode::Fresh,
+                                       SmallestMark(track_));
     if (count <= 0) return count == 0 ? kIntgOcrFillTooSmall : count;
     if (!StorePoints(ctx_, c, std::span(points).first(static_cast<size_t>(count)))) return kIntgOcrFillTouches;
     return count;

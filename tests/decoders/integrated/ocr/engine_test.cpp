@@ -1,0 +1,91 @@
+// Printed lines through the engine's instance interface: travel-document zones and ISBN lines drawn from the installed
+// OCR-A and OCR-B typefaces, photographed upright, upside down and slightly turned.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "decoders/integrated/linear/engine_reads.h"
+#include "tools/ocr_cells/glyphs.h"
+
+namespace kestro {
+namespace {
+
+using testing_linear::EngineReads;
+
+// The built-in templates by their enable bits.
+constexpr int32_t kMrzTemplate = 2;
+constexpr int32_t kIsbnTemplate = 4;
+constexpr int32_t kDarkOnLight = 1;
+constexpr double kDrawnHeight = 40;  // pixels of a digit as drawn; the shot scales it
+
+class OcrEngine : public EngineReads {
+ protected:
+  void Enable(int32_t templates) {
+    Set(Id::OcrEnable, kDarkOnLight);
+    Set(Id::OcrBuiltInTemplates, templates);
+  }
+  // What is read from lines printed with digits `height` pixels high.
+  std::vector<testing_linear::Read> Read(IntgOcrFontIndex font, const std::vector<std::string>& lines, double height,
+                                         double angle) {
+    const Artwork artwork{.image = DrawOcrText(font, lines, kDrawnHeight), .pixelsPerModule = 1};
+    Image frame = Photograph(artwork, {.moduleSize = height / kDrawnHeight, .angle = angle, .blur = 0.6});
+    return Decode(frame);
+  }
+  static std::vector<std::string> Texts(const std::vector<testing_linear::Read>& reads) {
+    std::vector<std::string> texts;
+    for (const auto& read : reads) texts.push_back(read.data);
+    return texts;
+  }
+};
+
+constexpr const char* kNamesLine = "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<";
+constexpr const char* kNumbersLine = "L898902C36UTO7408122F1204159ZE184226B<<<<<10";
+
+TEST_F(OcrEngine, ReadsBothLinesOfAPassportZone) {
+  Enable(kMrzTemplate);
+  for (const double angle : {0.0, 180.0, 8.0}) {
+    const auto reads = Read(IntgOcrFontIndex::OcrB, {kNamesLine, kNumbersLine}, 13, angle);
+    const auto texts = Texts(reads);
+    ASSERT_EQ(texts.size(), 2U) << angle;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), kNamesLine), texts.end()) << angle;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), kNumbersLine), texts.end()) << angle;
+    EXPECT_EQ(reads[0].modifier, '1');
+  }
+}
+
+TEST_F(OcrEngine, RefusesANumbersLineWhoseDateFailsItsCheck) {
+  Enable(kMrzTemplate);
+  std::string changed = kNumbersLine;
+  changed[15] = '9';  // a digit of the birth date
+  EXPECT_TRUE(Read(IntgOcrFontIndex::OcrB, {changed}, 13, 0).empty());
+}
+
+TEST_F(OcrEngine, ReadsAnIsbnLineWithItsHyphensInEitherFont) {
+  Enable(kIsbnTemplate);
+  struct Case {
+    IntgOcrFontIndex font;
+    const char* line;
+    int32_t modifier;  // the font
+    double height;     // at 13 pixels a hyphen holds fewer than 20 pixels of ink
+  };
+  for (const Case& c : {Case{IntgOcrFontIndex::OcrB, "ISBN 978-0-306-40615-7", '1', 13},
+                        Case{IntgOcrFontIndex::OcrB, "ISBN 0-306-40615-2", '1', 13},
+                        Case{IntgOcrFontIndex::OcrA, "ISBN 978-0-306-40615-7", '0', 16}}) {
+    for (const double angle : {0.0, 180.0}) {
+      const auto reads = Read(c.font, {c.line}, c.height, angle);
+      ASSERT_EQ(reads.size(), 1U) << c.line << " at " << angle;
+      EXPECT_EQ(reads[0].data, c.line);
+      EXPECT_EQ(reads[0].modifier, c.modifier);
+    }
+  }
+}
+
+TEST_F(OcrEngine, RefusesAnIsbnWhoseCheckDigitIsWrong) {
+  Enable(kIsbnTemplate);
+  EXPECT_TRUE(Read(IntgOcrFontIndex::OcrB, {"ISBN 978-0-306-40615-8"}, 16, 0).empty());
+}
+
+}  // namespace
+}  // namespace kestro
