@@ -17,20 +17,24 @@ using testing_linear::EngineReads;
 // The built-in templates by their enable bits.
 constexpr int32_t kMrzTemplate = 2;
 constexpr int32_t kIsbnTemplate = 4;
+constexpr int32_t kUserTemplate = 1;
+constexpr int32_t kMicrTemplate = 16;
 constexpr int32_t kDarkOnLight = 1;
+constexpr int32_t kLightOnDark = 2;
 constexpr double kDrawnHeight = 40;  // pixels of a digit as drawn; the shot scales it
 
 class OcrEngine : public EngineReads {
  protected:
-  void Enable(int32_t templates) {
-    Set(Id::OcrEnable, kDarkOnLight);
+  void Enable(int32_t templates, int32_t polarity = kDarkOnLight) {
+    Set(Id::OcrEnable, polarity);
     Set(Id::OcrBuiltInTemplates, templates);
   }
   // What is read from lines printed with digits `height` pixels high.
   std::vector<testing_linear::Read> Read(IntgOcrFontIndex font, const std::vector<std::string>& lines, double height,
-                                         double angle) {
+                                         double angle, bool inverted = false) {
     const Artwork artwork{.image = DrawOcrText(font, lines, kDrawnHeight), .pixelsPerModule = 1};
-    Image frame = Photograph(artwork, {.moduleSize = height / kDrawnHeight, .angle = angle, .blur = 0.6});
+    Image frame =
+        Photograph(artwork, {.moduleSize = height / kDrawnHeight, .angle = angle, .blur = 0.6, .inverted = inverted});
     return Decode(frame);
   }
   static std::vector<std::string> Texts(const std::vector<testing_linear::Read>& reads) {
@@ -80,6 +84,62 @@ TEST_F(OcrEngine, ReadsAnIsbnLineWithItsHyphensInEitherFont) {
       EXPECT_EQ(reads[0].modifier, c.modifier);
     }
   }
+}
+
+TEST_F(OcrEngine, ReadsLightPrintOnADarkGroundOnlyWhenAsked) {
+  Enable(kIsbnTemplate);
+  EXPECT_TRUE(Read(IntgOcrFontIndex::OcrB, {"ISBN 978-0-306-40615-7"}, 16, 0, true).empty());
+  Enable(kIsbnTemplate, kLightOnDark);
+  const auto reads = Read(IntgOcrFontIndex::OcrB, {"ISBN 978-0-306-40615-7"}, 16, 0, true);
+  ASSERT_EQ(reads.size(), 1U);
+  EXPECT_EQ(reads[0].data, "ISBN 978-0-306-40615-7");
+}
+
+TEST_F(OcrEngine, ReadsAMicrLineInItsOwnPasses) {
+  Enable(kMicrTemplate);
+  for (const double angle : {0.0, 180.0}) {
+    const auto reads = Read(IntgOcrFontIndex::Micr, {"A123456789A 1234C"}, 16, angle);
+    ASSERT_EQ(reads.size(), 1U) << angle;
+    EXPECT_EQ(reads[0].data, "A123456789A 1234C") << angle;
+    EXPECT_EQ(reads[0].modifier, '2');
+  }
+}
+
+TEST_F(OcrEngine, ReadsTheDefaultTemplateInEitherFont) {
+  Enable(kUserTemplate);
+  for (const auto& [font, modifier] :
+       {std::pair{IntgOcrFontIndex::OcrA, '0'}, std::pair{IntgOcrFontIndex::OcrB, '1'}}) {
+    for (const double angle : {0.0, 180.0}) {
+      const auto reads = Read(font, {"AB12CD34"}, 16, angle);
+      ASSERT_EQ(reads.size(), 1U) << modifier << " at " << angle;
+      EXPECT_EQ(reads[0].data, "AB12CD34");
+      EXPECT_EQ(reads[0].modifier, modifier);
+    }
+  }
+}
+
+TEST_F(OcrEngine, AUserFormatOfTwoRowsAcceptsOnlyItsCheckCharacter) {
+  // Six digits; then four digits and a check digit whose row sums to a multiple of ten.
+  constexpr uint8_t kDigits = kIntgOcrFontSet0;
+  constexpr uint8_t kModulusTen = 10 - kIntgOcrCheckModulusBase;
+  const std::vector<uint8_t> format = {kIntgOcrStartFormat,
+                                       static_cast<uint8_t>(IntgOcrFontCode::OcrB),
+                                       kDigits,
+                                       kIntgOcrRepeat,
+                                       6,
+                                       kIntgOcrNewRow,
+                                       kDigits,
+                                       kIntgOcrRepeat,
+                                       4,
+                                       kIntgOcrCheckChar,
+                                       kModulusTen,
+                                       kIntgOcrEndTemplate};
+  Set(Id::OcrTemplate, PropertyValue(ByteView(format)));
+  Enable(kUserTemplate);
+  const auto reads = Read(IntgOcrFontIndex::OcrB, {"123456", "12340"}, 16, 0);
+  ASSERT_EQ(reads.size(), 1U);
+  EXPECT_EQ(reads[0].data, "123456\n12340");
+  EXPECT_TRUE(Read(IntgOcrFontIndex::OcrB, {"123456", "12341"}, 16, 0).empty());
 }
 
 TEST_F(OcrEngine, RefusesAnIsbnWhoseCheckDigitIsWrong) {
