@@ -225,7 +225,8 @@ bool IntgOcrTryFreeIsbnLine(IntgOcrContext& ctx) {
   const int n = ctx.track.count;
   const int shortest = (templates.enableBits & kIntgOcrEnablePrice) != 0 ? kShortestWithPrice : kShortestIsbnOnly;
   if (n < shortest || n > kLongestFreeLine) return false;
-  const uint8_t fonts = ctx.book.activeFonts;
+  // A row longer than every format never reached the formats, so its fonts are still the active ones.
+  const uint8_t fonts = n > ctx.book.longestRow ? ctx.book.activeFonts : ctx.book.rowFonts;
   if (fonts == 0 || (fonts & (fonts - 1)) != 0 || (fonts & templates.requestedFonts) == 0) return false;
   int slot = -1;
   for (size_t s = 0; s < templates.fonts.size(); ++s) {

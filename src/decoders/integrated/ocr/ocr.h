@@ -413,6 +413,9 @@ struct IntgOcrOutput {
 // The row bookkeeping.
 struct IntgOcrBookkeeping {
   uint8_t activeFonts = 0;
+  // The active fonts as the classification of the last row read left them, before its length was matched with the
+  // formats: a row that no format takes drops every font, and the free-length ISBN line still needs its font.
+  uint8_t rowFonts = 0;
   int32_t longestRow = 0;  // the longest unread row of the possible formats
   int32_t maxRows = 0;     // the largest row count of the possible formats
   std::array<IntgOcrRow, kIntgOcrRowSlots> rows{};

@@ -118,6 +118,7 @@ int IntgOcrUpdateRowLimits(IntgOcrContext& ctx) {
 
 int IntgOcrRecordRow(IntgOcrContext& ctx, int rowLength) {
   IntgOcrBookkeeping& book = ctx.book;
+  book.rowFonts = book.activeFonts;
   bool taken = false;
   for (IntgOcrFormat& format : ctx.templates->formats) {
     if (!format.possible) continue;

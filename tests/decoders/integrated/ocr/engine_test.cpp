@@ -18,6 +18,7 @@ using testing_linear::EngineReads;
 constexpr int32_t kMrzTemplate = 2;
 constexpr int32_t kIsbnTemplate = 4;
 constexpr int32_t kUserTemplate = 1;
+constexpr int32_t kPriceTemplate = 8;
 constexpr int32_t kMicrTemplate = 16;
 constexpr int32_t kDarkOnLight = 1;
 constexpr int32_t kLightOnDark = 2;
@@ -140,6 +141,26 @@ TEST_F(OcrEngine, AUserFormatOfTwoRowsAcceptsOnlyItsCheckCharacter) {
   ASSERT_EQ(reads.size(), 1U);
   EXPECT_EQ(reads[0].data, "123456\n12340");
   EXPECT_TRUE(Read(IntgOcrFontIndex::OcrB, {"123456", "12341"}, 16, 0).empty());
+}
+
+TEST_F(OcrEngine, ReadsAPriceLineAndAnIsbnWithAPriceOnOneLine) {
+  Enable(kPriceTemplate);
+  auto reads = Read(IntgOcrFontIndex::OcrB, {"C0095 $1200E"}, 16, 0);
+  ASSERT_EQ(reads.size(), 1U);
+  EXPECT_EQ(reads[0].data, "C0095 $1200E");
+
+  Enable(kIsbnTemplate | kPriceTemplate);
+  reads = Read(IntgOcrFontIndex::OcrB, {"ISBN 978-0-306-40615-7 C0095 $1200E"}, 13, 0);
+  ASSERT_EQ(reads.size(), 2U);
+  EXPECT_EQ(reads[0].data, "ISBN 978-0-306-40615-7");
+  EXPECT_EQ(reads[1].data, "C0095 $1200E");
+}
+
+TEST_F(OcrEngine, FindsAnIsbnInsideALongerLine) {
+  Enable(kIsbnTemplate);
+  const auto reads = Read(IntgOcrFontIndex::OcrB, {"ISBN 978-0-306-40615-7 C12"}, 13, 0);
+  ASSERT_EQ(reads.size(), 1U);
+  EXPECT_EQ(reads[0].data, "ISBN 978-0-306-40615-7");
 }
 
 TEST_F(OcrEngine, RefusesAnIsbnWhoseCheckDigitIsWrong) {
