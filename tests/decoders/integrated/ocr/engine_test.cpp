@@ -60,6 +60,21 @@ TEST_F(OcrEngine, ReadsBothLinesOfAPassportZone) {
   }
 }
 
+TEST_F(OcrEngine, ReadsTheLinesOfIdentityCardsOfThirtyAndThirtySixCharacters) {
+  Enable(kMrzTemplate);
+  const std::vector<std::vector<std::string>> zones = {
+      {"I<UTOD231458907<<<<<<<<<<<<<<<", "7408122F1204159UTO<<<<<<<<<<<6", "ERIKSSON<<ANNA<MARIA<<<<<<<<<<"},
+      {"I<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<", "D231458907UTO7408122F1204159<<<<<<<6"},
+  };
+  for (const auto& zone : zones) {
+    auto texts = Texts(Read(IntgOcrFontIndex::OcrB, zone, 13, 0));
+    std::ranges::sort(texts);
+    auto expected = zone;
+    std::ranges::sort(expected);
+    EXPECT_EQ(texts, expected);
+  }
+}
+
 TEST_F(OcrEngine, RefusesANumbersLineWhoseDateFailsItsCheck) {
   Enable(kMrzTemplate);
   std::string changed = kNumbersLine;
@@ -161,6 +176,19 @@ TEST_F(OcrEngine, FindsAnIsbnInsideALongerLine) {
   const auto reads = Read(IntgOcrFontIndex::OcrB, {"ISBN 978-0-306-40615-7 C12"}, 13, 0);
   ASSERT_EQ(reads.size(), 1U);
   EXPECT_EQ(reads[0].data, "ISBN 978-0-306-40615-7");
+}
+
+TEST_F(OcrEngine, ReadsAWaferLineWithASemiTemplate) {
+  constexpr uint8_t kAlphanumeric = kIntgOcrFontSet0 + static_cast<uint8_t>(IntgOcrFontSet::Alphanumeric);
+  const std::vector<uint8_t> format = {
+      kIntgOcrStartFormat, static_cast<uint8_t>(IntgOcrFontCode::Semi), kAlphanumeric, kIntgOcrRepeat, 8,
+      kIntgOcrEndTemplate};
+  Set(Id::OcrTemplate, PropertyValue(ByteView(format)));
+  Enable(kUserTemplate);
+  const auto reads = Read(IntgOcrFontIndex::Semi, {"AB12CD34"}, 16, 0);
+  ASSERT_EQ(reads.size(), 1U);
+  EXPECT_EQ(reads[0].data, "AB12CD34");
+  EXPECT_EQ(reads[0].modifier, '3');
 }
 
 TEST_F(OcrEngine, RefusesAnIsbnWhoseCheckDigitIsWrong) {
