@@ -4,14 +4,16 @@
 
 namespace kestro {
 
+// Neither is ever destroyed: an instance that a static front end owns is destroyed at exit, after statics made later
+// than it, and its destruction still frees the compiled templates.
 IntgOcrTemplateSet& IntgOcrTemplates() {
-  static IntgOcrTemplateSet templates;
-  return templates;
+  static IntgOcrTemplateSet* const templates = new IntgOcrTemplateSet;
+  return *templates;
 }
 
 IntgOcrContext& IntgOcrEngine() {
-  static IntgOcrContext context;
-  return context;
+  static IntgOcrContext* const context = new IntgOcrContext;
+  return *context;
 }
 
 bool IntgOcrContext::Mirrored() const { return decode != nullptr && decode->params->Mirrored(); }
