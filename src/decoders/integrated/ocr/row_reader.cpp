@@ -158,6 +158,9 @@ class RowWalker {
   IntgOcrRowTrack& track_;
   int gap_ = 0;              // 1 when a blank lies between the last two characters
   mutable IntgOcrVec step_;  // one spacing along the row, as the last prediction took it
+  // The last window refused held print, only much lighter than the line's: that ends the line and is no gap between
+  // words, which would put a space where a faint hyphen stands.
+  mutable bool lighterPrint_ = false;
 
   Window PredictWindow(int gapCount) const;
   Window MicrWindow(bool retry, IntgOcrVec& centre) const;
@@ -212,6 +215,7 @@ Window RowWalker::MicrWindow(bool retry, IntgOcrVec& centre) const {
 }
 
 std::optional<WindowReading> RowWalker::WindowLevel(const Window& w) const {
+  lighterPrint_ = false;
   std::array<int32_t, kWindowSamples> samples{};
   const IntgOcrVec alongStep = (w[2] - w[0]) * (1.0f / kWindowLines);
   const IntgOcrVec acrossStep = (w[1] - w[0]) * (1.0f / kWindowLineSamples);
@@ -230,7 +234,8 @@ std::optional<WindowReading> RowWalker::WindowLevel(const Window& w) const {
   const int mean = (darkest + samples[kWindowMidSample]) / 2;
   const bool loose = (ctx_.templates->optionWord & kIntgOcrOptionNoSecondOne) != 0;
   const int level = loose ? darkest + ((3 * (mean - darkest)) >> 2) : mean;
-  if (track_.lastDarkest >= 0 && darkest > track_.lastDarkest + kDarkestRise) return std::nullopt;
+  lighterPrint_ = track_.lastDarkest >= 0 && darkest > track_.lastDarkest + kDarkestRise;
+  if (lighterPrint_) return std::nullopt;
   return WindowReading{.level = level, .secondLevel = darkest + ((3 * (level - darkest)) >> 2), .darkest = darkest};
 }
 
@@ -579,7 +584,7 @@ bool RowWalker::Walk(int& answer) {
     if (!MicrPass(ctx_)) predicted = WindowCentre(window);
     std::optional<WindowReading> reading = WindowLevel(window);
     bool blank = false;
-    if (!reading && ctx_.templates->spaceInMask) {
+    if (!reading && ctx_.templates->spaceInMask && !lighterPrint_) {
       const IntgOcrVec s = track_.lastCentres[1] - track_.lastCentres[0];
       const IntgOcrVec spacing = gap_ > 0 ? s * 0.5f : s;
       for (IntgOcrVec& corner : window) corner = corner + spacing;

@@ -191,6 +191,29 @@ TEST_F(OcrEngine, ReadsAWaferLineWithASemiTemplate) {
   EXPECT_EQ(reads[0].modifier, '3');
 }
 
+TEST_F(OcrEngine, AFaintHyphenIsNoSpace) {
+  // The digits in full ink, the hyphens a third as dark: lighter print ends the row instead of reading as a gap.
+  const std::string line = "ISBN 978-0-306-40615-7";
+  std::string digits = line;
+  std::string hyphens(line.size(), ' ');
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '-') continue;
+    digits[i] = ' ';
+    hyphens[i] = '-';
+  }
+  Image print = DrawOcrText(IntgOcrFontIndex::OcrB, {digits}, kDrawnHeight);
+  const Image faint = DrawOcrText(IntgOcrFontIndex::OcrB, {hyphens}, kDrawnHeight);
+  for (int y = 0; y < print.Height(); ++y) {
+    for (int x = 0; x < print.Width(); ++x) {
+      const int light = 255 - (255 - faint.At(x, y)) / 3;
+      print.At(x, y) = static_cast<uint8_t>(std::min<int>(print.At(x, y), light));
+    }
+  }
+  Enable(kIsbnTemplate);
+  Image frame = Photograph({.image = print, .pixelsPerModule = 1}, {.moduleSize = 16 / kDrawnHeight, .blur = 0.6});
+  for (const auto& read : Decode(frame)) EXPECT_EQ(read.data, line);
+}
+
 TEST_F(OcrEngine, RefusesAnIsbnWhoseCheckDigitIsWrong) {
   Enable(kIsbnTemplate);
   EXPECT_TRUE(Read(IntgOcrFontIndex::OcrB, {"ISBN 978-0-306-40615-8"}, 16, 0).empty());
