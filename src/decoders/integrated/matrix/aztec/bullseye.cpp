@@ -131,12 +131,26 @@ bool LocateSquare(IntgAztecContext& az) {
     const auto middle = [&](int a) {
       return 0.5f * static_cast<float>(changes[static_cast<size_t>(a)] + changes[static_cast<size_t>(a + 1)]) - 0.5f;
     };
+    const auto darkAfter = [&](int change) {
+      return s[static_cast<size_t>(changes[static_cast<size_t>(change)])] <= mid;
+    };
+    const auto at = [&](int change) { return changes[static_cast<size_t>(change)]; };
+    const auto keep = [&](int nearRun, int farRun) {
+      points[static_cast<size_t>(d)] = centre + (middle(nearRun) - kLead) * dir;
+      points[static_cast<size_t>(d + kDirections)] = centre + (middle(farRun) - kLead) * dir;
+    };
     bool found = false;
     for (int k = 0; k + 7 < count && !found; ++k) {
-      const bool darkCentre = s[static_cast<size_t>(changes[static_cast<size_t>(k + 3)])] <= mid;
-      if (darkCentre && changes[static_cast<size_t>(k + 3)] <= 24 && changes[static_cast<size_t>(k + 4)] >= 20) {
-        points[static_cast<size_t>(d)] = centre + (middle(k) - kLead) * dir;
-        points[static_cast<size_t>(d + kDirections)] = centre + (middle(k + 6) - kLead) * dir;
+      if (darkAfter(k + 3) && at(k + 3) <= 24 && at(k + 4) >= 20) {
+        keep(k, k + 6);
+        found = true;
+      }
+    }
+    // A profile that passes beside the centre module sees the light first ring over the centre instead; the third
+    // ring lies two changes out on either side.
+    for (int k = 0; k + 5 < count && !found; ++k) {
+      if (!darkAfter(k + 2) && at(k + 2) <= 22 && at(k + 3) > 21) {
+        keep(k, k + 4);
         found = true;
       }
     }

@@ -85,6 +85,26 @@ TEST_F(AztecFrames, CompactAndFullRangeSizesReadAtEveryTurn) {
   }
 }
 
+// Where the scan lines miss the one-module centre by half a module, the radial profiles see the light first ring
+// over the centre; the third ring still gives the bullseye's square.
+TEST_F(AztecFrames, ABullseyeMeasuredBesideItsCentreModuleReads) {
+  const std::string data = "Compact, three layers, measured off its centre";
+  const Artwork artwork = Aztec(data, 3);
+  int read = 0;
+  int tried = 0;
+  for (const double moduleSize : {4.0, 4.3, 4.6, 5.0}) {
+    for (int dx = 0; dx < 4; ++dx) {
+      for (int dy = 0; dy < 4; ++dy) {
+        Image frame = Photograph(artwork, {.moduleSize = moduleSize, .centre = {320 + dx, 240 + dy}, .blur = 0.8});
+        const auto got = Decode(frame);
+        ++tried;
+        if (got.size() == 1 && got[0].data == data) ++read;
+      }
+    }
+  }
+  EXPECT_EQ(read, tried);
+}
+
 TEST_F(AztecFrames, MirroredAndLightOnDarkSymbolsRead) {
   const Artwork artwork = Aztec("Seen from behind", 2);
   Image mirrored = Photograph(artwork, {.moduleSize = 5, .angle = 30, .mirrored = true});
