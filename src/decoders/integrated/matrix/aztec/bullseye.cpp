@@ -318,17 +318,7 @@ void Report(IntgAztecContext& az) {
 void IntgDecodeAztecSymbol(IntgAztecContext& az) {
   if (!IntgAztecReadModeMessage(az)) return;
   if (IntgHostNotify(kNotifyModeMessage) == kIntgHostStop) IntgAbandonDecode();
-  // The symbol's outer edge, where its outermost modules are dark, spans the whole symbol.
-  const IntgPointF centre = az.centre, axisX = az.axisX, axisY = az.axisY;
-  const float radius = static_cast<float>(az.shape.Size() / 2);
-  const IntgAztecSquareEdge outline{
-      .edge = radius + 0.5f, .points = 2 * az.shape.Size(), .spacing = 0.5f, .intoLight = true, .sparse = true};
-  const bool refitted = IntgAztecFitSquare(az, outline);
-  bool read = refitted && IntgAztecReadLayers(az) && IntgAztecCorrect(az);
-  if (!read) {
-    az.centre = centre, az.axisX = axisX, az.axisY = axisY;
-    read = IntgAztecReadLayers(az) && IntgAztecCorrect(az);
-  }
+  const bool read = IntgAztecReadLayers(az) && IntgAztecCorrect(az);
   if (!read) return;
   IntgDecodeContext& ctx = *az.decodeContext;
   const int h = az.shape.Size() / 2 + 1;

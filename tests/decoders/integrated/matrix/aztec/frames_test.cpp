@@ -105,6 +105,23 @@ TEST_F(AztecFrames, ABullseyeMeasuredBesideItsCentreModuleReads) {
   EXPECT_EQ(read, tried);
 }
 
+// The label leans away, so the modules shrink across the symbol; the anchors, snapped one by one from the bullseye
+// outward, follow them where the bullseye's square alone would drift off the outer layers.
+TEST_F(AztecFrames, ALeaningSymbolReadsThroughItsAnchors) {
+  struct Case {
+    int size;
+    double tilt;
+  };
+  for (const Case c : {Case{4, 35}, Case{10, 30}, Case{14, 25}}) {
+    const std::string data = "Leaning away by " + std::to_string(static_cast<int>(c.tilt)) + " degrees, " +
+                             std::to_string(c.size) + " layers or sizes in";
+    Image frame = Photograph(Aztec(data, c.size), {.moduleSize = 4.5, .angle = 15, .tilt = c.tilt});
+    const auto got = Decode(frame);
+    ASSERT_EQ(got.size(), 1U) << "size " << c.size;
+    EXPECT_EQ(got[0].data, data);
+  }
+}
+
 TEST_F(AztecFrames, MirroredAndLightOnDarkSymbolsRead) {
   const Artwork artwork = Aztec("Seen from behind", 2);
   Image mirrored = Photograph(artwork, {.moduleSize = 5, .angle = 30, .mirrored = true});
