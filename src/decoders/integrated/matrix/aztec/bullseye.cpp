@@ -211,6 +211,16 @@ bool LocateBullseye(IntgAztecContext& az) {
   return true;
 }
 
+// The central run of a diagonal cut straddles the profile's middle sample, by a quarter of the two runs' lengths
+// about it, or by their whole length on the diagonal of a small bullseye.
+bool CentredBy(std::span<const int32_t, 6> e, int32_t scale) {
+  constexpr int32_t kTwiceMiddle = 101;
+  const int32_t p1 = std::abs(e[1]), p2 = std::abs(e[2]), p3 = std::abs(e[3]), p4 = std::abs(e[4]);
+  return std::abs(p2 + p3 - kTwiceMiddle) * scale <= (p3 - p1) + (p4 - p2);
+}
+bool Centred(IntgAztecContext&, std::span<const int32_t, 6> e) { return CentredBy(e, 4); }
+bool CentredLoosely(IntgAztecContext&, std::span<const int32_t, 6> e) { return CentredBy(e, 1); }
+
 // The cuts along the diagonals through the centre.
 bool DiagonalCut(IntgAztecContext& az, bool anti) {
   constexpr int kSamples = 101;
@@ -236,14 +246,9 @@ bool DiagonalCut(IntgAztecContext& az, bool anti) {
     const bool intoLight = az.inverted ? !light : light;
     edges[static_cast<size_t>(count++)] = intoLight ? -i : i;
   }
-  struct Check {
-    bool anti;
-    static bool Centred(IntgAztecContext&, std::span<const int32_t, 6> e) {
-      const int32_t p1 = std::abs(e[1]), p2 = std::abs(e[2]), p3 = std::abs(e[3]), p4 = std::abs(e[4]);
-      return std::abs(p2 + p3 - 101) * 4 <= (p3 - p1) + (p4 - p2);
-    }
-  };
-  return ScanRuns(az, std::span(edges).first(static_cast<size_t>(count)), az.small ? 5 : 3, Check::Centred);
+  const bool loose = az.small && !anti;
+  return ScanRuns(az, std::span(edges).first(static_cast<size_t>(count)), az.small ? 5 : 3,
+                  loose ? CentredLoosely : Centred);
 }
 
 bool CrossCheck(IntgAztecContext& az, std::span<const int32_t, 6> e) {
