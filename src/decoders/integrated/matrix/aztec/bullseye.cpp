@@ -252,7 +252,8 @@ bool DiagonalCut(IntgAztecContext& az, bool anti) {
 }
 
 bool CrossCheck(IntgAztecContext& az, std::span<const int32_t, 6> e) {
-  const int32_t x = (std::abs(e[2]) + std::abs(e[3])) / 2 + 2;
+  // The row profile's edges stand where the grey changes, unlike the scan line's, which lie two pixels before it.
+  const int32_t x = (std::abs(e[2]) + std::abs(e[3])) / 2;
   if (std::abs(2 * x - 2 * az.centreX) > 2 * std::abs(az.centreY - az.scanRow) + 3) return false;
   if (IntgHostMayContinue() == kIntgHostStop) IntgAbandonDecode();
   az.centreX = x;

@@ -122,6 +122,20 @@ TEST_F(AztecFrames, ALeaningSymbolReadsThroughItsAnchors) {
   }
 }
 
+// At two or three pixels a module a centre placed a pixel or two off puts the diagonal cuts beside the bullseye.
+TEST_F(AztecFrames, SmallModulesReadAtEveryTurn) {
+  const std::string data = "Small modules, 2 layers";
+  const Artwork artwork = Aztec(data, 2);
+  for (const double moduleSize : {2.5, 3.0}) {
+    for (const double angle : {0.0, 30.0, 45.0, 100.0}) {
+      Image frame = Photograph(artwork, {.moduleSize = moduleSize, .angle = angle, .blur = 0.5});
+      const auto got = Decode(frame);
+      ASSERT_EQ(got.size(), 1U) << moduleSize << " pixels a module, " << angle << " degrees";
+      EXPECT_EQ(got[0].data, data);
+    }
+  }
+}
+
 TEST_F(AztecFrames, MirroredAndLightOnDarkSymbolsRead) {
   const Artwork artwork = Aztec("Seen from behind", 2);
   Image mirrored = Photograph(artwork, {.moduleSize = 5, .angle = 30, .mirrored = true});
