@@ -263,7 +263,8 @@ void QvoMultiImageStart(QvoEngine& engine, const QvoDecodeRequest& request) {
 
 void QvoMultiFlushTimeout(QvoEngine& engine, QvoSymbolResult& r) {
   QvoMultiState& multi = Multi(engine);
-  if (!Byte(engine, at::kDeliverIncomplete) || r.kind != QvoResultKind::None || QvoMultiFilledSlots(engine) == 0) return;
+  if (!Byte(engine, at::kDeliverIncomplete) || r.kind != QvoResultKind::None || QvoMultiFilledSlots(engine) == 0)
+    return;
   if (QvoResultElapsedSince(engine, multi.partTime) <= Word(engine, at::kTimeout)) return;
   if (!JoinParts(engine, SlotCount(engine), true)) {
     ClearParts(multi);
@@ -376,8 +377,8 @@ bool QvoLinearQuad(QvoEngine& engine, QvoMaskQuad& quad, const QvoSymbolResult& 
     QvoOutlineTrace trace;
     QvoOutlineTracer tracer{engine.image, cache, trace};
     constexpr int kBoundsMode = 2;
-    const auto bounds = QvoLinearSymbolBounds(tracer, segment.Start(), segment.End(), kBoundsMode, firstModule,
-                                              secondModule, false);
+    const auto bounds =
+        QvoLinearSymbolBounds(tracer, segment.Start(), segment.End(), kBoundsMode, firstModule, secondModule, false);
     if (!bounds) return false;
     quad = {(*bounds)[0], (*bounds)[2], (*bounds)[1], (*bounds)[3]};
     return true;

@@ -34,8 +34,8 @@ struct QvoMultiState {
   std::array<uint8_t, kQvoMultiAreaSize> previous{};  // the parts of the last delivered message
   uint16_t currentTotal = 0;
   std::array<QvoMultiSlot, kQvoMultiSlots> slots{};
-  uint32_t partTime = 0;      // of the last stored part
-  uint32_t deliveryTime = 0;  // of the last message
+  uint32_t partTime = 0;       // of the last stored part
+  uint32_t deliveryTime = 0;   // of the last message
   bool holdSame = false;       // a repeat of the last message's part is suppressed (hold A)
   bool holdDifferent = false;  // any other symbol is suppressed (hold B)
   uint8_t imageMask = 0;       // slots filled while reading this image

@@ -101,7 +101,8 @@ void MoveInReadingOrder(uint8_t* to, const uint8_t* from, size_t count, size_t s
     return;
   }
   std::memmove(to, from - (count - 1) * size, count * size);
-  for (size_t i = 0, j = count - 1; i < j; ++i, --j) std::swap_ranges(to + i * size, to + (i + 1) * size, to + j * size);
+  for (size_t i = 0, j = count - 1; i < j; ++i, --j)
+    std::swap_ranges(to + i * size, to + (i + 1) * size, to + j * size);
 }
 
 void WriteTrailer(QvoResultBlock& block, const QvoSymbolResult& r) {

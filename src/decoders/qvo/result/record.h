@@ -24,8 +24,8 @@ inline constexpr uint8_t kWidthModeMask = 0x03;
 // What is put in front of the data.
 enum class QvoIdentifierMode : uint8_t {
   None = 0,
-  CodeIdentifier = 1,  // the code-identifier character
-  Aim = 2,             // "]", the AIM code and modifier and the AIM extra text
+  CodeIdentifier = 1,   // the code-identifier character
+  Aim = 2,              // "]", the AIM code and modifier and the AIM extra text
   IdentifierExtra = 3,  // the identifier extra text
 };
 

@@ -109,8 +109,8 @@ bool QvoRsDecodeSymbols(const QvoRsContext& context, std::span<int> symbols) {
   const RsLimits limits{};
   std::unique_ptr<int[]> work = Allocate<int>(RsWorkSize(context.checkSymbols));
   if (!work) return false;
-  const RsOutcome outcome =
-      CorrectRsBlock(field, symbols, block, RsCode{.firstRoot = 1}, limits, {work.get(), RsWorkSize(context.checkSymbols)});
+  const RsOutcome outcome = CorrectRsBlock(field, symbols, block, RsCode{.firstRoot = 1}, limits,
+                                           {work.get(), RsWorkSize(context.checkSymbols)});
   if (!outcome.decoded) return false;
   if (outcome.located > 0) RecomputeChecks(field, symbols, context.checkSymbols);
   return true;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint16_t kNoLastHash = 0xFFFE;
 constexpr uint16_t kNoCandidateHash = 0xFFFF;
-constexpr uint32_t kAllElapsedMs = 60000;          // a reset puts the reference this far back
+constexpr uint32_t kAllElapsedMs = 60000;           // a reset puts the reference this far back
 constexpr uint32_t kCommandSymbolWindowMs = 60000;  // command symbols keep passing this long after one passed
 constexpr uint32_t kStatisticsWindowMs = 1000;
 constexpr int kLongDataForRunningSums = 20;
@@ -33,9 +33,7 @@ uint16_t StoreWord(const QvoEngine& engine, uint32_t at) {
   const auto store = SetupStore(engine.protocol, reread_group::kGroup);
   return store.size() >= at + 2 ? LoadLe16(store, at) : 0;
 }
-uint8_t StoreByteOf(const QvoEngine& engine, uint32_t at) {
-  return QvoSettingByte(engine, reread_group::kGroup, at);
-}
+uint8_t StoreByteOf(const QvoEngine& engine, uint32_t at) { return QvoSettingByte(engine, reread_group::kGroup, at); }
 uint16_t SameTimeout(const QvoEngine& engine) { return StoreWord(engine, reread_group::kSameTimeout); }
 uint16_t OtherTimeout(const QvoEngine& engine) { return StoreWord(engine, reread_group::kOtherTimeout); }
 uint8_t CollectCount(const QvoEngine& engine) { return StoreByteOf(engine, reread_group::kCollectCount); }
@@ -83,10 +81,24 @@ int RequiredConfirmations(const QvoEngine& engine, const QvoSymbolResult& r) {
   int n = std::max<int>(r.confirmationCount, StoreByteOf(engine, reread_group::kConfirmations));
   if (n == 0) {
     switch (id) {
-      case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12:  // UPC-E and the add-on symbols
-      case 15: case 16: case 17:                                                // 2 of 5
-      case 19: case 20: case 21:                                                // Codabar, AMES, MSI
-      case 26: case 27: case 68:                                                // Code 11, Telepen
+      case 4:
+      case 5:
+      case 6:
+      case 7:
+      case 8:
+      case 9:
+      case 10:
+      case 11:
+      case 12:  // UPC-E and the add-on symbols
+      case 15:
+      case 16:
+      case 17:  // 2 of 5
+      case 19:
+      case 20:
+      case 21:  // Codabar, AMES, MSI
+      case 26:
+      case 27:
+      case 68:  // Code 11, Telepen
         n = 2;
         break;
       case qvo_id::kCode39: {
@@ -99,7 +111,8 @@ int RequiredConfirmations(const QvoEngine& engine, const QvoSymbolResult& r) {
     }
   }
   if (id == qvo_id::kCode39 && r.kindCode == kind_code::kCode39SingleConfirmation) n = 1;
-  if (id == qvo_id::kIsbt128 && !(QvoCode128OptionByte(engine) & kQvoIsbtFewerConfirmations)) n = std::max(n, kIsbtLeast);
+  if (id == qvo_id::kIsbt128 && !(QvoCode128OptionByte(engine) & kQvoIsbtFewerConfirmations))
+    n = std::max(n, kIsbtLeast);
   if (QvoLinearStatusWord(engine) == kQvoStatusOneMoreConfirmation) ++n;
   return n;
 }
@@ -114,7 +127,8 @@ bool CommandCandidatePasses(QvoEngine& engine) {
   QvoRereadSnapshot& s = engine.reread.live;
   switch (CommandSymbolMode(QvoCommandSymbolAcceptance(engine.protocol))) {
     case CommandSymbolMode::ForAMinute:
-      if (QvoResultNow(engine) - s.commandBaseTime > kCommandSymbolWindowMs) s.flags &= ~reread_flag::kCommandCandidates;
+      if (QvoResultNow(engine) - s.commandBaseTime > kCommandSymbolWindowMs)
+        s.flags &= ~reread_flag::kCommandCandidates;
       break;
     case CommandSymbolMode::Never:
       s.flags &= ~reread_flag::kCommandCandidates;
@@ -136,19 +150,79 @@ uint32_t QvoFamilyMask(uint32_t id) {
                      kPdf = 1 << 15, kMicroPdf = 1 << 16;
   // A composite blocks its linear family and its component: CC-A and CC-B the MicroPDF417 bit, CC-C the PDF417 bit.
   constexpr auto kTable = std::to_array<uint32_t>({
-      0,                                                                                    // 0
-      kEanUpc, kEanUpc, kEanUpc, kEanUpc, kEanUpc, kEanUpc, kEanUpc, kEanUpc,               // 1..8
-      kEanUpc, kEanUpc, kEanUpc, kEanUpc,                                                   // 9..12
-      kCode39, 0, kItf, kStraight, kMatrix, 0, kCodabar, kCodabar, kMsi, kPlessey,          // 13..22
-      kCode128, 0, kCode93, kCode11, kTelepen, 0, kCode39, 0, 0, 0, kPdf, kCode128,         // 23..34
-      kCode128, kMicroPdf, kOmni, kLimited, kExpanded, 0, 0, 0,                             // 35..42
-      kOmni | kMicroPdf, kLimited | kMicroPdf, kExpanded | kMicroPdf, kCode128 | kMicroPdf,  // 43..46 CC-A
-      kEanUpc | kMicroPdf, kEanUpc | kMicroPdf, kEanUpc | kMicroPdf, kEanUpc | kMicroPdf,   // 47..50
-      kOmni | kMicroPdf, kLimited | kMicroPdf, kExpanded | kMicroPdf, kCode128 | kMicroPdf,  // 51..54 CC-B
-      kEanUpc | kMicroPdf, kEanUpc | kMicroPdf, kEanUpc | kMicroPdf, kEanUpc | kMicroPdf,   // 55..58
-      kCode128 | kPdf,                                                                      // 59 CC-C
-      kEanUpc, 0, 0, 0, 0, 0, 0, 0, 0, 0,                                                   // 60..69
-      kCode39 | kMicroPdf, kCode39, kEanUpc,                                                // 70..72
+      0,  // 0
+      kEanUpc,
+      kEanUpc,
+      kEanUpc,
+      kEanUpc,
+      kEanUpc,
+      kEanUpc,
+      kEanUpc,
+      kEanUpc,  // 1..8
+      kEanUpc,
+      kEanUpc,
+      kEanUpc,
+      kEanUpc,  // 9..12
+      kCode39,
+      0,
+      kItf,
+      kStraight,
+      kMatrix,
+      0,
+      kCodabar,
+      kCodabar,
+      kMsi,
+      kPlessey,  // 13..22
+      kCode128,
+      0,
+      kCode93,
+      kCode11,
+      kTelepen,
+      0,
+      kCode39,
+      0,
+      0,
+      0,
+      kPdf,
+      kCode128,  // 23..34
+      kCode128,
+      kMicroPdf,
+      kOmni,
+      kLimited,
+      kExpanded,
+      0,
+      0,
+      0,  // 35..42
+      kOmni | kMicroPdf,
+      kLimited | kMicroPdf,
+      kExpanded | kMicroPdf,
+      kCode128 | kMicroPdf,  // 43..46 CC-A
+      kEanUpc | kMicroPdf,
+      kEanUpc | kMicroPdf,
+      kEanUpc | kMicroPdf,
+      kEanUpc | kMicroPdf,  // 47..50
+      kOmni | kMicroPdf,
+      kLimited | kMicroPdf,
+      kExpanded | kMicroPdf,
+      kCode128 | kMicroPdf,  // 51..54 CC-B
+      kEanUpc | kMicroPdf,
+      kEanUpc | kMicroPdf,
+      kEanUpc | kMicroPdf,
+      kEanUpc | kMicroPdf,  // 55..58
+      kCode128 | kPdf,      // 59 CC-C
+      kEanUpc,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,  // 60..69
+      kCode39 | kMicroPdf,
+      kCode39,
+      kEanUpc,  // 70..72
   });
   static_assert(kTable.size() == qvo_id::kLastLinear + 1);
   return id < kTable.size() ? kTable[id] : 0;
@@ -256,8 +330,8 @@ bool QvoRereadDecide(QvoEngine& engine, bool timingOn, QvoSymbolResult& result) 
     }
 
     const int required = RequiredConfirmations(engine, result);
-    const bool repeat = h.h1 == s.lastHash1 && h.h2 == s.lastHash2 && symbol.id == s.lastSymbology &&
-                        symbol.length == s.lastLength;
+    const bool repeat =
+        h.h1 == s.lastHash1 && h.h2 == s.lastHash2 && symbol.id == s.lastSymbology && symbol.length == s.lastLength;
     const uint32_t elapsed = QvoResultElapsedSince(engine, s.referenceTime);
     const uint16_t timeout = repeat ? SameTimeout(engine) : OtherTimeout(engine);
     if (repeat && timingOn && elapsed < timeout) {

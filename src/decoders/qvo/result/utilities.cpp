@@ -12,7 +12,8 @@ uint16_t QvoResultShiftData(uint16_t count, uint16_t position, bool remove, QvoS
   uint8_t* data = result.data;
   const uint16_t length = result.dataLength;
   if (!data || count == 0) return length;
-  const uint16_t before = std::min<uint16_t>(position == 0 ? 0 : uint16_t(position - 1), length);  // characters in front
+  const uint16_t before =
+      std::min<uint16_t>(position == 0 ? 0 : uint16_t(position - 1), length);  // characters in front
   if (remove) count = std::min(count, before);
   if (count == 0) return length;
   const bool forwards = result.direction == 1;
