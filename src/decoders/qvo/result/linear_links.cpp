@@ -13,7 +13,7 @@ namespace kestro::qvo {
 [[gnu::weak]] uint8_t QvoLinearStatusWord(const QvoEngine&) { return 0; }
 [[gnu::weak]] uint8_t QvoCode128OptionByte(const QvoEngine&) { return 0; }
 [[gnu::weak]] bool QvoStructuredAppendPending(const QvoEngine&, const QvoSymbolResult&) { return false; }
-[[gnu::weak]] bool QvoHeldPdfSegment(const QvoEngine&, QvoSegment&, int&, int&) { return false; }
+[[gnu::weak]] void QvoPdf417RequestFinish(QvoEngine&) {}
 
 [[gnu::weak]] bool QvoPointWithinSpan(const QvoEngine& engine, QvoPoint a, QvoPoint b, QvoPoint p) {
   constexpr uint32_t kRereadGroup = 'q';

@@ -24,8 +24,8 @@ uint8_t QvoCode128OptionByte(const QvoEngine& engine);
 inline constexpr uint8_t kQvoIsbtFewerConfirmations = 1 << 3;
 // A structured-append part whose appending is on and whose message is not complete yet.
 bool QvoStructuredAppendPending(const QvoEngine& engine, const QvoSymbolResult& result);
-// The stored segment of a held PDF417 part and the two module sizes the linear engine measured; false when none.
-bool QvoHeldPdfSegment(const QvoEngine& engine, QvoSegment& segment, int& firstModule, int& secondModule);
+// Asks the PDF417 row collection to finish with the rows it has.
+void QvoPdf417RequestFinish(QvoEngine& engine);
 // True when p.x lies strictly between a.x and b.x, the span widened on both sides by half the tolerance margin.
 bool QvoPointWithinSpan(const QvoEngine& engine, QvoPoint a, QvoPoint b, QvoPoint p);
 

@@ -369,10 +369,10 @@ bool QvoLinearQuad(QvoEngine& engine, QvoMaskQuad& quad, const QvoSymbolResult& 
     return true;
   }
   if (r.symbology == qvo_id::kPdf417) {
-    QvoSegment segment;
-    int firstModule = 0, secondModule = 0;
-    if (!QvoHeldPdfSegment(engine, segment, firstModule, secondModule)) return false;
-    if (segment.Start() == segment.End()) return false;
+    const QvoLinkedSearch& linked = Results(engine).linked;
+    const QvoSegment& segment = linked.storedSegment;
+    if (segment.Start() == segment.End()) return false;  // none stored, or no length
+    const int firstModule = linked.moduleSizes[0], secondModule = linked.moduleSizes[1];
     QvoOutlineCache cache;
     QvoOutlineTrace trace;
     QvoOutlineTracer tracer{engine.image, cache, trace};

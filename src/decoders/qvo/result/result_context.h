@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "decoders/qvo/result/append.h"
+#include "decoders/qvo/result/linked_search.h"
 #include "decoders/qvo/result/multi_code.h"
 #include "decoders/qvo/result/utilities.h"
 
@@ -21,7 +22,10 @@ struct QvoResultContext {
   std::array<uint8_t, kQvoEditingAreaSize> editingArea{};
   QvoAppendBuffer append;
   QvoMultiState multi;
+  QvoLinkedSearch linked;
   uint32_t image = 0;  // counts the images the decode loop has started
+  // The scan-line decode of the linked searches; empty: the linear front end's.
+  QvoLinkedLineDecoder lineDecoder;
   // The millisecond clock of reread suppression and collection; empty: the decoder's clock.
   std::function<uint32_t()> clock;
 };

@@ -61,7 +61,8 @@ TEST_F(QvoAppend, OnlyCode128ClosesASequence) {
 TEST_F(QvoAppend, ALostSegmentDeliversNothingOfItsMessage) {
   for (int i = 0; i < 32; ++i) {
     NewImage();
-    QvoAppendResult(e.engine, Symbol(std::string(1, char('a' + i % 26)) + std::to_string(i), kind_code::kCode128AppendSegment));
+    QvoAppendResult(e.engine,
+                    Symbol(std::string(1, char('a' + i % 26)) + std::to_string(i), kind_code::kCode128AppendSegment));
   }
   QvoSymbolResult& last = Symbol("END", 0);
   QvoAppendResult(e.engine, last);
@@ -110,7 +111,8 @@ TEST_F(QvoAppend, AWrongJoinedCheckIsDropped) {
 
 TEST_F(QvoAppend, ShortOrSurplusPartsAreNotStored) {
   // Start B, FNC3, FNC2, check value, Stop: too short to carry a part byte and its ends.
-  QvoSymbolResult& shortPart = Symbol(AsString(std::vector<uint8_t>{104, 96, 97, 0, 106}), kind_code::kCode128CommandPart);
+  QvoSymbolResult& shortPart =
+      Symbol(AsString(std::vector<uint8_t>{104, 96, 97, 0, 106}), kind_code::kCode128CommandPart);
   EXPECT_TRUE(QvoAppendResult(e.engine, shortPart));
   EXPECT_TRUE(QvoAppendUsed(e.engine).empty());
 

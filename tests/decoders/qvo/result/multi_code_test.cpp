@@ -28,8 +28,10 @@ class QvoMultiCode : public ::testing::Test {
   // A QR Code result with corners around (x, y).
   QvoSymbolResult& Qr(std::string_view text, int x = 20, int y = 20) {
     QvoSymbolResult& r = e.Decoded(41, text, 1);
-    r.geometry.corners = {QvoResultPoint{uint16_t(x), uint16_t(y)}, {uint16_t(x + 10), uint16_t(y)},
-                          {uint16_t(x), uint16_t(y + 10)}, {uint16_t(x + 10), uint16_t(y + 10)}};
+    r.geometry.corners = {QvoResultPoint{uint16_t(x), uint16_t(y)},
+                          {uint16_t(x + 10), uint16_t(y)},
+                          {uint16_t(x), uint16_t(y + 10)},
+                          {uint16_t(x + 10), uint16_t(y + 10)}};
     return r;
   }
   bool Pass() { return QvoMultiCollect(e.engine, request, e.engine.reread.live); }

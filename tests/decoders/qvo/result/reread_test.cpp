@@ -51,7 +51,7 @@ TEST_F(QvoReread, ContinuousModeStillDeliversARepeatOnce) {
 }
 
 TEST_F(QvoReread, ConfirmationsDependOnTheSymbology) {
-  EXPECT_TRUE(Read(23, "CODE128"));  // Code 128: on its first read
+  EXPECT_TRUE(Read(23, "CODE128"));    // Code 128: on its first read
   EXPECT_FALSE(Read(15, "12345670"));  // Interleaved 2 of 5: waits for a second identical read
   EXPECT_TRUE(e.engine.reread.live.counter & reread_counter::kWaiting);
   EXPECT_EQ(e.engine.result.kind, QvoResultKind::None);  // waiting: not even a repeat
@@ -89,7 +89,7 @@ TEST_F(QvoReread, AFamilyIsBlockedForTheTimeoutAfterAStamp) {
   e.now += 500;
   EXPECT_FALSE(Read(2, "96385074"));  // EAN-8: same family
   EXPECT_EQ(e.engine.result.kind, QvoResultKind::RepeatSuppressed);
-  e.now += 900;                        // within T1 of the renewed block
+  e.now += 900;  // within T1 of the renewed block
   EXPECT_FALSE(Read(3, "036000291452"));
   EXPECT_TRUE(Read(23, "NOT-EAN"));  // another family passes
   e.now += 1100;
