@@ -132,14 +132,14 @@ std::optional<QvoPoint> FindCorner(const QuadSearch& q, QvoPoint p, QvoPoint bas
         reference = p - f;
         nextLine = true;
       } else {
+        // How far this run's end lies off the line through P along the reference, measured across the reference:
+        // dividing by its smaller component would magnify a pixel of jitter.
         const QvoPoint off = p - f;
         int deviation = 0;
-        if (reference.x != 0 && reference.y != 0) {
-          deviation = off.y - int(int64_t(off.x) * reference.y / reference.x);
-        } else if (reference.x == 0) {
-          deviation = off.x;
+        if (std::abs(reference.x) >= std::abs(reference.y)) {
+          deviation = reference.x == 0 ? off.y : off.y - int(int64_t(off.x) * reference.y / reference.x);
         } else {
-          deviation = off.y;
+          deviation = off.x - int(int64_t(off.y) * reference.x / reference.y);
         }
         if (std::abs(deviation) <= 1) {
           lastGood = f;

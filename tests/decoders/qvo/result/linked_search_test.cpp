@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "decoders/qvo/result/engine.h"
+#include "support/frames.h"
 
 namespace kestro::qvo {
 namespace {
@@ -140,6 +141,37 @@ TEST_F(QvoLinkedSearches, TheCompositeSearchNeedsAHeldMicroPdfPartAndItsOutline)
   EXPECT_EQ(Linked().outline[1], (QvoPoint{180, 50}));
   Linked().abort = true;
   EXPECT_EQ(QvoDecodeCompositeAbove(e.engine, -4, r), 0);
+}
+
+// A GS1-128 composite from the independent encoder, 3 pixels a module: its CC-A component spans x 166..461 and
+// y 165..182, and the linear part below it is wider. The held part's outline points lie on the component's lower
+// edge, B to the left of A, so that the first search direction leads away from the linear part.
+TEST(QvoLinkedQuad, LocatesTheComponentOfAComposite) {
+  const ZintSymbol symbol{.symbology = BARCODE_GS1_128_CC,
+                          .data = "[21]A1B2",
+                          .option1 = 1,
+                          .primary = "[01]12345678901231",
+                          .inputMode = GS1_MODE};
+  const Image frame = Photograph(Encode(symbol), {.moduleSize = 3, .blur = 0.3});
+  ResultEngine e;
+  QvoImageFrames& f = e.engine.image;
+  f.fullPixels = f.workPixels = frame.View().pixels;
+  f.fullWidth = f.workWidth = uint16_t(frame.Width());
+  f.fullHeight = f.workHeight = uint16_t(frame.Height());
+  QvoSymbolResult& r = e.engine.result;
+  ASSERT_TRUE(QvoLocateLinkedQuad(e.engine, f.workPixels, {463, 181}, {164, 181}, r));
+  const auto near = [](QvoResultPoint p, int x, int y) { return std::abs(p.x - x) <= 3 && std::abs(p.y - y) <= 3; };
+  EXPECT_TRUE(near(r.geometry.corners[2], 462, 165)) << r.geometry.corners[2].x << "," << r.geometry.corners[2].y;
+  EXPECT_TRUE(near(r.geometry.corners[3], 165, 165)) << r.geometry.corners[3].x << "," << r.geometry.corners[3].y;
+  // The far corners follow the component's sides down until a run across them is long.
+  EXPECT_GT(r.geometry.corners[0].y, 181);
+  EXPECT_GT(r.geometry.corners[1].y, 181);
+  EXPECT_EQ(e.engine.linkedRegion.found, 1u);
+  EXPECT_EQ(e.engine.linkedRegion.corners[2], (QvoPoint{r.geometry.corners[2].x, r.geometry.corners[2].y}));
+
+  // The outline the other way round: the first direction runs into the linear part, and the quad is not plausible.
+  e.engine.linkedRegion = {};
+  EXPECT_FALSE(QvoLocateLinkedQuad(e.engine, f.workPixels, {164, 181}, {463, 181}, r));
 }
 
 TEST(QvoSideOfLine, SignOfTheCrossProduct) {
