@@ -63,4 +63,10 @@ KESTRO_STANDIN void QvoSelectPeakFinder(QvoEngine&, uint32_t) {}
 KESTRO_STANDIN void QvoSetDecodeStatus(QvoEngine&, uint8_t, uint8_t) {}
 KESTRO_STANDIN bool QvoReencodeResult(QvoEngine&, QvoWidthBuffer&, uint32_t, QvoSymbolResult&) { return false; }
 
+KESTRO_STANDIN uint32_t QvoCaptureLocatedRegion(QvoEngine&, std::span<uint8_t>, bool& produced) {
+  produced = false;
+  return 0;
+}
+KESTRO_STANDIN void QvoSetLinearAim(QvoEngine&, int, int) {}
+
 }  // namespace kestro::qvo
