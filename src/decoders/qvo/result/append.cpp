@@ -159,7 +159,8 @@ void TakeCommandPart(QvoEngine& engine, QvoSymbolResult& r) {
 
 }  // namespace
 
-bool QvoCode128ChecksumOk(std::span<const uint8_t> values) {
+// The Code 128 module owns this check; until it is built, this one stands in.
+[[gnu::weak]] bool QvoCode128ChecksumOk(std::span<const uint8_t> values) {
   constexpr size_t kLeast = 4;
   if (values.size() < kLeast) return false;
   const auto checked = values.first(values.size() - 2);  // the start and the data values
