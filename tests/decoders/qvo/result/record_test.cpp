@@ -183,8 +183,9 @@ TEST_F(QvoRecord, StatusFollowsTheResultKind) {
 
 TEST_F(QvoRecord, AFailedWidthConversionDropsTheData) {
   ASSERT_EQ(e.Write({0x60, 0x42, 1}), 0);
-  Code128("AB");
-  ASSERT_EQ(Build(), 0);  // no module here can rebuild the widths
+  const std::string tooLong(150, 'A');  // more elements than the 512-byte width buffer holds
+  Code128(tooLong);
+  ASSERT_EQ(Build(), 0);
   EXPECT_EQ(block.Status(), 7u);
   EXPECT_EQ(block.DataLength(), 0u);
   EXPECT_EQ(block.RecordKind(), 5u);
@@ -193,13 +194,37 @@ TEST_F(QvoRecord, AFailedWidthConversionDropsTheData) {
   ASSERT_EQ(e.Write({0x60, 0x42, 0}), 0);
   EXPECT_EQ(QvoSetWidthOverride(e.engine, 2), 1);
   EXPECT_EQ(QvoSetWidthOverride(e.engine, 1), 0);
-  Code128("AB");
+  Code128(tooLong);
   ASSERT_EQ(Build(), 0);
   EXPECT_EQ(block.Status(), 7u);
   // Other data forms never qualify.
   Code128("AB").dataForm = QvoDataForm::Special;
   ASSERT_EQ(Build(), 0);
   EXPECT_EQ(block.Status(), 1u);
+}
+
+bool TestWidths(QvoEngine&, const QvoSymbolResult&, QvoWidthBuffer& widths, uint32_t) {
+  for (const uint8_t w : {2, 1, 3, 1, 0}) widths.data[widths.count++] = w;
+  return true;
+}
+
+TEST_F(QvoRecord, ConvertedWidthsAreTenthsClosedByTheFirstWidth) {
+  QvoSymbolResult probe;
+  probe.reencoder = TestWidths;
+  std::array<uint8_t, 16> scratch{};
+  QvoWidthBuffer buffer{scratch.data(), uint16_t(scratch.size()), 0};
+  if (!QvoReencodeResult(e.engine, buffer, 0, probe)) GTEST_SKIP() << "no re-encoder in this build";
+  ASSERT_EQ(QvoSetWidthOverride(e.engine, 1), 0);
+  QvoSymbolResult& r = Code128("AB");
+  r.symbology = 41;
+  r.reencoder = TestWidths;
+  ASSERT_EQ(Build(), 0);
+  EXPECT_EQ(block.Status(), 1u);
+  EXPECT_EQ(block.RecordKind(), 5u);
+  const std::vector<uint8_t> tenths(block.Data().begin(), block.Data().end());
+  ASSERT_GE(tenths.size(), 5u);
+  EXPECT_EQ(std::vector<uint8_t>(tenths.begin(), tenths.begin() + 4), (std::vector<uint8_t>{20, 10, 30, 10}));
+  EXPECT_EQ(tenths.back(), 20);
 }
 
 TEST_F(QvoRecord, OutputControlCodesAndRanges) {
