@@ -136,8 +136,12 @@ std::optional<QvoPoint> FindCorner(const QuadSearch& q, QvoPoint p, QvoPoint bas
         // dividing by its smaller component would magnify a pixel of jitter.
         const QvoPoint off = p - f;
         int deviation = 0;
-        if (std::abs(reference.x) >= std::abs(reference.y)) {
-          deviation = reference.x == 0 ? off.y : off.y - int(int64_t(off.x) * reference.y / reference.x);
+        if (reference.x == 0) {
+          deviation = off.x;
+        } else if (reference.y == 0) {
+          deviation = off.y;
+        } else if (std::abs(reference.x) >= std::abs(reference.y)) {
+          deviation = off.y - int(int64_t(off.x) * reference.y / reference.x);
         } else {
           deviation = off.x - int(int64_t(off.y) * reference.x / reference.y);
         }
