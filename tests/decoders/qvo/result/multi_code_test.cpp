@@ -183,6 +183,23 @@ TEST_F(QvoMultiCode, ProgressEventsNameTheSlotsOfThisImage) {
   EXPECT_EQ(std::vector<uint8_t>(events.begin(), events.begin() + e.engine.protocol.events.length), expected);
 }
 
+TEST_F(QvoMultiCode, DefaultsReadBackAsTheHostSetsThem) {
+  const auto read = [this](uint8_t code) {
+    std::vector<uint8_t> reply(64);
+    Reply answer{reply};
+    const std::vector<uint8_t> request{'Y', code};
+    QvoSettingsCommand(e.engine.protocol, 64, request, answer);
+    return std::vector<uint8_t>(reply.begin(), reply.begin() + answer.length);
+  };
+  EXPECT_EQ(read(0x41), (std::vector<uint8_t>{'Y', 0x41, 2}));
+  EXPECT_EQ(read(0x48), (std::vector<uint8_t>{'Y', 0x48, '*'}));
+  EXPECT_EQ(read(0xC3), (std::vector<uint8_t>{'Y', 0xC3, 0, 1, '*'}));
+  EXPECT_EQ(read(0xD1), (std::vector<uint8_t>{'Y', 0xD1, 0, 4, 'U', 'D', 'M', '1'}));
+  EXPECT_EQ(read(0xD2), (std::vector<uint8_t>{'Y', 0xD2, 0, 2, '\r', '\n'}));
+  EXPECT_EQ(e.Write({'Y', 0x41, 9}), 0x83);
+  EXPECT_EQ(e.Write({'Y', 0x57, 81}), 0x83);
+}
+
 TEST(QvoMaskTriangles, FillTheQuadAlongItsDiagonal) {
   std::vector<uint8_t> pixels(10 * 10, 0);
   // Corners in the mask's order: 0 and 3 opposite.

@@ -148,6 +148,35 @@ TEST_F(QvoReread, AimPointSelectionKeepsOnlyTheSymbolUnderTheAimer) {
   EXPECT_EQ(Area("NEAR", {205, 150}, 10).kind, QvoResultKind::Decoded);  // the margin grows the corners
 }
 
+TEST_F(QvoReread, AResultThatCannotBeHandedOutLeavesNoTrace) {
+  const QvoRereadSnapshot before = e.engine.reread.live;
+  uint8_t full[2] = {'x', 0};
+  e.engine.output = QvoOutputBuffer{full, 1, 2};
+  QvoSymbolResult& r = e.Decoded(41, "QR-DATA");
+  QvoRereadAfterDecode(e.engine, 0, before, {}, 0);
+  EXPECT_EQ(r.kind, QvoResultKind::Dropped);
+  EXPECT_EQ(e.engine.reread.live.candidateHash1, before.candidateHash1);
+}
+
+TEST_F(QvoReread, CompositesRepeatOnlyAfterTheTimeout) {
+  // Equal position words: the same composite, so T1 applies.
+  QvoSymbolResult& first = e.Decoded(47, "0123456789012|CC");
+  QvoRereadAfterDecode(e.engine, 0, e.engine.reread.live, {}, 0);
+  EXPECT_EQ(first.kind, QvoResultKind::Decoded);
+  e.now += 300;
+  QvoSymbolResult& again = e.Decoded(47, "0123456789012|CC");
+  QvoRereadAfterDecode(e.engine, 0, e.engine.reread.live, {}, 0);
+  EXPECT_EQ(again.kind, QvoResultKind::RepeatSuppressed);
+  e.now += 1100;
+  QvoSymbolResult& later = e.Decoded(47, "0123456789012|CC");
+  QvoRereadAfterDecode(e.engine, 0, e.engine.reread.live, {}, 0);
+  EXPECT_EQ(later.kind, QvoResultKind::Decoded);
+  // A line the linear front end already handled is not checked again here.
+  QvoSymbolResult& handled = e.Decoded(47, "0123456789012|CC");
+  QvoRereadAfterDecode(e.engine, 1, e.engine.reread.live, {}, 0);
+  EXPECT_EQ(handled.kind, QvoResultKind::Decoded);
+}
+
 TEST(QvoGrownQuad, InsideBordersAndCoincidingCorners) {
   const std::array<QvoPoint, 4> square{QvoPoint{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   EXPECT_TRUE(QvoPointInGrownQuad(square, 0, {5, 5}));
