@@ -165,8 +165,7 @@ void AfterDelivery(QvoEngine& engine) {
 // A slot-accepted result: suppressed as a repeat, discarded as a duplicate, or stored.
 void CollectAccepted(QvoEngine& engine, QvoSymbolResult& r, uint32_t acceptingSlots) {
   QvoMultiState& multi = Multi(engine);
-  std::vector<uint8_t> scratch;
-  const Part part = MakePart(engine, r, scratch);
+  const Part part = MakePart(engine, r, multi.scratch);
   bool inLast = false, collected = false;
   for (int k = 0; k < kQvoMultiSlots; ++k) {
     if (!(acceptingSlots >> k & 1)) continue;
@@ -231,6 +230,7 @@ bool QvoSlotAccepts(const QvoEngine& engine, int k, const QvoSymbolResult& r) {
   if (length != 0 && length != r.dataLength) return false;
   const auto pattern = Field(engine, at::kPatterns + at::kPatternSize * k, at::kPatternSize);
   if (pattern.size() < 2 || LoadLe16(pattern, 0) == 0) return true;
+  if (r.direction == 1) return EditPatternMatchPacked(pattern, ByteView(r.data, r.data ? r.dataLength : 0));
   const QvoTextView text = QvoTextView::Of(r);
   std::vector<uint8_t> forwards(text.size());
   for (uint16_t i = 0; i < text.size(); ++i) forwards[i] = text[i];

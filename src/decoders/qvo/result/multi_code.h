@@ -43,6 +43,7 @@ struct QvoMultiState {
   QvoMaskQuad quad{};
   bool quadValid = false;
   std::vector<uint8_t> imageCopy;  // the image the decoder reads and masks; the caller's image stays as it was
+  std::vector<uint8_t> scratch;    // a result's data in reading order, with its placement
 };
 
 void QvoMultiImageStart(QvoEngine& engine, bool reset, const uint8_t* pixels, int width, int height);
