@@ -24,7 +24,7 @@ constexpr size_t kLongestSegment = 0xFF;  // the length byte counts itself
 
 QvoAppendBuffer& Buffer(QvoEngine& engine) { return Results(engine).append; }
 
-bool IsCode128(uint8_t id) { return id == qvo_id::kCode128 || id == 34 || id == qvo_id::kIsbt128; }
+bool IsCode128(uint8_t id) { return id == qvo_id::kCode128 || id == qvo_id::kGs1128 || id == qvo_id::kIsbt128; }
 
 // One stored segment: its content, without the length byte.
 struct Segment {

@@ -66,7 +66,7 @@ ShortText<8> StoreText(const QvoEngine& engine, uint32_t offset) {
 // Locating aids that must see the caller's image unmasked.
 bool MaskingAllowed(const QvoEngine& engine) {
   return !QvoImageRegionsEnabled(engine) && QvoSettingByte(engine, kLocatorGroup, 0) == 0 &&
-         QvoSettingByte(engine, '{', kDecodeCoreRegions) == 0;
+         QvoSettingByte(engine, qvo_id::kDecodeCoreGroup, kDecodeCoreRegions) == 0;
 }
 
 QvoMultiState& Multi(QvoEngine& engine) { return Results(engine).multi; }
@@ -92,7 +92,8 @@ struct Part {
   std::span<const uint8_t> bytes;
 };
 Part MakePart(QvoEngine& engine, const QvoSymbolResult& r, std::vector<uint8_t>& scratch) {
-  const QvoIdentifierPrefix prefix = QvoInsertIdentifier(r, QvoIdentifierMode(Byte(engine, at::kPlacement) & 3));
+  const QvoIdentifierPrefix prefix =
+      QvoInsertIdentifier(r, QvoIdentifierMode(Byte(engine, at::kPlacement) & output_control::kPlacementMask));
   const QvoTextView text = QvoTextView::Of(r);
   scratch.resize(size_t(prefix.inserted) + text.size());
   std::copy_n(prefix.bytes.begin(), prefix.inserted, scratch.begin());
@@ -397,7 +398,8 @@ bool QvoResultGeometry(QvoEngine& engine, QvoMaskQuad& quad, const QvoLumaView& 
   const uint8_t id = r.symbology;
   const bool none = id == qvo_id::kDataBarOmni || id == qvo_id::kDataBarExpanded || qvo_id::IsComposite(id) ||
                     (id >= qvo_id::kPostalFirst && id <= qvo_id::kPostalLast) || id == qvo_id::kTlc39First ||
-                    id == qvo_id::kTlc39 || id == 75 || id == 76 || id == qvo_id::kIntelligentMail;
+                    id == qvo_id::kTlc39 || id == qvo_id::kSwedenPost || id == qvo_id::kInfoMail ||
+                    id == qvo_id::kIntelligentMail;
   bool found = false;
   if (!none) {
     if (id == qvo_id::kDataMatrix || id == qvo_id::kQrCode || id == qvo_id::kMaxiCode || id == qvo_id::kAztec ||

@@ -102,7 +102,7 @@ int RequiredConfirmations(const QvoEngine& engine, const QvoSymbolResult& r) {
         n = 2;
         break;
       case qvo_id::kCode39: {
-        const uint8_t checkMode = QvoSettingByte(engine, 'B', 0) >> kCode39CheckModeShift;
+        const uint8_t checkMode = QvoSettingByte(engine, qvo_id::kCode39Group, 0) >> kCode39CheckModeShift;
         n = checkMode == 0 || checkMode == 3 ? 2 : 1;
         break;
       }
@@ -468,7 +468,7 @@ std::array<QvoPoint, 4> RoundTheQuad(const std::array<QvoPoint, 4>& c) {
 bool QvoAimPointCheck(QvoEngine& engine, QvoPoint aim, int margin, const QvoSymbolResult& r) {
   constexpr uint32_t kDecodeCoreWhere = 0;  // 0: only the aim line runs
   if (!AimSelection(engine)) return true;
-  if (QvoSettingByte(engine, '{', kDecodeCoreWhere) == 0 &&
+  if (QvoSettingByte(engine, qvo_id::kDecodeCoreGroup, kDecodeCoreWhere) == 0 &&
       !QvoPointWithinSpan(engine, engine.elements.decodedStart, engine.elements.decodedEnd, aim)) {
     return false;
   }

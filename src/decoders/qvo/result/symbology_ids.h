@@ -18,6 +18,7 @@ inline constexpr uint8_t kMsi = 21;
 inline constexpr uint8_t kCode128 = 23;
 inline constexpr uint8_t kCode11 = 26;
 inline constexpr uint8_t kTelepen = 27;
+inline constexpr uint8_t kGs1128 = 34;
 inline constexpr uint8_t kCodablockA = 30;
 inline constexpr uint8_t kCodablockF = 31;
 inline constexpr uint8_t kCodablock256 = 32;
@@ -38,10 +39,16 @@ inline constexpr uint8_t kTlc39First = 69;
 inline constexpr uint8_t kTlc39 = 70;
 inline constexpr uint8_t kLastLinear = 72;
 inline constexpr uint8_t kAztec = 74;
+inline constexpr uint8_t kSwedenPost = 75;
+inline constexpr uint8_t kInfoMail = 76;
 inline constexpr uint8_t kMulticode = 77;            // ID_MULTICODE
 inline constexpr uint8_t kIncompleteMulticode = 78;  // ID_INCOMPLETE_MULTICODE
 inline constexpr uint8_t kIntelligentMail = 79;
 inline constexpr uint8_t kHanXin = 80;
+
+// Setting groups the result stages read.
+inline constexpr uint8_t kCode39Group = 'B';
+inline constexpr uint8_t kDecodeCoreGroup = '{';
 
 constexpr bool IsComposite(uint32_t id) { return id >= kCompositeFirst && id <= kCompositeLast; }
 
