@@ -71,6 +71,11 @@ ComparedSymbol Compared(const QvoSymbolResult& r) {
   return {id, r.dataLength, false};
 }
 
+// Symbologies that need two identical reads unless a setting says otherwise: UPC-E and the add-on symbols, the 2 of 5
+// codes, Codabar, AMES, MSI, Code 11, Telepen and 68.
+constexpr auto kTwoReadSymbologies =
+    std::to_array<uint8_t>({4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 19, 20, 21, 26, 27, 68});
+
 // How many identical reads in a row a new symbol needs.
 int RequiredConfirmations(const QvoEngine& engine, const QvoSymbolResult& r) {
   constexpr int kIsbtLeast = 3;
@@ -81,33 +86,13 @@ int RequiredConfirmations(const QvoEngine& engine, const QvoSymbolResult& r) {
   int n = std::max<int>(r.confirmationCount, StoreByteOf(engine, reread_group::kConfirmations));
   if (n == 0) {
     switch (id) {
-      case 4:
-      case 5:
-      case 6:
-      case 7:
-      case 8:
-      case 9:
-      case 10:
-      case 11:
-      case 12:  // UPC-E and the add-on symbols
-      case 15:
-      case 16:
-      case 17:  // 2 of 5
-      case 19:
-      case 20:
-      case 21:  // Codabar, AMES, MSI
-      case 26:
-      case 27:
-      case 68:  // Code 11, Telepen
-        n = 2;
-        break;
       case qvo_id::kCode39: {
         const uint8_t checkMode = QvoSettingByte(engine, qvo_id::kCode39Group, 0) >> kCode39CheckModeShift;
         n = checkMode == 0 || checkMode == 3 ? 2 : 1;
         break;
       }
       default:
-        n = 1;
+        n = std::ranges::find(kTwoReadSymbologies, id) != kTwoReadSymbologies.end() ? 2 : 1;
     }
   }
   if (id == qvo_id::kCode39 && r.kindCode == kind_code::kCode39SingleConfirmation) n = 1;
