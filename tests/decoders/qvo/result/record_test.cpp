@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "decoders/qvo/result/engine.h"
 #include "decoders/qvo/result/reread.h"
 
@@ -234,6 +236,34 @@ TEST_F(QvoRecord, OutputControlCodesAndRanges) {
   ASSERT_EQ(e.Write({0x60, 0x43, 2}), 0);
   ASSERT_EQ(e.Write({0x60, 0x40, 3}), 0);
   EXPECT_EQ(SetupStore(e.engine.protocol, 0x60)[0], 3 | 2 << 3);
+}
+
+TEST_F(QvoRecord, RandomResultsNeverWriteBeyondTheBlock) {
+  std::mt19937 random(11);
+  std::vector<uint8_t> source(1200);
+  for (int trial = 0; trial < 3000; ++trial) {
+    Placement(uint8_t(random() % 4));
+    for (uint8_t& b : source) b = uint8_t(random());
+    QvoSymbolResult& r = Code128("");
+    const QvoDataForm forms[] = {QvoDataForm::Text, QvoDataForm::Special, QvoDataForm::Command, QvoDataForm::WidenBytes,
+                                 QvoDataForm::Words};
+    r.dataForm = forms[random() % 5];
+    r.dataLength = uint16_t(random() % 300);
+    r.direction = random() % 2 ? 1 : -1;
+    r.data = source.data() + (r.direction == 1 ? 0 : 2 * 300);
+    r.flags = random() % 2 ? result_flag::kAimPrefixed : 0;
+    r.aimExtra.length = uint16_t(random() % 9);  // beyond its capacity too
+    r.identifierExtra.length = uint16_t(random() % 9);
+    const size_t capacity = random() % 700;
+    std::vector<uint8_t> exact(capacity);  // no slack: the sanitizers see any write past it
+    QvoResultBlock small(exact);
+    const int answer = buildResultRecord(e.engine, small, uint32_t(capacity));
+    ASSERT_TRUE(answer == 0 || answer == 2) << trial;
+    if (answer == 0 && capacity >= QvoResultBlock::kDataAt) {
+      EXPECT_LE(QvoResultBlock::kDataAt + small.DataLength() + small.TrailerLength(), capacity) << trial;
+    }
+    EXPECT_EQ(e.engine.result.kind, QvoResultKind::None);
+  }
 }
 
 TEST(QvoOutputBufferUse, HoldsCapacityLessOneAndCommitsOnlyText) {
