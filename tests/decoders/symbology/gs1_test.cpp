@@ -118,12 +118,23 @@ TEST(DataBar, ExpandedIgnoresANeedlessNumericLatchAfterLetters) {
        "1012A\035"
        "422123\035"
        "21123456"},
+      // 10, a latch, A and FNC1; 9012, whose identifier reads as the pair 05 after the stray latch.
+      {"0 00 LL 0010011 0000 100000 01111", "1101011 0010101", "10A\0359012"},
+      // The same with 8004 and a pair 04.
+      {"0 00 LL 0010011 0000 100000 01111", "1100000 0001100 0010101", "10A\035800412"},
   };
   for (const auto& [before, after, text] : cases) {
     for (const std::string_view stray : {" ", " 000 "}) {
       EXPECT_EQ(DecodeExpandedBits(std::string(before) + std::string(stray) + std::string(after)), text) << stray;
     }
   }
+}
+
+TEST(DataBar, ExpandedKeepsAnIdentifierThatBeginsWithZeroAfterLetters) {
+  // 10, a latch, A and FNC1; 02 and 99 50 11 01 53 00 06.
+  EXPECT_EQ(DecodeExpandedBits("0 00 LL 0010011 0000 100000 01111 0001010 "
+                               "1110100 0111111 0010100 0001001 1000010 0001000 0001110"),
+            "10A\0350299501101530006");
 }
 
 TEST(DataBar, AMisreadCostsOnlyOneVote) {

@@ -211,10 +211,16 @@ std::optional<CvxPoint> FindSeed(const CvxGrid& contrast, CvxPoint cell, int lev
   return std::nullopt;
 }
 
-// Walks clockwise round the busy region that holds the seed, marks its outline with 1 and answers its bounds.
-Rect TraceRegionOutline(CvxRegions& grids, CvxPoint start, int level) {
+// One walk round the edge of busy cells that begins at a cell with plain ones to its right.
+struct RegionWalk {
+  Rect bounds;
+  bool aroundPlainPatch = false;  // the walk went round a hole in the area instead of round the area
+};
+
+// Walks round the edge that lies to the right of `start`, with the plain side on its left, and marks it with 1. Round
+// the outside of an area that is clockwise on the image; round a plain patch inside it, counter-clockwise.
+RegionWalk WalkRegionEdge(CvxRegions& grids, CvxPoint start, int level) {
   constexpr std::array<CvxPoint, 4> kMoves = {{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
-  constexpr int kRight = 1;
   constexpr int kDown = 2;
   const CvxGrid& contrast = grids.contrast;
   const Rect inner{1, 1, contrast.Columns() - 2, contrast.Rows() - 2};
@@ -226,21 +232,48 @@ Rect TraceRegionOutline(CvxRegions& grids, CvxPoint start, int level) {
     return inner.Contains(beside) && busy(ahead) && busy(beside);
   };
 
-  while (canMove(start, kRight)) start += kMoves[kRight];
   CvxPoint cell = start;
   Rect bounds{cell.x, cell.y, cell.x, cell.y};
   int direction = kDown;
+  int turning = 0;  // quarter turns, clockwise positive
   for (int steps = 2 * (contrast.Columns() + contrast.Rows()); steps > 0; --steps) {
     direction = (direction + 3) % 4;
     int turns = 0;
     for (; turns < 4 && !canMove(cell, direction); ++turns) direction = (direction + 1) % 4;
+    turning += turns - 1;
     if (turns < 4) cell += kMoves[direction];
     grids.region.At(cell.x, cell.y) = 1;
     bounds = {std::min(bounds.left, cell.x), std::min(bounds.top, cell.y), std::max(bounds.right, cell.x),
               std::max(bounds.bottom, cell.y)};
     if (cell == start) break;
   }
-  return bounds;
+  return {bounds, turning < 0};
+}
+
+// Walks clockwise round the busy region that holds the seed, marks its outline with 1 and answers its bounds. Large
+// modules leave plain cells inside a symbol; the first edge to the right of the seed may be one of those, so the search
+// for the outside goes on beyond each of them.
+Rect TraceRegionOutline(CvxRegions& grids, CvxPoint start, int level) {
+  constexpr CvxPoint kRightwards{1, 0};
+  const CvxGrid& contrast = grids.contrast;
+  const Rect inner{1, 1, contrast.Columns() - 2, contrast.Rows() - 2};
+  const auto busy = [&](CvxPoint cell) { return contrast.At(cell.x, cell.y) > level; };
+  const auto canMoveRight = [&](CvxPoint from) {
+    const CvxPoint ahead = from + kRightwards;
+    return inner.Contains(ahead + CvxPoint{0, 1}) && busy(ahead) && busy(ahead + CvxPoint{0, 1});
+  };
+
+  for (;;) {
+    while (canMoveRight(start)) start += kRightwards;
+    const RegionWalk walk = WalkRegionEdge(grids, start, level);
+    if (!walk.aroundPlainPatch) return walk.bounds;
+    // The patch lies to the right of the start, and the walk has come round its far side.
+    std::ranges::fill(grids.region.cells, 0);
+    const CvxPoint beyond{walk.bounds.right, start.y};
+    if (beyond.x <= start.x || !inner.Contains(beyond) || !busy(beyond))
+      return WalkRegionEdge(grids, start, level).bounds;
+    start = beyond;
+  }
 }
 
 // Weighs the marked outline by the squared distance from the centre of its bounds.

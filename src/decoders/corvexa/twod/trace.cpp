@@ -222,8 +222,14 @@ Run LongestOpenRun(const Survey& survey, int bin) {
   consider(ahead.value_or(Run{}));
   consider(survey.forwards.later[bin].value_or(Run{}));
   if (behind) consider({behind->end, behind->start});
-  // Each trace has seen only its own half of the side on which the seed lies.
-  if (ahead && behind && ahead->direction == behind->direction) consider({behind->end, ahead->end});
+  // Each trace has seen only its own half of the side on which the seed lies: then both runs begin at the seed. A run
+  // of the same direction that one trace found further on is another stretch of the outline.
+  const auto beginTogether = [](const Run& a, const Run& b) {
+    return CvxDistL1(a.start, b.start) <= 2 * Window::kSteps;
+  };
+  if (ahead && behind && ahead->direction == behind->direction && beginTogether(*ahead, *behind)) {
+    consider({behind->end, ahead->end});
+  }
   return longest;
 }
 

@@ -89,13 +89,31 @@ bool OnlyPaddingFollows(BitReader bits) {
   return true;
 }
 
+// Whether seven bits of numeric data could open an element string: every identifier that begins with 0 is 00, 01 or 02.
+bool MayOpenElementString(uint32_t pairCode) {
+  constexpr uint32_t kPairBias = 8;
+  constexpr uint32_t kPerFirstDigit = 11;
+  constexpr uint32_t kHighestSecondDigitAfterZero = 2;
+  const uint32_t pair = pairCode - kPairBias;
+  return pair / kPerFirstDigit != 0 || pair % kPerFirstDigit <= kHighestSecondDigitAfterZero;
+}
+
 // An FNC1 that ends alphanumeric or ISO/IEC 646 data latches to numeric by itself, yet some label printers write the
-// latch to numeric after it all the same. What follows would then read as a latch to alphanumeric, which no element
-// string opens with, since every identifier is digits. Only padding may follow that latch.
+// latch to numeric after it all the same. What follows would then read as a latch to alphanumeric (or, before an
+// identifier from 5 on, as a pair 03 to 07), which no element string opens with, since every identifier is digits and
+// none begins 03 to 07. Only padding may follow a true latch to alphanumeric. Before an identifier 70 to 72 the stray
+// latch reads as the pair 02, a real identifier, and the bits are left as the standard reads them.
 void SkipNeedlessNumericLatch(BitReader& bits) {
   constexpr int kNumericLatchBits = 3;
   constexpr int kAlphanumericLatchBits = 4;
-  if (bits.Remaining() < kAlphanumericLatchBits || bits.Peek(kAlphanumericLatchBits) != 0) return;
+  constexpr int kPairBits = 7;
+  if (bits.Remaining() < kAlphanumericLatchBits || bits.Peek(kNumericLatchBits) != 0) return;
+  if (bits.Peek(kAlphanumericLatchBits) != 0) {
+    if (bits.Remaining() >= kNumericLatchBits + kPairBits && !MayOpenElementString(bits.Peek(kPairBits))) {
+      bits.Skip(kNumericLatchBits);
+    }
+    return;
+  }
   BitReader afterLatch = bits;
   afterLatch.Skip(kAlphanumericLatchBits);
   if (!OnlyPaddingFollows(afterLatch)) bits.Skip(kNumericLatchBits);

@@ -88,6 +88,25 @@ TEST(CvxRegions, FindsTheSymbolBesideTheAimPoint) {
   EXPECT_LE(CvxDistL1({best % region.Columns(), best / region.Columns()}, {25, 13}), 2);
 }
 
+// Modules larger than a cell leave plain cells inside the symbol; the outline is still that of the whole symbol.
+TEST(CvxRegions, OutlineTheWholeSymbolRoundPlainPatchesInside) {
+  const Artwork artwork = Encode({.symbology = BARCODE_DATAMATRIX, .data = "Hello big module test 123"});
+  for (const double moduleSize : {8, 13, 16, 20}) {
+    const CvxBench bench({}, Photograph(artwork, {.moduleSize = moduleSize}));
+    const CvxGrid& region = bench.ctx.regions.region;
+    Rect marked{region.Columns(), region.Rows(), 0, 0};
+    for (int i = 0; i < std::ssize(region.cells); ++i) {
+      if (region.cells[i] == 0) continue;
+      const Point cell{i % region.Columns(), i / region.Columns()};
+      marked = {std::min(marked.left, cell.x), std::min(marked.top, cell.y), std::max(marked.right, cell.x),
+                std::max(marked.bottom, cell.y)};
+    }
+    const int symbolCells = static_cast<int>(18 * moduleSize / kCvxCell);
+    EXPECT_GE(marked.right - marked.left, symbolCells) << moduleSize;
+    EXPECT_GE(marked.bottom - marked.top, symbolCells) << moduleSize;
+  }
+}
+
 TEST(CvxImageLoop, ReadsAlongStripsAndFixedLines) {
   const Artwork symbol = Encode({BARCODE_CODE128, "Strip"});
   const Image level = Photograph(symbol);

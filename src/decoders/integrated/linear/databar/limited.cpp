@@ -230,7 +230,9 @@ void PrepareComposite(IntgDataBarLimitedState& s) {
                            .lastColumn = kIntgLimitedRight,
                            .firstColumnValue = s.voted[kIntgLimitedLeft],
                            .lastColumnValue = s.voted[kIntgLimitedRight],
-                           .endFlag = true};
+                           .endFlag = true,
+                           // The bar ends are traced along the left part's cell, two samples a module.
+                           .moduleCount = PartModules(s, kIntgLimitedLeft)};
   if (!IntgFitQuadSides(outline)) return;
   constexpr std::array<float, 3> kOffsets{-1.0f, 0.0f, 0.0f};
   for (int part = kIntgLimitedLeft; part <= kIntgLimitedRight; ++part) {

@@ -252,7 +252,9 @@ void PrepareComposite(IntgDataBarOmniState& s, bool stacked) {
                            .lastColumn = last,
                            .firstColumnValue = s.voted[kIntgOmniOuterLeft],
                            .lastColumnValue = s.voted[static_cast<size_t>(last)],
-                           .endFlag = true};
+                           .endFlag = true,
+                           // The bar ends are traced along the outer left part's cell, two samples a module.
+                           .moduleCount = IntgDataBarOmniPartModules(s, kIntgOmniOuterLeft)};
   struct Search {
     int record;
     int part;

@@ -45,6 +45,18 @@ TEST_F(DataMatrixFrames, ReadsModulesOfUpToTwentyPixels) {
   }
 }
 
+// With the factory's round limit the search reaches the finder of a large symbol only through the corners of the busy
+// region, which plain patches between large modules once hid. Where a corner cell's centre lies more than ten pixels
+// outside the symbol (here at 13 and 20 pixels a module) its seed lines miss the symbol, and the first image reads
+// nothing.
+TEST(DataMatrixFirstImage, ReadsLargeModulesUnderTheFactoryRoundLimit) {
+  const Artwork artwork = Encode({.symbology = BARCODE_DATAMATRIX, .data = "Hello big module test 123"});
+  for (const double moduleSize : {10, 12, 14, 15, 16, 18}) {
+    CvxRig rig{{{MenuTag::DataMatrixOn, 1}, {MenuTag::MaxRounds, 4}}};
+    EXPECT_EQ(rig.Text(Photograph(artwork, {.moduleSize = moduleSize})), "Hello big module test 123") << moduleSize;
+  }
+}
+
 TEST_F(DataMatrixFrames, CornersStartAtTheSymbolsOwnTopLeft) {
   for (const bool mirrored : {false, true}) {
     const auto read = rig.Read(Photograph(Encode(Sized(k26x26)), {.moduleSize = 6, .mirrored = mirrored}));

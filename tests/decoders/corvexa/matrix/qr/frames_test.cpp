@@ -150,3 +150,21 @@ TEST(QrFrames, ReportsThePrintQuality) {
 
 }  // namespace
 }  // namespace kestro
+
+namespace kestro {
+namespace {
+
+// A small upright symbol, softened as a camera shows it. The reader reads every size on the first image once the pass
+// may go on; under the factory's four rounds the seeds reach a finder only where a corner cell of the busy region lies
+// within ten pixels of the symbol, which leaves some sizes to the next images of a scanner at rest.
+TEST(QrFirstImage, ReadsAVersionOneSymbolAtEverySize) {
+  const Artwork symbol = Encode({BARCODE_QRCODE, "Hi"});
+  for (const double moduleSize : {4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) {
+    const Image frame = Photograph(symbol, {.moduleSize = moduleSize, .blur = 0.8, .paper = 200});
+    EXPECT_EQ(QrRig().Text(frame), "Hi") << moduleSize;
+    EXPECT_EQ(CvxRig({{QrOn, 1}, {MaxRounds, 4}}).Text(frame, 5), "Hi") << moduleSize;
+  }
+}
+
+}  // namespace
+}  // namespace kestro

@@ -112,16 +112,24 @@ std::string InterpretComposite(CvxRig& rig, std::string_view written) {
 }
 
 TEST(Pdf417Data, CompositeDataIgnoresANeedlessNumericLatchAfterLetters) {
-  // The general-purpose method; 1012, a latch, A and FNC1; what some label printers add; 422123 and a latch.
+  // The general-purpose method; 1012, a latch, A and FNC1; then what some label printers add, and more data.
   constexpr std::string_view kBefore = "0 0010011 0010101 0000 100000 01111";
-  constexpr std::string_view kAfter = " 0110110 0011111 0100001 0000";
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      // 422123 and a latch: the stray latch would read as a latch to letters.
+      {" 0110110 0011111 0100001 0000", "1012A\035422123"},
+      // 8004 and 12: the stray latch would read as the pair 04.
+      {" 1100000 0001100 0010101 0000", "1012A\035800412"},
+  };
   CvxRig rig;
-  for (const std::string_view stray : {"", " 000"}) {
-    EXPECT_EQ(InterpretComposite(rig, std::string(kBefore) + std::string(stray) + std::string(kAfter)),
-              "1012A\035422123");
+  for (const auto& [after, text] : cases) {
+    for (const std::string_view stray : {"", " 000"}) {
+      EXPECT_EQ(InterpretComposite(rig, std::string(kBefore) + std::string(stray) + std::string(after)), text)
+          << after << stray;
+    }
   }
-  // The latch to letters that opens the padding after an FNC1 is no stray latch.
+  // The latch to letters that opens the padding after an FNC1 is no stray latch, nor is an identifier 00 to 02.
   EXPECT_EQ(InterpretComposite(rig, "0 0010011 0000 100000 01111 0000"), "10A");
+  EXPECT_EQ(InterpretComposite(rig, "0 0010011 0000 100000 01111 0001001 0000"), "10A\03501");
 }
 
 // Four columns, nine rows, level 1.

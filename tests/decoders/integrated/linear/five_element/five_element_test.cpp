@@ -148,9 +148,12 @@ TEST(FiveElementWrappers, EachFindsItsPatternAndTheSymbolReadsFromThere) {
     std::string text;
   };
   const Case cases[] = {
-      {IntgScanX5StartForward, &kCoop, 0, "]X531415926"},      {IntgScanX5StopForward, &kCoop, 0, "]X531415926"},
-      {IntgScanX5StartBackward, &kCoop, 180, "]X531415926"},   {IntgScanX5StopBackward, &kCoop, 180, "]X531415926"},
-      {IntgScanX9StartForward, &kChinaPost, 0, "]X931415926"}, {IntgScanX9StopForward, &kChinaPost, 0, "]X931415926"},
+      {IntgScanX5StartForward, &kCoop, 0, "]X531415926"},
+      {IntgScanX5StopForward, &kCoop, 0, "]X531415926"},
+      {IntgScanX5StartBackward, &kCoop, 180, "]X531415926"},
+      {IntgScanX5StopBackward, &kCoop, 180, "]X531415926"},
+      {IntgScanX9StartForward, &kChinaPost, 0, "]X931415926"},
+      {IntgScanX9StopForward, &kChinaPost, 0, "]X931415926"},
       {IntgScanX9StartBackward, &kChinaPost, 180, "]X931415926"},
       {IntgScanX9StopBackward, &kChinaPost, 180, "]X931415926"},
   };

@@ -15,6 +15,9 @@ namespace {
 using testing_linear::EngineReads;
 
 constexpr int32_t kPdf417Code = 0x1000;
+// Enable bits of the DataBar property.
+constexpr int32_t kLimitedOn = 4;
+constexpr int32_t kOmniOn = 8;
 
 class CompositeReads : public EngineReads {
  protected:
@@ -61,6 +64,40 @@ TEST_F(CompositeReads, ReadsTheCcCComponentOverGs1128) {
   ASSERT_EQ(got.size(), 2U);
   EXPECT_EQ(got[1].code, kPdf417Code);
   EXPECT_EQ(got[1].data, "21ABC123456789");
+}
+
+TEST_F(CompositeReads, ReadsTheCcAAndCcBComponentsOverDataBar) {
+  struct Case {
+    int symbology;
+    int32_t variant;  // the DataBar property's enable bit
+    int component;    // zint's mode: 1 CC-A, 2 CC-B
+    std::string primary, data, linear, element;
+  };
+  const Case cases[] = {
+      {BARCODE_DBAR_OMN_CC, kOmniOn, 1, "0401234567890", "[21]A12345678", "0104012345678901", "21A12345678"},
+      {BARCODE_DBAR_LTD_CC, kLimitedOn, 2, "0401234567890", "[21]ABCDEFGHIJKLMNOP0123", "0104012345678901",
+       "21ABCDEFGHIJKLMNOP0123"},
+      {BARCODE_DBAR_OMN_CC, kOmniOn, 2, "0312345678901", "[10]ABC123[11]990102", "0103123456789019",
+       "10ABC123\x1D"
+       "11990102"},
+  };
+  Set(Id::Composite, 1);
+  for (const Case& c : cases) {
+    Set(Id::DataBarEnable, c.variant);
+    const Artwork artwork = Encode({.symbology = c.symbology,
+                                    .data = c.data,
+                                    .option1 = c.component,
+                                    .primary = c.primary,
+                                    .inputMode = GS1_MODE});
+    for (const double angle : {0.0, 180.0}) {
+      Image frame = Photograph(artwork, {.moduleSize = 3, .angle = angle});
+      const auto got = Decode(frame);
+      ASSERT_EQ(got.size(), 2U) << c.data << " at " << angle << " degrees";
+      EXPECT_EQ(got[0].data, c.linear) << c.data;
+      EXPECT_EQ(got[1].code, kPdf417Code) << c.data;
+      EXPECT_EQ(got[1].data, c.element) << c.data;
+    }
+  }
 }
 
 TEST_F(CompositeReads, GivesNothingForAComponentWithoutItsLinearSymbol) {
