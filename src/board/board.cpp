@@ -21,6 +21,8 @@ Board& TheBoard() {
   return *installedBoard;
 }
 
+bool BoardInstalled() { return installedBoard != nullptr; }
+
 bool ExistsOnBoard(std::string_view path) {
   std::error_code ignored;
   return std::filesystem::exists(TheBoard().Resolve(path), ignored);

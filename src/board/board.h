@@ -53,6 +53,8 @@ class Board {
 // The board is installed once, before the firmware starts, and outlives it.
 void InstallBoard(Board& board);
 Board& TheBoard();
+// False in the tools that run the decoders without a firmware around them.
+bool BoardInstalled();
 
 inline int CloseOnBoard(int fd) { return TheBoard().Close(fd); }
 using BoardDescriptor = BasicDescriptor<CloseOnBoard>;

@@ -6,6 +6,7 @@
 #include "frontend/glue/apply_settings.h"
 #include "frontend/glue/frame_decode.h"
 #include "frontend/integrated/intg_adapter.h"
+#include "frontend/qvo/qvo_adapter.h"
 
 namespace kestro {
 namespace {
@@ -29,6 +30,7 @@ EngineAdapters InstalledEngines() {
   adapters[Engine::FastLinear] = std::make_unique<FldAdapter>();
   adapters[Engine::Integrated] = std::make_unique<IntgAdapter>();
   adapters[Engine::Corvexa] = std::make_unique<CvxAdapter>();
+  adapters[Engine::Qvo] = std::make_unique<QvoAdapter>();
   return adapters;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "decoders/qvo/api/state.h"
 
@@ -116,6 +117,7 @@ struct QvoProfileEdges {
   uint32_t flag = 0;
   std::array<uint16_t, 5> positions{};
 };
+// Uses the first 62208 bytes of the engine's work buffer.
 QvoProfileEdges QvoProfileToEdges(QvoEngine& engine, std::span<const uint8_t> profile, uint32_t phaseMask, int mode);
 
 int QvoHoughEdgeSearch(QvoEngine& engine, std::span<const QvoEdgeSegment> segments, std::span<uint8_t> work, int mode);
@@ -171,6 +173,7 @@ QvoSymbolDecoded QvoMaxiCodeDecode(QvoEngine& engine);
 QvoSymbolDecoded QvoAztecDecode(QvoEngine& engine);
 QvoSymbolDecoded QvoHanXinDecode(QvoEngine& engine, QvoPoint aim, int tolerance, uint8_t aimSelection);
 void QvoPdf417Reset(QvoEngine& engine);
+void QvoPdf417PassStart(QvoEngine& engine);  // clears the PDF417 module's per-pass word
 void QvoMicroPdfReset(QvoEngine& engine);
 bool QvoPostalEnabled(const QvoEngine& engine);
 // Structured append.
@@ -210,8 +213,20 @@ void QvoResetImageState(QvoEngine& engine);
 // ---------------------------------------------------------------------------------------------------------------
 // Clock and dumps
 
+// Writes the input image, the result block and the events under the dump directory; index -1 for unnumbered names.
+void QvoDebugDump(QvoEngine& engine, std::string_view prefix, const QvoLumaView& image, const QvoResultBlock& block,
+                  std::span<const uint8_t> events, int index);
 void QvoTimingStart();
 uint32_t QvoElapsedMs();
 uint32_t QvoElapsedMsSince(uint32_t stamp);  // saturates at 65535
+
+// ---------------------------------------------------------------------------------------------------------------
+// Stopping a decode
+
+// Thrown by QvoPoll when the caller stops the decode; the decode call catches it and answers "nothing read". Every
+// stage holds its memory in owning objects, so nothing is lost when it unwinds.
+struct QvoDecodeStopped {};
+// To be called in every loop that may run for more than a fraction of a millisecond.
+void QvoPoll(QvoEngine& engine);
 
 }  // namespace kestro::qvo

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -294,7 +295,8 @@ struct QvoApiState {
   uint8_t signatureClass = 0, signatureDetail = 0, imageClass = 0, imageDetail = 0;
   QvoReaderMode readerMode = QvoReaderMode::Undefined;
   uint32_t engineModel = 0;
-  uint32_t widthOverride = 0;  // run-time width-conversion override
+  uint32_t widthOverride = 0;      // run-time width-conversion override
+  bool workBufferRefused = false;  // the call ended before decoding: no work buffer of the size it needed
 };
 
 // The counters of the decode loop that survive from image to image.
@@ -328,6 +330,8 @@ struct QvoEngine {
 
   QvoProtocol protocol;  // settings, store, events, command classes
   QvoApiState api;
+  // Asked by QvoPoll in long loops whether the decode may go on; none: always. Set by the caller, kept by Initialize.
+  std::function<bool()> mayContinue;
 
   QvoSymbolResult result;
   QvoOutputBuffer output;

@@ -96,6 +96,32 @@ constexpr auto kFields = std::to_array<GroupField>({BitField(0x40, 0, 0, 1)});
 constexpr GroupSpec kSpec{kRules, kFields, {}};
 }  // namespace matrix_enable
 
+// Group '{', the decode core: where the linear scans lie and how far the search goes. The two words are set by byte
+// codes and read back by their low byte.
+namespace decode_core_group {
+// Small-matrix search has a second rule, which widens nothing: its range stays 0..2.
+constexpr uint16_t kSmallMatrixLimit = 3;
+constexpr auto kRules = std::to_array<QvoParamRule>({
+    Range('@', 0, 1),
+    Range('G', 0, 4),
+    Range('R', 0, 2),
+    {'R', RuleKind::AnyValue, kSmallMatrixLimit},
+    Range('S', 0, 1),
+    Range('T', 0, 1),
+    Range('W', 0, 1),
+});
+constexpr auto kFields = std::to_array<GroupField>({
+    BitField('@', 0, 0, 8),
+    BitField('G', 2, 0, 8),
+    ByteField('R', 4),
+    ByteField('S', 5),
+    ByteField('T', 6),
+    ByteField('W', 7),
+});
+constexpr auto kDefaults = std::to_array<uint8_t>({1});  // full search
+constexpr GroupSpec kSpec{kRules, kFields, kDefaults};
+}  // namespace decode_core_group
+
 // Group 'j', capture control: six bits, all on by default.
 namespace capture_control {
 constexpr auto kRules = std::to_array<QvoParamRule>(
@@ -234,7 +260,7 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     Linear('O', 1, 24),                                                     // GS1 DataBar
     Linear('V', 1, 20),                                                     // composite linkage
     Linear('N', 1, 12),                                                     // TLC39
-    Plain('{', 1, 12),                                                      // decode core
+    Plain('{', 1, 12, &decode_core_group::kSpec),                           // decode core
     {'v', 6, 438, &kNoFields, TableGroupHandler, TableGroupDefaults, 426},  // four capture rules and a mark byte
     Plain('w', 1, 68),                                                      // image-based locator
     Plain('j', 1, 4, &capture_control::kSpec),

@@ -1,0 +1,120 @@
+#include "frontend/qvo/qvo_adapter.h"
+
+#include <unistd.h>
+
+#include <string>
+#include <system_error>
+
+#include "board/board.h"
+#include "decoders/qvo/protocol/classes.h"
+#include "frontend/qvo/qvo_result.h"
+
+namespace kestro {
+namespace {
+
+// The engine's settings file lies under this path.
+constexpr const char* kConfigPath = "/tmp/config";
+// The most of a setting request's reply that is kept; the reply is not read.
+constexpr size_t kSettingReplySize = 30;
+
+// A folder of the process's own, removed when the process ends.
+class ProcessFolder {
+ public:
+  ProcessFolder()
+      : path_(std::filesystem::temp_directory_path() / ("kestro-qvo-" + std::to_string(static_cast<long>(getpid())))) {}
+  ProcessFolder(const ProcessFolder&) = delete;
+  ProcessFolder& operator=(const ProcessFolder&) = delete;
+  ~ProcessFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace
+
+std::filesystem::path QvoFileRoot() {
+  if (BoardInstalled()) return TheBoard().Resolve("/");
+  static const ProcessFolder folder;
+  return folder.Path();
+}
+
+QvoAdapter::QvoAdapter(std::filesystem::path fileRoot) : fileRoot_(std::move(fileRoot)) {}
+
+QvoAdapter::~QvoAdapter() { Destroy(); }
+
+bool QvoAdapter::Create(int /*width*/, int /*height*/, SdEngineHost& host) {
+  Destroy();
+  host_ = &host;
+  options_.Reset();
+  engine_ = std::make_unique<qvo::QvoEngine>(fileRoot_);
+  // A store that cannot be read leaves the engine on its defaults, which is no reason not to decode.
+  uint8_t restored = 0;
+  qvo::Initialize(*engine_, kConfigPath, &restored);
+  engine_->mayContinue = [this] { return MayContinue(); };
+  runFlag_ = kRunning;
+  return true;
+}
+
+void QvoAdapter::Destroy() {
+  if (!engine_) return;
+  qvo::Deinitialize(*engine_);
+  engine_.reset();
+}
+
+bool QvoAdapter::MayContinue() {
+  if (runFlag_ == kStopped) return false;
+  host_->PollAbort();  // it may stop this engine
+  return runFlag_ != kStopped;
+}
+
+int QvoAdapter::Decode(ImageView image, DecodeDepth /*depth*/) {
+  if (!engine_ || image.pixels == nullptr) return 0;
+  runFlag_ = kRunning;
+  if (image.width <= 0 || image.height <= 0 || image.width > UINT16_MAX || image.height > UINT16_MAX)
+    return -static_cast<int>(qvo::qvo_status::kInvalid);
+
+  const uint8_t* pixels = image.pixels;
+  if (image.stride != image.width) {
+    packed_.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+      const auto row = image.Row(y);
+      std::copy(row.begin(), row.end(), packed_.begin() + static_cast<ptrdiff_t>(y) * image.width);
+    }
+    pixels = packed_.data();
+  }
+  qvo::QvoDecodeInput input{.pixels = pixels,
+                            .width = static_cast<uint16_t>(image.width),
+                            .height = static_cast<uint16_t>(image.height),
+                            .format = qvo::QvoInputFormat::Grey};
+  // Replies that the engine writes during the decode go here and are not read.
+  qvo::QvoDecodeEvents events{.area = {.capacity = static_cast<uint16_t>(replies_.size()), .data = replies_.data()}};
+  uint8_t restart = 1;
+  const uint16_t status = qvo::DecodeBuffer(*engine_, &input, output_, &events, &restart);
+  if (status != 0) return -static_cast<int>(status);
+
+  const qvo::QvoResultBlock block(output_);
+  if (block.Present() == 0) return 0;
+  const QvoDelivery delivery = ConvertQvoRecord(block, options_, *symbol_);
+  if (delivery == QvoDelivery::Drop) return 0;
+  if (delivery == QvoDelivery::Deliver) host_->SD_ResultCallback(*symbol_);
+  return 1;
+}
+
+bool QvoAdapter::SetProperty(SdPropertyId id, const SdPropertyValue& value) {
+  if (value.Holds() != SdPropertyValue::Kind::Number) return true;
+  options_.Set(id, value.Number(), [this](std::span<const uint8_t> request) { SendSetting(request); });
+  return true;
+}
+
+void QvoAdapter::SendSetting(std::span<const uint8_t> request) {
+  if (!engine_) return;
+  std::array<uint8_t, kSettingReplySize> reply{};
+  qvo::Reply answer{reply};
+  qvo::QvoProtocolRequest(engine_->protocol, request, answer);  // a refused setting leaves the engine's as it was
+}
+
+}  // namespace kestro

@@ -1,0 +1,57 @@
+// The QVO engine behind the front end's adapter interface. It owns the engine, decodes one frame per call, turns
+// the one result record of a decode into an SdResult and sends the front end's properties to the engine as setting
+// requests of its scanner-control protocol.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "decoders/qvo/api/interface.h"
+#include "frontend/core/engine_adapter.h"
+#include "frontend/qvo/qvo_translation.h"
+
+namespace kestro {
+
+// Where the engine's "/tmp/config" lies: under the board's file root, or, in a tool without a board, in a folder of
+// the process's own that goes with it.
+std::filesystem::path QvoFileRoot();
+
+class QvoAdapter final : public SdEngineAdapter {
+ public:
+  explicit QvoAdapter(std::filesystem::path fileRoot = QvoFileRoot());
+  ~QvoAdapter() override;
+
+  bool Create(int width, int height, SdEngineHost& host) override;
+  void Destroy() override;
+  // 1 when the engine read a symbol (delivered or withheld), 0 when not, else the engine's non-zero status.
+  int Decode(ImageView image, DecodeDepth depth) override;
+  void Stop() override { runFlag_ = kStopped; }
+  bool SetProperty(SdPropertyId id, const SdPropertyValue& value) override;
+
+  // The engine, for what no property reaches. Only between Create and Destroy.
+  qvo::QvoEngine& Context() { return *engine_; }
+
+ private:
+  static constexpr int kRunning = 2;
+  static constexpr int kStopped = 0;
+  static constexpr size_t kResultBlockSize = 4056;
+  static constexpr size_t kReplyAreaSize = 512;
+
+  bool MayContinue();
+  void SendSetting(std::span<const uint8_t> request);
+
+  std::filesystem::path fileRoot_;
+  std::unique_ptr<qvo::QvoEngine> engine_;
+  SdEngineHost* host_ = nullptr;
+  std::atomic<int> runFlag_ = kRunning;
+  QvoTranslation options_;
+  std::array<uint8_t, kResultBlockSize> output_{};
+  std::array<uint8_t, kReplyAreaSize> replies_{};
+  std::vector<uint8_t> packed_;  // a frame whose rows are not back to back, copied so that they are
+  std::unique_ptr<SdResult> symbol_ = std::make_unique<SdResult>();
+};
+
+}  // namespace kestro
