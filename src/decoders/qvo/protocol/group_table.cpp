@@ -3,6 +3,7 @@
 // tables belong beside those readers, and until then every code of theirs is unknown.
 #include <array>
 
+#include "decoders/qvo/linear/symbologies/code128_store.h"
 #include "decoders/qvo/protocol/groups.h"
 
 namespace kestro::qvo {
@@ -244,10 +245,11 @@ constexpr RowShape Plain(uint8_t id, uint16_t words, uint32_t size, const GroupS
 constexpr RowShape Postal(uint8_t id) { return Plain(id, 1, 12); }
 
 constexpr auto kSetupShapes = std::to_array<RowShape>({
-    Linear('B', 1, 16),                                                     // Code 39, Code 39 CPI
-    Linear(0x40, 1, 16),                                                    // Codabar
-    Linear('A', 1, 16),                                                     // Code 93
-    Linear('C', 2, 28),                                                     // Code 128, GS1-128, ISBT 128
+    Linear('B', 1, 16),   // Code 39, Code 39 CPI
+    Linear(0x40, 1, 16),  // Codabar
+    Linear('A', 1, 16),   // Code 93
+    {code128_store::kGroup, 2, code128_store::kSize, &code128_store::kSpec, code128_store::Handler, TableGroupDefaults,
+     code128_store::kProtectionAt},                                         // Code 128, GS1-128, ISBT 128
     Linear('D', 1, 16),                                                     // Interleaved 2 of 5
     Linear('H', 1, 16),                                                     // Straight 2 of 5
     Linear('E', 1, 16),                                                     // Matrix 2 of 5
