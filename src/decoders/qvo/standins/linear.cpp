@@ -12,11 +12,7 @@ KESTRO_STANDIN int QvoFollowUpLineDecode(QvoEngine&, int status, int, int, int, 
 }
 KESTRO_STANDIN int QvoScanAroundPoint(QvoEngine&, int, int, bool, std::span<uint8_t>) { return 0; }
 KESTRO_STANDIN int QvoScanAroundAimPoint(QvoEngine&, int, int, std::span<uint8_t>) { return 0; }
-KESTRO_STANDIN int QvoScanColumnBand(QvoEngine&, int, int) { return 0; }
 KESTRO_STANDIN QvoProfileEdges QvoProfileToEdges(QvoEngine&, std::span<const uint8_t>, uint32_t, int) { return {}; }
-KESTRO_STANDIN int QvoHoughEdgeSearch(QvoEngine&, std::span<const QvoEdgeSegment>, std::span<uint8_t>, int) {
-  return 0;
-}
 KESTRO_STANDIN void QvoLocatorReset(QvoEngine&) {}
 KESTRO_STANDIN uint32_t QvoLocatorOptions(const QvoEngine& engine) {
   return StoreByte(engine.protocol, qvo_group::kLocator, locator_store::kWhere);
