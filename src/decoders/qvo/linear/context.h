@@ -8,6 +8,7 @@
 #include "decoders/qvo/linear/core/element_reader.h"
 #include "decoders/qvo/linear/core/module_frame.h"
 #include "decoders/qvo/linear/core/scheduler.h"
+#include "decoders/qvo/linear/line/peak_widths.h"
 #include "decoders/qvo/linear/line/profile_edges.h"
 #include "decoders/qvo/linear/line/sampling.h"
 #include "decoders/qvo/linear/line/segment.h"
@@ -22,6 +23,7 @@ struct QvoLinearContext {
   std::array<uint8_t, kQvoCharBufferSize> chars{};
   QvoLineBuffers lineBuffers;
   QvoEdgeElements edgeElements;
+  QvoEdgeBuffers edgeBuffers;
   std::array<uint16_t, kQvoMaxElements + 2> shiftedWidths{};
   QvoPdf417Sides pdf417Sides;
   QvoCode128State code128;

@@ -29,6 +29,5 @@ KESTRO_STANDIN void QvoSeekLinkedPart(QvoEngine&, int&, bool& found) { found = f
 KESTRO_STANDIN void QvoLocateLinkedRegion(QvoEngine&) {}
 KESTRO_STANDIN void QvoHeldPartClear(QvoEngine&) {}
 KESTRO_STANDIN void QvoStackedCode39Discard(QvoEngine&) {}
-KESTRO_STANDIN void QvoSelectPeakFinder(QvoEngine&, uint32_t) {}
 
 }  // namespace kestro::qvo
