@@ -10,8 +10,6 @@ namespace kestro::qvo {
 KESTRO_STANDIN int QvoFollowUpLineDecode(QvoEngine&, int status, int, int, int, int, uint32_t*, QvoLineGuide*) {
   return status;
 }
-KESTRO_STANDIN int QvoScanAroundPoint(QvoEngine&, int, int, bool, std::span<uint8_t>) { return 0; }
-KESTRO_STANDIN int QvoScanAroundAimPoint(QvoEngine&, int, int, std::span<uint8_t>) { return 0; }
 KESTRO_STANDIN QvoProfileEdges QvoProfileToEdges(QvoEngine&, std::span<const uint8_t>, uint32_t, int) { return {}; }
 KESTRO_STANDIN void QvoLocatorReset(QvoEngine&) {}
 KESTRO_STANDIN uint32_t QvoLocatorOptions(const QvoEngine& engine) {
