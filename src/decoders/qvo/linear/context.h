@@ -6,6 +6,7 @@
 
 #include "decoders/qvo/api/state.h"
 #include "decoders/qvo/linear/core/element_reader.h"
+#include "decoders/qvo/linear/core/held_part.h"
 #include "decoders/qvo/linear/core/module_frame.h"
 #include "decoders/qvo/linear/core/scheduler.h"
 #include "decoders/qvo/linear/line/peak_widths.h"
@@ -27,6 +28,7 @@ struct QvoLinearContext {
   std::array<uint16_t, kQvoMaxElements + 2> shiftedWidths{};
   QvoPdf417Sides pdf417Sides;
   QvoCode128State code128;
+  QvoHeldPart heldPart;
 
   std::span<uint8_t> CharOutput() { return std::span(chars).first(kQvoCharBufferSize - kQvoCharWriteMargin); }
 };

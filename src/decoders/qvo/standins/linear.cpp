@@ -22,10 +22,8 @@ KESTRO_STANDIN QvoLocatorCall QvoLocatorSettings(const QvoEngine& engine) {
           .minimumSize = StoreByte(p, qvo_group::kLocator, locator_store::kMinimumSize)};
 }
 KESTRO_STANDIN int QvoLocateLinearInImage(QvoEngine&, const QvoLumaView&, const QvoLocatorCall&) { return 0; }
-KESTRO_STANDIN bool QvoHeldPartPresent(const QvoEngine&) { return false; }
 KESTRO_STANDIN void QvoSeekLinkedPart(QvoEngine&, int&, bool& found) { found = false; }
 KESTRO_STANDIN void QvoLocateLinkedRegion(QvoEngine&) {}
-KESTRO_STANDIN void QvoHeldPartClear(QvoEngine&) {}
 KESTRO_STANDIN void QvoStackedCode39Discard(QvoEngine&) {}
 
 }  // namespace kestro::qvo

@@ -227,6 +227,7 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoSetLinearMask(engine, kAll);
   QvoCode128Setup(engine);
   QvoIsbtSetup(engine);
+  QvoHeldPartClear(engine);
 }
 
 void QvoLinearRestart(QvoEngine& engine) {
@@ -307,6 +308,9 @@ void QvoSetDecodeStatus(QvoEngine& engine, uint8_t a, uint8_t b) {
   scheduler.runCount = b;
 }
 
-void QvoResetPartialReads(QvoEngine& engine) { QvoSetDecodeStatus(engine, 0, 0); }
+void QvoResetPartialReads(QvoEngine& engine) {
+  QvoHeldPartReset(engine);
+  QvoSetDecodeStatus(engine, 0, 0);
+}
 
 }  // namespace kestro::qvo

@@ -240,7 +240,10 @@ int QvoDecodeElementLine(QvoEngine& engine, bool discardPartials, const QvoEleme
 
 void QvoAfterLineDecode(QvoEngine& engine, bool /*rereadCheck*/, QvoSymbolResult& result) {
   engine.reread.live.lineFlags &= uint8_t(~reread_line::kAfterLine);
-  if (engine.api.engineModel != kEngineModelShifted) engine.reread.comparison = engine.reread.live;
+  if (engine.api.engineModel != kEngineModelShifted) {
+    engine.reread.comparison = engine.reread.live;
+    if (result.kind == QvoResultKind::Decoded) QvoHeldPartUpdate(engine, result);
+  }
   if (result.kind == QvoResultKind::Decoded && result.secondPostCheck && result.secondPostCheck(engine, result) == 0)
     result.kind = QvoResultKind::None;
   if (result.kind == QvoResultKind::Decoded && result.direction == -1 && result.data && result.dataLength > 0) {
