@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "decoders/qvo/api/state.h"
+#include "decoders/qvo/geometry/outline.h"
 #include "decoders/qvo/linear/core/element_reader.h"
 #include "decoders/qvo/linear/core/held_part.h"
 #include "decoders/qvo/linear/core/module_frame.h"
@@ -29,6 +30,7 @@ struct QvoLinearContext {
   QvoPdf417Sides pdf417Sides;
   QvoCode128State code128;
   QvoHeldPart heldPart;
+  QvoOutlineTrace outlineTrace;
 
   std::span<uint8_t> CharOutput() { return std::span(chars).first(kQvoCharBufferSize - kQvoCharWriteMargin); }
 };

@@ -7,9 +7,6 @@ namespace kestro::qvo {
 
 #define KESTRO_STANDIN [[gnu::weak]]
 
-KESTRO_STANDIN int QvoFollowUpLineDecode(QvoEngine&, int status, int, int, int, int, uint32_t*, QvoLineGuide*) {
-  return status;
-}
 KESTRO_STANDIN QvoProfileEdges QvoProfileToEdges(QvoEngine&, std::span<const uint8_t>, uint32_t, int) { return {}; }
 KESTRO_STANDIN void QvoLocatorReset(QvoEngine&) {}
 KESTRO_STANDIN uint32_t QvoLocatorOptions(const QvoEngine& engine) {
@@ -22,7 +19,6 @@ KESTRO_STANDIN QvoLocatorCall QvoLocatorSettings(const QvoEngine& engine) {
           .minimumSize = StoreByte(p, qvo_group::kLocator, locator_store::kMinimumSize)};
 }
 KESTRO_STANDIN int QvoLocateLinearInImage(QvoEngine&, const QvoLumaView&, const QvoLocatorCall&) { return 0; }
-KESTRO_STANDIN void QvoSeekLinkedPart(QvoEngine&, int&, bool& found) { found = false; }
 KESTRO_STANDIN void QvoLocateLinkedRegion(QvoEngine&) {}
 KESTRO_STANDIN void QvoStackedCode39Discard(QvoEngine&) {}
 

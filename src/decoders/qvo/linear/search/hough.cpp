@@ -10,6 +10,7 @@
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/imaging/maths.h"
 #include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/linear/search/follow_up.h"
 
 namespace kestro::qvo {
 
@@ -313,10 +314,8 @@ void QvoSnapSegmentToEdge(const QvoImageContext& image, const QvoSegment& refere
 int QvoScanAlongLine(QvoEngine& engine, const QvoSegment& line, int dx, int dy) {
   QvoPoll(engine);
   const int status = QvoScanLineSegment(engine, line.x0, line.y0, line.x1, line.y1, 0, nullptr, nullptr, false);
-  // The searches for linked parts that follow a locator line are not built on this engine yet: only a decoded
-  // line counts.
-  (void)dx, (void)dy;
-  return status > 0 ? status : 0;
+  const int mx = (line.x0 + line.x1) / 2, my = (line.y0 + line.y1) / 2;
+  return QvoFollowUpLocatorDecode(engine, status, {line.x0, line.y0, line.x1, line.y1}, {mx, my, mx + dx, my + dy});
 }
 
 int QvoDecodeBetweenEdges(QvoEngine& engine, const QvoHoughCandidate& candidate, QvoSegment& line) {
