@@ -14,6 +14,7 @@
 #include "decoders/qvo/linear/line/profile_edges.h"
 #include "decoders/qvo/linear/line/sampling.h"
 #include "decoders/qvo/linear/line/segment.h"
+#include "decoders/qvo/linear/search/locator.h"
 #include "decoders/qvo/linear/symbologies/code128.h"
 
 namespace kestro::qvo {
@@ -31,6 +32,7 @@ struct QvoLinearContext {
   QvoCode128State code128;
   QvoHeldPart heldPart;
   QvoOutlineTrace outlineTrace;
+  QvoLocator locator;
 
   std::span<uint8_t> CharOutput() { return std::span(chars).first(kQvoCharBufferSize - kQvoCharWriteMargin); }
 };

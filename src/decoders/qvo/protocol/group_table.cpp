@@ -3,6 +3,7 @@
 // tables belong beside those readers, and until then every code of theirs is unknown.
 #include <array>
 
+#include "decoders/qvo/linear/search/locator_store.h"
 #include "decoders/qvo/linear/symbologies/code128_store.h"
 #include "decoders/qvo/protocol/groups.h"
 
@@ -264,7 +265,7 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     Linear('N', 1, 12),                                                     // TLC39
     Plain('{', 1, 12, &decode_core_group::kSpec),                           // decode core
     {'v', 6, 438, &kNoFields, TableGroupHandler, TableGroupDefaults, 426},  // four capture rules and a mark byte
-    Plain('w', 1, 68),                                                      // image-based locator
+    Plain(locator_settings::kGroup, 1, 68, &locator_settings::kSpec),       // image-based locator
     Plain('j', 1, 4, &capture_control::kSpec),
     Plain('Y', 3, 290),                 // result collection and code filter
     Plain(group_id::kScripts, 1, 206),  // no interpreter: nothing can switch scripts on

@@ -8,7 +8,6 @@ namespace kestro::qvo {
 #define KESTRO_STANDIN [[gnu::weak]]
 
 KESTRO_STANDIN QvoProfileEdges QvoProfileToEdges(QvoEngine&, std::span<const uint8_t>, uint32_t, int) { return {}; }
-KESTRO_STANDIN void QvoLocatorReset(QvoEngine&) {}
 KESTRO_STANDIN uint32_t QvoLocatorOptions(const QvoEngine& engine) {
   return StoreByte(engine.protocol, qvo_group::kLocator, locator_store::kWhere);
 }
@@ -18,7 +17,6 @@ KESTRO_STANDIN QvoLocatorCall QvoLocatorSettings(const QvoEngine& engine) {
           .preCheck = StoreByte(p, qvo_group::kLocator, locator_store::kPreCheck),
           .minimumSize = StoreByte(p, qvo_group::kLocator, locator_store::kMinimumSize)};
 }
-KESTRO_STANDIN int QvoLocateLinearInImage(QvoEngine&, const QvoLumaView&, const QvoLocatorCall&) { return 0; }
 KESTRO_STANDIN void QvoLocateLinkedRegion(QvoEngine&) {}
 KESTRO_STANDIN void QvoStackedCode39Discard(QvoEngine&) {}
 
