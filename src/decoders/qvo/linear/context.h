@@ -16,6 +16,7 @@
 #include "decoders/qvo/linear/line/segment.h"
 #include "decoders/qvo/linear/search/locator.h"
 #include "decoders/qvo/linear/symbologies/code128.h"
+#include "decoders/qvo/linear/symbologies/code39.h"
 
 namespace kestro::qvo {
 
@@ -30,6 +31,7 @@ struct QvoLinearContext {
   std::array<uint16_t, kQvoMaxElements + 2> shiftedWidths{};
   QvoPdf417Sides pdf417Sides;
   QvoCode128State code128;
+  QvoCode39State code39;
   QvoHeldPart heldPart;
   QvoOutlineTrace outlineTrace;
   QvoLocator locator;

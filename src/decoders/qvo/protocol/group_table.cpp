@@ -5,6 +5,7 @@
 
 #include "decoders/qvo/linear/search/locator_store.h"
 #include "decoders/qvo/linear/symbologies/code128_store.h"
+#include "decoders/qvo/linear/symbologies/code39_store.h"
 #include "decoders/qvo/protocol/groups.h"
 
 namespace kestro::qvo {
@@ -246,7 +247,8 @@ constexpr RowShape Plain(uint8_t id, uint16_t words, uint32_t size, const GroupS
 constexpr RowShape Postal(uint8_t id) { return Plain(id, 1, 12); }
 
 constexpr auto kSetupShapes = std::to_array<RowShape>({
-    Linear('B', 1, 16),   // Code 39, Code 39 CPI
+    {code39_store::kGroup, 1, code39_store::kSize, &code39_store::kSpec, code39_store::Handler, TableGroupDefaults,
+     kLinearProtection},  // Code 39, Code 39 CPI
     Linear(0x40, 1, 16),  // Codabar
     Linear('A', 1, 16),   // Code 93
     {code128_store::kGroup, 2, code128_store::kSize, &code128_store::kSpec, code128_store::Handler, TableGroupDefaults,

@@ -599,6 +599,16 @@ uint32_t ReadCharacters(QvoReaderContext& context, uint32_t count, Classing how)
       return 0;
     }
     if (perCharacterUnit && !adaptive) DeriveAt(context, how, reader.current);
+    if (how == Classing::Width && adaptive && read > 0) {
+      // Limits of the character itself; one whose own limits cannot be derived keeps the previous ones.
+      const QvoElementReader saved = reader;
+      if (!DeriveAt(context, how, reader.current)) {
+        const uint16_t charactersRead = reader.charactersRead;
+        reader = saved;
+        reader.charactersRead = charactersRead;
+        reader.error = QvoReaderError::None;
+      }
+    }
     uint8_t value = QvoLookupWidthValue(reader, Classify(context, how));
     if (value == kInvalidValue) {
       if (!adaptive || read == 0) {

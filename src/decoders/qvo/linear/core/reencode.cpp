@@ -163,7 +163,8 @@ bool QvoReencodeResult(QvoEngine& engine, QvoWidthBuffer& widths, uint32_t mode,
   if (result.firstSymbology == qvo_id::kCode128 && mode != kCode39Mode && result.reencoder) {
     ok = QvoCode128ReencodeValues(engine, result, widths, mode);
   } else if (mode == kCode39Mode) {
-    ok = false;  // the Code 39 module is not built on this engine yet
+    const uint8_t* first = result.direction >= 0 ? result.data : result.data - (result.dataLength - 1);
+    ok = result.data && QvoCode39ReencodeSpan(std::span<const uint8_t>(first, result.dataLength), widths);
   } else if (mode == kCode128Mode) {
     ok = QvoCode128ReencodeText(engine, result, widths, mode);
   } else {

@@ -18,7 +18,7 @@ struct ModuleEntry {
   QvoModuleDecode decode;
 };
 constexpr auto kModuleTable = std::to_array<ModuleEntry>({
-    {kCode39, nullptr},
+    {kCode39, QvoCode39Decode},
     {kEanUpc, nullptr},
     {kCode128, QvoCode128Decode},
     {kCodabar, nullptr},
@@ -162,7 +162,10 @@ void QvoInstallScanLine(QvoEngine& engine, const QvoElementLine& line, QvoSymbol
   QvoLinearLineReset(engine);
 }
 
-void QvoLinearLineReset(QvoEngine& engine) { QvoCode128Reset(engine); }
+void QvoLinearLineReset(QvoEngine& engine) {
+  QvoCode39Reset(engine);
+  QvoCode128Reset(engine);
+}
 
 void buildLinearEnableMask(QvoEngine& engine) {
   QvoLinearScheduler& scheduler = QvoLinear(engine).scheduler;
@@ -225,6 +228,7 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   linear.scheduler = QvoLinearScheduler{};
   buildLinearEnableMask(engine);
   QvoSetLinearMask(engine, kAll);
+  QvoCode39Setup(engine);
   QvoCode128Setup(engine);
   QvoIsbtSetup(engine);
   QvoHeldPartClear(engine);
