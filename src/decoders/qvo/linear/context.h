@@ -17,6 +17,7 @@
 #include "decoders/qvo/linear/search/locator.h"
 #include "decoders/qvo/linear/symbologies/code128.h"
 #include "decoders/qvo/linear/symbologies/code39.h"
+#include "decoders/qvo/linear/symbologies/ean_upc.h"
 
 namespace kestro::qvo {
 
@@ -32,6 +33,7 @@ struct QvoLinearContext {
   QvoPdf417Sides pdf417Sides;
   QvoCode128State code128;
   QvoCode39State code39;
+  QvoEanUpcState eanUpc;
   QvoHeldPart heldPart;
   QvoOutlineTrace outlineTrace;
   QvoLocator locator;

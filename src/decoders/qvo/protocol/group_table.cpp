@@ -6,6 +6,7 @@
 #include "decoders/qvo/linear/search/locator_store.h"
 #include "decoders/qvo/linear/symbologies/code128_store.h"
 #include "decoders/qvo/linear/symbologies/code39_store.h"
+#include "decoders/qvo/linear/symbologies/ean_upc_store.h"
 #include "decoders/qvo/protocol/groups.h"
 
 namespace kestro::qvo {
@@ -252,11 +253,12 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     Linear(0x40, 1, 16),  // Codabar
     Linear('A', 1, 16),   // Code 93
     {code128_store::kGroup, 2, code128_store::kSize, &code128_store::kSpec, code128_store::Handler, TableGroupDefaults,
-     code128_store::kProtectionAt},                                         // Code 128, GS1-128, ISBT 128
-    Linear('D', 1, 16),                                                     // Interleaved 2 of 5
-    Linear('H', 1, 16),                                                     // Straight 2 of 5
-    Linear('E', 1, 16),                                                     // Matrix 2 of 5
-    Linear('K', 2, 36),                                                     // EAN/UPC
+     code128_store::kProtectionAt},  // Code 128, GS1-128, ISBT 128
+    Linear('D', 1, 16),              // Interleaved 2 of 5
+    Linear('H', 1, 16),              // Straight 2 of 5
+    Linear('E', 1, 16),              // Matrix 2 of 5
+    {ean_upc_store::kGroup, 2, 36, &ean_upc_store::kSpec, ean_upc_store::Handler, TableGroupDefaults,
+     kAtEnd},                                                               // EAN/UPC
     Linear('J', 1, 16),                                                     // Code 11
     Linear('F', 1, 16),                                                     // MSI
     Linear('G', 1, 16),                                                     // Plessey

@@ -19,7 +19,7 @@ struct ModuleEntry {
 };
 constexpr auto kModuleTable = std::to_array<ModuleEntry>({
     {kCode39, QvoCode39Decode},
-    {kEanUpc, nullptr},
+    {kEanUpc, QvoEanUpcDecode},
     {kCode128, QvoCode128Decode},
     {kCodabar, nullptr},
     {kInterleaved25, nullptr},
@@ -165,6 +165,7 @@ void QvoInstallScanLine(QvoEngine& engine, const QvoElementLine& line, QvoSymbol
 void QvoLinearLineReset(QvoEngine& engine) {
   QvoCode39Reset(engine);
   QvoCode128Reset(engine);
+  QvoEanUpcReset(engine);
 }
 
 void buildLinearEnableMask(QvoEngine& engine) {
@@ -231,6 +232,7 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoCode39Setup(engine);
   QvoCode128Setup(engine);
   QvoIsbtSetup(engine);
+  QvoEanUpcSetup(engine);
   QvoHeldPartClear(engine);
 }
 
