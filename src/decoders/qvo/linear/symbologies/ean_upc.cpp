@@ -293,7 +293,10 @@ uint8_t QvoEanUpcDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const auto read = [&](int n) { return std::span<const uint8_t>(&r.reader.output[kDigitsOffset], size_t(n)); };
   const auto upcE = [&]() -> uint8_t {
     if (!EnabledOrComposite(engine, store::kUpcE)) return Failed(linear, result, left);
-    Printed p = InPrintedOrder(read(6), backward);
+    // Read from its start: the digits are in printed order; a first digit of set G made the reader mirror every
+    // digit, which swaps the parity of all six.
+    Printed p = InPrintedOrder(read(6), false);
+    if (backward) p.gBits ^= 0x3F;
     if (!FinishUpcE(engine, linear, result, p)) {
       linear.lineStatus = QvoLineStatus::CheckFailed;
       return 1;
