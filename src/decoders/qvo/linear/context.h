@@ -15,6 +15,7 @@
 #include "decoders/qvo/linear/line/sampling.h"
 #include "decoders/qvo/linear/line/segment.h"
 #include "decoders/qvo/linear/search/locator.h"
+#include "decoders/qvo/linear/symbologies/codabar.h"
 #include "decoders/qvo/linear/symbologies/code128.h"
 #include "decoders/qvo/linear/symbologies/code39.h"
 #include "decoders/qvo/linear/symbologies/ean_upc.h"
@@ -34,6 +35,7 @@ struct QvoLinearContext {
   QvoCode128State code128;
   QvoCode39State code39;
   QvoEanUpcState eanUpc;
+  QvoCodabarState codabar;
   QvoHeldPart heldPart;
   QvoOutlineTrace outlineTrace;
   QvoLocator locator;

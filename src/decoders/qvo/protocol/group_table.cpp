@@ -4,6 +4,7 @@
 #include <array>
 
 #include "decoders/qvo/linear/search/locator_store.h"
+#include "decoders/qvo/linear/symbologies/codabar_store.h"
 #include "decoders/qvo/linear/symbologies/code128_store.h"
 #include "decoders/qvo/linear/symbologies/code39_store.h"
 #include "decoders/qvo/linear/symbologies/ean_upc_store.h"
@@ -250,8 +251,8 @@ constexpr RowShape Postal(uint8_t id) { return Plain(id, 1, 12); }
 constexpr auto kSetupShapes = std::to_array<RowShape>({
     {code39_store::kGroup, 1, code39_store::kSize, &code39_store::kSpec, code39_store::Handler, TableGroupDefaults,
      kLinearProtection},  // Code 39, Code 39 CPI
-    Linear(0x40, 1, 16),  // Codabar
-    Linear('A', 1, 16),   // Code 93
+    {codabar_store::kGroup, 1, 16, &codabar_store::kSpec, TableGroupHandler, TableGroupDefaults, kLinearProtection},
+    Linear('A', 1, 16),  // Code 93
     {code128_store::kGroup, 2, code128_store::kSize, &code128_store::kSpec, code128_store::Handler, TableGroupDefaults,
      code128_store::kProtectionAt},  // Code 128, GS1-128, ISBT 128
     Linear('D', 1, 16),              // Interleaved 2 of 5

@@ -21,7 +21,7 @@ constexpr auto kModuleTable = std::to_array<ModuleEntry>({
     {kCode39, QvoCode39Decode},
     {kEanUpc, QvoEanUpcDecode},
     {kCode128, QvoCode128Decode},
-    {kCodabar, nullptr},
+    {kCodabar, QvoCodabarDecode},
     {kInterleaved25, nullptr},
     {kStraight25, nullptr},
     {kMatrix25, nullptr},
@@ -166,6 +166,7 @@ void QvoLinearLineReset(QvoEngine& engine) {
   QvoCode39Reset(engine);
   QvoCode128Reset(engine);
   QvoEanUpcReset(engine);
+  QvoCodabarReset(engine);
 }
 
 void buildLinearEnableMask(QvoEngine& engine) {
@@ -233,6 +234,7 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoCode128Setup(engine);
   QvoIsbtSetup(engine);
   QvoEanUpcSetup(engine);
+  QvoCodabarSetup(engine);
   QvoHeldPartClear(engine);
 }
 
