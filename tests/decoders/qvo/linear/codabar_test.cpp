@@ -44,3 +44,30 @@ TEST(QvoCodabar, DisabledByDefault) {
 
 }  // namespace
 }  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+TEST(QvoCodabar, JoinsTwoSymbolsSideBySide) {
+  for (const double angle : {0.0, 180.0}) {
+    LinearBench bench;
+    bench.SetByte(0x40, 0, 0x01 | 2 << 1);
+    bench.SetByte(0x40, 1, 2 << 1);  // join when a second symbol follows
+    bench.Restart();
+    // Twelve modules apart: a gap the line's binarisation does not take for the end of the symbol.
+    const bool turned = angle != 0;
+    const int a = 240, b = 240 + 66 * 2 + 12 * 2;
+    Shot left{.moduleSize = 2, .angle = angle, .centre = {turned ? b : a, 240}};
+    Shot right{.moduleSize = 2, .angle = angle, .centre = {turned ? a : b, 240}};
+    Image frame = BlankFrame(left);
+    Paint(frame, Encode({.symbology = BARCODE_CODABAR, .data = "A1234D"}), left);
+    Paint(frame, Encode({.symbology = BARCODE_CODABAR, .data = "D5678B"}), right);
+    Develop(frame, left);
+    bench.Show(frame);
+    EXPECT_GT(bench.ScanRows(), 0) << angle;
+    EXPECT_EQ(bench.Text(), "A12345678B") << angle;
+  }
+}
+
+}  // namespace
+}  // namespace kestro::qvo

@@ -151,14 +151,11 @@ bool QvoCodabarReadChars(QvoEngine& engine, uint32_t maxCount) {
   return true;
 }
 
-uint8_t QvoCodabarDecode(QvoEngine& engine, QvoSymbolResult& result) {
+uint8_t QvoCodabarReadSymbol(QvoEngine& engine, QvoSymbolResult& result) {
   QvoLinearContext& linear = QvoLinear(engine);
   QvoCodabarState& state = linear.codabar;
   const QvoLineElements& line = linear.reading.line;
   linear.lineStatus = QvoLineStatus::Decoded;
-  result.confirmationCount = 0;
-  QvoCodabarReset(engine);
-  // Joining two symbols is not built: each is read alone.
   const int q = linear.reading.scan.current;
   if (q + 2 < state.minElements) return Fail(linear, QvoLineStatus::TooFew);
   const int quiet = line.Width(q + 1);
@@ -216,6 +213,81 @@ uint8_t QvoCodabarDecode(QvoEngine& engine, QvoSymbolResult& result) {
   result.dataForm = QvoDataForm::Text;
   result.geometry.corners[0].x = line.Position(q);
   result.geometry.corners[1].x = line.Position(farQuiet);
+  return 1;
+}
+
+namespace {
+
+// The text of a read in printed order into `out`; its length.
+size_t PrintedText(const QvoSymbolResult& result, std::span<uint8_t> out) {
+  const size_t n = std::min<size_t>(result.dataLength, out.size());
+  for (size_t i = 0; i < n; ++i) out[i] = result.direction < 0 ? *(result.data - i) : result.data[i];
+  return n;
+}
+
+}  // namespace
+
+uint8_t QvoCodabarDecode(QvoEngine& engine, QvoSymbolResult& result) {
+  QvoLinearContext& linear = QvoLinear(engine);
+  QvoCodabarState& state = linear.codabar;
+  result.confirmationCount = 0;
+  QvoCodabarReset(engine);
+  const uint8_t answer = QvoCodabarReadSymbol(engine, result);
+  const uint32_t join = Get(engine, store::kJoin);
+  if (join == 0 || answer == 0) return answer;
+  if (!QvoStatusDecoded(linear.lineStatus)) return answer;
+  // The first symbol, in printed order, while the line is searched for a second one beyond its far end.
+  std::array<uint8_t, kQvoCharBufferSize> first{};
+  const size_t firstLength = PrintedText(result, first);
+  const bool backward = linear.reading.reader.BackwardData();
+  const uint16_t firstStart = result.geometry.corners[0].x, firstEnd = result.geometry.corners[1].x;
+  const auto alone = [&]() -> uint8_t {
+    if (join == 1) return Fail(linear, QvoLineStatus::CharactersFailed, true);
+    const std::span<uint8_t> out = linear.CharOutput();
+    std::copy_n(first.begin(), std::min(firstLength, out.size()), out.begin());
+    result.data = out.data();
+    result.dataLength = uint16_t(std::min(firstLength, out.size()));
+    result.direction = 1;
+    result.symbology = 19;
+    result.geometry.corners[0].x = firstStart;
+    result.geometry.corners[1].x = firstEnd;
+    linear.lineStatus = QvoLineStatus::Decoded;
+    linear.reading.reader.mode &= uint8_t(~reader_mode::kFirstReadLowest);
+    return 1;
+  };
+  // The first symbol's far quiet zone is the second one's quiet zone.
+  linear.reading.scan.current = linear.reading.reader.current + 1;
+  if (!QvoNextCandidate(linear.reading)) return alone();
+  if (QvoCodabarReadSymbol(engine, result) == 0 || !QvoStatusDecoded(linear.lineStatus)) return alone();
+  std::array<uint8_t, kQvoCharBufferSize> second{};
+  const size_t secondLength = PrintedText(result, second);
+  // Printed left to right the symbols run toward higher indexes when read backward: the second one comes first.
+  const bool secondLeads = backward;
+  const std::span<const uint8_t> lead(secondLeads ? second.data() : first.data(),
+                                      secondLeads ? secondLength : firstLength);
+  const std::span<const uint8_t> follow(secondLeads ? first.data() : second.data(),
+                                        secondLeads ? firstLength : secondLength);
+  if (lead.empty() || follow.empty()) return alone();
+  const uint8_t a = lead.back(), b = follow.front();
+  const uint8_t kind = a == 'd' && b == 'd' ? 3 : a == b ? 2 : 1;
+  const uint32_t rule = Get(engine, store::kJoinRule);
+  if ((rule == 1 && kind == 1) || (rule == 2 && kind != 3)) return Fail(linear, QvoLineStatus::CharactersFailed, true);
+  const std::span<uint8_t> out = linear.CharOutput();
+  const size_t joined = lead.size() + follow.size() - 2;
+  if (joined > out.size()) return Fail(linear, QvoLineStatus::CharactersFailed, true);
+  std::copy(lead.begin(), lead.end() - 1, out.begin());
+  std::copy(follow.begin() + 1, follow.end(), out.begin() + (lead.size() - 1));
+  result.data = out.data();
+  result.dataLength = uint16_t(joined);
+  result.direction = 1;
+  result.symbology = 19;
+  state.flags = uint8_t((state.flags & ~3) | kind);
+  const auto [low, high] =
+      std::minmax({firstStart, firstEnd, result.geometry.corners[0].x, result.geometry.corners[1].x});
+  result.geometry.corners[0].x = low;
+  result.geometry.corners[1].x = high;
+  linear.reading.reader.mode &= uint8_t(~reader_mode::kFirstReadLowest);
+  linear.lineStatus = QvoLineStatus::Decoded;
   return 1;
 }
 

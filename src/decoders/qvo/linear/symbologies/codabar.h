@@ -18,6 +18,7 @@ struct QvoCodabarState {
 void QvoCodabarSetup(QvoEngine& engine);
 void QvoCodabarReset(QvoEngine& engine);
 uint8_t QvoCodabarDecode(QvoEngine& engine, QvoSymbolResult& result);
+uint8_t QvoCodabarReadSymbol(QvoEngine& engine, QvoSymbolResult& result);
 bool QvoCodabarReadChars(QvoEngine& engine, uint32_t maxCount);
 uint32_t QvoCodabarAccept(QvoEngine& engine, QvoSymbolResult& result);
 bool QvoCodabarReencode(QvoEngine& engine, const QvoSymbolResult& result, QvoWidthBuffer& widths, uint32_t mode);
