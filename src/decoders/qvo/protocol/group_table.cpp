@@ -3,6 +3,11 @@
 // tables belong beside those readers, and until then every code of theirs is unknown.
 #include <array>
 
+#include "decoders/qvo/linear/search/locator_store.h"
+#include "decoders/qvo/linear/symbologies/codabar_store.h"
+#include "decoders/qvo/linear/symbologies/code128_store.h"
+#include "decoders/qvo/linear/symbologies/code39_store.h"
+#include "decoders/qvo/linear/symbologies/ean_upc_store.h"
 #include "decoders/qvo/protocol/groups.h"
 
 namespace kestro::qvo {
@@ -328,14 +333,17 @@ constexpr RowShape Plain(uint8_t id, uint16_t words, uint32_t size, const GroupS
 constexpr RowShape Postal(uint8_t id) { return Plain(id, 1, 12); }
 
 constexpr auto kSetupShapes = std::to_array<RowShape>({
-    Linear('B', 1, 16),                                                     // Code 39, Code 39 CPI
-    Linear(0x40, 1, 16),                                                    // Codabar
-    Linear('A', 1, 16),                                                     // Code 93
-    Linear('C', 2, 28),                                                     // Code 128, GS1-128, ISBT 128
-    Linear('D', 1, 16),                                                     // Interleaved 2 of 5
-    Linear('H', 1, 16),                                                     // Straight 2 of 5
-    Linear('E', 1, 16),                                                     // Matrix 2 of 5
-    Linear('K', 2, 36),                                                     // EAN/UPC
+    {code39_store::kGroup, 1, code39_store::kSize, &code39_store::kSpec, code39_store::Handler, TableGroupDefaults,
+     kLinearProtection},  // Code 39, Code 39 CPI
+    {codabar_store::kGroup, 1, 16, &codabar_store::kSpec, TableGroupHandler, TableGroupDefaults, kLinearProtection},
+    Linear('A', 1, 16),  // Code 93
+    {code128_store::kGroup, 2, code128_store::kSize, &code128_store::kSpec, code128_store::Handler, TableGroupDefaults,
+     code128_store::kProtectionAt},  // Code 128, GS1-128, ISBT 128
+    Linear('D', 1, 16),              // Interleaved 2 of 5
+    Linear('H', 1, 16),              // Straight 2 of 5
+    Linear('E', 1, 16),              // Matrix 2 of 5
+    {ean_upc_store::kGroup, 2, 36, &ean_upc_store::kSpec, ean_upc_store::Handler, TableGroupDefaults,
+     kAtEnd},                                                               // EAN/UPC
     Linear('J', 1, 16),                                                     // Code 11
     Linear('F', 1, 16),                                                     // MSI
     Linear('G', 1, 16),                                                     // Plessey
@@ -346,7 +354,7 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     Linear('N', 1, 12),                                                     // TLC39
     Plain('{', 1, 12, &decode_core_group::kSpec),                           // decode core
     {'v', 6, 438, &kNoFields, TableGroupHandler, TableGroupDefaults, 426},  // four capture rules and a mark byte
-    Plain('w', 1, 68),                                                      // image-based locator
+    Plain(locator_settings::kGroup, 1, 68, &locator_settings::kSpec),       // image-based locator
     Plain('j', 1, 4, &capture_control::kSpec),
     {'Y', 3, multi_code_store::kSize, &multi_code::kSpec, QvoMultiCodeHandler},  // result collection and code filter
     Plain(group_id::kScripts, 1, 206),  // no interpreter: nothing can switch scripts on
