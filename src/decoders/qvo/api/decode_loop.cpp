@@ -6,6 +6,7 @@
 #include "decoders/qvo/api/group_stores.h"
 #include "decoders/qvo/api/interface.h"
 #include "decoders/qvo/protocol/events.h"
+#include "decoders/qvo/result/multi_code.h"
 
 namespace kestro::qvo {
 
@@ -428,6 +429,7 @@ uint32_t QvoDecodeLoop(QvoEngine& engine, const QvoDecodeRequest& request, std::
 
   QvoSpecialModeSet(engine, 0);
   QvoMultiImageStart(engine, request);
+  if (const uint8_t* copy = QvoMultiImagePixels(engine)) pass.pixels = copy;  // the passes read the masked copy
   QvoAppendHoldImageIfEnabled(engine, request);
 
   engine.lineScan.scanCentre = request.aim;
