@@ -129,6 +129,7 @@ struct QvoQrContext {
   uint32_t microQr = 0;
   std::array<int32_t, 3> oneFinderWords{};  // non-zero: the corners are the centres of modules 6 and n - 7
   uint32_t traceMode = 0;                   // 1: edge traces keep their start and ends
+  QvoPoint fourthCorner;                    // the outer corner opposite the top-left finder, as a sampler found it
 
   QvoQrFrame frame;
   QvoQrFunctionMask functionMask;
@@ -187,6 +188,8 @@ struct QvoTimingRunCount {
 };
 std::optional<QvoTimingRunCount> QvoTimingRuns(std::span<const uint8_t> samples, int n, int lineLimit);
 void QvoQrVersionFromTiming(QvoQrContext& qr, int count);
+// The symbol size from the version estimate or, from version 7, the version information; false when unknown.
+bool QvoQrReadVersion(QvoQrContext& qr, const QvoImageFrames& frames);
 
 // Traces the straight edge of a dark region across direction d from a start point.
 struct QvoQrTracedEdge {

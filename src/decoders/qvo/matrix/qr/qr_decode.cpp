@@ -10,6 +10,7 @@
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/geometry/tracing.h"
 #include "decoders/qvo/matrix/qr/qr_context.h"
+#include "decoders/qvo/matrix/qr/samplers.h"
 #include "decoders/symbology/qr/format.h"
 
 namespace kestro::qvo {
@@ -143,7 +144,9 @@ int VersionOfBlocks(uint32_t block1, uint32_t block2) {
   return bestDistance < kUnreliableVersionDistance ? best : 0;
 }
 
-bool ReadVersion(QvoQrContext& qr, const QvoImageFrames& frames) {
+}  // namespace
+
+bool QvoQrReadVersion(QvoQrContext& qr, const QvoImageFrames& frames) {
   if (qr.model == 1) {
     qr.size = uint8_t(iso::SizeOfVersion(qr.version));
     return true;
@@ -170,6 +173,8 @@ bool ReadVersion(QvoQrContext& qr, const QvoImageFrames& frames) {
   qr.size = uint8_t(iso::SizeOfVersion(qr.version));
   return true;
 }
+
+namespace {
 
 // The timing lines cross the symbol between the inner corners: their length must fit the module size.
 bool Plausible(const QvoQrContext& qr) {
@@ -213,9 +218,56 @@ void Identify(QvoEngine& engine, const QvoQrContext& qr) {
   }
 }
 
+// The outer corners from the finders' module centres and the fourth corner a sampler found, into the result.
+bool OuterCorners(QvoEngine& engine, const QvoQrContext& qr) {
+  const QvoImageFrames& frames = engine.image;
+  const int m = qr.moduleSize;
+  const QvoPoint topRow0 = qr.tlAxes.down[0], topRow1 = qr.trAxes.down[0];
+  const QvoPoint leftColumn0 = qr.tlAxes.right[0], leftColumn1 = qr.blAxes.right[0];
+  std::array<QvoPoint, 3> corners{QvoLineIntersect(topRow0, topRow1, leftColumn0, leftColumn1),
+                                  QvoLineIntersect(topRow0, topRow1, qr.trAxes.right[6], qr.fourthCorner),
+                                  QvoLineIntersect(leftColumn0, leftColumn1, qr.blAxes.down[6], qr.fourthCorner)};
+  if (!std::all_of(corners.begin(), corners.end(), [&](QvoPoint p) { return QvoPointInImage(frames, p); }))
+    return false;
+  // Each corner module's centre moves to the symbol's outer corner: where a walk outwards leaves the module, or
+  // half a module out along both axes.
+  const std::array<QvoPoint, 3> centres{qr.tl, qr.tr, qr.bl};
+  const std::array<QvoPoint, 3> outwards{QvoPoint{-1, -1}, QvoPoint{1, -1}, QvoPoint{-1, 1}};
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const QvoWalk walk = QvoWalkUntilSet(frames, corners[i], QvoStepVector(centres[i], corners[i]), 4 * m);
+    if (std::abs(walk.steps - m) < m) {
+      corners[i] = walk.end;
+    } else {
+      corners[i] += QvoPoint{
+          outwards[i].x * int((int64_t{qr.stepA.x} * m) >> 12) + outwards[i].y * int((int64_t{qr.stepB.x} * m) >> 12),
+          outwards[i].x * int((int64_t{qr.stepA.y} * m) >> 12) + outwards[i].y * int((int64_t{qr.stepB.y} * m) >> 12)};
+    }
+  }
+  const QvoPoint d = QvoStepVector(qr.tl, qr.fourthCorner);
+  const QvoPoint fourth =
+      qr.fourthCorner + QvoPoint{int((int64_t{d.x} * (m / 2)) >> 11), int((int64_t{d.y} * (m / 2)) >> 11)};
+  return QvoQrStoreCorners(engine, qr, {corners[0], corners[1], fourth, corners[2]});
+}
+
+// The one retry of a failed attempt: sampled again from the finders and the timing patterns.
+bool Retry(QvoEngine& engine, QvoQrContext& qr) {
+  qr.functionMask.Clear();
+  engine.work.grid.Clear();
+  bool sampled = false;
+  if (qr.model == 1) {
+    if (!qr.settings.model1) return false;
+    sampled = QvoQrSampleFromFinders(engine, qr);
+  } else {
+    sampled = QvoQrResampleByVersion(engine, qr);
+  }
+  if (!sampled || !DecodeGrid(engine, qr)) return false;
+  OuterCorners(engine, qr);  // a symbol whose corners leave the image is still read
+  return true;
+}
+
 bool DecodeSymbol(QvoEngine& engine, QvoQrContext& qr, uint32_t gridOption) {
   qr.moduleDown = qr.moduleRight;
-  ReadVersion(qr, engine.image);
+  QvoQrReadVersion(qr, engine.image);
   if (!Plausible(qr)) return false;
   bool decoded = false;
   if (QvoQrFitSymbolFrame(engine, qr, gridOption)) {
@@ -224,7 +276,7 @@ bool DecodeSymbol(QvoEngine& engine, QvoQrContext& qr, uint32_t gridOption) {
                                                           : QvoQrSampleByCorners(engine, qr, c, 0, gridOption);
     decoded = sampled && DecodeGrid(engine, qr);
   }
-  if (!decoded) {
+  if (!decoded && !Retry(engine, qr)) {
     engine.matrixStatus = 0;
     return false;
   }
