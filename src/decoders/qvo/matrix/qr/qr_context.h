@@ -169,6 +169,9 @@ void QvoQrScoreFinderRings(const QvoImageFrames& frames, std::span<QvoPoint> lis
 
 // Finder geometry and format information of the first triple; false when the format did not decode.
 bool QvoQrFinderGeometry(QvoQrContext& qr, const QvoImageFrames& frames, QvoPoint corner, QvoPoint armA, QvoPoint armB);
+// Measures one finder along the context's coarse axes stepA and stepB, refines both from the finder's outer edges
+// (into workRight and workDown) and measures again along them.
+QvoQrFinderAxes QvoQrRefineFinderAxes(QvoQrContext& qr, const QvoImageFrames& frames, QvoPoint centre);
 QvoQrFinderAxes QvoQrSampleFinderAxes(const QvoImageFrames& frames, QvoPoint centre, QvoPoint d1, QvoPoint d2);
 // The corrected, unmasked format word (0 when none) and the model it implies (0 unchanged).
 struct QvoQrFormat {
@@ -243,6 +246,15 @@ struct QvoGfTables {
 QvoGfTables QvoQrGfTables(uint32_t polynomialBits, int m);
 bool QvoRsCorrect(QvoSymbolDecoded& decoded, std::span<uint16_t, 255> received, const QvoGfTables& field, int nn,
                   int kk, int t, int n, std::span<const uint8_t> erasures, int selector);
+
+// Micro QR: located from its one finder, and decoded.
+struct QvoMicroQrLocation {
+  bool located = false;
+  bool finderMeasured = false;  // the square is a usable finder
+};
+QvoMicroQrLocation QvoMicroQrLocate(QvoEngine& engine, QvoQrContext& qr, QvoPoint finder);
+bool QvoMicroQrDecode(QvoEngine& engine, QvoQrContext& qr);
+bool QvoMicroQrInterpretData(QvoEngine& engine, QvoQrContext& qr, std::span<const uint8_t> codewords, int dataBits);
 
 // Data interpretation and the output forms.
 bool QvoQrInterpretData(QvoEngine& engine, QvoQrContext& qr, std::span<const uint8_t> codewords);

@@ -317,9 +317,14 @@ void QvoQrDecode(QvoEngine& engine, bool smallMatrix) {
   qr.finderPolarity = selection.polarity;
 
   bool decoded = false;
-  if (selection.triples > 0 && qr.settings.qrEnabled) {
+  if (selection.triples > 0) {
     qr.strategy = QvoQrStrategy::ThreeFinders;
-    decoded = DecodeThreeFinders(engine, qr, triples, gridOption);
+    if (qr.settings.qrEnabled) decoded = DecodeThreeFinders(engine, qr, triples, gridOption);
+  } else if (selection.finders == 1) {
+    // Micro QR has a single finder.
+    qr.strategy = QvoQrStrategy::OneFinder;
+    const QvoMicroQrLocation micro = QvoMicroQrLocate(engine, qr, list[0]);
+    if (micro.located && qr.settings.microQr) decoded = QvoMicroQrDecode(engine, qr);
   }
   // The shared status says decoded only when a result was written.
   engine.matrixStatus = decoded && engine.result.kind == QvoResultKind::Decoded ? 1 : 0;
