@@ -58,6 +58,30 @@ int TimingLength(const QvoImageFrames& frames, const Frame& f, bool alongRow) {
   return k - 1;
 }
 
+bool IsTimingLength(int n) { return n >= kSmallestSize && n <= kLargestSize && n % 2 == 1; }
+
+// A module vector turned along a traced edge: the finder's own edges are too short to give the direction of a
+// timing pattern that runs ten modules beyond them.
+QvoPoint TurnedAlong(QvoPoint module, QvoPoint direction) {
+  if (direction == QvoPoint{} || direction == QvoPoint{10, 10}) return module;
+  if (int64_t{direction.x} * module.x + int64_t{direction.y} * module.y < 0) direction = -direction;
+  const int64_t length = ImgIntSqrt(int64_t{module.x} * module.x + int64_t{module.y} * module.y);
+  const int64_t unit = ImgIntSqrt(int64_t{direction.x} * direction.x + int64_t{direction.y} * direction.y);
+  if (unit == 0) return module;
+  return {int(direction.x * length / unit), int(direction.y * length / unit)};
+}
+
+// The axes of the frame along the symbol's top and left outer edges, traced from the finder along the timing
+// patterns.
+void AlongOuterEdges(const QvoQrContext& qr, const QvoImageFrames& frames, Frame& f) {
+  const int maxLength = 2 * qr.tlAxes.width;
+  const QvoPoint up = QvoStepVector({0, 0}, -f.b), left = QvoStepVector({0, 0}, -f.a);
+  const QvoQrTracedEdge top = QvoQrTraceEdge(qr, frames, up, f.centre, maxLength, true);
+  const QvoQrTracedEdge side = QvoQrTraceEdge(qr, frames, left, f.centre, maxLength, true);
+  f.a = TurnedAlong(f.a, top.direction);
+  f.b = TurnedAlong(f.b, side.direction);
+}
+
 // The four turns of the finder's axes, the symbol lying towards +a and +b.
 std::array<Frame, 4> Orientations(QvoPoint centre, QvoPoint u, QvoPoint v) {
   if (Cross(u, v) < 0) std::swap(u, v);  // a mirrored symbol is not read
@@ -104,45 +128,69 @@ uint8_t MicroLevelCode(const iso::MicroSymbol& symbol) {
 
 }  // namespace
 
+namespace {
+
+// The finder's axes measured from a first guess and once more from their own first estimate.
+std::optional<QvoQrFinderAxes> MeasureFinder(QvoQrContext& qr, const QvoImageFrames& frames, QvoPoint finder,
+                                             QvoPoint right, QvoPoint down) {
+  qr.stepA = right;
+  qr.stepB = down;
+  QvoQrRefineFinderAxes(qr, frames, finder);
+  qr.stepA = qr.workRight;
+  qr.stepB = qr.workDown;
+  const QvoQrFinderAxes axes = QvoQrRefineFinderAxes(qr, frames, finder);
+  if (axes.moduleRight <= 0 || axes.moduleDown <= 0 || axes.width <= 0) return std::nullopt;
+  return axes;
+}
+
+// The symbol of the finder in one of its four turns, sampled into the grid; its size, or nothing.
+bool LocateInTurn(QvoEngine& engine, QvoQrContext& qr, Frame f) {
+  const QvoImageFrames& frames = engine.image;
+  if (!IsTimingLength(TimingLength(frames, f, true)) && !IsTimingLength(TimingLength(frames, f, false))) return false;
+  AlongOuterEdges(qr, frames, f);
+  const int n = TimingLength(frames, f, true);
+  if (!IsTimingLength(n) || TimingLength(frames, f, false) != n) return false;
+  if (!SampleGrid(engine, f, n)) return false;
+  const auto format = ReadMicroFormat(engine.work.grid);
+  if (!format) return false;
+  const iso::MicroSymbol& symbol = iso::SymbolOfMicroFormat(*format);
+  if (symbol.Size() != n) return false;
+  qr.size = uint8_t(n);
+  qr.version = uint8_t(symbol.version);
+  qr.level = QvoQrLevelCode(MicroLevelCode(symbol));
+  qr.mask = uint8_t(iso::MaskOfMicroFormat(*format));
+  qr.model = 2;
+  qr.stepA = QvoStepVector({0, 0}, f.a);
+  qr.stepB = QvoStepVector({0, 0}, f.b);
+  // The outer corners, half a module beyond the corner modules.
+  const auto outer = [&](int row, int col, int sr, int sc) {
+    const QvoPoint p = f.At(row, col);
+    return QvoPoint{p.x + ((sc * f.a.x + sr * f.b.x) >> 12), p.y + ((sc * f.a.y + sr * f.b.y) >> 12)};
+  };
+  const QvoPoint tl = outer(0, 0, -1, -1), tr = outer(0, n - 1, -1, 1), bl = outer(n - 1, 0, 1, -1);
+  qr.corners = {tl, tr, tr + bl - tl, bl};
+  return true;
+}
+
+}  // namespace
+
 QvoMicroQrLocation QvoMicroQrLocate(QvoEngine& engine, QvoQrContext& qr, QvoPoint finder) {
   const QvoImageFrames& frames = engine.image;
   QvoMicroQrLocation location;
-  // The axes of the square from upright, then once more from the first estimate.
-  qr.stepA = {kQvoOnePixel, 0};
-  qr.stepB = {0, kQvoOnePixel};
-  QvoQrFinderAxes axes = QvoQrRefineFinderAxes(qr, frames, finder);
-  qr.stepA = qr.workRight;
-  qr.stepB = qr.workDown;
-  axes = QvoQrRefineFinderAxes(qr, frames, finder);
-  if (axes.moduleRight <= 0 || axes.moduleDown <= 0 || axes.width <= 0) return location;
-  location.finderMeasured = true;
-  qr.tlAxes = axes;
-
-  const QvoPoint u = ModuleVector(axes.right), v = ModuleVector(axes.down);
-  for (const Frame& f : Orientations(finder, u, v)) {
-    const int n = TimingLength(frames, f, true);
-    if (n < kSmallestSize || n > kLargestSize || n % 2 == 0 || TimingLength(frames, f, false) != n) continue;
-    if (!SampleGrid(engine, f, n)) continue;
-    const auto format = ReadMicroFormat(engine.work.grid);
-    if (!format) continue;
-    const iso::MicroSymbol& symbol = iso::SymbolOfMicroFormat(*format);
-    if (symbol.Size() != n) continue;
-    qr.size = uint8_t(n);
-    qr.version = uint8_t(symbol.version);
-    qr.level = QvoQrLevelCode(MicroLevelCode(symbol));
-    qr.mask = uint8_t(iso::MaskOfMicroFormat(*format));
-    qr.model = 2;
-    qr.stepA = QvoStepVector({0, 0}, f.a);
-    qr.stepB = QvoStepVector({0, 0}, f.b);
-    // The outer corners, half a module beyond the corner modules.
-    const auto outer = [&](int row, int col, int sr, int sc) {
-      const QvoPoint p = f.At(row, col);
-      return QvoPoint{p.x + ((sc * f.a.x + sr * f.b.x) >> 12), p.y + ((sc * f.a.y + sr * f.b.y) >> 12)};
-    };
-    const QvoPoint tl = outer(0, 0, -1, -1), tr = outer(0, n - 1, -1, 1), bl = outer(n - 1, 0, 1, -1);
-    qr.corners = {tl, tr, tr + bl - tl, bl};
-    location.located = true;
-    return location;
+  // Measuring converges from within about 30 degrees: first from upright, then from half a right angle.
+  constexpr std::array<std::array<QvoPoint, 2>, 2> kGuesses{
+      {{{{kQvoOnePixel, 0}, {0, kQvoOnePixel}}}, {{{kQvoOnePixel, kQvoOnePixel}, {-kQvoOnePixel, kQvoOnePixel}}}}};
+  for (const auto& guess : kGuesses) {
+    const auto axes = MeasureFinder(qr, frames, finder, guess[0], guess[1]);
+    if (!axes) continue;
+    location.finderMeasured = true;
+    qr.tlAxes = *axes;
+    for (const Frame& f : Orientations(finder, ModuleVector(axes->right), ModuleVector(axes->down))) {
+      if (LocateInTurn(engine, qr, f)) {
+        location.located = true;
+        return location;
+      }
+    }
   }
   return location;
 }
