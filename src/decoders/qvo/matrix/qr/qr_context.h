@@ -130,6 +130,12 @@ struct QvoQrContext {
   std::array<int32_t, 3> oneFinderWords{};  // non-zero: the corners are the centres of modules 6 and n - 7
   uint32_t traceMode = 0;                   // 1: edge traces keep their start and ends
   QvoPoint fourthCorner;                    // the outer corner opposite the top-left finder, as a sampler found it
+  // The two-finder strategy: the module count along the side it saw, the outer-row references of its two finders
+  // (down points 0 and 6, right points 0 and 6 of each), the corner pair of its Model 1 retries and its corners.
+  int32_t moduleCountEstimate = 0;
+  std::array<std::array<QvoPoint, 4>, 2> pairReferences{};
+  std::array<QvoPoint, 2> alternativeCorners{};
+  std::array<QvoPoint, 4> referenceCorners{};
 
   QvoQrFrame frame;
   QvoQrFunctionMask functionMask;
@@ -246,6 +252,21 @@ struct QvoGfTables {
 QvoGfTables QvoQrGfTables(uint32_t polynomialBits, int m);
 bool QvoRsCorrect(QvoSymbolDecoded& decoded, std::span<uint16_t, 255> received, const QvoGfTables& field, int nn,
                   int kk, int t, int n, std::span<const uint8_t> erasures, int selector);
+
+// Follows a timing pattern from a finder's edge along d: the module count measure (-1 when no second dark module was
+// found), the refined direction, the mean spacing of two modules, the first dark module and the last point probed.
+struct QvoQrTimingWalk {
+  int count = -1;
+  QvoPoint direction;
+  int spacing = 0;
+  QvoPoint first, last;
+};
+QvoQrTimingWalk QvoQrWalkTiming(const QvoQrContext& qr, const QvoImageFrames& frames, QvoPoint start, QvoPoint d);
+
+// Two finders: four reference corners when they could be placed (the finders in p[0] and p[1] on entry).
+bool QvoQrLocateTwoFinders(QvoEngine& engine, QvoQrContext& qr, std::array<QvoPoint, 4>& p);
+// The missing finder completed into the three-finder geometry; the format word of the copy that can be read.
+uint16_t QvoQrCompleteTwoFinders(QvoEngine& engine, QvoQrContext& qr, const std::array<QvoPoint, 4>& corners);
 
 // Micro QR: located from its one finder, and decoded.
 struct QvoMicroQrLocation {

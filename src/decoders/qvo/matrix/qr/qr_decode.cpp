@@ -284,6 +284,49 @@ bool DecodeSymbol(QvoEngine& engine, QvoQrContext& qr, uint32_t gridOption) {
   return true;
 }
 
+// The common tail of the two-finder strategy: codewords, message and corners of the sampled grid.
+bool DecodeFromCorners(QvoEngine& engine, QvoQrContext& qr) {
+  if (!DecodeGrid(engine, qr)) return false;
+  OuterCorners(engine, qr);
+  Identify(engine, qr);
+  return true;
+}
+
+bool DecodeTwoFinders(QvoEngine& engine, QvoQrContext& qr) {
+  // The version from the module count along the side that was seen, or one more or one less.
+  const int estimate = qr.moduleCountEstimate;
+  QvoQrVersionFromTiming(qr, estimate);
+  if (qr.version == 255) QvoQrVersionFromTiming(qr, estimate + 1);
+  if (qr.version == 255) QvoQrVersionFromTiming(qr, estimate - 1);
+  if (qr.version == 255) return false;
+  qr.size = uint8_t(iso::SizeOfVersion(qr.version));
+  qr.functionMask.Clear();
+  engine.work.grid.Clear();
+  const bool sampled =
+      qr.model == 1 || qr.version == 1 ? QvoQrSampleFromFinders(engine, qr) : QvoQrSampleWithAlignment(engine, qr);
+  if (sampled && DecodeFromCorners(engine, qr)) return true;
+  if (qr.model != 1) return false;
+
+  // Model 1: the far corners of the traced far edge, then the strip of seven rows or columns along the finders.
+  std::array<QvoPoint, 4> corners = qr.referenceCorners;
+  const auto retry = [&](uint8_t stripMode) {
+    return QvoQrSampleByCorners(engine, qr, corners, stripMode, 0) &&
+           QvoQrFormatFromWords(qr, QvoQrReadFormatWords(engine.work.grid, qr.size)) && DecodeFromCorners(engine, qr);
+  };
+  if (qr.twoFinderLayout == 1 || qr.twoFinderLayout == 2) {
+    if (qr.twoFinderLayout == 1) {
+      corners[2] = qr.alternativeCorners[1];
+      corners[3] = qr.alternativeCorners[0];
+    } else {
+      corners[1] = qr.alternativeCorners[1];
+      corners[2] = qr.alternativeCorners[0];
+    }
+    if (retry(0)) return true;
+  }
+  corners = qr.referenceCorners;
+  return retry(1);
+}
+
 bool DecodeThreeFinders(QvoEngine& engine, QvoQrContext& qr, const QvoQrTriples& triples, uint32_t gridOption) {
   if (!QvoQrFinderGeometry(qr, engine.image, triples.corner[0], triples.armA[0], triples.armB[0])) return false;
   if (!QvoQrTimingVersion(qr, engine.image)) return false;
@@ -320,6 +363,15 @@ void QvoQrDecode(QvoEngine& engine, bool smallMatrix) {
   if (selection.triples > 0) {
     qr.strategy = QvoQrStrategy::ThreeFinders;
     if (qr.settings.qrEnabled) decoded = DecodeThreeFinders(engine, qr, triples, gridOption);
+  } else if (selection.finders == 2) {
+    qr.strategy = QvoQrStrategy::TwoFinders;
+    std::array<QvoPoint, 4> p{list[0], list[1], list[2], list[3]};
+    if (qr.settings.qrEnabled && QvoQrLocateTwoFinders(engine, qr, p)) {
+      qr.stepA = QvoStepVector(p[0], p[1]);
+      qr.stepB = QvoStepVector(p[0], p[3]);
+      const uint16_t word = QvoQrCompleteTwoFinders(engine, qr, p);
+      if (QvoQrFormatFromWords(qr, {word, word})) decoded = DecodeTwoFinders(engine, qr);
+    }
   } else if (selection.finders == 1) {
     // Micro QR has a single finder.
     qr.strategy = QvoQrStrategy::OneFinder;

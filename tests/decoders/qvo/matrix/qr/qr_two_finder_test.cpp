@@ -1,0 +1,42 @@
+// Symbols of which only two finders are seen.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "qr_fixture.h"
+
+namespace kestro::qvo {
+namespace {
+
+enum class Hidden { TopRight, BottomLeft, TopLeft };
+
+// A symbol of `modules` modules centred in the frame, one finder painted over with paper.
+Image WithFinderHidden(const ZintSymbol& symbol, int modules, Hidden hidden, double module) {
+  const Shot shot{.moduleSize = module};
+  Image frame = BlankFrame(shot);
+  Paint(frame, Encode(symbol), shot);
+  const double left = shot.centre.x - modules * module / 2, top = shot.centre.y - modules * module / 2;
+  const int col = hidden == Hidden::TopRight ? modules - 7 : 0;
+  const int row = hidden == Hidden::BottomLeft ? modules - 7 : 0;
+  for (int y = int(top + row * module) - 1; y < int(top + (row + 7) * module) + 1; ++y)
+    for (int x = int(left + col * module) - 1; x < int(left + (col + 7) * module) + 1; ++x) frame.At(x, y) = 220;
+  Develop(frame, shot);
+  return frame;
+}
+
+TEST(QvoQrTwoFinders, ASymbolWithOneFinderPaintedOutStillReads) {
+  const std::string data = "TWO FINDERS";
+  const ZintSymbol symbol{BARCODE_QRCODE, data, 4, 3};  // level H, 29 modules
+  for (const Hidden hidden : {Hidden::TopRight, Hidden::BottomLeft, Hidden::TopLeft}) {
+    SCOPED_TRACE(int(hidden));
+    QrReader reader;
+    reader.Show(WithFinderHidden(symbol, 29, hidden, 6));
+    EXPECT_EQ(reader.Read(), data) << reader.Describe() << " layout " << int(reader.Context().twoFinderLayout);
+    EXPECT_EQ(reader.Context().strategy, QvoQrStrategy::TwoFinders);
+    // The missing finder lies beyond one end of the side seen, or the two seen lie on a diagonal.
+    EXPECT_EQ(reader.Context().twoFinderLayout, hidden == Hidden::TopLeft ? 3 : hidden == Hidden::BottomLeft ? 1 : 2);
+  }
+}
+
+}  // namespace
+}  // namespace kestro::qvo
