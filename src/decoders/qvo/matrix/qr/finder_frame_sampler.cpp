@@ -162,7 +162,7 @@ std::optional<std::array<QvoSegment, 2>> ScanFarEdges(QvoEngine& engine, const Q
   const QvoLumaView view = frames.Working();
   const QvoEdgePolarity polarity = qr.finderPolarity == 255 ? QvoEdgePolarity::Rising : QvoEdgePolarity::Falling;
   const auto scan = [&](QvoPoint lineB, QvoPoint seed, int length, std::optional<int> angle, int range, int shift,
-                        bool oneSided) {
+                        std::optional<QvoPoint> along) {
     return QvoAngularEdgeScan(view, {.lineA = a,
                                      .lineB = lineB,
                                      .seed = seed,
@@ -172,18 +172,19 @@ std::optional<std::array<QvoSegment, 2>> ScanFarEdges(QvoEngine& engine, const Q
                                      .angleRange = range,
                                      .shiftRange = uint8_t(std::clamp(shift, 0, 255)),
                                      .side = QvoScanSide::Both,
-                                     .rays = oneSided ? QvoRayMode::Towards : QvoRayMode::Centred,
+                                     .rays = along ? QvoQrRaysAlong(a, lineB, *along) : QvoRayMode::Centred,
                                      .polarity = polarity});
   };
   const auto angleOf = [](const QvoSegment& s) { return ImgLineAngleDeg(s.y1 - s.y0, s.x1 - s.x0); };
   const auto endAlong = [](const QvoSegment& s, QvoPoint axis) {
     return int64_t{s.x1 - s.x0} * axis.x + int64_t{s.y1 - s.y0} * axis.y > 0 ? s.Start() : s.End();
   };
-  const QvoSegment s1 = scan(p1, p1, 4 * hm, {}, 5, 1, false);
+  // Both far edges are scanned from their outer end towards the bottom-right corner.
+  const QvoSegment s1 = scan(p1, p1, 4 * hm, {}, 5, 1, {});
   const QvoSegment bottom =
-      scan(p1, endAlong(s1, b - a), 2 * (dAB / 2 + 3 * hm), angleOf(s1), 2, std::max((m + 1) >> 3, 1), true);
-  const QvoSegment s3 = scan(p2, p2, 4 * hm, {}, 5, 1, false);
-  const QvoSegment right = scan(p2, endAlong(s3, p1 - a), 2 * (dAC / 2 + 3 * hm), angleOf(s3), 5, 2, true);
+      scan(p1, endAlong(s1, b - a), 2 * (dAB / 2 + 3 * hm), angleOf(s1), 2, std::max((m + 1) >> 3, 1), b - a);
+  const QvoSegment s3 = scan(p2, p2, 4 * hm, {}, 5, 1, {});
+  const QvoSegment right = scan(p2, endAlong(s3, p1 - a), 2 * (dAC / 2 + 3 * hm), angleOf(s3), 5, 2, c - a);
   const auto doubled = [](QvoSegment s) { return QvoSegment{2 * s.x0, 2 * s.y0, 2 * s.x1, 2 * s.y1}; };
   return std::array<QvoSegment, 2>{doubled(bottom), doubled(right)};
 }

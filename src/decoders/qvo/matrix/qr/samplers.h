@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "decoders/qvo/geometry/edge_scan.h"
 #include "decoders/qvo/matrix/qr/qr_context.h"
 
 namespace kestro::qvo {
@@ -28,6 +29,12 @@ struct QvoQrBlock {
   int lastRow = 0, lastColumn = 0;
 };
 void QvoQrSampleQuadBlock(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, const QvoQrBlock& block);
+
+// The ray mode of a one-sided best-line scan whose segments are to run from the seed along `along`: the scan turns
+// its candidates by the side of its reference line lineA -> lineB.
+inline QvoRayMode QvoQrRaysAlong(QvoPoint lineA, QvoPoint lineB, QvoPoint along) {
+  return -Cross(along, lineB - lineA) >= 0 ? QvoRayMode::Towards : QvoRayMode::Away;
+}
 
 bool QvoQrSampleFromFinders(QvoEngine& engine, QvoQrContext& qr);
 bool QvoQrSampleWithAlignment(QvoEngine& engine, QvoQrContext& qr);

@@ -61,3 +61,29 @@ TEST(QvoQrSamplers, RetrySamplersReadOnTheirOwn) {
 
 }  // namespace
 }  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+// With the grid option the frame is fitted by best-line scans of the grey image instead of traced edges.
+TEST(QvoQrSamplers, TheScannedFrameReadsAlone) {
+  for (const auto& [version, angle] : {std::pair{1, 0.0}, std::pair{2, 10.0}, std::pair{7, 0.0}, std::pair{10, 20.0}}) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    const std::string data = "scanned " + std::to_string(version);
+    QrReader reader;
+    reader.Show(QrFrame({BARCODE_QRCODE, data, 2, version}, {.moduleSize = 5, .angle = angle}));
+    ASSERT_TRUE(Locate(reader));
+    QvoQrContext& qr = reader.Context();
+    ASSERT_TRUE(QvoQrFitSymbolFrame(reader.engine, qr, 1));
+    const bool sampled = version == 1 ? QvoQrSampleByCorners(reader.engine, qr, qr.frame.sampling, 0, 1)
+                                      : QvoQrSampleByAnchorLattice(reader.engine, qr, qr.frame.sampling, 0, 1);
+    ASSERT_TRUE(sampled);
+    std::string corners;
+    for (const QvoPoint p : qr.frame.sampling) corners += std::to_string(p.x) + "," + std::to_string(p.y) + " ";
+    for (const QvoPoint p : qr.frame.outer) corners += "o" + std::to_string(p.x) + "," + std::to_string(p.y) + " ";
+    EXPECT_EQ(DecodeSampled(reader), data) << reader.Describe() << " " << corners;
+  }
+}
+
+}  // namespace
+}  // namespace kestro::qvo
