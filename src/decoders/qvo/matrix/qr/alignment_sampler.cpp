@@ -297,6 +297,10 @@ bool QvoQrSampleWithAlignment(QvoEngine& engine, QvoQrContext& qr) {
   return true;
 }
 
+bool QvoQrFindAlignmentByLines(QvoQrContext& qr, const QvoImageFrames& frames, QvoPoint& p) {
+  return LineSearch(qr, frames).Find(p);
+}
+
 bool QvoQrResampleByVersion(QvoEngine& engine, QvoQrContext& qr) {
   return qr.version == 1 ? QvoQrSampleFromFinders(engine, qr) : QvoQrSampleWithAlignment(engine, qr);
 }

@@ -174,17 +174,46 @@ bool LocateInTurn(QvoEngine& engine, QvoQrContext& qr, Frame f) {
 
 }  // namespace
 
+namespace {
+
+// How many of the 49 modules of a finder read as they should around the centre with module vectors a and b.
+int FinderPatternMatches(const QvoImageFrames& frames, QvoPoint centre, QvoPoint a, QvoPoint b) {
+  const Frame f{centre, a, b};
+  int matches = 0;
+  for (int r = 0; r < 7; ++r) {
+    for (int c = 0; c < 7; ++c) {
+      const int ring = std::max(std::abs(r - kFinderCentre), std::abs(c - kFinderCentre));
+      matches += DarkAt(frames, f.At(r, c)) == (ring != 2);
+    }
+  }
+  return matches;
+}
+
+}  // namespace
+
 QvoMicroQrLocation QvoMicroQrLocate(QvoEngine& engine, QvoQrContext& qr, QvoPoint finder) {
   const QvoImageFrames& frames = engine.image;
   QvoMicroQrLocation location;
   // Measuring converges from within about 30 degrees: first from upright, then from half a right angle.
   constexpr std::array<std::array<QvoPoint, 2>, 2> kGuesses{
       {{{{kQvoOnePixel, 0}, {0, kQvoOnePixel}}}, {{{kQvoOnePixel, kQvoOnePixel}, {-kQvoOnePixel, kQvoOnePixel}}}}};
+  int bestMatches = -1;
   for (const auto& guess : kGuesses) {
     const auto axes = MeasureFinder(qr, frames, finder, guess[0], guess[1]);
     if (!axes) continue;
     location.finderMeasured = true;
     qr.tlAxes = *axes;
+    const QvoPoint a = ModuleVector(axes->right), b = ModuleVector(axes->down);
+    // The square of the measurement whose module centres show the finder pattern best: the centres of its corner
+    // modules.
+    if (const int matches = FinderPatternMatches(frames, finder, a, b); matches > bestMatches) {
+      bestMatches = matches;
+      const auto corner = [&](int sa, int sb) {
+        return finder + QvoPoint{int((int64_t{3} * (sa * a.x + sb * b.x)) >> 11),
+                                 int((int64_t{3} * (sa * a.y + sb * b.y)) >> 11)};
+      };
+      qr.finderSquare = {corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1)};
+    }
     for (const Frame& f : Orientations(finder, ModuleVector(axes->right), ModuleVector(axes->down))) {
       if (LocateInTurn(engine, qr, f)) {
         location.located = true;

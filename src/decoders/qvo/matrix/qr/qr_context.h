@@ -136,6 +136,11 @@ struct QvoQrContext {
   std::array<std::array<QvoPoint, 4>, 2> pairReferences{};
   std::array<QvoPoint, 2> alternativeCorners{};
   std::array<QvoPoint, 4> referenceCorners{};
+  // The one-finder strategy: the square of the finder seen (outer corner first, inner corner third), which finder it
+  // is, and the module sizes along the two arms in binary pixels.
+  std::array<QvoPoint, 4> finderSquare{};
+  bool topLeftSeen = false, topRightSeen = false, bottomLeftSeen = false;
+  uint8_t moduleA = 0, moduleB = 0;
 
   QvoQrFrame frame;
   QvoQrFunctionMask functionMask;
@@ -275,6 +280,9 @@ struct QvoMicroQrLocation {
 };
 QvoMicroQrLocation QvoMicroQrLocate(QvoEngine& engine, QvoQrContext& qr, QvoPoint finder);
 bool QvoMicroQrDecode(QvoEngine& engine, QvoQrContext& qr);
+// A QR symbol of which only the finder measured by the Micro QR locator is seen: true when its grid was sampled and
+// its format word read into the context's model, level and mask.
+bool QvoQrLocateOneFinder(QvoEngine& engine, QvoQrContext& qr, QvoPoint finder);
 bool QvoMicroQrInterpretData(QvoEngine& engine, QvoQrContext& qr, std::span<const uint8_t> codewords, int dataBits);
 
 // Data interpretation and the output forms.

@@ -327,6 +327,16 @@ bool DecodeTwoFinders(QvoEngine& engine, QvoQrContext& qr) {
   return retry(1);
 }
 
+bool DecodeOneFinder(QvoEngine& engine, QvoQrContext& qr) {
+  qr.functionMask.Clear();
+  engine.work.grid.Clear();
+  const bool sampled =
+      qr.model == 1 || qr.version == 1 ? QvoQrSampleFromFinders(engine, qr) : QvoQrSampleWithAlignment(engine, qr);
+  if (sampled && DecodeFromCorners(engine, qr)) return true;
+  return QvoQrSampleByCorners(engine, qr, qr.referenceCorners, 1, 0) &&
+         QvoQrFormatFromWords(qr, QvoQrReadFormatWords(engine.work.grid, qr.size)) && DecodeFromCorners(engine, qr);
+}
+
 bool DecodeThreeFinders(QvoEngine& engine, QvoQrContext& qr, const QvoQrTriples& triples, uint32_t gridOption) {
   if (!QvoQrFinderGeometry(qr, engine.image, triples.corner[0], triples.armA[0], triples.armB[0])) return false;
   if (!QvoQrTimingVersion(qr, engine.image)) return false;
@@ -376,7 +386,12 @@ void QvoQrDecode(QvoEngine& engine, bool smallMatrix) {
     // Micro QR has a single finder.
     qr.strategy = QvoQrStrategy::OneFinder;
     const QvoMicroQrLocation micro = QvoMicroQrLocate(engine, qr, list[0]);
-    if (micro.located && qr.settings.microQr) decoded = QvoMicroQrDecode(engine, qr);
+    if (micro.located && qr.settings.microQr) {
+      decoded = QvoMicroQrDecode(engine, qr);
+    } else if (micro.finderMeasured && qr.settings.qrEnabled) {
+      qr.microQr = 0;
+      if (QvoQrLocateOneFinder(engine, qr, list[0])) decoded = DecodeOneFinder(engine, qr);
+    }
   }
   // The shared status says decoded only when a result was written.
   engine.matrixStatus = decoded && engine.result.kind == QvoResultKind::Decoded ? 1 : 0;

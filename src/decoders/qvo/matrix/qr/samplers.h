@@ -38,6 +38,8 @@ inline QvoRayMode QvoQrRaysAlong(QvoPoint lineA, QvoPoint lineB, QvoPoint along)
 
 bool QvoQrSampleFromFinders(QvoEngine& engine, QvoQrContext& qr);
 bool QvoQrSampleWithAlignment(QvoEngine& engine, QvoQrContext& qr);
+// An alignment pattern's centre near p found by lines parallel to stepA; p is left as it was when none is found.
+bool QvoQrFindAlignmentByLines(QvoQrContext& qr, const QvoImageFrames& frames, QvoPoint& p);
 // Version 1 from the finders, others over the alignment patterns.
 bool QvoQrResampleByVersion(QvoEngine& engine, QvoQrContext& qr);
 

@@ -1,4 +1,4 @@
-// Symbols of which only two finders are seen.
+// Symbols of which only two finders, or only one, are seen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,16 +10,18 @@ namespace {
 
 enum class Hidden { TopRight, BottomLeft, TopLeft };
 
-// A symbol of `modules` modules centred in the frame, one finder painted over with paper.
-Image WithFinderHidden(const ZintSymbol& symbol, int modules, Hidden hidden, double module) {
+// A symbol of `modules` modules centred in the frame, finders painted over with paper.
+Image WithFindersHidden(const ZintSymbol& symbol, int modules, std::initializer_list<Hidden> hidden, double module) {
   const Shot shot{.moduleSize = module};
   Image frame = BlankFrame(shot);
   Paint(frame, Encode(symbol), shot);
   const double left = shot.centre.x - modules * module / 2, top = shot.centre.y - modules * module / 2;
-  const int col = hidden == Hidden::TopRight ? modules - 7 : 0;
-  const int row = hidden == Hidden::BottomLeft ? modules - 7 : 0;
-  for (int y = int(top + row * module) - 1; y < int(top + (row + 7) * module) + 1; ++y)
-    for (int x = int(left + col * module) - 1; x < int(left + (col + 7) * module) + 1; ++x) frame.At(x, y) = 220;
+  for (const Hidden h : hidden) {
+    const int col = h == Hidden::TopRight ? modules - 7 : 0;
+    const int row = h == Hidden::BottomLeft ? modules - 7 : 0;
+    for (int y = int(top + row * module) - 1; y < int(top + (row + 7) * module) + 1; ++y)
+      for (int x = int(left + col * module) - 1; x < int(left + (col + 7) * module) + 1; ++x) frame.At(x, y) = 220;
+  }
   Develop(frame, shot);
   return frame;
 }
@@ -30,11 +32,23 @@ TEST(QvoQrTwoFinders, ASymbolWithOneFinderPaintedOutStillReads) {
   for (const Hidden hidden : {Hidden::TopRight, Hidden::BottomLeft, Hidden::TopLeft}) {
     SCOPED_TRACE(int(hidden));
     QrReader reader;
-    reader.Show(WithFinderHidden(symbol, 29, hidden, 6));
+    reader.Show(WithFindersHidden(symbol, 29, {hidden}, 6));
     EXPECT_EQ(reader.Read(), data) << reader.Describe() << " layout " << int(reader.Context().twoFinderLayout);
     EXPECT_EQ(reader.Context().strategy, QvoQrStrategy::TwoFinders);
     // The missing finder lies beyond one end of the side seen, or the two seen lie on a diagonal.
     EXPECT_EQ(reader.Context().twoFinderLayout, hidden == Hidden::TopLeft ? 3 : hidden == Hidden::BottomLeft ? 1 : 2);
+  }
+}
+
+TEST(QvoQrOneFinder, ASymbolWithOnlyItsTopLeftFinderReads) {
+  for (const auto& [version, module] : {std::pair{3, 6.0}, std::pair{4, 5.0}}) {
+    SCOPED_TRACE(version);
+    const std::string data = "ONE FINDER " + std::to_string(version);
+    QrReader reader;
+    reader.Show(WithFindersHidden({BARCODE_QRCODE, data, 4, version}, 4 * version + 17,
+                                  {Hidden::TopRight, Hidden::BottomLeft}, module));
+    EXPECT_EQ(reader.Read(), data) << reader.Describe();
+    EXPECT_EQ(reader.Context().strategy, QvoQrStrategy::OneFinder);
   }
 }
 
