@@ -34,26 +34,31 @@ QvoPoint At(QvoPoint origin, QvoPoint a, QvoPoint b, int cols, int rows) {
                            int((int64_t{cols} * a.y + int64_t{rows} * b.y + 1024) >> 11)};
 }
 
-// The square's corner modules in one turn: outer corner first, inner third; the timing patterns beside each arm.
+// The square's corner modules in one turn: outer corner first, inner third; how far a timing pattern runs beside
+// each arm.
 struct SquareTurn {
   std::array<QvoPoint, 4> q;
-  bool timingA = false, timingB = false;
+  int timingA = 0, timingB = 0;  // modules alternating from the separator on
+  bool TimingA() const { return timingA >= kTimingModulesChecked; }
+  bool TimingB() const { return timingB >= kTimingModulesChecked; }
 };
 SquareTurn Turn(const QvoImageFrames& frames, const std::array<QvoPoint, 4>& square, int r) {
+  constexpr int kLongestTiming = 4 * 40 + 1;
   SquareTurn t;
   for (int i = 0; i < 4; ++i) t.q[size_t(i)] = square[size_t((i + r) % 4)];
   // One module along each arm: the corner modules are six modules apart.
   const QvoPoint a{(t.q[1].x - t.q[0].x) * kQvoOnePixel / 6, (t.q[1].y - t.q[0].y) * kQvoOnePixel / 6};
   const QvoPoint b{(t.q[3].x - t.q[0].x) * kQvoOnePixel / 6, (t.q[3].y - t.q[0].y) * kQvoOnePixel / 6};
-  const auto alternates = [&](bool alongA) {
-    for (int k = 0; k < kTimingModulesChecked; ++k) {
+  const auto alternating = [&](bool alongA) {
+    int k = 0;
+    for (; k < kLongestTiming; ++k) {
       const QvoPoint p = alongA ? At(t.q[0], a, b, 7 + k, 6) : At(t.q[0], a, b, 6, 7 + k);
-      if (Dark(frames, p) != (k % 2 == 1)) return false;
+      if (!QvoPointInImage(frames, p) || Dark(frames, p) != (k % 2 == 1)) break;
     }
-    return true;
+    return k;
   };
-  t.timingA = alternates(true);
-  t.timingB = alternates(false);
+  t.timingA = alternating(true);
+  t.timingB = alternating(false);
   return t;
 }
 
@@ -66,22 +71,24 @@ namespace {
 bool FinderCheck(QvoQrContext& qr, const QvoImageFrames& frames) {
   std::array<QvoPoint, 4> square = qr.finderSquare;
   if (Cross(square[1] - square[0], square[3] - square[0]) < 0) std::swap(square[1], square[3]);
+  // A timing pattern may also be imitated by a few data modules: of the turns with one, the longest wins.
   std::optional<SquareTurn> single;
+  const auto longest = [](const SquareTurn& t) { return std::max(t.timingA, t.timingB); };
   for (int r = 0; r < 4; ++r) {
     const SquareTurn t = Turn(frames, square, r);
-    if (t.timingA && t.timingB) {
+    if (t.TimingA() && t.TimingB()) {
       qr.finderSquare = t.q;
       qr.topLeftSeen = true;
       return true;
     }
-    if ((t.timingA || t.timingB) && !single) single = t;
+    if ((t.TimingA() || t.TimingB()) && (!single || longest(t) > longest(*single))) single = t;
   }
   if (!single) return false;
   qr.finderSquare = single->q;
   // A top-right finder has its timing pattern along the row towards the top left, which its own turn puts on the
   // second arm; the bottom-left finder's lies on the first.
-  qr.topRightSeen = single->timingB;
-  qr.bottomLeftSeen = single->timingA;
+  qr.topRightSeen = single->timingB > single->timingA;
+  qr.bottomLeftSeen = !qr.topRightSeen;
   return true;
 }
 

@@ -40,13 +40,21 @@ TEST(QvoQrTwoFinders, ASymbolWithOneFinderPaintedOutStillReads) {
   }
 }
 
-TEST(QvoQrOneFinder, ASymbolWithOnlyItsTopLeftFinderReads) {
-  for (const auto& [version, module] : {std::pair{3, 6.0}, std::pair{4, 5.0}}) {
-    SCOPED_TRACE(version);
-    const std::string data = "ONE FINDER " + std::to_string(version);
+TEST(QvoQrOneFinder, ASymbolWithOneFinderLeftReads) {
+  struct Case {
+    int version;
+    double module;
+    Hidden first, second;  // the finders painted over
+  };
+  for (const Case& c :
+       {Case{3, 6, Hidden::TopRight, Hidden::BottomLeft}, Case{4, 5, Hidden::TopRight, Hidden::BottomLeft},
+        Case{3, 6, Hidden::TopLeft, Hidden::BottomLeft}, Case{3, 6, Hidden::TopLeft, Hidden::TopRight}}) {
+    SCOPED_TRACE(std::to_string(c.version) + " without " + std::to_string(int(c.first)) +
+                 std::to_string(int(c.second)));
+    const std::string data = "ONE FINDER " + std::to_string(c.version);
     QrReader reader;
-    reader.Show(WithFindersHidden({BARCODE_QRCODE, data, 4, version}, 4 * version + 17,
-                                  {Hidden::TopRight, Hidden::BottomLeft}, module));
+    reader.Show(
+        WithFindersHidden({BARCODE_QRCODE, data, 4, c.version}, 4 * c.version + 17, {c.first, c.second}, c.module));
     EXPECT_EQ(reader.Read(), data) << reader.Describe();
     EXPECT_EQ(reader.Context().strategy, QvoQrStrategy::OneFinder);
   }
