@@ -289,8 +289,7 @@ bool QvoQrSampleFromFinders(QvoEngine& engine, QvoQrContext& qr) {
       qr.blInner + QvoPoint{int((int64_t{6} * d * vB.x) >> 11), int((int64_t{6} * d * vB.y) >> 11)},
       x,
   };
-  const QvoSymbolPose pose =
-      QvoEstimateSymbolPose(anchors[0], anchors[1], anchors[2], anchors[3], frames.fullWidth, frames.fullHeight);
+  const QvoSymbolPose pose = QvoEstimateSymbolPose(engine, anchors[0], anchors[1], anchors[2], anchors[3]);
   if (pose.squareness < kLeastSquareness) return false;
   QvoQrSampleQuadBlock(engine, anchors, {6, 6, n - 7, n - 7, n - 1, n - 1});
   qr.fourthCorner = x + QvoPoint{int((int64_t{d} * vB.x) >> 12), int((int64_t{d} * vB.y) >> 12)};

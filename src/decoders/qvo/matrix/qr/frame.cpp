@@ -173,8 +173,7 @@ bool QvoQrFitSymbolFrame(QvoEngine& engine, QvoQrContext& qr, uint32_t gridOptio
     ScanFrame(engine, qr);
   }
   const auto& o = qr.frame.outer;
-  const QvoSymbolPose pose =
-      QvoEstimateSymbolPose(o[0], o[1], o[3], o[2], engine.image.fullWidth, engine.image.fullHeight);
+  const QvoSymbolPose pose = QvoEstimateSymbolPose(engine, o[0], o[1], o[3], o[2]);
   return pose.squareness >= kLeastSquareness;
 }
 

@@ -228,14 +228,14 @@ QvoQrFormatWords QvoQrReadFormatWords(const QvoModuleGrid& grid, int size);
 bool QvoQrFormatFromWords(QvoQrContext& qr, QvoQrFormatWords words);
 bool QvoQrSearchAlignment(const QvoQrContext& qr, const QvoImageFrames& frames, QvoPoint& p);
 
-// The squareness of the corner at c0 seen through the camera, c1 and c2 its neighbours, c3 opposite.
+// The squareness of the corner at c0 seen through the reader's camera (full-image pixels), c1 and c2 its neighbours,
+// c3 opposite.
 struct QvoSymbolPose {
   float squareness = 0;
   float sideRatio = 0;
   float tiltDeg = 0;
 };
-QvoSymbolPose QvoEstimateSymbolPose(QvoPoint c0, QvoPoint c1, QvoPoint c2, QvoPoint c3, int imageWidth,
-                                    int imageHeight);
+QvoSymbolPose QvoEstimateSymbolPose(const QvoEngine& engine, QvoPoint c0, QvoPoint c1, QvoPoint c2, QvoPoint c3);
 
 // Codewords and error correction.
 void QvoQrMarkAlignmentAndVersion(QvoQrContext& qr);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,28 @@ TEST(QvoQrInterpret, AFailedAttemptLeavesNoStaleText) {
                                   "0000");
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.text, "Z");
+}
+
+}  // namespace
+}  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+TEST(QvoSymbolPose, ASquareIsSquareAndARhombusIsNot) {
+  QvoEngine engine;
+  engine.image.fullWidth = 640;
+  engine.image.fullHeight = 480;
+  const QvoSymbolPose square = QvoEstimateSymbolPose(engine, {270, 190}, {370, 190}, {270, 290}, {370, 290});
+  EXPECT_NEAR(square.squareness, 1.0f, 1e-3);
+  EXPECT_NEAR(square.sideRatio, 1.0f, 1e-3);
+  EXPECT_NEAR(square.tiltDeg, 0.0f, 0.5f);
+  // A rhombus with 50 degrees at the first corner, centred on the image.
+  const double c = std::cos(50 * 3.14159265 / 180), s = std::sin(50 * 3.14159265 / 180);
+  const QvoPoint p0{int(320 - 50 - 50 * c), int(240 - 50 * s)};
+  const QvoPoint p1 = p0 + QvoPoint{100, 0}, p2 = p0 + QvoPoint{int(100 * c), int(100 * s)};
+  const QvoSymbolPose rhombus = QvoEstimateSymbolPose(engine, p0, p1, p2, p1 + p2 - p0);
+  EXPECT_LT(rhombus.squareness, 0.5f);
 }
 
 }  // namespace
