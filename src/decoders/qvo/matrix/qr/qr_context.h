@@ -97,6 +97,12 @@ struct QvoQrFrame {
   std::array<QvoPoint, 4> sampling{};
 };
 
+// The finder search: candidates into list (row order), their chain scores; the module size of the row runs in working
+// pixels (0 when nothing was found). The number of candidates.
+struct QvoQrFinderSearch {
+  int count = 0;
+  int moduleSize = 0;
+};
 struct QvoQrContext {
   uint8_t size = 0;  // modules
   // The finders: top-left, top-right, bottom-left centres and the steps from TL towards the other two.
@@ -144,6 +150,7 @@ struct QvoQrContext {
 
   QvoQrFrame frame;
   QvoQrFunctionMask functionMask;
+  QvoQrFinderSearch lastSearch;  // of the capture's square-symbol locator
   QvoQrFinderList finders;
   std::vector<uint8_t> scratch = std::vector<uint8_t>(177 * 177 / 8 + 1 + 4000);
   QvoQrSettings settings;
@@ -157,12 +164,6 @@ QvoQrContext& QvoQrState(QvoEngine& engine);
 // ---------------------------------------------------------------------------------------------------------------
 // Stages
 
-// The finder search: candidates into list (row order), their chain scores; the module size of the row runs in working
-// pixels (0 when nothing was found). The number of candidates.
-struct QvoQrFinderSearch {
-  int count = 0;
-  int moduleSize = 0;
-};
 QvoQrFinderSearch QvoQrFindFinders(const QvoImageFrames& frames, std::span<QvoPoint> list, std::span<uint8_t> scores);
 
 enum class QvoQrLocateMode : uint8_t { QrCode = 0, FourFinders = 1 };

@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "decoders/qvo/api/services.h"
+#include "decoders/qvo/capture/context.h"
 #include "decoders/qvo/geometry/lines.h"
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/geometry/tracing.h"
@@ -60,8 +61,41 @@ void QvoQrContext::ClearForCall() {
   *this = std::move(fresh);
 }
 
+namespace {
+
+// The finder search of the square-symbol locator of the capture: the finders of the binary frame it prepared, and
+// their triples in four-finder mode.
+void InstallSquareFinderSearch(QvoEngine& engine) {
+  QvoSquareFinderSearch& search = QvoCaptureState(engine).squareFinders;
+  if (search.findFinders) return;
+  search.findFinders = [&engine] {
+    QvoQrContext& qr = QvoQrState(engine);
+    std::fill(qr.finders.scores.begin(), qr.finders.scores.end(), 0);
+    qr.lastSearch = QvoQrFindFinders(engine.image, qr.finders.points, qr.finders.scores);
+    return qr.lastSearch.count;
+  };
+  search.locate = [&engine] {
+    QvoQrContext& qr = QvoQrState(engine);
+    QvoQrTriples triples;
+    const QvoQrSelection selection =
+        QvoQrLocateSymbol(engine.image, qr.finders.points, qr.finders.scores, qr.lastSearch.count,
+                          qr.lastSearch.moduleSize, triples, QvoQrLocateMode::FourFinders);
+    std::array<std::vector<QvoPoint>, 3> lists;
+    const auto n = size_t(std::min(selection.triples, kQvoQrMaxTriples));
+    lists[0].assign(triples.corner.begin(), triples.corner.begin() + n);
+    lists[1].assign(triples.armA.begin(), triples.armA.begin() + n);
+    lists[2].assign(triples.armB.begin(), triples.armB.begin() + n);
+    return lists;
+  };
+}
+
+}  // namespace
+
 QvoQrContext& QvoQrState(QvoEngine& engine) {
-  if (!engine.qr) engine.qr = std::make_shared<QvoQrContext>();
+  if (!engine.qr) {
+    engine.qr = std::make_shared<QvoQrContext>();
+    InstallSquareFinderSearch(engine);
+  }
   return *engine.qr;
 }
 

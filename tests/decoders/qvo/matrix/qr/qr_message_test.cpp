@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "decoders/qvo/capture/context.h"
 #include "qr_fixture.h"
 
 namespace kestro::qvo {
@@ -129,6 +130,17 @@ TEST(QvoQrMessage, ADamagedSymbolIsCorrectedToItsData) {
   QrReader reader;
   reader.Show(frame);
   EXPECT_EQ(reader.Read(), "CORRECTED DESPITE THE BLOT");
+}
+
+TEST(QvoQrMessage, TheCaptureFindsFindersThroughTheReader) {
+  QrReader reader;
+  reader.Show(QrFrame({BARCODE_QRCODE, "capture"}, {.moduleSize = 5}));
+  ASSERT_TRUE(reader.Read());  // the reader installs its search with its context
+  QvoSquareFinderSearch& search = QvoCaptureState(reader.engine).squareFinders;
+  ASSERT_TRUE(search.findFinders);
+  EXPECT_GT(search.findFinders(), 0);
+  // Four finders are wanted there; a QR Code symbol has three.
+  EXPECT_TRUE(search.locate()[0].empty());
 }
 
 TEST(QvoQrMessage, AFrameWithoutFindersReadsNothing) {
