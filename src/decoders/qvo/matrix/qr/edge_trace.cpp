@@ -67,10 +67,9 @@ QvoQrTracedEdge QvoQrTraceEdge(const QvoQrContext& qr, const QvoImageFrames& fra
     const QvoWalk core = QvoWalkUntilSet(frames, start, d, limit);
     const QvoWalk light = QvoWalkUntilClear(frames, core.end, d, limit);
     const QvoWalk ring = QvoWalkUntilSet(frames, light.end, d, limit);
-    // Started at a finder centre, whose rings lie within half its width: the trace begins at its outer edge.
-    const int width = qr.tlAxes.width;
-    if (core.steps + light.steps + ring.steps <= width)
-      start += QvoPoint{int((int64_t{width} * d.x) >> 12), int((int64_t{width} * d.y) >> 12)};
+    // Started at a finder centre, whose rings lie within its width: the trace begins at the outer edge the walks
+    // reached, which is this finder's own, however much nearer or farther than the top-left one it is.
+    if (core.steps + light.steps + ring.steps <= qr.tlAxes.width) start = ring.end;
   }
   std::vector<QvoPoint> forward = TraceSide(frames, d, along, start, maxLength);
   std::vector<QvoPoint> backward = TraceSide(frames, d, -along, start, maxLength);
