@@ -80,8 +80,8 @@ struct QvoQrFunctionMask {
 
 // The up to 2800 finder candidates of a search, best first once selected.
 struct QvoQrFinderList {
-  std::vector<QvoPoint> points = std::vector<QvoPoint>(kQvoQrMaxCandidates);
-  std::vector<uint8_t> scores = std::vector<uint8_t>(kQvoQrMaxCandidates);
+  std::vector<QvoPoint> points;  // kQvoQrMaxCandidates entries, made once with the context
+  std::vector<uint8_t> scores;
 };
 
 struct QvoQrTriples {
@@ -152,9 +152,10 @@ struct QvoQrContext {
   QvoQrFunctionMask functionMask;
   QvoQrFinderSearch lastSearch;  // of the capture's square-symbol locator
   QvoQrFinderList finders;
-  std::vector<uint8_t> scratch = std::vector<uint8_t>(177 * 177 / 8 + 1 + 4000);
+  std::vector<uint8_t> scratch;  // the mask grid while codewords are read, then the raw codewords; made once
   QvoQrSettings settings;
 
+  // Clears everything for a new call but keeps the buffers, which are made only once.
   void ClearForCall();
 };
 

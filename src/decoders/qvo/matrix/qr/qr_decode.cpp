@@ -55,6 +55,8 @@ void QvoQrContext::ClearForCall() {
   QvoQrContext fresh;
   fresh.finders = std::move(finders);
   fresh.scratch = std::move(scratch);
+  fresh.rowLine = std::move(rowLine);
+  fresh.columnLine = std::move(columnLine);
   std::fill(fresh.finders.points.begin(), fresh.finders.points.end(), QvoPoint{});
   std::fill(fresh.finders.scores.begin(), fresh.finders.scores.end(), 0);
   std::fill(fresh.scratch.begin(), fresh.scratch.end(), 0);
@@ -92,8 +94,12 @@ void InstallSquareFinderSearch(QvoEngine& engine) {
 }  // namespace
 
 QvoQrContext& QvoQrState(QvoEngine& engine) {
+  constexpr size_t kScratchBytes = (kQvoGridSide * kQvoGridSide + 7) / 8 + 4000;  // the mask grid, or the raw data
   if (!engine.qr) {
     engine.qr = std::make_shared<QvoQrContext>();
+    engine.qr->finders.points.resize(kQvoQrMaxCandidates);
+    engine.qr->finders.scores.resize(kQvoQrMaxCandidates);
+    engine.qr->scratch.resize(kScratchBytes);
     InstallSquareFinderSearch(engine);
   }
   return *engine.qr;
