@@ -25,8 +25,8 @@ TEST(QvoQrMessage, EveryModeGivesItsExactBytes) {
   const Case cases[] = {
       {{BARCODE_QRCODE, "01234567890123456789"}, "01234567890123456789", 1},
       {{BARCODE_QRCODE, "KESTRO $%*+-./: 42"}, "KESTRO $%*+-./: 42", 2},
-      {{BARCODE_QRCODE, std::string("bytes\x01\xff\x80 and more", 20)},
-       std::string("bytes\x01\xff\x80 and more", 20),
+      {{BARCODE_QRCODE, std::string("bytes\x01\xff\x80 and more", 17)},
+       std::string("bytes\x01\xff\x80 and more", 17),
        4},
       // Kanji arrives in Shift JIS.
       {{.symbology = BARCODE_QRCODE, .data = "\xe6\xbc\xa2\xe5\xad\x97", .inputMode = UNICODE_MODE},
