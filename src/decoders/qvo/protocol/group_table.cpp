@@ -138,6 +138,69 @@ constexpr auto kDefaults = std::to_array<uint8_t>({0x3F});
 constexpr GroupSpec kSpec{kRules, kFields, kDefaults};
 }  // namespace capture_control
 
+// Group 'v', four capture rules: each code plus the rule index 0..3 selects a field of that rule.
+namespace capture_rules {
+namespace store = capture_rule_store;
+struct RuleField {
+  uint8_t code;
+  FieldShape shape;
+  uint16_t offset;
+  QvoParamRule rule;  // for code + 0
+};
+constexpr QvoParamRule kAnyWord{0, RuleKind::WordMax, 0xFFFF};
+constexpr QvoParamRule kSignedWord{0, RuleKind::SignedMin, 0x8001};  // -32767..32767
+constexpr auto kRuleFields = std::to_array<RuleField>({
+    {0x40, FieldShape::Bits, store::kMode, Range(0, 0, 4)},
+    {0x44, FieldShape::Bits, store::kSymbology, Range(0, 0, 80)},
+    {0x80, FieldShape::Word, store::kLength, kAnyWord},
+    {0xC0, FieldShape::PackedString, store::kPattern, Length(0, 0, 26)},
+    {0x48, FieldShape::Bits, store::kPreCheck, Range(0, 0, 2)},
+    {0x50, FieldShape::Bits, store::kMinimumSize, Range(0, 0, 100)},
+    {0x84, FieldShape::Word, store::kOffsetX, kSignedWord},
+    {0x88, FieldShape::Word, store::kOffsetY, kSignedWord},
+    {0x8C, FieldShape::Word, store::kWidth, kAnyWord},
+    {0x90, FieldShape::Word, store::kHeight, kAnyWord},
+    {0x94, FieldShape::Word, store::kUnit, kAnyWord},
+    {0x98, FieldShape::Word, store::kSymbolHeight, kAnyWord},
+    {0x60, FieldShape::Bits, store::kScaleMode, Range(0, 0, 5)},
+    {0x64, FieldShape::Bits, store::kBinarize, Range(0, 0, 1)},
+    {0x68, FieldShape::Bits, store::kFileFormat, Range(0, 0, 2)},
+    {0x5C, FieldShape::Bits, store::kQuality, Range(0, 0, 100)},
+    {0x6C, FieldShape::Bits, store::kStretch, Range(0, 0, 1)},
+    {0x70, FieldShape::Bits, store::kSharpen, Range(0, 0, 1)},
+    {0x74, FieldShape::Bits, store::kSmoothing, Range(0, 0, 255)},
+    {0x54, FieldShape::Bits, store::kSnapping, Range(0, 0, 3)},
+    {store::kParametersCode, FieldShape::PackedString, store::kParameters, Length(0, 0, 50)},
+});
+constexpr size_t kCodes = kRuleFields.size() * store::kRuleCount;
+constexpr std::array<QvoParamRule, kCodes> Rules() {
+  std::array<QvoParamRule, kCodes> rules{};
+  for (size_t i = 0; i < kCodes; ++i) {
+    const RuleField& f = kRuleFields[i / store::kRuleCount];
+    rules[i] = f.rule;
+    rules[i].code = uint8_t(f.code + i % store::kRuleCount);
+  }
+  return rules;
+}
+constexpr std::array<GroupField, kCodes> Fields() {
+  std::array<GroupField, kCodes> fields{};
+  for (size_t i = 0; i < kCodes; ++i) {
+    const RuleField& f = kRuleFields[i / store::kRuleCount];
+    const uint32_t rule = uint32_t(i % store::kRuleCount);
+    const uint16_t offset = uint16_t(rule * store::kRuleBytes + f.offset);
+    const uint8_t width = f.offset == store::kPattern           ? store::kPatternBytes
+                          : f.shape == FieldShape::PackedString ? store::kParameterBytes
+                          : f.shape == FieldShape::Word         ? 16
+                                                                : 8;
+    fields[i] = {uint8_t(f.code + rule), f.shape, offset, 0, width};
+  }
+  return fields;
+}
+constexpr auto kRules = Rules();
+constexpr auto kFields = Fields();
+constexpr GroupSpec kSpec{kRules, kFields, {}};
+}  // namespace capture_rules
+
 // Group 's', event options.
 namespace event_options {
 constexpr auto kRules = std::to_array<QvoParamRule>(
@@ -343,18 +406,19 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     Linear('H', 1, 16),              // Straight 2 of 5
     Linear('E', 1, 16),              // Matrix 2 of 5
     {ean_upc_store::kGroup, 2, 36, &ean_upc_store::kSpec, ean_upc_store::Handler, TableGroupDefaults,
-     kAtEnd},                                                               // EAN/UPC
-    Linear('J', 1, 16),                                                     // Code 11
-    Linear('F', 1, 16),                                                     // MSI
-    Linear('G', 1, 16),                                                     // Plessey
-    Linear('I', 1, 16),                                                     // Telepen
-    Linear('L', 2, 20),                                                     // PDF417 rows
-    Linear('O', 1, 24),                                                     // GS1 DataBar
-    Linear('V', 1, 20),                                                     // composite linkage
-    Linear('N', 1, 12),                                                     // TLC39
-    Plain('{', 1, 12, &decode_core_group::kSpec),                           // decode core
-    {'v', 6, 438, &kNoFields, TableGroupHandler, TableGroupDefaults, 426},  // four capture rules and a mark byte
-    Plain(locator_settings::kGroup, 1, 68, &locator_settings::kSpec),       // image-based locator
+     kAtEnd},                                      // EAN/UPC
+    Linear('J', 1, 16),                            // Code 11
+    Linear('F', 1, 16),                            // MSI
+    Linear('G', 1, 16),                            // Plessey
+    Linear('I', 1, 16),                            // Telepen
+    Linear('L', 2, 20),                            // PDF417 rows
+    Linear('O', 1, 24),                            // GS1 DataBar
+    Linear('V', 1, 20),                            // composite linkage
+    Linear('N', 1, 12),                            // TLC39
+    Plain('{', 1, 12, &decode_core_group::kSpec),  // decode core
+    {capture_rule_store::kGroup, 6, 438, &capture_rules::kSpec, QvoCaptureRulesHandler, QvoCaptureRulesDefaults,
+     426},                                                             // four capture rules and a mark byte
+    Plain(locator_settings::kGroup, 1, 68, &locator_settings::kSpec),  // image-based locator
     Plain('j', 1, 4, &capture_control::kSpec),
     {'Y', 3, multi_code_store::kSize, &multi_code::kSpec, QvoMultiCodeHandler},  // result collection and code filter
     Plain(group_id::kScripts, 1, 206),  // no interpreter: nothing can switch scripts on

@@ -1,0 +1,158 @@
+#include "decoders/qvo/capture/region_images.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "decoders/qvo/capture/context.h"
+
+namespace kestro::qvo {
+namespace {
+
+// The binarisation's smoothing taps (1 4 6 4 1) / 16, two pixels apart, so that one module of a symbol enlarged by
+// 2 still averages over its neighbours.
+constexpr int kTapSpacing = 2;
+constexpr int kTapShift = 4;
+constexpr int kTapRound = 1 << (kTapShift - 1);
+
+// Packed half-pixel bits; a set bit is light.
+constexpr uint8_t kPixelBit = 1 << 0;
+constexpr uint8_t kRightBit = 1 << 1;
+constexpr uint8_t kBelowBit = 1 << 2;
+constexpr uint8_t kCentreBit = 1 << 3;
+
+constexpr uint8_t Clamp255(int v) { return uint8_t(std::clamp(v, 0, 255)); }
+
+template <typename Get>
+int Taps(Get get, int i) {
+  return (get(i - 2 * kTapSpacing) + 4 * get(i - kTapSpacing) + 6 * get(i) + 4 * get(i + kTapSpacing) +
+          get(i + 2 * kTapSpacing) + kTapRound) >>
+         kTapShift;
+}
+
+// The doubling filter along one line of n samples (stride apart) into 2n outputs: the samples themselves at even
+// positions, a four-tap cubic between them; the ends repeat their samples.
+template <typename T>
+void DoubleLine(const uint8_t* in, int inStride, T* out, int outStride, int n) {
+  const auto p = [&](int k) { return int(in[k * inStride]); };
+  const auto o = [&](int i) -> T& { return out[i * outStride]; };
+  if (n < 4) {
+    for (int k = 0; k < n; ++k) o(2 * k) = o(2 * k + 1) = T(p(k));
+    return;
+  }
+  o(0) = o(1) = T(p(0));
+  for (int k = 1; k <= n - 3; ++k) {
+    o(2 * k) = T(p(k));
+    o(2 * k + 1) = Clamp255((5 * (p(k) + p(k + 1)) - p(k - 1) - p(k + 2) + 4) >> 3);
+  }
+  o(2 * n - 4) = o(2 * n - 3) = T(p(n - 2));
+  o(2 * n - 2) = o(2 * n - 1) = T(p(n - 1));
+}
+
+// The 3/2 filter along one line: every pair of samples gives three outputs.
+void ThreeHalvesLine(const uint8_t* in, int inStride, uint8_t* out, int outStride, int n) {
+  const auto p = [&](int k) { return int(in[k * inStride]); };
+  const auto o = [&](int i) -> uint8_t& { return out[i * outStride]; };
+  const int pairs = n / 2;
+  if (pairs == 0) return;
+  o(0) = uint8_t(p(0));
+  o(1) = o(2) = uint8_t(p(1));
+  for (int j = 1; j < pairs; ++j) {
+    if (j == pairs - 1) {
+      o(3 * j) = o(3 * j + 1) = uint8_t(p(2 * j));
+      o(3 * j + 2) = uint8_t(p(2 * j + 1));
+      break;
+    }
+    o(3 * j) = uint8_t(p(2 * j));
+    o(3 * j + 1) = Clamp255((418 * p(2 * j + 1) + 209 * p(2 * j) - 38 * p(2 * j - 1) - 76 * p(2 * j + 2)) >> 9);
+    o(3 * j + 2) = Clamp255((418 * p(2 * j + 1) + 209 * p(2 * j + 2) - 76 * p(2 * j) - 38 * p(2 * j + 3)) >> 9);
+  }
+}
+
+}  // namespace
+
+QvoCaptureContext& QvoCaptureState(QvoEngine& engine) {
+  if (!engine.capture) engine.capture = std::make_shared<QvoCaptureContext>();
+  return *engine.capture;
+}
+
+uint32_t QvoBuildEdgeMap(QvoEngine& engine, int mode, int gradientThreshold, int minimumLength) {
+  if (mode != kQvoEdgeMapHalf && mode != kQvoEdgeMapQuarter) return 0;
+  const QvoImageContext& image = engine.image;
+  const std::span<const uint8_t> pixels(image.workPixels, size_t(image.workWidth) * image.workHeight);
+  ImgGradientField& field = QvoCaptureState(engine).gradient;
+  QvoSegmentList& segments = engine.work.segments;
+  int count = 0;
+  if (mode == kQvoEdgeMapQuarter) {
+    const ImgStrongGradient strong =
+        ImgQuarterGradient(pixels, image.workWidth, image.workHeight, field, gradientThreshold);
+    engine.work.strongGradientMean = uint8_t(strong.meanGrey);
+    count = ImgEdgeDirectionMap(field, gradientThreshold, minimumLength, segments);
+  } else {
+    int mean = 0;
+    count = ImgEdgeDirectionMapHalf(pixels, image.workWidth, image.workHeight, field, gradientThreshold, minimumLength,
+                                    segments, mean);
+    engine.work.strongGradientMean = uint8_t(mean);
+  }
+  return uint32_t(count);
+}
+
+void QvoBinarizeHalfPixel(QvoEngine& engine, const uint8_t* source, uint8_t* binary, int level) {
+  const int w = engine.image.workWidth, h = engine.image.workHeight;
+  if (w <= 0 || h <= 0 || source == nullptr || binary == nullptr) return;
+  // Border pixels repeat, so that every row and column is written from samples of the image.
+  const auto pixel = [&](int x, int y) {
+    return int(source[size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)]);
+  };
+  std::vector<uint16_t>& rows = QvoCaptureState(engine).smoothedRows;
+  rows.resize(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) rows[size_t(y) * w + size_t(x)] = uint16_t(Taps([&](int i) { return pixel(i, y); }, x));
+  }
+  const auto smoothed = [&](int x, int y) { return int(rows[size_t(std::clamp(y, 0, h - 1)) * w + size_t(x)]); };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int s = Taps([&](int i) { return smoothed(x, i); }, y);
+      const int p = pixel(x, y), r = pixel(x + 1, y), b = pixel(x, y + 1), d = pixel(x + 1, y + 1);
+      // The level follows the local mean halfway, and the pixel's own distance from it sharpens the edges.
+      const int t = (level + s) / 2 + (s - p);
+      uint8_t bits = 0;
+      if (p >= t) bits |= kPixelBit;
+      if (2 * t <= p + r) bits |= kRightBit;
+      if (2 * t <= p + b) bits |= kBelowBit;
+      if (4 * t <= p + r + b + d) bits |= kCentreBit;
+      binary[size_t(y) * w + size_t(x)] = bits;
+    }
+  }
+}
+
+void QvoUpsampleRegion2x(uint8_t* dst, const uint8_t* source, int stride, const QvoRect& rect) {
+  const int w = rect.Width(), h = rect.Height();
+  if (w <= 0 || h <= 0 || rect.x0 < 0 || rect.y0 < 0 || rect.x1 > stride) return;
+  const int outWidth = 2 * w;
+  // Rows into the even output rows, then the odd rows from the even ones.
+  for (int y = 0; y < h; ++y)
+    DoubleLine(source + size_t(rect.y0 + y) * stride + size_t(rect.x0), 1, dst + size_t(2 * y) * outWidth, 1, w);
+  const auto row = [&](int i) { return dst + size_t(i) * outWidth; };
+  if (h < 4) {
+    for (int k = 0; k < h; ++k) std::memcpy(row(2 * k + 1), row(2 * k), size_t(outWidth));
+    return;
+  }
+  for (int k = 1; k <= h - 3; ++k) {
+    const uint8_t *a = row(2 * k - 2), *b = row(2 * k), *c = row(2 * k + 2), *d = row(2 * k + 4);
+    uint8_t* out = row(2 * k + 1);
+    for (int x = 0; x < outWidth; ++x) out[x] = Clamp255((5 * (b[x] + c[x]) - a[x] - d[x] + 4) >> 3);
+  }
+  for (int i : {1, 2 * h - 3, 2 * h - 1}) std::memcpy(row(i), row(i - 1), size_t(outWidth));
+}
+
+void QvoUpsampleRegion3to2(uint8_t* dst, const uint8_t* source, int stride, uint8_t* scratch, const QvoRect& rect) {
+  const int w = rect.Width(), h = rect.Height();
+  if (w <= 0 || h <= 0 || rect.x0 < 0 || rect.y0 < 0 || rect.x1 > stride) return;
+  const int outWidth = 3 * (w / 2);
+  for (int y = 0; y < h; ++y)
+    ThreeHalvesLine(source + size_t(rect.y0 + y) * stride + size_t(rect.x0), 1, scratch + size_t(y) * outWidth, 1, w);
+  for (int x = 0; x < outWidth; ++x) ThreeHalvesLine(scratch + x, outWidth, dst + x, outWidth, h);
+}
+
+}  // namespace kestro::qvo
