@@ -94,6 +94,43 @@ constexpr auto kDefaults = std::to_array<uint8_t>({0x00, '*', 0x02, 0x00, '1', '
 constexpr GroupSpec kSpec{kRules, kFields, kDefaults};
 }  // namespace qr
 
+// Group 'T', Data Matrix: flags (0x40, 'E', 'F', 'C', 'B'), eight reserved bytes, the code identifier, the
+// identifier string, the enable-bit word, the raw-codeword mode.
+namespace data_matrix {
+constexpr auto kRules = std::to_array<QvoParamRule>({
+    Range(0x40, 0, 1),
+    Range('B', 0, 2),
+    Range('E', 0, 1),
+    Range('F', 0, 1),
+    {0x90, RuleKind::WordMax, 0},
+    {0x91, RuleKind::WordMax, 0},
+    {0x92, RuleKind::WordMax, 0},
+    Range('S', 0, 0),
+    Length(0xC0, 0, 4),
+    Range('a', 0, 3),
+    Range('C', 0, 1),
+    Range('H', 0, 255),
+});
+constexpr auto kFields = std::to_array<GroupField>({
+    BitField(0x40, 0, 0, 1),
+    BitField('B', 0, 4, 2),
+    BitField('E', 0, 1, 1),
+    BitField('F', 0, 2, 1),
+    ZeroField(0x90),
+    ZeroField(0x91),
+    ZeroField(0x92),
+    ZeroField('S'),
+    StringField(0xC0, 10, 6),
+    ByteField('a', 18),
+    BitField('C', 0, 3, 1),
+    ByteField('H', 9),
+});
+// 'B' = 2 (measured), code identifier '*', identifier "D0"
+constexpr auto kDefaults = std::to_array<uint8_t>({0x20, 0, 0, 0, 0, 0, 0, 0, 0, '*', 0x02, 0x00, '0', 'D'});
+constexpr GroupSpec kSpec{kRules, kFields, kDefaults};
+constexpr uint16_t kEnableWordAt = 16;
+}  // namespace data_matrix
+
 // Groups that Data Matrix, MaxiCode, Aztec and Han Xin readers own: their enable bit.
 namespace matrix_enable {
 constexpr auto kRules = std::to_array<QvoParamRule>({Range(0x40, 0, 1)});
@@ -435,7 +472,8 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     Plain('Z', 1, 20, &matrix_enable::kSpec),  // Han Xin
     Plain('R', 1, 20, &matrix_enable::kSpec),  // MaxiCode
     Plain('S', 1, 20, &matrix_enable::kSpec),  // Aztec
-    Plain('T', 1, 20, &matrix_enable::kSpec),  // Data Matrix
+    {'T', 1, 20, &data_matrix::kSpec, TableGroupHandler, TableGroupDefaults,
+     data_matrix::kEnableWordAt},  // Data Matrix
     Plain(group_id::kQrCode, 1, 24, &qr::kSpec),
     Plain('M', 1, 20),  // Codablock
     {group_id::kEventOptions, 1, 4, &event_options::kSpec, TableGroupHandler, QvoEventOptionsDefaults},
