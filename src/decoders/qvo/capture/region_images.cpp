@@ -99,21 +99,60 @@ uint32_t QvoBuildEdgeMap(QvoEngine& engine, int mode, int gradientThreshold, int
 
 namespace {
 
+// One row of packed bits against the vertically smoothed level; `n` pixels whose right neighbours are at +1.
+// Eight pixels go at a time in 16-bit lanes (every intermediate stays within +-2100), then the rest one by one.
+using Lanes = int16_t __attribute__((vector_size(16)));
+using LanesU16 = uint16_t __attribute__((vector_size(16)));
+using LanesU8 = uint8_t __attribute__((vector_size(8)));
+constexpr int kLaneCount = 8;
+
+Lanes LoadWords(const uint16_t* p) {
+  LanesU16 v;
+  std::memcpy(&v, p, sizeof v);
+  return Lanes(v);
+}
+Lanes LoadBytes(const uint8_t* p) {
+  LanesU8 v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_convertvector(v, Lanes);
+}
+
 // The horizontal taps of one row, border pixels repeated.
 void SmoothRow(const uint8_t* __restrict p, uint16_t* __restrict out, int w) {
   const int reach = 2 * kTapSpacing;
   const auto clamped = [&](int i) { return int(p[std::clamp(i, 0, w - 1)]); };
   for (int x = 0; x < std::min(reach, w); ++x) out[x] = uint16_t(Taps(clamped, x));
-  for (int x = reach; x < w - reach; ++x)
+  int x = reach;
+  for (; x + kLaneCount <= w - reach; x += kLaneCount) {
+    const Lanes sum = (LoadBytes(p + x - 4) + 4 * LoadBytes(p + x - 2) + 6 * LoadBytes(p + x) +
+                       4 * LoadBytes(p + x + 2) + LoadBytes(p + x + 4) + kTapRound) >>
+                      kTapShift;
+    const LanesU16 words = LanesU16(sum);
+    std::memcpy(out + x, &words, sizeof words);
+  }
+  for (; x < w - reach; ++x)
     out[x] = uint16_t((p[x - 4] + 4 * p[x - 2] + 6 * p[x] + 4 * p[x + 2] + p[x + 4] + kTapRound) >> kTapShift);
-  for (int x = std::max(w - reach, reach); x < w; ++x) out[x] = uint16_t(Taps(clamped, x));
+  for (x = std::max(w - reach, reach); x < w; ++x) out[x] = uint16_t(Taps(clamped, x));
 }
 
-// One row of packed bits against the vertically smoothed level; `n` pixels whose right neighbours are at +1.
 void PackRow(const uint16_t* __restrict a, const uint16_t* __restrict b, const uint16_t* __restrict c,
              const uint16_t* __restrict d, const uint16_t* __restrict e, const uint8_t* __restrict p,
              const uint8_t* __restrict below, uint8_t* __restrict out, int n, int level) {
-  for (int x = 0; x < n; ++x) {
+  int x = 0;
+  const Lanes levels = Lanes{} + int16_t(level);
+  for (; x + kLaneCount <= n; x += kLaneCount) {
+    const Lanes sm = (LoadWords(a + x) + 4 * LoadWords(b + x) + 6 * LoadWords(c + x) + 4 * LoadWords(d + x) +
+                      LoadWords(e + x) + kTapRound) >>
+                     kTapShift;
+    const Lanes pv = LoadBytes(p + x), r = LoadBytes(p + x + 1), bv = LoadBytes(below + x),
+                dv = LoadBytes(below + x + 1);
+    const Lanes t = (levels + sm) / 2 + (sm - pv);
+    const Lanes bits = ((pv >= t) & kPixelBit) | ((2 * t <= pv + r) & kRightBit) | ((2 * t <= pv + bv) & kBelowBit) |
+                       ((4 * t <= pv + r + bv + dv) & kCentreBit);
+    const LanesU8 packed = __builtin_convertvector(bits, LanesU8);
+    std::memcpy(out + x, &packed, sizeof packed);
+  }
+  for (; x < n; ++x) {
     const int sm = (a[x] + 4 * b[x] + 6 * c[x] + 4 * d[x] + e[x] + kTapRound) >> kTapShift;
     const int pv = p[x], r = p[x + 1], bv = below[x], dv = below[x + 1];
     // The level follows the local mean halfway, and the pixel's own distance from it sharpens the edges.
