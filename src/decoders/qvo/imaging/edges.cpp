@@ -93,20 +93,45 @@ class EdgeTracer {
   int Index(Cell c) const { return c.y * field_.width + c.x; }
   bool Inside(Cell c) const { return c.x >= 0 && c.x < field_.width && c.y >= 0 && c.y < field_.height; }
   int Magnitude(int i) const { return std::abs(field_.gx[i]) + std::abs(field_.gy[i]); }
-  int Sector(int i) const {
-    const double turn =
-        std::atan2(static_cast<double>(field_.gy[i]), static_cast<double>(field_.gx[i])) / (2 * std::numbers::pi);
+  // The gradients are 8-bit, so every sector is looked up in a table made once.
+  static int SectorOf(int gx, int gy) {
+    const double turn = std::atan2(static_cast<double>(gy), static_cast<double>(gx)) / (2 * std::numbers::pi);
     return (static_cast<int>(std::lround(turn * kSectors)) + kSectors) % kSectors;
+  }
+  int Sector(int i) const {
+    static const auto table = [] {
+      std::vector<int8_t> t(256 * 256);
+      for (int gy = -128; gy < 128; ++gy)
+        for (int gx = -128; gx < 128; ++gx)
+          t[static_cast<size_t>((gy + 128) * 256 + gx + 128)] = int8_t(SectorOf(gx, gy));
+      return t;
+    }();
+    return table[static_cast<size_t>((field_.gy[i] + 128) * 256 + field_.gx[i] + 128)];
   }
   static bool Alike(int a, int b) {
     const int d = std::abs(a - b) % kSectors;
     return std::min(d, kSectors - d) <= kLikeSectors;
   }
-  // The neighbour offset nearest to a sector's direction.
-  static Cell Offset(int sector) {
-    const double angle = 2 * std::numbers::pi * sector / kSectors;
-    return {static_cast<int>(std::lround(std::cos(angle))), static_cast<int>(std::lround(std::sin(angle)))};
+  // Each sector's direction, worked out once: the tracer asks for it at every step.
+  struct SectorDirection {
+    double cos = 0;
+    double sin = 0;
+    Cell offset;  // the neighbour offset nearest to it
+  };
+  static const SectorDirection& Direction(int sector) {
+    static const auto directions = [] {
+      std::array<SectorDirection, kSectors> d{};
+      for (int s = 0; s < kSectors; ++s) {
+        const double angle = 2 * std::numbers::pi * s / kSectors;
+        d[s] = {std::cos(angle),
+                std::sin(angle),
+                {static_cast<int>(std::lround(std::cos(angle))), static_cast<int>(std::lround(std::sin(angle)))}};
+      }
+      return d;
+    }();
+    return directions[static_cast<size_t>(sector)];
   }
+  static Cell Offset(int sector) { return Direction(sector).offset; }
 
   // Thinning: a strong cell is a ridge when no neighbour across the edge is stronger.
   void MarkRidges() {
@@ -147,9 +172,8 @@ class EdgeTracer {
 
   // The next ridge cell along the edge, in the given sense of its tangent, of a direction like the chain's.
   bool Next(Cell& c, int sector, int sense) {
-    const double angle = 2 * std::numbers::pi * sector / kSectors;
-    const double tx = -std::sin(angle) * sense;
-    const double ty = std::cos(angle) * sense;
+    const double tx = -Direction(sector).sin * sense;
+    const double ty = Direction(sector).cos * sense;
     double best = 0.3;  // at most about 70 degrees off the tangent
     Cell chosen{};
     bool any = false;
