@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../protocol/library.h"
+#include "decoders/qvo/api/interface.h"
 
 namespace kestro::qvo {
 namespace {
@@ -80,6 +81,31 @@ TEST_F(DumpFixture, SingleLinesAndWidthsHaveTheirOwnFiles) {
   const std::vector<uint16_t> widths{3, 1, 4};
   EXPECT_EQ(QvoDumpDbp(Dumped("w.dat"), widths, 1), 1);
   EXPECT_EQ(Contents(Dumped("w.dat")), "3,1,8\r\n3\r\n1\r\n4\r\n");
+}
+
+TEST_F(DumpFixture, ADecodeCallDumpsOnlyWhenItsModeIsSet) {
+  {
+    auto decoder = std::make_unique<QvoEngine>(root.Path());
+    uint8_t restored = 0;
+    ASSERT_EQ(Initialize(*decoder, kConfigPath.data(), &restored), 0u);
+    std::vector<uint8_t> frame(640 * 480);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i * 7);
+    std::vector<uint8_t> output(4056);
+    const auto decode = [&] {
+      QvoDecodeInput input{.pixels = frame.data(), .width = 640, .height = 480};
+      uint8_t session = 1;
+      return DecodeBuffer(*decoder, &input, output, nullptr, &session);
+    };
+    EXPECT_EQ(decode(), 0);
+    EXPECT_FALSE(std::filesystem::exists(Dumped("NRImg.pgm")));
+    // The no-read dump mode 1, set by the action command ' ' 0x45.
+    EXPECT_EQ(Send(decoder->protocol, 66, {' ', 0x45, 1}).reply, Bytes{0x00});
+    EXPECT_EQ(decode(), 0);
+    EXPECT_EQ(Contents(Dumped("NRImg.pgm")), "P5\n640 480\n255\n" + std::string(frame.begin(), frame.end()));
+    EXPECT_TRUE(std::filesystem::exists(Dumped("NRConfig.dat")));
+    EXPECT_EQ(Contents(Dumped("NROutput.dat")).rfind("Output: 0 label(s)", 0), 0u);
+    Deinitialize(*decoder);
+  }
 }
 
 }  // namespace
