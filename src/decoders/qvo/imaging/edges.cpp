@@ -42,11 +42,23 @@ ImgStrongGradient FillField(std::span<const uint8_t> image, int width, int heigh
   int64_t strongSum = 0;
   int strong = 0;
   for (int y = 0; y < h; ++y) {
+    // Inside the border the neighbours are read directly; on it they are repeated.
+    const bool innerRow = y > 0 && y < h - 1;
+    const uint8_t* above = innerRow ? &field.grey[static_cast<size_t>(y - 1) * w] : nullptr;
+    const uint8_t* here = &field.grey[static_cast<size_t>(y) * w];
+    const uint8_t* below = innerRow ? &field.grey[static_cast<size_t>(y + 1) * w] : nullptr;
     for (int x = 0; x < w; ++x) {
-      const int sx =
-          (g(x + 1, y - 1) + 2 * g(x + 1, y) + g(x + 1, y + 1)) - (g(x - 1, y - 1) + 2 * g(x - 1, y) + g(x - 1, y + 1));
-      const int sy =
-          (g(x - 1, y + 1) + 2 * g(x, y + 1) + g(x + 1, y + 1)) - (g(x - 1, y - 1) + 2 * g(x, y - 1) + g(x + 1, y - 1));
+      int sx = 0;
+      int sy = 0;
+      if (innerRow && x > 0 && x < w - 1) {
+        sx = (above[x + 1] + 2 * here[x + 1] + below[x + 1]) - (above[x - 1] + 2 * here[x - 1] + below[x - 1]);
+        sy = (below[x - 1] + 2 * below[x] + below[x + 1]) - (above[x - 1] + 2 * above[x] + above[x + 1]);
+      } else {
+        sx = (g(x + 1, y - 1) + 2 * g(x + 1, y) + g(x + 1, y + 1)) -
+             (g(x - 1, y - 1) + 2 * g(x - 1, y) + g(x - 1, y + 1));
+        sy = (g(x - 1, y + 1) + 2 * g(x, y + 1) + g(x + 1, y + 1)) -
+             (g(x - 1, y - 1) + 2 * g(x, y - 1) + g(x + 1, y - 1));
+      }
       const int gx = std::clamp(sx / 8, -127, 127);
       const int gy = std::clamp(sy / 8, -127, 127);
       field.gx[y * w + x] = static_cast<int8_t>(gx);
@@ -132,6 +144,11 @@ class EdgeTracer {
     return directions[static_cast<size_t>(sector)];
   }
   static Cell Offset(int sector) { return Direction(sector).offset; }
+  // 1 for the four neighbours beside a cell, the diagonal for the others.
+  static double NeighbourDistance(int dx, int dy) {
+    static const double diagonal = std::hypot(1.0, 1.0);
+    return dx != 0 && dy != 0 ? diagonal : std::hypot(dx, dy);
+  }
 
   // Thinning: a strong cell is a ridge when no neighbour across the edge is stronger.
   void MarkRidges() {
@@ -182,7 +199,7 @@ class EdgeTracer {
         if (dx == 0 && dy == 0) continue;
         const Cell n{c.x + dx, c.y + dy};
         if (!Inside(n) || used_[Index(n)] || sector_[Index(n)] < 0 || !Alike(sector_[Index(n)], sector)) continue;
-        const double along = (dx * tx + dy * ty) / std::hypot(dx, dy);
+        const double along = (dx * tx + dy * ty) / NeighbourDistance(dx, dy);
         if (along > best) {
           best = along;
           chosen = n;
