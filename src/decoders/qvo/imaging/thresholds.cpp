@@ -47,16 +47,15 @@ void ImgPackHalfPixels(std::span<const uint8_t> grey, std::span<const uint8_t> l
   const size_t area = Area(width, height);
   if (area == 0 || grey.size() < area || level.size() < area || packed.size() < area) return;
   for (int y = 0; y < height; ++y) {
-    const int below = std::min(y + 1, height - 1);
+    const uint8_t* row = &grey[static_cast<size_t>(y) * width];
+    const uint8_t* rowBelow = &grey[static_cast<size_t>(std::min(y + 1, height - 1)) * width];
+    const uint8_t* levels = &level[static_cast<size_t>(y) * width];
+    uint8_t* out = &packed[static_cast<size_t>(y) * width];
     for (int x = 0; x < width; ++x) {
-      const int right = std::min(x + 1, width - 1);
-      const int p = grey[y * width + x];
-      const int pr = grey[y * width + right];
-      const int pb = grey[below * width + x];
-      const int pd = grey[below * width + right];
-      const int t = level[y * width + x];
-      packed[y * width + x] = static_cast<uint8_t>((p >= t ? 1 : 0) | (p + pr >= 2 * t ? 2 : 0) |
-                                                   (p + pb >= 2 * t ? 4 : 0) | (p + pr + pb + pd >= 4 * t ? 8 : 0));
+      const int right = x + 1 < width ? x + 1 : x;
+      const int p = row[x], pr = row[right], pb = rowBelow[x], pd = rowBelow[right], t = levels[x];
+      out[x] = static_cast<uint8_t>((p >= t ? 1 : 0) | (p + pr >= 2 * t ? 2 : 0) | (p + pb >= 2 * t ? 4 : 0) |
+                                    (p + pr + pb + pd >= 4 * t ? 8 : 0));
     }
   }
 }
@@ -87,7 +86,27 @@ bool ImgExpSmooth(std::span<const uint8_t> src, std::span<uint8_t> packed, int w
   };
   for (size_t i = 0; i < area; ++i) mean[i] = src[i] * 16;
   for (int y = 0; y < height; ++y) smooth(&mean[static_cast<size_t>(y) * width], width, 1);
-  for (int x = 0; x < width; ++x) smooth(&mean[x], height, width);
+  // Down the columns the same two passes run for all columns at once, row after row, so that the image is read in
+  // its own order.
+  std::vector<int64_t> acc(static_cast<size_t>(width));
+  std::vector<int32_t> down(area);
+  const auto row = [&](int y) { return static_cast<size_t>(y) * width; };
+  for (int x = 0; x < width; ++x) acc[x] = mean[x];
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      acc[x] = (a * acc[x] + int64_t{65536 - a} * mean[row(y) + x]) >> 16;
+      down[row(y) + x] = static_cast<int32_t>(acc[x]);
+    }
+  }
+  for (int x = 0; x < width; ++x) acc[x] = mean[row(height - 1) + x];
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      const size_t i = row(y) + x;
+      acc[x] = (a * acc[x] + int64_t{65536 - a} * mean[i]) >> 16;
+      const int64_t both = down[i] + acc[x] - ((int64_t{65536 - a} * mean[i]) >> 16);
+      mean[i] = static_cast<int32_t>(both * 65536 / (2 * 65536 - (65536 - a)));
+    }
+  }
   std::vector<uint8_t> level(area);
   for (size_t i = 0; i < area; ++i)
     level[i] = static_cast<uint8_t>(std::clamp((mean[i] + 8) / 16 - kFlatMargin, 1, 255));
