@@ -86,27 +86,7 @@ bool ImgExpSmooth(std::span<const uint8_t> src, std::span<uint8_t> packed, int w
   };
   for (size_t i = 0; i < area; ++i) mean[i] = src[i] * 16;
   for (int y = 0; y < height; ++y) smooth(&mean[static_cast<size_t>(y) * width], width, 1);
-  // Down the columns the same two passes run for all columns at once, row after row, so that the image is read in
-  // its own order.
-  std::vector<int64_t> acc(static_cast<size_t>(width));
-  std::vector<int32_t> down(area);
-  const auto row = [&](int y) { return static_cast<size_t>(y) * width; };
-  for (int x = 0; x < width; ++x) acc[x] = mean[x];
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      acc[x] = (a * acc[x] + int64_t{65536 - a} * mean[row(y) + x]) >> 16;
-      down[row(y) + x] = static_cast<int32_t>(acc[x]);
-    }
-  }
-  for (int x = 0; x < width; ++x) acc[x] = mean[row(height - 1) + x];
-  for (int y = height - 1; y >= 0; --y) {
-    for (int x = 0; x < width; ++x) {
-      const size_t i = row(y) + x;
-      acc[x] = (a * acc[x] + int64_t{65536 - a} * mean[i]) >> 16;
-      const int64_t both = down[i] + acc[x] - ((int64_t{65536 - a} * mean[i]) >> 16);
-      mean[i] = static_cast<int32_t>(both * 65536 / (2 * 65536 - (65536 - a)));
-    }
-  }
+  for (int x = 0; x < width; ++x) smooth(&mean[x], height, width);
   std::vector<uint8_t> level(area);
   for (size_t i = 0; i < area; ++i)
     level[i] = static_cast<uint8_t>(std::clamp((mean[i] + 8) / 16 - kFlatMargin, 1, 255));
