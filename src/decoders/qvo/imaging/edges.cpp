@@ -82,7 +82,7 @@ class EdgeTracer {
   EdgeTracer(const ImgGradientField& field, int threshold) : field_(field), threshold_(threshold) {
     const size_t cells = static_cast<size_t>(field.width) * field.height;
     sector_.assign(cells, -1);
-    used_.assign(cells, false);
+    used_.assign(cells, 0);
     MarkRidges();
   }
 
@@ -168,22 +168,32 @@ class EdgeTracer {
     }
   }
 
+  // The ridge cells, strongest first and in index order among equals: a counting sort over the magnitudes, which
+  // are at most 2 x 127.
   std::vector<int> ByStrength() const {
-    std::vector<int> order;
-    for (int i = 0; i < static_cast<int>(sector_.size()); ++i) {
-      if (sector_[i] >= 0) order.push_back(i);
+    constexpr int kMagnitudes = 2 * 127 + 1;
+    std::array<int, kMagnitudes + 1> start{};
+    for (int i = 0; i < static_cast<int>(sector_.size()); ++i)
+      if (sector_[i] >= 0) ++start[static_cast<size_t>(kMagnitudes - Magnitude(i))];
+    int total = 0;
+    for (int& bucket : start) {
+      const int count = bucket;
+      bucket = total;
+      total += count;
     }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Magnitude(a) > Magnitude(b); });
+    std::vector<int> order(static_cast<size_t>(total));
+    for (int i = 0; i < static_cast<int>(sector_.size()); ++i)
+      if (sector_[i] >= 0) order[static_cast<size_t>(start[static_cast<size_t>(kMagnitudes - Magnitude(i))]++)] = i;
     return order;
   }
 
   // Takes a cell into a chain, with its neighbours across the edge so that a ridge two cells wide gives one chain.
   void Use(Cell c, int sector) {
-    used_[Index(c)] = true;
+    used_[Index(c)] = 1;
     const Cell across = Offset(sector);
     for (const int side : {-1, 1}) {
       const Cell n{c.x + side * across.x, c.y + side * across.y};
-      if (Inside(n) && sector_[Index(n)] >= 0 && Alike(sector_[Index(n)], sector)) used_[Index(n)] = true;
+      if (Inside(n) && sector_[Index(n)] >= 0 && Alike(sector_[Index(n)], sector)) used_[Index(n)] = 1;
     }
   }
 
@@ -293,7 +303,7 @@ class EdgeTracer {
   const ImgGradientField& field_;
   int threshold_;
   std::vector<int8_t> sector_;  // -1 off the ridges
-  std::vector<bool> used_;
+  std::vector<uint8_t> used_;   // bytes, not bits: read at every step of every chain
 };
 
 int WriteSegments(const std::vector<QvoEdgeSegment>& traced, QvoSegmentList& list) {
