@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "decoders/qvo/api/extended.h"
 #include "decoders/qvo/api/services.h"
@@ -16,9 +18,14 @@ void QvoLog(const char* /*format*/, ...) {}  // the log facility prints nothing;
 // Reply byte of a code that took its argument.
 constexpr uint8_t kTaken = 0;
 
+// The typed argument of a code, read by bytes: a caller's record need not be aligned.
 template <typename T>
-const T* Argument(const void* argument, size_t size) {
-  return argument != nullptr && size == sizeof(T) ? static_cast<const T*>(argument) : nullptr;
+std::optional<T> Argument(const void* argument, size_t size) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  if (argument == nullptr || size != sizeof(T)) return std::nullopt;
+  T value;
+  std::memcpy(&value, argument, sizeof(T));
+  return value;
 }
 
 struct ModelName {
@@ -86,13 +93,13 @@ uint32_t HandleCode(QvoEngine& engine, uint32_t code, const void* argument, size
   };
   switch (code) {
     case device_control::kEngineModel: {
-      const auto* model = Argument<uint8_t>(argument, size);
+      const auto model = Argument<uint8_t>(argument, size);
       if (!model) return qvo_status::kInvalid;
       QvoSetEngineModel(engine, *model);
       return answer(uint8_t(QvoSelectModelPermissions(engine.protocol, *model)));
     }
     case device_control::kModelPermissions: {
-      const auto* model = Argument<uint8_t>(argument, size);
+      const auto model = Argument<uint8_t>(argument, size);
       if (!model) return qvo_status::kInvalid;
       uint32_t copied = 0;
       const int status = QvoCopyModelPermissions(*model, reply, copied);
@@ -100,7 +107,7 @@ uint32_t HandleCode(QvoEngine& engine, uint32_t code, const void* argument, size
       return uint32_t(status);
     }
     case device_control::kAimPoint: {
-      const auto* aim = Argument<QvoAimArgument>(argument, size);
+      const auto aim = Argument<QvoAimArgument>(argument, size);
       if (!aim) return qvo_status::kInvalid;
       api.aim = {aim->x, aim->y};
       api.aimSet = true;
@@ -109,7 +116,7 @@ uint32_t HandleCode(QvoEngine& engine, uint32_t code, const void* argument, size
       return answer(kTaken);
     }
     case device_control::kStaticWorkBuffer: {
-      const auto* buffer = Argument<QvoBufferArgument>(argument, size);
+      const auto buffer = Argument<QvoBufferArgument>(argument, size);
       if (!buffer || buffer->data == nullptr || buffer->size == 0) return qvo_status::kInvalid;
       QvoUseCallerWorkBuffer(engine, {buffer->data, buffer->size});
       QvoLog("Now QVODecode is using static allocation");
@@ -119,24 +126,24 @@ uint32_t HandleCode(QvoEngine& engine, uint32_t code, const void* argument, size
       QvoRereadTouch(engine);
       return answer(kTaken);
     case device_control::kConditioningBuffer: {
-      const auto* buffer = Argument<QvoBufferArgument>(argument, size);
+      const auto buffer = Argument<QvoBufferArgument>(argument, size);
       if (!buffer) return qvo_status::kInvalid;
       api.temporaryImage = buffer->data ? std::span<uint8_t>(buffer->data, buffer->size) : std::span<uint8_t>{};
       return answer(kTaken);
     }
     case device_control::kWidthOverride: {
-      const auto* value = Argument<uint8_t>(argument, size);
+      const auto value = Argument<uint8_t>(argument, size);
       if (!value) return qvo_status::kInvalid;
-      return answer(QvoSetWidthOverride(engine, *value));
+      return answer(uint8_t(QvoSetWidthOverride(engine, *value)));
     }
     case device_control::kCaptureEvents: {
-      const auto* value = Argument<uint8_t>(argument, size);
+      const auto value = Argument<uint8_t>(argument, size);
       if (!value || *value > 1) return qvo_status::kInvalid;
       api.captureEventsSuppressed = *value != 0;
       return answer(kTaken);
     }
     case device_control::kScriptOutput: {
-      const auto* output = Argument<QvoScriptOutputArgument>(argument, size);
+      const auto output = Argument<QvoScriptOutputArgument>(argument, size);
       if (!output || output->output == nullptr) return qvo_status::kInvalid;
       api.scriptOutput = output->output;
       return answer(kTaken);

@@ -24,7 +24,6 @@ constexpr uint64_t kSpareRows = 8;
 constexpr uint32_t kFirstPeakFinderModel = 12;
 // A linear imager's grey line: three phases of edge extraction, each with its own element arrays.
 constexpr uint8_t kImagerPhases = 3;
-constexpr int kProfileBlock = 48;
 // Modes of the dumps and of the timing report (the library's action flags).
 constexpr uint8_t kNumberedDumps = 2;
 constexpr int kDumpSlots = 20;

@@ -201,7 +201,7 @@ void QvoRereadAfterDecode(QvoEngine& engine, uint32_t passWord, const QvoRereadS
 // Device control: the reread reference time becomes now; the width conversion's run-time override (answers the
 // reply byte); the linear front end's aim point.
 void QvoRereadTouch(QvoEngine& engine);
-uint8_t QvoSetWidthOverride(QvoEngine& engine, uint8_t value);
+int QvoSetWidthOverride(QvoEngine& engine, uint32_t value);
 void QvoSetLinearAim(QvoEngine& engine, int x, int y);
 void QvoSpecialModeSet(QvoEngine& engine, uint32_t mode);
 uint32_t QvoSpecialModeGet(const QvoEngine& engine);

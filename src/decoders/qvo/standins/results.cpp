@@ -114,11 +114,6 @@ KESTRO_STANDIN void QvoMultiImageEnd(QvoEngine&) {}
 KESTRO_STANDIN bool QvoMultiEnabled(const QvoEngine&) { return false; }
 KESTRO_STANDIN uint32_t QvoMultiPassLimit(const QvoEngine&) { return 2; }
 KESTRO_STANDIN void QvoRereadAfterDecode(QvoEngine&, uint32_t, const QvoRereadSnapshot&, QvoPoint, int) {}
-KESTRO_STANDIN void QvoRereadTouch(QvoEngine& engine) { engine.reread.live.referenceTime = QvoElapsedMs(); }
-KESTRO_STANDIN uint8_t QvoSetWidthOverride(QvoEngine& engine, uint8_t value) {
-  engine.api.widthOverride = value;
-  return 0;
-}
 KESTRO_STANDIN void QvoSpecialModeSet(QvoEngine&, uint32_t) {}
 KESTRO_STANDIN uint32_t QvoSpecialModeGet(const QvoEngine&) { return 0; }
 
