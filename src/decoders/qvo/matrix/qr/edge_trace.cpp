@@ -7,6 +7,7 @@
 #include "decoders/qvo/geometry/lines.h"
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/geometry/tracing.h"
+#include "decoders/qvo/imaging/maths.h"
 #include "decoders/qvo/matrix/qr/qr_context.h"
 
 namespace kestro::qvo {
@@ -66,10 +67,9 @@ QvoQrTracedEdge QvoQrTraceEdge(const QvoQrContext& qr, const QvoImageFrames& fra
     const QvoWalk core = QvoWalkUntilSet(frames, start, d, limit);
     const QvoWalk light = QvoWalkUntilClear(frames, core.end, d, limit);
     const QvoWalk ring = QvoWalkUntilSet(frames, light.end, d, limit);
-    // Started at a finder centre, whose rings lie within half its width: the trace begins at its outer edge.
-    const int width = qr.tlAxes.width;
-    if (core.steps + light.steps + ring.steps <= width)
-      start += QvoPoint{int((int64_t{width} * d.x) >> 12), int((int64_t{width} * d.y) >> 12)};
+    // Started at a finder centre, whose rings lie within its width: the trace begins at the outer edge the walks
+    // reached, which is this finder's own, however much nearer or farther than the top-left one it is.
+    if (core.steps + light.steps + ring.steps <= qr.tlAxes.width) start = ring.end;
   }
   std::vector<QvoPoint> forward = TraceSide(frames, d, along, start, maxLength);
   std::vector<QvoPoint> backward = TraceSide(frames, d, -along, start, maxLength);
@@ -89,6 +89,41 @@ QvoQrTracedEdge QvoQrTraceEdge(const QvoQrContext& qr, const QvoImageFrames& fra
   result.end1 = edge.front();
   result.end2 = edge.back();
   return result;
+}
+
+QvoQrTimingWalk QvoQrWalkTiming(const QvoQrContext& qr, const QvoImageFrames& frames, QvoPoint start, QvoPoint d) {
+  const int limit = frames.maxRunLength;
+  const QvoWalk out = QvoWalkUntilSet(frames, start, d, limit);
+  const QvoWalk light = QvoWalkUntilClear(frames, out.end, d, limit);
+  const QvoWalk dark = QvoWalkUntilSet(frames, light.end, d, limit);
+  QvoPoint first{(light.end.x + dark.end.x + 1) >> 1, (light.end.y + dark.end.y + 1) >> 1};
+  const auto darkAt = [&](QvoPoint p) { return QvoBinaryPixel(frames, p.y, p.x) == kQvoDark; };
+  if (const auto run = QvoRunCentreAlong(frames, first, d, qr.moduleRight >> 10); run && darkAt(run->centre))
+    first = run->centre;
+  QvoQrTimingWalk walk;
+  walk.first = first;
+  const int twoModules = qr.moduleRight >> 9;
+  int travelled = twoModules, spacing = twoModules;
+  QvoPoint previous = first, next = first;
+  int t = 1;
+  for (;; t += 2) {
+    next = first + QvoPoint{int((int64_t{travelled} * d.x + 1024) >> 11), int((int64_t{travelled} * d.y + 1024) >> 11)};
+    const QvoPoint middle{(previous.x + next.x) >> 1, (previous.y + next.y) >> 1};
+    if (const auto run = QvoRunCentreAlong(frames, next, d, spacing / 2); run && darkAt(run->centre)) {
+      next = run->centre;
+      spacing = int(ImgIntSqrt(QvoDistanceSquared(previous.x, previous.y, next.x, next.y)));
+    }
+    spacing = std::max(spacing, 1);
+    walk.last = next;
+    travelled += spacing;
+    previous = next;
+    if (!darkAt(next) || QvoBinaryPixel(frames, middle.y, middle.x) != kQvoLight || !QvoPointInImage(frames, next))
+      break;
+  }
+  walk.direction = QvoStepVector(first, next);
+  walk.spacing = ((t + 3) / 2 + 2 * travelled) / (t + 3);
+  walk.count = t - 2;
+  return walk;
 }
 
 }  // namespace kestro::qvo

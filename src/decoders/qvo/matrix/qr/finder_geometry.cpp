@@ -124,10 +124,9 @@ QvoQrFinderAxes QvoQrSampleFinderAxes(const QvoImageFrames& frames, QvoPoint cen
   return axes;
 }
 
-namespace {
+namespace {}  // namespace
 
-// Measures one finder along the coarse axes, refines both axes from its outer edges and measures again.
-QvoQrFinderAxes RefineFinderAxes(QvoQrContext& qr, const QvoImageFrames& frames, QvoPoint centre) {
+QvoQrFinderAxes QvoQrRefineFinderAxes(QvoQrContext& qr, const QvoImageFrames& frames, QvoPoint centre) {
   const QvoQrFinderAxes coarse = QvoQrSampleFinderAxes(frames, centre, qr.stepA, qr.stepB);
   QvoQrAxisPoints rightEdge{}, bottomEdge{};
   for (size_t i = 0; i < 7; ++i) {
@@ -144,6 +143,8 @@ QvoQrFinderAxes RefineFinderAxes(QvoQrContext& qr, const QvoImageFrames& frames,
   return QvoQrSampleFinderAxes(frames, centre, qr.workRight, qr.workDown);
 }
 
+namespace {
+
 uint16_t Dark(const QvoImageFrames& frames, QvoPoint p, int bit) {
   return QvoBinaryPixel(frames, p.y, p.x) == kQvoDark ? uint16_t(1u << bit) : 0;
 }
@@ -159,10 +160,10 @@ bool QvoQrFinderGeometry(QvoQrContext& qr, const QvoImageFrames& frames, QvoPoin
   qr.stepB = QvoStepVector(corner, armB);
   qr.distanceAB = std::max(std::abs(armA.x - corner.x), std::abs(armA.y - corner.y));
   qr.distanceAC = std::max(std::abs(armB.x - corner.x), std::abs(armB.y - corner.y));
-  qr.tlAxes = RefineFinderAxes(qr, frames, corner);
-  qr.trAxes = RefineFinderAxes(qr, frames, armA);
+  qr.tlAxes = QvoQrRefineFinderAxes(qr, frames, corner);
+  qr.trAxes = QvoQrRefineFinderAxes(qr, frames, armA);
   qr.trRefinedDown = qr.workDown;
-  qr.blAxes = RefineFinderAxes(qr, frames, armB);
+  qr.blAxes = QvoQrRefineFinderAxes(qr, frames, armB);
   qr.blRefinedRight = qr.workRight;
   qr.moduleRight = ((qr.tlAxes.width + qr.trAxes.width) << 9) / 7;
 

@@ -13,6 +13,7 @@
 #include "decoders/qvo/geometry/tracing.h"
 #include "decoders/qvo/imaging/maths.h"
 #include "decoders/qvo/matrix/qr/qr_context.h"
+#include "decoders/qvo/matrix/qr/samplers.h"
 #include "decoders/symbology/qr/format.h"
 
 namespace kestro::qvo {
@@ -136,13 +137,14 @@ void ScanFrame(QvoEngine& engine, QvoQrContext& qr) {
     const int64_t dot = int64_t{s.x1 - s.x0} * axis.x + int64_t{s.y1 - s.y0} * axis.y;
     return dot < 1 ? s.End() : s.Start();
   };
+  // Both far edges are scanned from their outer end towards the bottom-right corner.
   const QvoSegment s13 = Scan(c, a, cc, endTowards(s11, b - a), 2 * (3 * m1 + dAB / 2), AngleOf(s11), kWide, r2, false,
-                              QvoRayMode::Towards);
+                              QvoQrRaysAlong(a, cc, b - a));
   const QvoSegment bottom = Scan(c, a, cc, Middle(s13), 3 * m1 + dAB / 2, AngleOf(s13), kNarrow, r2, false);
   const QvoSegment s15 = Scan(c, a, b, at(b, right, 3 * m1), 4 * m2, {}, kNarrow, r1, false);
   const QvoSegment innerRightTr = Scan(c, b, a, at(b, right, 3 * m1), 3 * m2, {}, kNarrow, r1, true);
   const QvoSegment s17 = Scan(c, a, b, endTowards(s15, cc - a), 2 * (3 * m2 + dAC / 2), AngleOf(s15), kWide, r1, false,
-                              QvoRayMode::Towards);
+                              QvoQrRaysAlong(a, b, cc - a));
   const QvoSegment rightEdge =
       Scan(c, a, b, Middle(s17), 3 * m2 + dAC / 2, AngleOf(s17), kNarrow, (m1 + 1) >> 1, false);
 
@@ -171,8 +173,7 @@ bool QvoQrFitSymbolFrame(QvoEngine& engine, QvoQrContext& qr, uint32_t gridOptio
     ScanFrame(engine, qr);
   }
   const auto& o = qr.frame.outer;
-  const QvoSymbolPose pose =
-      QvoEstimateSymbolPose(o[0], o[1], o[3], o[2], engine.image.fullWidth, engine.image.fullHeight);
+  const QvoSymbolPose pose = QvoEstimateSymbolPose(engine, o[0], o[1], o[3], o[2]);
   return pose.squareness >= kLeastSquareness;
 }
 

@@ -385,6 +385,62 @@ bool QvoQrInterpretData(QvoEngine& engine, QvoQrContext& qr, std::span<const uin
   return true;
 }
 
+namespace {
+
+// Micro QR modes by their indicator value, and the bits of each count by version M1..M4 (0: not in that version).
+constexpr std::array<uint32_t, 4> kMicroModes{kNumeric, kAlphanumeric, kByte, kKanji};
+constexpr std::array<std::array<int, 4>, 4> kMicroCountBits{{{3, 4, 5, 6}, {0, 3, 4, 5}, {0, 0, 4, 5}, {0, 0, 3, 4}}};
+
+}  // namespace
+
+bool QvoMicroQrInterpretData(QvoEngine& engine, QvoQrContext& qr, std::span<const uint8_t> codewords, int dataBits) {
+  engine.output.Reset();
+  const int version = qr.version;
+  if (version < 1 || version > 4 || dataBits > int(codewords.size()) * 8) return false;
+  const int indicatorBits = version - 1;
+  const int terminatorBits = 2 * version + 1;
+  Interpretation in{engine, qr, BitReader(ByteView(codewords.data(), codewords.size()), dataBits)};
+  while (in.bits.Remaining() > 0) {
+    // The terminator, which may be cut short by the end of the data.
+    const int ahead = std::min(terminatorBits, in.bits.Remaining());
+    if (in.bits.Peek(ahead) == 0) break;
+    const auto indicator = in.Read(indicatorBits);
+    if (!indicator || *indicator >= kMicroModes.size()) return false;
+    const uint32_t mode = kMicroModes[*indicator];
+    const int countBits = kMicroCountBits[*indicator][size_t(version - 1)];
+    if (countBits == 0) return false;
+    const auto count = in.Read(countBits);
+    if (!count) return false;
+    bool ok = false;
+    switch (mode) {
+      case kNumeric:
+        qr.modesMet |= mode_met::kNumeric;
+        ok = ReadNumeric(in, *count);
+        break;
+      case kAlphanumeric:
+        qr.modesMet |= mode_met::kAlphanumeric;
+        ok = ReadAlphanumeric(in, *count);
+        break;
+      case kByte:
+        qr.modesMet |= mode_met::kByte;
+        ok = ReadBytes(in, *count);
+        break;
+      default:
+        qr.modesMet |= mode_met::kKanji;
+        ok = ReadKanji(in, *count);
+        break;
+    }
+    if (!ok) return false;
+  }
+  qr.dataCodewords = uint32_t((dataBits + 7) / 8);
+  engine.result.fnc1Mode = 0;
+  engine.result.eciFlags = 0;
+  engine.result.structuredAppendFlags = 0;
+  qr.fnc1Mode = 0;
+  qr.eci = 0;
+  return true;
+}
+
 void QvoQrOutputDetails(QvoEngine& engine, QvoQrContext& qr, std::span<const uint8_t> codewords) {
   QvoOutputBuffer& out = engine.output;
   switch (QvoQrOutputForm(qr.settings.outputForm)) {

@@ -80,8 +80,8 @@ struct QvoQrFunctionMask {
 
 // The up to 2800 finder candidates of a search, best first once selected.
 struct QvoQrFinderList {
-  std::vector<QvoPoint> points = std::vector<QvoPoint>(kQvoQrMaxCandidates);
-  std::vector<uint8_t> scores = std::vector<uint8_t>(kQvoQrMaxCandidates);
+  std::vector<QvoPoint> points;  // kQvoQrMaxCandidates entries, made once with the context
+  std::vector<uint8_t> scores;
 };
 
 struct QvoQrTriples {
@@ -97,6 +97,12 @@ struct QvoQrFrame {
   std::array<QvoPoint, 4> sampling{};
 };
 
+// The finder search: candidates into list (row order), their chain scores; the module size of the row runs in working
+// pixels (0 when nothing was found). The number of candidates.
+struct QvoQrFinderSearch {
+  int count = 0;
+  int moduleSize = 0;
+};
 struct QvoQrContext {
   uint8_t size = 0;  // modules
   // The finders: top-left, top-right, bottom-left centres and the steps from TL towards the other two.
@@ -129,13 +135,27 @@ struct QvoQrContext {
   uint32_t microQr = 0;
   std::array<int32_t, 3> oneFinderWords{};  // non-zero: the corners are the centres of modules 6 and n - 7
   uint32_t traceMode = 0;                   // 1: edge traces keep their start and ends
+  QvoPoint fourthCorner;                    // the outer corner opposite the top-left finder, as a sampler found it
+  // The two-finder strategy: the module count along the side it saw, the outer-row references of its two finders
+  // (down points 0 and 6, right points 0 and 6 of each), the corner pair of its Model 1 retries and its corners.
+  int32_t moduleCountEstimate = 0;
+  std::array<std::array<QvoPoint, 4>, 2> pairReferences{};
+  std::array<QvoPoint, 2> alternativeCorners{};
+  std::array<QvoPoint, 4> referenceCorners{};
+  // The one-finder strategy: the square of the finder seen (outer corner first, inner corner third), which finder it
+  // is, and the module sizes along the two arms in binary pixels.
+  std::array<QvoPoint, 4> finderSquare{};
+  bool topLeftSeen = false, topRightSeen = false, bottomLeftSeen = false;
+  uint8_t moduleA = 0, moduleB = 0;
 
   QvoQrFrame frame;
   QvoQrFunctionMask functionMask;
+  QvoQrFinderSearch lastSearch;  // of the capture's square-symbol locator
   QvoQrFinderList finders;
-  std::vector<uint8_t> scratch = std::vector<uint8_t>(177 * 177 / 8 + 1 + 4000);
+  std::vector<uint8_t> scratch;  // the mask grid while codewords are read, then the raw codewords; made once
   QvoQrSettings settings;
 
+  // Clears everything for a new call but keeps the buffers, which are made only once.
   void ClearForCall();
 };
 
@@ -145,12 +165,6 @@ QvoQrContext& QvoQrState(QvoEngine& engine);
 // ---------------------------------------------------------------------------------------------------------------
 // Stages
 
-// The finder search: candidates into list (row order), their chain scores; the module size of the row runs in working
-// pixels (0 when nothing was found). The number of candidates.
-struct QvoQrFinderSearch {
-  int count = 0;
-  int moduleSize = 0;
-};
 QvoQrFinderSearch QvoQrFindFinders(const QvoImageFrames& frames, std::span<QvoPoint> list, std::span<uint8_t> scores);
 
 enum class QvoQrLocateMode : uint8_t { QrCode = 0, FourFinders = 1 };
@@ -168,6 +182,9 @@ void QvoQrScoreFinderRings(const QvoImageFrames& frames, std::span<QvoPoint> lis
 
 // Finder geometry and format information of the first triple; false when the format did not decode.
 bool QvoQrFinderGeometry(QvoQrContext& qr, const QvoImageFrames& frames, QvoPoint corner, QvoPoint armA, QvoPoint armB);
+// Measures one finder along the context's coarse axes stepA and stepB, refines both from the finder's outer edges
+// (into workRight and workDown) and measures again along them.
+QvoQrFinderAxes QvoQrRefineFinderAxes(QvoQrContext& qr, const QvoImageFrames& frames, QvoPoint centre);
 QvoQrFinderAxes QvoQrSampleFinderAxes(const QvoImageFrames& frames, QvoPoint centre, QvoPoint d1, QvoPoint d2);
 // The corrected, unmasked format word (0 when none) and the model it implies (0 unchanged).
 struct QvoQrFormat {
@@ -187,6 +204,8 @@ struct QvoTimingRunCount {
 };
 std::optional<QvoTimingRunCount> QvoTimingRuns(std::span<const uint8_t> samples, int n, int lineLimit);
 void QvoQrVersionFromTiming(QvoQrContext& qr, int count);
+// The symbol size from the version estimate or, from version 7, the version information; false when unknown.
+bool QvoQrReadVersion(QvoQrContext& qr, const QvoImageFrames& frames);
 
 // Traces the straight edge of a dark region across direction d from a start point.
 struct QvoQrTracedEdge {
@@ -211,14 +230,14 @@ QvoQrFormatWords QvoQrReadFormatWords(const QvoModuleGrid& grid, int size);
 bool QvoQrFormatFromWords(QvoQrContext& qr, QvoQrFormatWords words);
 bool QvoQrSearchAlignment(const QvoQrContext& qr, const QvoImageFrames& frames, QvoPoint& p);
 
-// The squareness of the corner at c0 seen through the camera, c1 and c2 its neighbours, c3 opposite.
+// The squareness of the corner at c0 seen through the reader's camera (full-image pixels), c1 and c2 its neighbours,
+// c3 opposite.
 struct QvoSymbolPose {
   float squareness = 0;
   float sideRatio = 0;
   float tiltDeg = 0;
 };
-QvoSymbolPose QvoEstimateSymbolPose(QvoPoint c0, QvoPoint c1, QvoPoint c2, QvoPoint c3, int imageWidth,
-                                    int imageHeight);
+QvoSymbolPose QvoEstimateSymbolPose(const QvoEngine& engine, QvoPoint c0, QvoPoint c1, QvoPoint c2, QvoPoint c3);
 
 // Codewords and error correction.
 void QvoQrMarkAlignmentAndVersion(QvoQrContext& qr);
@@ -240,6 +259,33 @@ struct QvoGfTables {
 QvoGfTables QvoQrGfTables(uint32_t polynomialBits, int m);
 bool QvoRsCorrect(QvoSymbolDecoded& decoded, std::span<uint16_t, 255> received, const QvoGfTables& field, int nn,
                   int kk, int t, int n, std::span<const uint8_t> erasures, int selector);
+
+// Follows a timing pattern from a finder's edge along d: the module count measure (-1 when no second dark module was
+// found), the refined direction, the mean spacing of two modules, the first dark module and the last point probed.
+struct QvoQrTimingWalk {
+  int count = -1;
+  QvoPoint direction;
+  int spacing = 0;
+  QvoPoint first, last;
+};
+QvoQrTimingWalk QvoQrWalkTiming(const QvoQrContext& qr, const QvoImageFrames& frames, QvoPoint start, QvoPoint d);
+
+// Two finders: four reference corners when they could be placed (the finders in p[0] and p[1] on entry).
+bool QvoQrLocateTwoFinders(QvoEngine& engine, QvoQrContext& qr, std::array<QvoPoint, 4>& p);
+// The missing finder completed into the three-finder geometry; the format word of the copy that can be read.
+uint16_t QvoQrCompleteTwoFinders(QvoEngine& engine, QvoQrContext& qr, const std::array<QvoPoint, 4>& corners);
+
+// Micro QR: located from its one finder, and decoded.
+struct QvoMicroQrLocation {
+  bool located = false;
+  bool finderMeasured = false;  // the square is a usable finder
+};
+QvoMicroQrLocation QvoMicroQrLocate(QvoEngine& engine, QvoQrContext& qr, QvoPoint finder);
+bool QvoMicroQrDecode(QvoEngine& engine, QvoQrContext& qr);
+// A QR symbol of which only the finder measured by the Micro QR locator is seen: true when its grid was sampled and
+// its format word read into the context's model, level and mask.
+bool QvoQrLocateOneFinder(QvoEngine& engine, QvoQrContext& qr, QvoPoint finder);
+bool QvoMicroQrInterpretData(QvoEngine& engine, QvoQrContext& qr, std::span<const uint8_t> codewords, int dataBits);
 
 // Data interpretation and the output forms.
 bool QvoQrInterpretData(QvoEngine& engine, QvoQrContext& qr, std::span<const uint8_t> codewords);

@@ -6,10 +6,12 @@
 #include <bit>
 
 #include "decoders/qvo/api/services.h"
+#include "decoders/qvo/capture/context.h"
 #include "decoders/qvo/geometry/lines.h"
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/geometry/tracing.h"
 #include "decoders/qvo/matrix/qr/qr_context.h"
+#include "decoders/qvo/matrix/qr/samplers.h"
 #include "decoders/symbology/qr/format.h"
 
 namespace kestro::qvo {
@@ -53,14 +55,53 @@ void QvoQrContext::ClearForCall() {
   QvoQrContext fresh;
   fresh.finders = std::move(finders);
   fresh.scratch = std::move(scratch);
+  fresh.rowLine = std::move(rowLine);
+  fresh.columnLine = std::move(columnLine);
   std::fill(fresh.finders.points.begin(), fresh.finders.points.end(), QvoPoint{});
   std::fill(fresh.finders.scores.begin(), fresh.finders.scores.end(), 0);
   std::fill(fresh.scratch.begin(), fresh.scratch.end(), 0);
   *this = std::move(fresh);
 }
 
+namespace {
+
+// The finder search of the square-symbol locator of the capture: the finders of the binary frame it prepared, and
+// their triples in four-finder mode.
+void InstallSquareFinderSearch(QvoEngine& engine) {
+  QvoSquareFinderSearch& search = QvoCaptureState(engine).squareFinders;
+  if (search.findFinders) return;
+  search.findFinders = [&engine] {
+    QvoQrContext& qr = QvoQrState(engine);
+    std::fill(qr.finders.scores.begin(), qr.finders.scores.end(), 0);
+    qr.lastSearch = QvoQrFindFinders(engine.image, qr.finders.points, qr.finders.scores);
+    return qr.lastSearch.count;
+  };
+  search.locate = [&engine] {
+    QvoQrContext& qr = QvoQrState(engine);
+    QvoQrTriples triples;
+    const QvoQrSelection selection =
+        QvoQrLocateSymbol(engine.image, qr.finders.points, qr.finders.scores, qr.lastSearch.count,
+                          qr.lastSearch.moduleSize, triples, QvoQrLocateMode::FourFinders);
+    std::array<std::vector<QvoPoint>, 3> lists;
+    const auto n = size_t(std::min(selection.triples, kQvoQrMaxTriples));
+    lists[0].assign(triples.corner.begin(), triples.corner.begin() + n);
+    lists[1].assign(triples.armA.begin(), triples.armA.begin() + n);
+    lists[2].assign(triples.armB.begin(), triples.armB.begin() + n);
+    return lists;
+  };
+}
+
+}  // namespace
+
 QvoQrContext& QvoQrState(QvoEngine& engine) {
-  if (!engine.qr) engine.qr = std::make_shared<QvoQrContext>();
+  constexpr size_t kScratchBytes = (kQvoGridSide * kQvoGridSide + 7) / 8 + 4000;  // the mask grid, or the raw data
+  if (!engine.qr) {
+    engine.qr = std::make_shared<QvoQrContext>();
+    engine.qr->finders.points.resize(kQvoQrMaxCandidates);
+    engine.qr->finders.scores.resize(kQvoQrMaxCandidates);
+    engine.qr->scratch.resize(kScratchBytes);
+    InstallSquareFinderSearch(engine);
+  }
   return *engine.qr;
 }
 
@@ -143,7 +184,9 @@ int VersionOfBlocks(uint32_t block1, uint32_t block2) {
   return bestDistance < kUnreliableVersionDistance ? best : 0;
 }
 
-bool ReadVersion(QvoQrContext& qr, const QvoImageFrames& frames) {
+}  // namespace
+
+bool QvoQrReadVersion(QvoQrContext& qr, const QvoImageFrames& frames) {
   if (qr.model == 1) {
     qr.size = uint8_t(iso::SizeOfVersion(qr.version));
     return true;
@@ -170,6 +213,8 @@ bool ReadVersion(QvoQrContext& qr, const QvoImageFrames& frames) {
   qr.size = uint8_t(iso::SizeOfVersion(qr.version));
   return true;
 }
+
+namespace {
 
 // The timing lines cross the symbol between the inner corners: their length must fit the module size.
 bool Plausible(const QvoQrContext& qr) {
@@ -213,9 +258,56 @@ void Identify(QvoEngine& engine, const QvoQrContext& qr) {
   }
 }
 
+// The outer corners from the finders' module centres and the fourth corner a sampler found, into the result.
+bool OuterCorners(QvoEngine& engine, const QvoQrContext& qr) {
+  const QvoImageFrames& frames = engine.image;
+  const int m = qr.moduleSize;
+  const QvoPoint topRow0 = qr.tlAxes.down[0], topRow1 = qr.trAxes.down[0];
+  const QvoPoint leftColumn0 = qr.tlAxes.right[0], leftColumn1 = qr.blAxes.right[0];
+  std::array<QvoPoint, 3> corners{QvoLineIntersect(topRow0, topRow1, leftColumn0, leftColumn1),
+                                  QvoLineIntersect(topRow0, topRow1, qr.trAxes.right[6], qr.fourthCorner),
+                                  QvoLineIntersect(leftColumn0, leftColumn1, qr.blAxes.down[6], qr.fourthCorner)};
+  if (!std::all_of(corners.begin(), corners.end(), [&](QvoPoint p) { return QvoPointInImage(frames, p); }))
+    return false;
+  // Each corner module's centre moves to the symbol's outer corner: where a walk outwards leaves the module, or
+  // half a module out along both axes.
+  const std::array<QvoPoint, 3> centres{qr.tl, qr.tr, qr.bl};
+  const std::array<QvoPoint, 3> outwards{QvoPoint{-1, -1}, QvoPoint{1, -1}, QvoPoint{-1, 1}};
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const QvoWalk walk = QvoWalkUntilSet(frames, corners[i], QvoStepVector(centres[i], corners[i]), 4 * m);
+    if (std::abs(walk.steps - m) < m) {
+      corners[i] = walk.end;
+    } else {
+      corners[i] += QvoPoint{
+          outwards[i].x * int((int64_t{qr.stepA.x} * m) >> 12) + outwards[i].y * int((int64_t{qr.stepB.x} * m) >> 12),
+          outwards[i].x * int((int64_t{qr.stepA.y} * m) >> 12) + outwards[i].y * int((int64_t{qr.stepB.y} * m) >> 12)};
+    }
+  }
+  const QvoPoint d = QvoStepVector(qr.tl, qr.fourthCorner);
+  const QvoPoint fourth =
+      qr.fourthCorner + QvoPoint{int((int64_t{d.x} * (m / 2)) >> 11), int((int64_t{d.y} * (m / 2)) >> 11)};
+  return QvoQrStoreCorners(engine, qr, {corners[0], corners[1], fourth, corners[2]});
+}
+
+// The one retry of a failed attempt: sampled again from the finders and the timing patterns.
+bool Retry(QvoEngine& engine, QvoQrContext& qr) {
+  qr.functionMask.Clear();
+  engine.work.grid.Clear();
+  bool sampled = false;
+  if (qr.model == 1) {
+    if (!qr.settings.model1) return false;
+    sampled = QvoQrSampleFromFinders(engine, qr);
+  } else {
+    sampled = QvoQrResampleByVersion(engine, qr);
+  }
+  if (!sampled || !DecodeGrid(engine, qr)) return false;
+  OuterCorners(engine, qr);  // a symbol whose corners leave the image is still read
+  return true;
+}
+
 bool DecodeSymbol(QvoEngine& engine, QvoQrContext& qr, uint32_t gridOption) {
   qr.moduleDown = qr.moduleRight;
-  ReadVersion(qr, engine.image);
+  QvoQrReadVersion(qr, engine.image);
   if (!Plausible(qr)) return false;
   bool decoded = false;
   if (QvoQrFitSymbolFrame(engine, qr, gridOption)) {
@@ -224,12 +316,65 @@ bool DecodeSymbol(QvoEngine& engine, QvoQrContext& qr, uint32_t gridOption) {
                                                           : QvoQrSampleByCorners(engine, qr, c, 0, gridOption);
     decoded = sampled && DecodeGrid(engine, qr);
   }
-  if (!decoded) {
+  if (!decoded && !Retry(engine, qr)) {
     engine.matrixStatus = 0;
     return false;
   }
   Identify(engine, qr);
   return true;
+}
+
+// The common tail of the two-finder strategy: codewords, message and corners of the sampled grid.
+bool DecodeFromCorners(QvoEngine& engine, QvoQrContext& qr) {
+  if (!DecodeGrid(engine, qr)) return false;
+  OuterCorners(engine, qr);
+  Identify(engine, qr);
+  return true;
+}
+
+bool DecodeTwoFinders(QvoEngine& engine, QvoQrContext& qr) {
+  // The version from the module count along the side that was seen, or one more or one less.
+  const int estimate = qr.moduleCountEstimate;
+  QvoQrVersionFromTiming(qr, estimate);
+  if (qr.version == 255) QvoQrVersionFromTiming(qr, estimate + 1);
+  if (qr.version == 255) QvoQrVersionFromTiming(qr, estimate - 1);
+  if (qr.version == 255) return false;
+  qr.size = uint8_t(iso::SizeOfVersion(qr.version));
+  qr.functionMask.Clear();
+  engine.work.grid.Clear();
+  const bool sampled =
+      qr.model == 1 || qr.version == 1 ? QvoQrSampleFromFinders(engine, qr) : QvoQrSampleWithAlignment(engine, qr);
+  if (sampled && DecodeFromCorners(engine, qr)) return true;
+  if (qr.model != 1) return false;
+
+  // Model 1: the far corners of the traced far edge, then the strip of seven rows or columns along the finders.
+  std::array<QvoPoint, 4> corners = qr.referenceCorners;
+  const auto retry = [&](uint8_t stripMode) {
+    return QvoQrSampleByCorners(engine, qr, corners, stripMode, 0) &&
+           QvoQrFormatFromWords(qr, QvoQrReadFormatWords(engine.work.grid, qr.size)) && DecodeFromCorners(engine, qr);
+  };
+  if (qr.twoFinderLayout == 1 || qr.twoFinderLayout == 2) {
+    if (qr.twoFinderLayout == 1) {
+      corners[2] = qr.alternativeCorners[1];
+      corners[3] = qr.alternativeCorners[0];
+    } else {
+      corners[1] = qr.alternativeCorners[1];
+      corners[2] = qr.alternativeCorners[0];
+    }
+    if (retry(0)) return true;
+  }
+  corners = qr.referenceCorners;
+  return retry(1);
+}
+
+bool DecodeOneFinder(QvoEngine& engine, QvoQrContext& qr) {
+  qr.functionMask.Clear();
+  engine.work.grid.Clear();
+  const bool sampled =
+      qr.model == 1 || qr.version == 1 ? QvoQrSampleFromFinders(engine, qr) : QvoQrSampleWithAlignment(engine, qr);
+  if (sampled && DecodeFromCorners(engine, qr)) return true;
+  return QvoQrSampleByCorners(engine, qr, qr.referenceCorners, 1, 0) &&
+         QvoQrFormatFromWords(qr, QvoQrReadFormatWords(engine.work.grid, qr.size)) && DecodeFromCorners(engine, qr);
 }
 
 bool DecodeThreeFinders(QvoEngine& engine, QvoQrContext& qr, const QvoQrTriples& triples, uint32_t gridOption) {
@@ -265,9 +410,28 @@ void QvoQrDecode(QvoEngine& engine, bool smallMatrix) {
   qr.finderPolarity = selection.polarity;
 
   bool decoded = false;
-  if (selection.triples > 0 && qr.settings.qrEnabled) {
+  if (selection.triples > 0) {
     qr.strategy = QvoQrStrategy::ThreeFinders;
-    decoded = DecodeThreeFinders(engine, qr, triples, gridOption);
+    if (qr.settings.qrEnabled) decoded = DecodeThreeFinders(engine, qr, triples, gridOption);
+  } else if (selection.finders == 2) {
+    qr.strategy = QvoQrStrategy::TwoFinders;
+    std::array<QvoPoint, 4> p{list[0], list[1], list[2], list[3]};
+    if (qr.settings.qrEnabled && QvoQrLocateTwoFinders(engine, qr, p)) {
+      qr.stepA = QvoStepVector(p[0], p[1]);
+      qr.stepB = QvoStepVector(p[0], p[3]);
+      const uint16_t word = QvoQrCompleteTwoFinders(engine, qr, p);
+      if (QvoQrFormatFromWords(qr, {word, word})) decoded = DecodeTwoFinders(engine, qr);
+    }
+  } else if (selection.finders == 1) {
+    // Micro QR has a single finder.
+    qr.strategy = QvoQrStrategy::OneFinder;
+    const QvoMicroQrLocation micro = QvoMicroQrLocate(engine, qr, list[0]);
+    if (micro.located && qr.settings.microQr) {
+      decoded = QvoMicroQrDecode(engine, qr);
+    } else if (micro.finderMeasured && qr.settings.qrEnabled) {
+      qr.microQr = 0;
+      if (QvoQrLocateOneFinder(engine, qr, list[0])) decoded = DecodeOneFinder(engine, qr);
+    }
   }
   // The shared status says decoded only when a result was written.
   engine.matrixStatus = decoded && engine.result.kind == QvoResultKind::Decoded ? 1 : 0;

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "decoders/symbology/qr/format.h"
+#include "decoders/symbology/qr/placement.h"
 #include "qr_fixture.h"
 
 namespace kestro::qvo {
@@ -99,6 +101,72 @@ TEST(QvoRsCorrect, CorrectsErrorsAndErasuresWithinTheLimit) {
   EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + 15), data);
   threeErrors[30] ^= 1;
   EXPECT_FALSE(QvoQrRsBlock(reader.engine, qr, threeErrors, 15, 18));
+}
+
+// A Model 1 symbol of version 1, level L and mask 0 holding the digits, made by our own encoder: the independent
+// encoder makes Model 2 only.
+ModuleRows Model1Symbol(const std::string& digits) {
+  constexpr int kVersion = 1, kSize = 21, kDataWords = 19, kCheckWords = 7, kMask = 0;
+  std::string bits = "0000000101";  // the count, after the mode that fills the first codeword alone
+  for (size_t i = 0; i + 3 <= digits.size(); i += 3) {
+    for (int b = 9; b >= 0; --b) bits += (std::stoi(digits.substr(i, 3)) >> b & 1) ? '1' : '0';
+  }
+  for (int b = 6; b >= 0; --b) bits += (std::stoi(digits.substr(3, 2)) >> b & 1) ? '1' : '0';
+  bits += "0000";
+  std::vector<uint8_t> data{0x01};
+  for (size_t i = 0; i < bits.size(); i += 8) {
+    uint8_t byte = 0;
+    for (size_t k = 0; k < 8; ++k) byte = uint8_t(byte << 1 | (i + k < bits.size() && bits[i + k] == '1'));
+    data.push_back(byte);
+  }
+  for (int pad = 0; data.size() < size_t(kDataWords); ++pad) data.push_back(pad % 2 ? 0x11 : 0xEC);
+  const std::vector<uint8_t> words = EncodeBlock(data, kCheckWords);
+
+  ModuleRows rows(kSize, std::vector<bool>(kSize, false));
+  const auto finder = [&](int top, int left) {
+    for (int r = 0; r < 7; ++r)
+      for (int c = 0; c < 7; ++c) {
+        const int ring = std::max(std::abs(r - 3), std::abs(c - 3));
+        rows[size_t(top + r)][size_t(left + c)] = ring != 2;
+      }
+  };
+  finder(0, 0);
+  finder(0, kSize - 7);
+  finder(kSize - 7, 0);
+  for (int k = 8; k < kSize - 8; ++k) rows[6][size_t(k)] = rows[size_t(k)][6] = k % 2 == 0;
+  // Format: level L (01) and the mask, masked for Model 1.
+  const uint16_t format = uint16_t(qr::kFormatWords[0b01000 | kMask] ^ qr::kModel1FormatMask);
+  const auto bit = [&](int i) { return (format >> i & 1) != 0; };
+  for (int i = 0; i <= 5; ++i) rows[size_t(i)][8] = bit(i);
+  rows[7][8] = bit(6);
+  rows[8][8] = bit(7);
+  rows[8][7] = bit(8);
+  for (int i = 9; i <= 14; ++i) rows[8][size_t(14 - i)] = bit(i);
+  for (int i = 0; i < 7; ++i) rows[8][size_t(kSize - 1 - i)] = bit(i);
+  for (int i = 8; i <= 14; ++i) rows[size_t(kSize - 15 + i)][8] = bit(i);
+  // The codewords along the Model 1 placement, the first four bits being the fixed corner.
+  int visit = 0;
+  qr::WalkModel1(kVersion, [&](int x, int y) {
+    const int at = visit++ - qr::kModel1LeadingBits + 4;  // codeword 0 holds its low nibble only
+    const bool value = at >= 4 && at / 8 < int(words.size()) && (words[size_t(at / 8)] >> (7 - at % 8) & 1);
+    const bool corner = visit <= qr::kModel1LeadingBits;
+    rows[size_t(y)][size_t(x)] = corner ? false : value != qr::MaskInverts(kMask, x, y);
+  });
+  return rows;
+}
+
+TEST(QvoQrModel1, IsReadOnlyWhileEnabled) {
+  const Image frame = Photograph(DrawModules(Model1Symbol("12345")), {.moduleSize = 5});
+  QrReader off;
+  off.Show(frame);
+  EXPECT_FALSE(off.Read());
+
+  QrReader on;
+  on.Store()[qr_setting::kModel1] = 1;
+  on.Show(frame);
+  EXPECT_EQ(on.Read(), "12345") << on.Describe();
+  EXPECT_EQ(on.Context().model, 1);
+  EXPECT_EQ(on.engine.result.aimModifier, '0');
 }
 
 // Version 1-M data codewords from a bit string, padded.
@@ -220,6 +288,28 @@ TEST(QvoQrInterpret, AFailedAttemptLeavesNoStaleText) {
                                   "0000");
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.text, "Z");
+}
+
+}  // namespace
+}  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+TEST(QvoSymbolPose, ASquareIsSquareAndARhombusIsNot) {
+  QvoEngine engine;
+  engine.image.fullWidth = 640;
+  engine.image.fullHeight = 480;
+  const QvoSymbolPose square = QvoEstimateSymbolPose(engine, {270, 190}, {370, 190}, {270, 290}, {370, 290});
+  EXPECT_NEAR(square.squareness, 1.0f, 1e-3);
+  EXPECT_NEAR(square.sideRatio, 1.0f, 1e-3);
+  EXPECT_NEAR(square.tiltDeg, 0.0f, 0.5f);
+  // A rhombus with 50 degrees at the first corner, centred on the image.
+  const double c = std::cos(50 * 3.14159265 / 180), s = std::sin(50 * 3.14159265 / 180);
+  const QvoPoint p0{int(320 - 50 - 50 * c), int(240 - 50 * s)};
+  const QvoPoint p1 = p0 + QvoPoint{100, 0}, p2 = p0 + QvoPoint{int(100 * c), int(100 * s)};
+  const QvoSymbolPose rhombus = QvoEstimateSymbolPose(engine, p0, p1, p2, p1 + p2 - p0);
+  EXPECT_LT(rhombus.squareness, 0.5f);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "decoders/qvo/capture/context.h"
 #include "qr_fixture.h"
 
 namespace kestro::qvo {
@@ -24,8 +25,8 @@ TEST(QvoQrMessage, EveryModeGivesItsExactBytes) {
   const Case cases[] = {
       {{BARCODE_QRCODE, "01234567890123456789"}, "01234567890123456789", 1},
       {{BARCODE_QRCODE, "KESTRO $%*+-./: 42"}, "KESTRO $%*+-./: 42", 2},
-      {{BARCODE_QRCODE, std::string("bytes\x01\xff\x80 and more", 20)},
-       std::string("bytes\x01\xff\x80 and more", 20),
+      {{BARCODE_QRCODE, std::string("bytes\x01\xff\x80 and more", 17)},
+       std::string("bytes\x01\xff\x80 and more", 17),
        4},
       // Kanji arrives in Shift JIS.
       {{.symbology = BARCODE_QRCODE, .data = "\xe6\xbc\xa2\xe5\xad\x97", .inputMode = UNICODE_MODE},
@@ -129,6 +130,17 @@ TEST(QvoQrMessage, ADamagedSymbolIsCorrectedToItsData) {
   QrReader reader;
   reader.Show(frame);
   EXPECT_EQ(reader.Read(), "CORRECTED DESPITE THE BLOT");
+}
+
+TEST(QvoQrMessage, TheCaptureFindsFindersThroughTheReader) {
+  QrReader reader;
+  reader.Show(QrFrame({BARCODE_QRCODE, "capture"}, {.moduleSize = 5}));
+  ASSERT_TRUE(reader.Read());  // the reader installs its search with its context
+  QvoSquareFinderSearch& search = QvoCaptureState(reader.engine).squareFinders;
+  ASSERT_TRUE(search.findFinders);
+  EXPECT_GT(search.findFinders(), 0);
+  // Four finders are wanted there; a QR Code symbol has three.
+  EXPECT_TRUE(search.locate()[0].empty());
 }
 
 TEST(QvoQrMessage, AFrameWithoutFindersReadsNothing) {
