@@ -119,13 +119,14 @@ TEST_F(DataMatrixDecode, GS1AndInverseSymbols) {
 
 TEST_F(DataMatrixDecode, MirroredSymbolsNeedTheMirrorSetting) {
   Write('B', 0);
-  for (const int option : {0, 25}) {  // square, and 8 x 18
-    const Artwork art = Encode({.symbology = BARCODE_DATAMATRIX, .data = "MIRROR", .option2 = option});
+  // Different data each, so that reread suppression does not hold back the second read.
+  for (const auto& [option, data] : {std::pair{0, "MIRROR"}, std::pair{25, "RECT"}}) {  // square, and 8 x 18
+    const Artwork art = Encode({.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = option});
     const Image mirrored = Photograph(art, {.moduleSize = 5, .mirrored = true});
     Write('C', 0);
     EXPECT_FALSE(Decode(mirrored)) << option;
     Write('C', 1);
-    EXPECT_EQ(Decode(mirrored), "MIRROR") << option;
+    EXPECT_EQ(Decode(mirrored), data) << option;
   }
 }
 
