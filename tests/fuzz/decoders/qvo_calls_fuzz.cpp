@@ -37,7 +37,7 @@ void Frame(QvoEngine& engine, Choices& choices) {
   std::vector<uint8_t> pixels = Pixels(choices, size_t(width) * height * (yuv ? 2 : 1));
   std::vector<uint16_t> widths(width);
   for (size_t i = 0; i < widths.size(); ++i)
-    widths[i] = uint16_t(1 + pixels[i % std::max<size_t>(pixels.size(), 1)] % 12);
+    widths[i] = uint16_t(1 + (pixels.empty() ? i : pixels[i % pixels.size()]) % 12);
   const QvoDbpRecord record{.widths = widths.data(),
                             .auxiliary2 = widths.data(),
                             .auxiliary1 = widths.data(),

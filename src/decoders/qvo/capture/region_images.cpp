@@ -97,32 +97,93 @@ uint32_t QvoBuildEdgeMap(QvoEngine& engine, int mode, int gradientThreshold, int
   return uint32_t(count);
 }
 
+namespace {
+
+// One row of packed bits against the vertically smoothed level; `n` pixels whose right neighbours are at +1.
+// Eight pixels go at a time in 16-bit lanes (every intermediate stays within +-2100), then the rest one by one.
+using Lanes = int16_t __attribute__((vector_size(16)));
+using LanesU16 = uint16_t __attribute__((vector_size(16)));
+using LanesU8 = uint8_t __attribute__((vector_size(8)));
+constexpr int kLaneCount = 8;
+
+Lanes LoadWords(const uint16_t* p) {
+  LanesU16 v;
+  std::memcpy(&v, p, sizeof v);
+  return Lanes(v);
+}
+Lanes LoadBytes(const uint8_t* p) {
+  LanesU8 v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_convertvector(v, Lanes);
+}
+
+// The horizontal taps of one row, border pixels repeated.
+void SmoothRow(const uint8_t* __restrict p, uint16_t* __restrict out, int w) {
+  const int reach = 2 * kTapSpacing;
+  const auto clamped = [&](int i) { return int(p[std::clamp(i, 0, w - 1)]); };
+  for (int x = 0; x < std::min(reach, w); ++x) out[x] = uint16_t(Taps(clamped, x));
+  int x = reach;
+  for (; x + kLaneCount <= w - reach; x += kLaneCount) {
+    const Lanes sum = (LoadBytes(p + x - 4) + 4 * LoadBytes(p + x - 2) + 6 * LoadBytes(p + x) +
+                       4 * LoadBytes(p + x + 2) + LoadBytes(p + x + 4) + kTapRound) >>
+                      kTapShift;
+    const LanesU16 words = LanesU16(sum);
+    std::memcpy(out + x, &words, sizeof words);
+  }
+  for (; x < w - reach; ++x)
+    out[x] = uint16_t((p[x - 4] + 4 * p[x - 2] + 6 * p[x] + 4 * p[x + 2] + p[x + 4] + kTapRound) >> kTapShift);
+  for (x = std::max(w - reach, reach); x < w; ++x) out[x] = uint16_t(Taps(clamped, x));
+}
+
+void PackRow(const uint16_t* __restrict a, const uint16_t* __restrict b, const uint16_t* __restrict c,
+             const uint16_t* __restrict d, const uint16_t* __restrict e, const uint8_t* __restrict p,
+             const uint8_t* __restrict below, uint8_t* __restrict out, int n, int level) {
+  int x = 0;
+  const Lanes levels = Lanes{} + int16_t(level);
+  for (; x + kLaneCount <= n; x += kLaneCount) {
+    const Lanes sm = (LoadWords(a + x) + 4 * LoadWords(b + x) + 6 * LoadWords(c + x) + 4 * LoadWords(d + x) +
+                      LoadWords(e + x) + kTapRound) >>
+                     kTapShift;
+    const Lanes pv = LoadBytes(p + x), r = LoadBytes(p + x + 1), bv = LoadBytes(below + x),
+                dv = LoadBytes(below + x + 1);
+    const Lanes t = (levels + sm) / 2 + (sm - pv);
+    const Lanes bits = ((pv >= t) & kPixelBit) | ((2 * t <= pv + r) & kRightBit) | ((2 * t <= pv + bv) & kBelowBit) |
+                       ((4 * t <= pv + r + bv + dv) & kCentreBit);
+    const LanesU8 packed = __builtin_convertvector(bits, LanesU8);
+    std::memcpy(out + x, &packed, sizeof packed);
+  }
+  for (; x < n; ++x) {
+    const int sm = (a[x] + 4 * b[x] + 6 * c[x] + 4 * d[x] + e[x] + kTapRound) >> kTapShift;
+    const int pv = p[x], r = p[x + 1], bv = below[x], dv = below[x + 1];
+    // The level follows the local mean halfway, and the pixel's own distance from it sharpens the edges.
+    const int t = (level + sm) / 2 + (sm - pv);
+    out[x] = uint8_t((pv >= t ? kPixelBit : 0) | (2 * t <= pv + r ? kRightBit : 0) |
+                     (2 * t <= pv + bv ? kBelowBit : 0) | (4 * t <= pv + r + bv + dv ? kCentreBit : 0));
+  }
+}
+
+}  // namespace
+
 void QvoBinarizeHalfPixel(QvoEngine& engine, const uint8_t* source, uint8_t* binary, int level) {
   const int w = engine.image.workWidth, h = engine.image.workHeight;
   if (w <= 0 || h <= 0 || source == nullptr || binary == nullptr) return;
   // Border pixels repeat, so that every row and column is written from samples of the image.
-  const auto pixel = [&](int x, int y) {
-    return int(source[size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)]);
-  };
   std::vector<uint16_t>& rows = QvoCaptureState(engine).smoothedRows;
   rows.resize(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y) SmoothRow(source + size_t(y) * size_t(w), rows.data() + size_t(y) * size_t(w), w);
+  // A one-pixel copy of the last column beside each row lets the last pixel be its own right neighbour.
+  std::array<uint8_t, 2> lastP{}, lastBelow{};
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) rows[size_t(y) * w + size_t(x)] = uint16_t(Taps([&](int i) { return pixel(i, y); }, x));
-  }
-  const auto smoothed = [&](int x, int y) { return int(rows[size_t(std::clamp(y, 0, h - 1)) * w + size_t(x)]); };
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const int s = Taps([&](int i) { return smoothed(x, i); }, y);
-      const int p = pixel(x, y), r = pixel(x + 1, y), b = pixel(x, y + 1), d = pixel(x + 1, y + 1);
-      // The level follows the local mean halfway, and the pixel's own distance from it sharpens the edges.
-      const int t = (level + s) / 2 + (s - p);
-      uint8_t bits = 0;
-      if (p >= t) bits |= kPixelBit;
-      if (2 * t <= p + r) bits |= kRightBit;
-      if (2 * t <= p + b) bits |= kBelowBit;
-      if (4 * t <= p + r + b + d) bits |= kCentreBit;
-      binary[size_t(y) * w + size_t(x)] = bits;
-    }
+    const auto row = [&](int dy) { return rows.data() + size_t(std::clamp(y + dy, 0, h - 1)) * size_t(w); };
+    const uint8_t* p = source + size_t(y) * size_t(w);
+    const uint8_t* below = source + size_t(std::min(y + 1, h - 1)) * size_t(w);
+    uint8_t* out = binary + size_t(y) * size_t(w);
+    const uint16_t *a = row(-4), *b = row(-2), *c = row(0), *d = row(2), *e = row(4);
+    PackRow(a, b, c, d, e, p, below, out, w - 1, level);
+    const size_t last = size_t(w - 1);
+    lastP = {p[last], p[last]};
+    lastBelow = {below[last], below[last]};
+    PackRow(a + last, b + last, c + last, d + last, e + last, lastP.data(), lastBelow.data(), out + last, 1, level);
   }
 }
 

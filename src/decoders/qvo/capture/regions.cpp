@@ -104,30 +104,52 @@ struct Extremes {
   QvoPoint left, right, top, bottom;  // (column, row)
 };
 
-// A flood over the positive blocks 4-connected to the seed; the marks stay in `marked`.
-Extremes FloodPositive(const QvoBlockGrid& grid, int seedColumn, int seedRow, std::vector<uint8_t>& marked) {
-  Extremes e{{seedColumn, seedRow}, {seedColumn, seedRow}, {seedColumn, seedRow}, {seedColumn, seedRow}};
-  std::vector<QvoPoint> pending{{seedColumn, seedRow}};
-  marked[size_t(seedRow) * grid.columns + size_t(seedColumn)] = 1;
-  // Further out on the primary axis, or as far and earlier on the other.
-  const auto better = [](int primary, int secondary) { return primary < 0 || (primary == 0 && secondary < 0); };
-  while (!pending.empty()) {
-    const QvoPoint b = pending.back();
-    pending.pop_back();
-    if (better(b.x - e.left.x, b.y - e.left.y)) e.left = b;
-    if (better(e.right.x - b.x, b.y - e.right.y)) e.right = b;
-    if (better(b.y - e.top.y, b.x - e.top.x)) e.top = b;
-    if (better(e.bottom.y - b.y, b.x - e.bottom.x)) e.bottom = b;
-    constexpr std::array<QvoPoint, 4> kNeighbours{{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}};
-    for (QvoPoint d : kNeighbours) {
-      const QvoPoint n = b + d;
-      if (!IsInner(grid, n.x, n.y)) continue;
-      uint8_t& mark = marked[size_t(n.y) * grid.columns + size_t(n.x)];
-      if (mark != 0 || ScoreAt(grid, n.x, n.y) <= 0) continue;
-      mark = 1;
-      pending.push_back(n);
+// The walks that find a grown area's four outermost blocks, marking every block they pass in `marked`.
+class AreaWalk {
+ public:
+  AreaWalk(const QvoBlockGrid& grid, std::vector<uint8_t>& marked) : grid_(grid), marked_(marked) {}
+
+  // The outermost block along `out` (one of the four axis directions): from the current point, the run of positive
+  // blocks across `out` is marked, and from each of its blocks the walk goes out while the blocks are positive; the
+  // farthest block reached (the first of the run on a tie) is the new current point, until the walk gets no further.
+  QvoPoint Outermost(QvoPoint start, QvoPoint out) {
+    const QvoPoint across{out.y != 0 ? 1 : 0, out.x != 0 ? 1 : 0};
+    QvoPoint current = start;
+    for (;;) {
+      QvoPoint first = current, last = current;
+      Mark(current);
+      while (Positive(first - across)) Mark(first = first - across);
+      while (Positive(last + across)) Mark(last = last + across);
+      QvoPoint farthest = current;
+      for (QvoPoint p = first;; p = p + across) {
+        QvoPoint q = p;
+        while (Positive(q + out)) Mark(q = q + out);
+        if (Beyond(q, farthest, out)) farthest = q;
+        if (p == last) break;
+      }
+      if (!Beyond(farthest, current, out)) return current;
+      current = farthest;
     }
   }
+
+ private:
+  bool Positive(QvoPoint b) const {
+    return b.x >= 0 && b.y >= 0 && b.x < grid_.columns && b.y < grid_.rows && ScoreAt(grid_, b.x, b.y) > 0;
+  }
+  void Mark(QvoPoint b) { marked_[size_t(b.y) * grid_.columns + size_t(b.x)] = 1; }
+  static bool Beyond(QvoPoint a, QvoPoint b, QvoPoint out) { return (a.x - b.x) * out.x + (a.y - b.y) * out.y > 0; }
+
+  const QvoBlockGrid& grid_;
+  std::vector<uint8_t>& marked_;
+};
+
+Extremes WalkArea(const QvoBlockGrid& grid, QvoPoint seed, std::vector<uint8_t>& marked) {
+  AreaWalk walk(grid, marked);
+  Extremes e;
+  e.left = walk.Outermost(seed, {-1, 0});
+  e.right = walk.Outermost(e.left, {1, 0});
+  e.top = walk.Outermost(seed, {0, -1});
+  e.bottom = walk.Outermost(seed, {0, 1});
   return e;
 }
 
@@ -390,7 +412,7 @@ bool QvoGrowRegion(int width, int height, QvoBlockGrid& grid, QvoRegion& region)
   }
 
   std::vector<uint8_t> marked(grid.scores.size(), 0);
-  const Extremes e = FloodPositive(grid, seedColumn, seedRow, marked);
+  const Extremes e = WalkArea(grid, {seedColumn, seedRow}, marked);
   const int lastColumn = grid.columns - 1, lastRow = grid.rows - 1;
   QvoRect tight;
   tight.x0 = std::min(e.left.x > 0 ? e.left.x - 1 : e.left.x, e.top.x);

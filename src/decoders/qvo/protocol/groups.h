@@ -56,6 +56,31 @@ void QvoProfileStatusHandler(QvoProtocol& protocol, QvoParamRequest& request);
 
 void QvoActionFlagsClear(QvoProtocol& protocol);
 
+// Group 'Y', result collection and the code filter: where its fields lie.
+namespace multi_code_store {
+inline constexpr uint8_t kGroup = 'Y';
+inline constexpr uint32_t kMode = 0;  // 0 off, 1 collect, 2 filter
+inline constexpr uint32_t kSlotCount = 1;
+inline constexpr uint32_t kDeliverIncomplete = 2;
+inline constexpr uint32_t kReportProgress = 3;
+inline constexpr uint32_t kPlacement = 4;
+inline constexpr uint32_t kCompleteIdentifier = 5;
+inline constexpr uint32_t kIncompleteIdentifier = 6;
+inline constexpr uint32_t kSlotSymbologies = 8;  // eight u16
+inline constexpr uint32_t kSlotLengths = 24;     // eight u16
+inline constexpr uint32_t kTimeout = 40;         // u16 ms
+inline constexpr uint32_t kPatterns = 42;        // eight packed strings
+inline constexpr uint32_t kPatternSize = 28;     // 26 bytes
+inline constexpr uint8_t kPatternCapacity = 26;
+inline constexpr uint32_t kCompleteExtra = 266;  // three packed strings of 4 bytes
+inline constexpr uint32_t kIncompleteExtra = 272;
+inline constexpr uint32_t kSeparator = 278;
+inline constexpr uint32_t kShortStringSize = 6;
+inline constexpr uint32_t kProtection = 284;
+inline constexpr uint32_t kSize = 290;
+}  // namespace multi_code_store
+// Writes of the codes that shape the slots empty them, through the protocol's hook.
+void QvoMultiCodeHandler(QvoProtocol& protocol, QvoParamRequest& request);
 // Group 'v': four capture rules, then the mark byte (non-zero: capture images carry the mark), then the protection
 // words. Numbers are little-endian; the pattern and the parameter string are packed strings.
 namespace capture_rule_store {

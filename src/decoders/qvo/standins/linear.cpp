@@ -7,25 +7,6 @@ namespace kestro::qvo {
 
 #define KESTRO_STANDIN [[gnu::weak]]
 
-KESTRO_STANDIN int QvoScanLineSegment(QvoEngine& engine, int, int, int, int, int, QvoLineGuide* guide, QvoLineResult*,
-                                      bool) {
-  ++engine.lineScan.segmentCount;
-  engine.lineScan.directionToggle ^= 1;
-  if (guide) guide->state = QvoLineGuide::State::Unknown;
-  return 0;
-}
-KESTRO_STANDIN int QvoFollowUpLineDecode(QvoEngine&, int status, int, int, int, int, uint32_t*, QvoLineGuide*) {
-  return status;
-}
-KESTRO_STANDIN int QvoScanAroundPoint(QvoEngine&, int, int, bool, std::span<uint8_t>) { return 0; }
-KESTRO_STANDIN int QvoScanAroundAimPoint(QvoEngine&, int, int, std::span<uint8_t>) { return 0; }
-KESTRO_STANDIN int QvoScanColumnBand(QvoEngine&, int, int) { return 0; }
-KESTRO_STANDIN int QvoDecodeElementLine(QvoEngine&, bool, const QvoElementLine&, bool, uint8_t) { return 0; }
-KESTRO_STANDIN QvoProfileEdges QvoProfileToEdges(QvoEngine&, std::span<const uint8_t>, uint32_t, int) { return {}; }
-KESTRO_STANDIN int QvoHoughEdgeSearch(QvoEngine&, std::span<const QvoEdgeSegment>, std::span<uint8_t>, int) {
-  return 0;
-}
-KESTRO_STANDIN void QvoLocatorReset(QvoEngine&) {}
 KESTRO_STANDIN uint32_t QvoLocatorOptions(const QvoEngine& engine) {
   return StoreByte(engine.protocol, qvo_group::kLocator, locator_store::kWhere);
 }
@@ -35,33 +16,8 @@ KESTRO_STANDIN QvoLocatorCall QvoLocatorSettings(const QvoEngine& engine) {
           .preCheck = StoreByte(p, qvo_group::kLocator, locator_store::kPreCheck),
           .minimumSize = StoreByte(p, qvo_group::kLocator, locator_store::kMinimumSize)};
 }
-KESTRO_STANDIN int QvoLocateLinearInImage(QvoEngine&, const QvoLumaView&, const QvoLocatorCall&) { return 0; }
-KESTRO_STANDIN bool QvoHeldPartPresent(const QvoEngine&) { return false; }
-KESTRO_STANDIN void QvoSeekLinkedPart(QvoEngine&, int&, bool& found) { found = false; }
 KESTRO_STANDIN void QvoLocateLinkedRegion(QvoEngine&) {}
-KESTRO_STANDIN void QvoSetLinearMask(QvoEngine&, uint32_t) {}
-KESTRO_STANDIN uint32_t QvoLinearEnabledMask(const QvoEngine&) { return 0; }
-KESTRO_STANDIN bool QvoLinearOptionActive(const QvoEngine&) { return false; }
-KESTRO_STANDIN void QvoLinearSetupAll(QvoEngine&) {}
-KESTRO_STANDIN void QvoLinearRestart(QvoEngine&) {}
-KESTRO_STANDIN void QvoResetLineScanState(QvoEngine& engine, uint32_t value) {
-  engine.lineScan = {};
-  engine.lineScan.passValue = uint8_t(value);
-  engine.image.scaleMode = QvoScaleMode::Copy;
-  engine.image.cropOffset = {};
-  engine.image.polarity = 0;
-}
-KESTRO_STANDIN void QvoResetLineTracking(QvoEngine&) {}
-KESTRO_STANDIN void QvoResetPartialReads(QvoEngine&) {}
-KESTRO_STANDIN void QvoHeldPartClear(QvoEngine&) {}
 KESTRO_STANDIN void QvoStackedCode39Discard(QvoEngine&) {}
-KESTRO_STANDIN void QvoResetAimState(QvoEngine& engine) {
-  engine.lineMethod = {};
-  QvoResetImageState(engine);
-}
-KESTRO_STANDIN void QvoSelectPeakFinder(QvoEngine&, uint32_t) {}
-KESTRO_STANDIN void QvoSetDecodeStatus(QvoEngine&, uint8_t, uint8_t) {}
-KESTRO_STANDIN bool QvoReencodeResult(QvoEngine&, QvoWidthBuffer&, uint32_t, QvoSymbolResult&) { return false; }
 
 KESTRO_STANDIN uint32_t QvoCaptureLocatedRegion(QvoEngine&, std::span<uint8_t>, bool& produced) {
   produced = false;

@@ -272,7 +272,7 @@ TEST_F(DecodeInterface, ADecodeStoppedAtAnyPollEndsCleanly) {
     return true;
   };
   ASSERT_EQ(Decode(input), 0);
-  const std::vector<uint8_t> unstopped = output;
+  const uint32_t presentUnstopped = Block().Present();
   const int total = polls;
   ASSERT_GT(total, 0);
   for (int stopAt = 1; stopAt <= total; ++stopAt) {
@@ -289,7 +289,7 @@ TEST_F(DecodeInterface, ADecodeStoppedAtAnyPollEndsCleanly) {
   }
   engine->mayContinue = nullptr;
   EXPECT_EQ(Decode(input), 0);
-  EXPECT_EQ(Block().Present(), QvoResultBlock(const_cast<std::vector<uint8_t>&>(unstopped)).Present());
+  EXPECT_EQ(Block().Present(), presentUnstopped);  // a stopped decode leaves nothing behind for the next
 }
 
 }  // namespace

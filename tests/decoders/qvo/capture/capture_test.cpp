@@ -212,6 +212,22 @@ TEST_F(CaptureFixture, APlacedAreaIsRenderedAsTheRulesJpegOnce) {
   EXPECT_FALSE(produced);
 }
 
+TEST_F(CaptureFixture, SnappedSidesPlaceTheAreaFromTheSymbolsRealEdges) {
+  // A dark square symbol whose decoder reported corners a few pixels off its edges.
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) frame[size_t(y) * 640 + x] = x >= 100 && x < 200 && y >= 190 && y < 290 ? 30 : 220;
+  BesideRule(2);
+  Result(kQrCode, {100, 190}, 100);
+  engine->result.geometry.corners = {QvoResultPoint{103, 187}, {203, 193}, {97, 287}, {198, 292}};
+  ASSERT_EQ(QvoResultCaptureRegion(*engine, 255, 0), 1);
+  const QvoCaptureRegion& snapped = QvoCaptureState(*engine).region;
+  EXPECT_NEAR(snapped.corners[0].x, 300, 4);
+  EXPECT_NEAR(snapped.corners[0].y, 190, 4);
+  EXPECT_NEAR(snapped.corners[2].x, 400, 4);
+  EXPECT_NEAR(snapped.corners[2].y, 290, 4);
+  EXPECT_EQ(engine->image.workPixels, frame.data());  // the full image was the working image only meanwhile
+}
+
 TEST(QvoCaptureGeometry, DirectionClassesAndSideOrder) {
   struct Case {
     QvoPoint to;

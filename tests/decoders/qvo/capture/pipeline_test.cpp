@@ -237,6 +237,28 @@ TEST(QvoConditioningFiles, BinarisedTiffReadsBackWithItsDarkPixels) {
   }
 }
 
+TEST(QvoConditioningRun, RandomBlocksNeverReachBeyondTheImages) {
+  uint32_t seed = 2024;
+  const auto next = [&] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  for (int round = 0; round < 400; ++round) {
+    Bytes block{0x00};
+    const int length = int(next() % 12);
+    for (int i = 0; i < length; ++i) {
+      // Mostly known tags with small values, so that the steps themselves run.
+      const uint8_t tags[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x3F, 0x40, 0x41, 0x42, 0x80};
+      block.push_back(next() % 8 == 0 ? uint8_t(next()) : tags[next() % std::size(tags)]);
+      block.push_back(uint8_t(next() % 6));
+    }
+    const QvoImageFormat format = next() % 3 == 0 ? QvoImageFormat::Yuyv : QvoImageFormat::Grey;
+    const int w = 1 + int(next() % 40), h = 1 + int(next() % 30);
+    Image in(w, h, format), out(w, h, format, size_t(next() % (8 * w * h + 1)));
+    Reply reply;
+    const QvoProcessResult r = QvoProcessImage(&in.record, block, &out.record, &reply.buffer);
+    const QvoImageBuffer& result = r == QvoProcessResult::InOutput ? out.record : in.record;
+    EXPECT_LE(result.size, result.capacity);
+  }
+}
+
 TEST(QvoConditioningCall, InPlaceAndIntoAnOutputImage) {
   auto engine = std::make_unique<QvoEngine>();
   // In place: the result goes back into the input.

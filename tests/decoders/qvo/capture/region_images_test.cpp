@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "decoders/qvo/capture/diagnostics.h"
@@ -81,6 +83,39 @@ TEST_F(BinaryFixture, HalfPixelBitsSitBetweenTheirPixels) {
   EXPECT_EQ(right, 0x0F);
   EXPECT_EQ(edge & 1, 0);
   EXPECT_EQ(edge & 4, 0);  // below is dark too
+}
+
+// The binarisation written out pixel by pixel: (1 4 6 4 1) / 16 taps two pixels apart, first along the rows, then
+// down the columns, with border pixels repeated.
+std::vector<uint8_t> ReferenceBinary(const std::vector<uint8_t>& image, int w, int h, int level) {
+  const auto pixel = [&](int x, int y) {
+    return int(image[size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)]);
+  };
+  const auto taps = [](auto get, int i) {
+    return (get(i - 4) + 4 * get(i - 2) + 6 * get(i) + 4 * get(i + 2) + get(i + 4) + 8) >> 4;
+  };
+  const auto across = [&](int x, int y) { return taps([&](int i) { return pixel(i, y); }, x); };
+  std::vector<uint8_t> out(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int s = taps([&](int i) { return across(x, std::clamp(i, 0, h - 1)); }, y);
+      const int p = pixel(x, y), r = pixel(x + 1, y), b = pixel(x, y + 1), d = pixel(x + 1, y + 1);
+      const int t = (level + s) / 2 + (s - p);
+      out[size_t(y) * w + x] =
+          uint8_t((p >= t) | (2 * t <= p + r) << 1 | (2 * t <= p + b) << 2 | (4 * t <= p + r + b + d) << 3);
+    }
+  return out;
+}
+
+TEST_F(BinaryFixture, EveryPixelFollowsTheLocalLevel) {
+  for (const auto& [w, h, level] :
+       {std::tuple{37, 23, 120}, std::tuple{64, 9, 60}, std::tuple{5, 3, 200}, std::tuple{1, 1, 0}}) {
+    Use(w, h, 0);
+    uint32_t seed = 12345;
+    for (uint8_t& v : image) v = uint8_t((seed = seed * 1103515245 + 12345) >> 23);
+    QvoBinarizeHalfPixel(*engine, image.data(), binary.data(), level);
+    EXPECT_EQ(binary, ReferenceBinary(image, w, h, level)) << w << " x " << h;
+  }
 }
 
 TEST_F(BinaryFixture, EdgeMapModesOtherThanHalfAndQuarterDoNothing) {

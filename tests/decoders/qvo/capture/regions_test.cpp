@@ -118,6 +118,36 @@ TEST(QvoRegionGrid, NearAimAndBlobWalksStayInsideSmallGrids) {
   }
 }
 
+TEST(QvoRegionGrid, AGrownRegionSpansItsOutermostBlocksAndTakesThem) {
+  // An L of positive blocks: row 10 from column 5 to 12, then column 12 down to row 15; the seed at (8, 10).
+  QvoBlockGrid grid;
+  QvoGridInit(grid, 32, 24);
+  grid.columns = grid.rows = 20;
+  grid.scores.assign(400, 0);
+  for (int c = 5; c <= 12; ++c) grid.scores[size_t(10) * 20 + size_t(c)] = 500;
+  for (int r = 11; r <= 15; ++r) grid.scores[size_t(r) * 20 + 12] = 500;
+  grid.scores[size_t(10) * 20 + 8] = 1000;
+  grid.bestColumn = 8;
+  grid.bestRow = 10;
+  grid.bestScore = 1000;
+  QvoRegion region;
+  ASSERT_TRUE(QvoGrowRegion(640, 480, grid, region));
+  EXPECT_EQ(region.tight.x0, 4 * 32);
+  EXPECT_EQ(region.tight.y0, 9 * 24);
+  EXPECT_EQ(region.tight.x1, (13 * 32 + 32 + 2) & ~3);
+  EXPECT_EQ(region.tight.y1, (16 * 24 + 24 + 2) & ~3);
+  EXPECT_EQ(region.wide.x0, 3 * 32);
+  EXPECT_EQ(region.wide.y1, (17 * 24 + 24 + 2) & ~3);
+  EXPECT_EQ(region.blockCount, 13);
+  EXPECT_EQ(region.seedScore, 1000);
+  const QvoRect& seed = region.seed;
+  EXPECT_EQ((std::array{seed.x0, seed.y0, seed.x1, seed.y1}),
+            (std::array{8 * 32 - 16, 10 * 24 - 12, 8 * 32 + 48, 10 * 24 + 36}));
+  EXPECT_TRUE(std::all_of(grid.scores.begin(), grid.scores.end(), [](int32_t s) { return s == 0; }));
+  EXPECT_EQ(grid.noBlock, 1);
+  EXPECT_FALSE(QvoGrowRegion(640, 480, grid, region));
+}
+
 TEST(QvoRegionGrid, BlobAxisFollowsTheLongerExtent) {
   QvoBlockGrid grid;
   QvoGridInit(grid, 32, 24);

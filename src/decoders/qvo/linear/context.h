@@ -1,0 +1,49 @@
+// The state of engine M's linear front end, scheduler and modules, kept in the engine's linear slot.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "decoders/qvo/api/state.h"
+#include "decoders/qvo/geometry/outline.h"
+#include "decoders/qvo/linear/core/element_reader.h"
+#include "decoders/qvo/linear/core/held_part.h"
+#include "decoders/qvo/linear/core/module_frame.h"
+#include "decoders/qvo/linear/core/scheduler.h"
+#include "decoders/qvo/linear/line/peak_widths.h"
+#include "decoders/qvo/linear/line/profile_edges.h"
+#include "decoders/qvo/linear/line/sampling.h"
+#include "decoders/qvo/linear/line/segment.h"
+#include "decoders/qvo/linear/search/locator.h"
+#include "decoders/qvo/linear/symbologies/codabar.h"
+#include "decoders/qvo/linear/symbologies/code128.h"
+#include "decoders/qvo/linear/symbologies/code39.h"
+#include "decoders/qvo/linear/symbologies/ean_upc.h"
+
+namespace kestro::qvo {
+
+struct QvoLinearContext {
+  QvoReaderContext reading;  // the current line, the element reader and the candidate scan
+  QvoLinearScheduler scheduler;
+  QvoLineStatus lineStatus = QvoLineStatus::TooFew;
+  std::array<uint8_t, kQvoCharBufferSize> chars{};
+  QvoLineBuffers lineBuffers;
+  QvoEdgeElements edgeElements;
+  QvoEdgeBuffers edgeBuffers;
+  std::array<uint16_t, kQvoMaxElements + 2> shiftedWidths{};
+  QvoPdf417Sides pdf417Sides;
+  QvoCode128State code128;
+  QvoCode39State code39;
+  QvoEanUpcState eanUpc;
+  QvoCodabarState codabar;
+  QvoHeldPart heldPart;
+  QvoOutlineTrace outlineTrace;
+  QvoLocator locator;
+
+  std::span<uint8_t> CharOutput() { return std::span(chars).first(kQvoCharBufferSize - kQvoCharWriteMargin); }
+};
+
+// The engine's linear context, made on first use.
+QvoLinearContext& QvoLinear(QvoEngine& engine);
+
+}  // namespace kestro::qvo

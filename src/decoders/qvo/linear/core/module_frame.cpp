@@ -1,0 +1,42 @@
+#include "decoders/qvo/linear/core/module_frame.h"
+
+#include <algorithm>
+
+#include "decoders/qvo/protocol/protocol.h"
+
+namespace kestro::qvo {
+
+bool QvoLengthAllowed(uint32_t length, uint32_t mode, uint32_t l1, uint32_t l2, uint32_t l3) {
+  switch (mode) {
+    case 0:
+      return l1 == 0 || length >= l1;
+    case 1:
+      return length == l1 || length == l2 || length == l3;
+    default:
+      return length >= l1 && length <= l2;
+  }
+}
+
+uint32_t QvoMinLength(uint32_t mode, uint32_t l1, uint32_t l2, uint32_t l3) {
+  if (mode != 1) return l1;
+  uint32_t least = 0;
+  for (const uint32_t l : {l1, l2, l3})
+    if (l != 0 && (least == 0 || l < least)) least = l;
+  return least;
+}
+
+QvoStoreBits QvoModuleStore(const QvoEngine& engine, uint8_t group) {
+  return QvoStoreBits(SetupStore(engine.protocol, group));
+}
+
+QvoPackedText<6> QvoStoreCodeString(const QvoEngine& engine, uint8_t group, uint32_t at) {
+  constexpr uint32_t kFieldBytes = 6;
+  const auto store = SetupStore(engine.protocol, group);
+  QvoPackedText<6> text;
+  if (store.size() < at + kFieldBytes) return text;
+  text.length = std::min<uint16_t>(LoadLe16(store, at), kFieldBytes - 2);
+  for (uint32_t w = 0; w < (kFieldBytes - 2) / 2; ++w) text.words[w] = LoadLe16(store, at + 2 + 2 * w);
+  return text;
+}
+
+}  // namespace kestro::qvo

@@ -1,0 +1,72 @@
+// What every linear symbology module of engine M shares: the symbology numbers its results carry, the line status
+// word of a module attempt, the length rules of the plain stores and the reading of a store's bits.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "decoders/qvo/api/state.h"
+
+namespace kestro::qvo {
+
+// Symbology numbers of the results the linear modules deliver.
+namespace qvo_id {
+inline constexpr uint8_t kEan13 = 1;
+inline constexpr uint8_t kUpceAdd5 = 12;
+inline constexpr uint8_t kCode39 = 13;
+inline constexpr uint8_t kCode128 = 23;
+inline constexpr uint8_t kCodablockF = 31;
+inline constexpr uint8_t kPdf417 = 33;
+inline constexpr uint8_t kGs1128 = 34;
+inline constexpr uint8_t kIsbt128 = 35;
+inline constexpr uint8_t kMicroPdf417 = 36;
+}  // namespace qvo_id
+
+constexpr bool QvoIsEanUpcId(uint32_t symbology) {
+  return symbology >= qvo_id::kEan13 && symbology <= qvo_id::kUpceAdd5;
+}
+
+// The status a module leaves of its attempt on the current candidate.
+enum class QvoLineStatus : uint8_t {
+  Decoded = 0,
+  TooFew = 1,  // too few elements, characters or length; also "nothing found" before a candidate
+  NoStartStop = 2,
+  NearQuietZone = 3,
+  FarQuietZone = 4,
+  CharactersFailed = 5,  // also a result held back
+  ConversionFailed = 6,
+  CheckFailed = 7,
+  RatiosFailed = 8,
+  ClosingPattern = 10,
+  ShortFarQuietZone = 13,  // decoded; the far quiet zone was short
+};
+constexpr bool QvoStatusDecoded(QvoLineStatus s) {
+  return s == QvoLineStatus::Decoded || s == QvoLineStatus::ShortFarQuietZone;
+}
+
+// Length modes of item 'S': 0 at least L1 (0: any), 1 one of L1, L2, L3, 2 from L1 to L2.
+bool QvoLengthAllowed(uint32_t length, uint32_t mode, uint32_t l1, uint32_t l2, uint32_t l3);
+// The shortest length the mode allows; 0 when any length passes.
+uint32_t QvoMinLength(uint32_t mode, uint32_t l1, uint32_t l2, uint32_t l3);
+
+// A read-only view of one module's store.
+class QvoStoreBits {
+ public:
+  explicit QvoStoreBits(std::span<const uint8_t> store) : store_(store) {}
+  uint8_t Byte(uint32_t at) const { return at < store_.size() ? store_[at] : 0; }
+  uint32_t Bits(uint32_t byte, uint32_t firstBit, uint32_t width) const {
+    return (Byte(byte) >> firstBit) & ((1u << width) - 1);
+  }
+  bool Bit(uint32_t byte, uint32_t bit) const { return Bits(byte, bit, 1) != 0; }
+  bool Empty() const { return store_.empty(); }
+  std::span<const uint8_t> Span() const { return store_; }
+
+ private:
+  std::span<const uint8_t> store_;
+};
+QvoStoreBits QvoModuleStore(const QvoEngine& engine, uint8_t group);
+
+// Where a module's string setting lies: a u16 length and up to four bytes packed two to a word.
+QvoPackedText<6> QvoStoreCodeString(const QvoEngine& engine, uint8_t group, uint32_t at);
+
+}  // namespace kestro::qvo

@@ -1,0 +1,324 @@
+#include "decoders/qvo/linear/core/scheduler.h"
+
+#include <algorithm>
+
+#include "decoders/qvo/imaging/maths.h"
+#include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/linear/symbologies/code128_store.h"
+
+namespace kestro::qvo {
+
+namespace {
+
+using namespace linear_bit;
+
+// The modules of the candidate loop in bit order. Modules without a reader on this engine yet have none.
+struct ModuleEntry {
+  uint32_t bit;
+  QvoModuleDecode decode;
+};
+constexpr auto kModuleTable = std::to_array<ModuleEntry>({
+    {kCode39, QvoCode39Decode},
+    {kEanUpc, QvoEanUpcDecode},
+    {kCode128, QvoCode128Decode},
+    {kCodabar, QvoCodabarDecode},
+    {kInterleaved25, nullptr},
+    {kStraight25, nullptr},
+    {kMatrix25, nullptr},
+    {kCode11, nullptr},
+    {kMsi, nullptr},
+    {kPlessey, nullptr},
+    {kCode93, nullptr},
+    {kTelepen, nullptr},
+    {kDataBarOmni, nullptr},
+    {kDataBarLimited, nullptr},
+    {kDataBarExpanded, nullptr},
+});
+static_assert(kModuleTable.size() == 15);
+
+constexpr uint16_t kBoostAfterTicks = 24;
+constexpr uint32_t kBoostedCode128Minimum = 27;
+constexpr int kClaimedCharacters = 5;  // a failure after more characters still makes the line a partial read
+
+bool Imager(const QvoEngine& engine) { return engine.api.readerMode == QvoReaderMode::Imager; }
+
+// A module's store: byte b, bit k.
+bool StoreBit(const QvoEngine& engine, uint8_t group, uint32_t byte, uint32_t bit) {
+  return QvoModuleStore(engine, group).Bit(byte, bit);
+}
+
+// Security-level skips for lines of a mode other than 1 in imager reader mode.
+bool SkippedOnLine(const QvoEngine& engine, uint32_t bit, uint8_t lineMode) {
+  if (lineMode == 1 || !Imager(engine)) return false;
+  if (bit == kCode39) return QvoModuleStore(engine, 'B').Bits(1, 2, 2) == 2;
+  if (bit == kCode128) return QvoModuleStore(engine, code128_store::kGroup).Bits(2, 0, 2) == 2;
+  if (bit == kInterleaved25) return QvoModuleStore(engine, 'D').Bits(0, 6, 2) != 0;
+  return false;
+}
+
+void ModuleLoop(QvoEngine& engine, QvoSymbolResult& result, uint8_t lineMode, uint32_t& lineResult) {
+  QvoLinearContext& linear = QvoLinear(engine);
+  QvoLinearScheduler& scheduler = linear.scheduler;
+  if ((scheduler.activeMask & linear_bit::kModules) == 0 || !QvoCandidateScanStart(linear.reading)) {
+    result.symbology = 0;
+    return;
+  }
+  uint8_t claim = 0;
+  while (claim == 0 && QvoNextCandidate(linear.reading)) {
+    linear.lineStatus = QvoLineStatus::TooFew;
+    for (const ModuleEntry& module : kModuleTable) {
+      if (!(scheduler.activeMask & module.bit) || !module.decode || SkippedOnLine(engine, module.bit, lineMode))
+        continue;
+      claim = module.decode(engine, result);
+      if (claim) break;
+    }
+  }
+  const QvoLineStatus status = linear.lineStatus;
+  if (claim && QvoStatusDecoded(status)) {
+    result.kind = QvoResultKind(claim);
+    lineResult = 1;
+    return;
+  }
+  if ((status == QvoLineStatus::FarQuietZone || status == QvoLineStatus::CharactersFailed) &&
+      linear.reading.reader.charactersRead > kClaimedCharacters) {
+    result.partialCount = linear.reading.reader.charactersRead;
+    result.kind = QvoResultKind::CharactersOnly;
+  }
+}
+
+void FinalStage(QvoEngine& engine, QvoSymbolResult& result, uint32_t lineResult) {
+  QvoLinearContext& linear = QvoLinear(engine);
+  QvoLinearScheduler& scheduler = linear.scheduler;
+  if (result.firstSymbology == 0) result.firstSymbology = result.symbology;
+  if (result.kind != QvoResultKind::None && result.dataForm != QvoDataForm::Command) {
+    if (result.symbology == qvo_id::kCode39 && !StoreBit(engine, 'B', 0, 0) &&
+        result.kindCode != kind_code::kCode39SingleConfirmation)
+      result.kind = QvoResultKind::None;
+    if (result.symbology == qvo_id::kCode128 && !QvoCode128SettingsOf(engine).enabled)
+      result.kind = QvoResultKind::None;
+  }
+  QvoScanPass& pass = engine.scanPass;
+  const bool rescaled = pass.flags & scan_pass_flag::kRescaled;
+  if (result.kind == QvoResultKind::Decoded && rescaled)
+    pass.result |= scan_pass_result::kRescaledDecode;
+  else
+    pass.result &= uint8_t(~scan_pass_result::kRescaledDecode);
+  const uint32_t scale = pass.flags >> scan_pass_flag::kScaleShift;
+  auto& start = result.geometry.corners[0].x;
+  auto& end = result.geometry.corners[1].x;
+  if (rescaled && scale > 1) {
+    start = ImgDivRound16(start, scale);
+    end = ImgDivRound16(end, scale);
+  }
+  if (result.kind == QvoResultKind::Decoded && linear.reading.reader.BackwardData()) std::swap(start, end);
+  if (result.kind == QvoResultKind::None) {
+    result.symbology = 0;
+  } else {
+    const uint8_t rowFlag = result.flags & result_flag::kStackedRowTaken ? 1 : 0;
+    if (result.symbology != scheduler.lastSymbology) {
+      scheduler.lastSymbology = result.symbology;
+      scheduler.runCount = rowFlag;
+    } else if (scheduler.runCount != 255) {
+      scheduler.runCount = uint8_t(scheduler.runCount + rowFlag);
+    }
+  }
+  (void)lineResult;
+}
+
+}  // namespace
+
+uint32_t runLinearScanLine(QvoEngine& engine, QvoSymbolResult& result, uint8_t lineMode) {
+  if (!Imager(engine)) QvoSchedulerTick(engine);
+  uint32_t lineResult = 0;
+  const uint8_t flags = engine.scanPass.flags;
+  // Stacked rows are read by the PDF417 and MicroPDF417 row stages, which this engine does not have yet.
+  if (flags & scan_pass_flag::kModuleLoop) ModuleLoop(engine, result, lineMode, lineResult);
+  // The edge-based decoders (blurred lines) are not built on this engine yet: with the edge-decoder flag the
+  // line ends here as the module loop left it.
+  FinalStage(engine, result, lineResult);
+  if (!Imager(engine)) QvoSchedulerTick(engine);
+  return lineResult;
+}
+
+void QvoInstallScanLine(QvoEngine& engine, const QvoElementLine& line, QvoSymbolResult& result) {
+  QvoLinearContext& linear = QvoLinear(engine);
+  QvoLineElements& elements = linear.reading.line;
+  elements.widths = line.widths.first(std::min<size_t>(line.widths.size(), 0xFFFF));
+  const size_t n = elements.widths.size();
+  elements.extremeOffsets =
+      line.auxiliary1 ? std::span<const uint16_t>(line.auxiliary1, n) : std::span<const uint16_t>{};
+  elements.extremeLevels =
+      line.auxiliary2 ? std::span<const uint16_t>(line.auxiliary2, n) : std::span<const uint16_t>{};
+  elements.firstColour = line.firstColour ? 1 : 0;
+  QvoScanLine& scanLine = engine.scanLine;
+  scanLine.widths = elements.widths.data();
+  scanLine.extremeOffsets = line.auxiliary1;
+  scanLine.extremeLevels = line.auxiliary2;
+  scanLine.count = uint16_t(n);
+  scanLine.firstColour = elements.firstColour;
+  linear.reading.scan.current = int(n);
+  linear.reading.reader = QvoElementReader{};
+  result.Clear();
+  QvoLinearLineReset(engine);
+}
+
+void QvoLinearLineReset(QvoEngine& engine) {
+  QvoCode39Reset(engine);
+  QvoCode128Reset(engine);
+  QvoEanUpcReset(engine);
+  QvoCodabarReset(engine);
+}
+
+void buildLinearEnableMask(QvoEngine& engine) {
+  QvoLinearScheduler& scheduler = QvoLinear(engine).scheduler;
+  const auto code39 = QvoModuleStore(engine, 'B'), eanUpc = QvoModuleStore(engine, 'K');
+  const auto code128 = QvoModuleStore(engine, code128_store::kGroup), composite = QvoModuleStore(engine, 'V');
+  const auto tlc39 = QvoModuleStore(engine, 'N'), codablock = QvoModuleStore(engine, 'M');
+  const auto dataBar = QvoModuleStore(engine, 'O'), pdf417 = QvoModuleStore(engine, 'L');
+  const uint8_t c = composite.Byte(0);
+  uint32_t mask = 0;
+  const auto set = [&mask](uint32_t bit, bool on) { mask |= on ? bit : 0; };
+  set(kCode39, code39.Bit(0, 0) || tlc39.Bit(0, 0) || codablock.Bit(0, 0));
+  set(kEanUpc, eanUpc.Bits(0, 0, 4) != 0 || ((c & 1) && (c & 0x30)));
+  set(kCode128, code128.Bit(1, 0) || code128.Bit(1, 2) || code128.Bit(2, 2) || (c & 3) || codablock.Bit(0, 1));
+  set(kCodabar, QvoModuleStore(engine, 0x40).Bit(0, 0));
+  set(kInterleaved25, QvoModuleStore(engine, 'D').Bit(0, 0));
+  set(kStraight25, QvoModuleStore(engine, 'H').Bit(0, 0));
+  set(kMatrix25, QvoModuleStore(engine, 'E').Bit(0, 0));
+  set(kCode11, QvoModuleStore(engine, 'J').Bit(0, 0));
+  set(kMsi, QvoModuleStore(engine, 'F').Bit(0, 0));
+  set(kPlessey, QvoModuleStore(engine, 'G').Bit(0, 0));
+  set(kCode93, QvoModuleStore(engine, 'A').Bit(0, 0));
+  set(kTelepen, QvoModuleStore(engine, 'I').Bit(0, 0));
+  set(kDataBarOmni, dataBar.Bit(0, 0) || (c & 1));
+  set(kDataBarLimited, dataBar.Bit(0, 1) || (c & 1));
+  set(kDataBarExpanded, dataBar.Bit(0, 2) || (c & 1));
+  set(kPdf417Rows, pdf417.Bit(0, 0) || ((c & 2) && !(c & 8)));
+  set(kMicroPdfRows, pdf417.Bit(0, 1) || ((c & 1) && !(c & 8)) || (tlc39.Bit(0, 0) && !tlc39.Bit(0, 1)));
+  scheduler.enabledMask = mask;
+  scheduler.discard = nullptr;
+}
+
+void QvoSetLinearMask(QvoEngine& engine, uint32_t mask) {
+  QvoLinearScheduler& scheduler = QvoLinear(engine).scheduler;
+  if (mask == kAll) {
+    scheduler.activeMask = scheduler.enabledMask;
+    QvoCode128RestoreMinElements(engine, false);
+  } else if (mask == kBoost) {
+    scheduler.activeMask = scheduler.enabledMask | kPdf417Rows | kCode128;
+    QvoCode128RestoreMinElements(engine, true);
+  } else {
+    scheduler.activeMask = mask;
+  }
+}
+
+uint32_t QvoLinearEnabledMask(const QvoEngine& engine) {
+  return engine.linear ? engine.linear->scheduler.enabledMask : 0;
+}
+
+bool QvoLinearOptionActive(const QvoEngine& engine) {
+  const uint32_t enabled = QvoLinearEnabledMask(engine);
+  return (QvoModuleStore(engine, 'B').Bit(0, 2) && (enabled & kCode39)) ||
+         (QvoModuleStore(engine, 'K').Bit(3, 3) && (enabled & kEanUpc)) ||
+         (QvoModuleStore(engine, code128_store::kGroup).Bit(2, 3) && (enabled & kCode128));
+}
+
+void QvoLinearSetupAll(QvoEngine& engine) {
+  QvoLinearContext& linear = QvoLinear(engine);
+  QvoCandidateScanDefaults(linear.reading.scan);
+  QvoLinearLineReset(engine);
+  linear.scheduler = QvoLinearScheduler{};
+  buildLinearEnableMask(engine);
+  QvoSetLinearMask(engine, kAll);
+  QvoCode39Setup(engine);
+  QvoCode128Setup(engine);
+  QvoIsbtSetup(engine);
+  QvoEanUpcSetup(engine);
+  QvoCodabarSetup(engine);
+  QvoHeldPartClear(engine);
+}
+
+void QvoLinearRestart(QvoEngine& engine) {
+  QvoLinearSetupAll(engine);
+  buildLinearEnableMask(engine);
+  QvoSetLinearMask(engine, kAll);
+}
+
+void QvoHoldPartialRead(QvoEngine& engine, uint32_t bits, uint16_t narrowMs, uint32_t rereadValue,
+                        QvoDiscardCallback discard, uint16_t discardMs) {
+  if (Imager(engine)) return;
+  QvoLinearScheduler& scheduler = QvoLinear(engine).scheduler;
+  scheduler.rereadReference = rereadValue;
+  scheduler.pendingMask |= bits;
+  scheduler.narrowingMs = narrowMs;
+  if (discard != scheduler.discard) {
+    if (scheduler.discard) scheduler.discard(engine);
+    scheduler.discard = discard;
+    scheduler.discardMs = discardMs;
+  }
+}
+
+void QvoSchedulerTick(QvoEngine& engine) {
+  QvoLinearContext& linear = QvoLinear(engine);
+  QvoLinearScheduler& scheduler = linear.scheduler;
+  if (scheduler.pendingMask != 0) {
+    scheduler.activeMask = scheduler.pendingMask;
+    scheduler.pendingMask = 0;
+    scheduler.holdStamp = QvoElapsedMs() | 1;
+    return;
+  }
+  if (scheduler.holdStamp != 0) {
+    const uint32_t t = QvoElapsedMsSince(scheduler.holdStamp);
+    if (scheduler.narrowingMs == 0) {
+      scheduler.activeMask = scheduler.enabledMask;
+    } else if (t > scheduler.narrowingMs) {
+      scheduler.narrowingMs = 0;
+      scheduler.activeMask = scheduler.enabledMask;
+      // The reread reference goes back to reread suppression, which keeps it with the result assembly.
+      scheduler.rereadReference = 0;
+    }
+    const bool ends = scheduler.discardMs != 0 ? t > scheduler.discardMs : scheduler.narrowingMs == 0;
+    if (ends) {
+      if (scheduler.discardMs != 0 && scheduler.discard) scheduler.discard(engine);
+      scheduler.narrowingMs = 0;
+      scheduler.holdStamp = 0;
+      scheduler.discard = nullptr;
+      scheduler.discardMs = 0;
+    }
+    return;
+  }
+  ++scheduler.ticks;
+  scheduler.activeMask = scheduler.enabledMask;
+  const uint8_t flags = engine.scanPass.flags;
+  const bool rescaledOnly = (flags & scan_pass_flag::kRescaled) && !(flags & scan_pass_flag::kCode128Boost);
+  if (scheduler.ticks > kBoostAfterTicks && !rescaledOnly) {
+    scheduler.ticks = 0;
+    scheduler.activeMask |= kCode128;
+    QvoCode128RestoreMinElements(engine, true);
+    QvoLowerMinElements(linear.reading.scan, kBoostedCode128Minimum);
+  } else {
+    QvoCode128RestoreMinElements(engine, false);
+  }
+}
+
+uint32_t QvoTakeDecodeStatus(QvoEngine& engine, std::span<uint8_t> out) {
+  if (out.size() < 2) return 0;
+  QvoLinearScheduler& scheduler = QvoLinear(engine).scheduler;
+  out[0] = scheduler.lastSymbology;
+  out[1] = scheduler.runCount;
+  scheduler.lastSymbology = scheduler.runCount = 0;
+  return 2;
+}
+
+void QvoSetDecodeStatus(QvoEngine& engine, uint8_t a, uint8_t b) {
+  QvoLinearScheduler& scheduler = QvoLinear(engine).scheduler;
+  scheduler.lastSymbology = a;
+  scheduler.runCount = b;
+}
+
+void QvoResetPartialReads(QvoEngine& engine) {
+  QvoHeldPartReset(engine);
+  QvoSetDecodeStatus(engine, 0, 0);
+}
+
+}  // namespace kestro::qvo

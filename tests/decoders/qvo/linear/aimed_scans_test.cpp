@@ -1,0 +1,59 @@
+#include "decoders/qvo/linear/search/aimed_scans.h"
+
+#include <gtest/gtest.h>
+
+#include "bench.h"
+#include "support/frames.h"
+
+namespace kestro::qvo {
+namespace {
+
+// A low symbol tilted so that no row of the frame crosses it whole.
+Image TiltedLowSymbol(double angle, int height = 6) {
+  return Photograph(Encode({.symbology = BARCODE_CODE128, .data = "Tilt-12", .height = float(height)}),
+                    {.moduleSize = 2.5, .angle = angle});
+}
+
+TEST(QvoAimedScans, ALowTiltedSymbolIsMissedByRowsAndReadAroundThePoint) {
+  for (const double angle : {12.0, -12.0}) {
+    LinearBench rows;
+    rows.Show(TiltedLowSymbol(angle));
+    EXPECT_EQ(rows.ScanRows(1), 0) << angle;
+
+    LinearBench bench;
+    bench.Show(TiltedLowSymbol(angle));
+    std::vector<uint8_t> work(1 << 16);
+    EXPECT_GT(QvoScanAroundPoint(bench.engine, 320, 240, false, work), 0) << angle;
+    EXPECT_EQ(bench.Text(), "Tilt-12") << angle;
+  }
+}
+
+TEST(QvoAimedScans, TheAngledBandReadsOnItsOwn) {
+  LinearBench bench;
+  bench.Show(TiltedLowSymbol(12, 10));
+  EXPECT_GT(QvoDecodeAngledBand(bench.engine, 320, 240, 12, 12, 8), 0);
+  EXPECT_EQ(bench.Text(), "Tilt-12");
+}
+
+TEST(QvoAimedScans, TheColumnBandReadsBarsThatRunAcross) {
+  LinearBench bench;
+  bench.Show(Photograph(Encode({.symbology = BARCODE_CODE128, .data = "Up-90"}), {.moduleSize = 2, .angle = 90}));
+  EXPECT_GT(QvoScanColumnBand(bench.engine, 330, 240), 0);
+  EXPECT_EQ(bench.Text(), "Up-90");
+}
+
+TEST(QvoAimedScans, WindowsAndSpans) {
+  EXPECT_EQ(QvoMiddleWindow(50).low, 1);
+  EXPECT_EQ(QvoMiddleWindow(50).high, 49);
+  EXPECT_EQ(QvoMiddleWindow(201).low, 50);
+  EXPECT_EQ(QvoMiddleWindow(201).high, 150);
+  std::vector<uint32_t> samples = {10, 20, 30};
+  QvoNormalizeProfile12(samples);
+  EXPECT_EQ(samples, (std::vector<uint32_t>{0, 2048, 4095}));
+  LinearBench bench;
+  EXPECT_TRUE(QvoPointWithinSpan(bench.engine, 10, 20, 15));
+  EXPECT_FALSE(QvoPointWithinSpan(bench.engine, 10, 20, 20));
+}
+
+}  // namespace
+}  // namespace kestro::qvo
