@@ -65,6 +65,7 @@ struct RsScratch {
   std::vector<int> erasurePositions;
   std::vector<int> erasureLocators;
   Poly syndromes;
+  Poly roots;  // the points the syndromes are taken at
   Poly locator;
   Poly correction;
   Poly next;
@@ -82,6 +83,7 @@ class RsDecoder {
         erasurePositions_(scratch.erasurePositions),
         erasureLocators_(scratch.erasureLocators),
         syndromes_(scratch.syndromes),
+        roots_(scratch.roots),
         locator_(scratch.locator),
         correction_(scratch.correction),
         next_(scratch.next),
@@ -129,13 +131,16 @@ class RsDecoder {
   }
 
   // S_k = c(alpha^(k - first)), k = 1 .. nCheck; syndromes_[0] is unused.
+  // All nCheck Horner evaluations advance together, one word at a time: they do not wait on one another.
   void ComputeSyndromes() {
     syndromes_.assign(nCheck_ + 1, 0);
-    for (int k = 1; k <= nCheck_; ++k) {
-      const int x = f_.Power(k - (rootsFromZero_ ? 1 : 0));
-      int32_t value = 0;
-      for (int i = static_cast<int>(words_.size()) - 1; i >= 0; --i) value = f_.Multiply(value, x) ^ words_[i];
-      syndromes_[k] = value;
+    roots_.resize(nCheck_ + 1);
+    for (int k = 1; k <= nCheck_; ++k) roots_[k] = f_.Power(k - (rootsFromZero_ ? 1 : 0));
+    int32_t* s = syndromes_.data();
+    const int32_t* x = roots_.data();
+    for (int i = static_cast<int>(words_.size()) - 1; i >= 0; --i) {
+      const int32_t w = words_[i];
+      for (int k = 1; k <= nCheck_; ++k) s[k] = f_.Multiply(s[k], x[k]) ^ w;
     }
   }
 
@@ -216,6 +221,7 @@ class RsDecoder {
   std::vector<int>& erasurePositions_;
   std::vector<int>& erasureLocators_;
   Poly& syndromes_;
+  Poly& roots_;
   Poly& locator_;
   Poly& correction_;
   Poly& next_;
