@@ -23,29 +23,6 @@ ImageDescriptor IntgWholeImage(uint8_t* pixels, int32_t width, int32_t height, i
 
 namespace {
 
-bool OutsideWindow(const ImageDescriptor& image, int64_t x, int64_t y, int margin, int unit) {
-  if (x < int64_t{image.xMin + margin} * unit || x > int64_t{image.xMax - margin} * unit) return true;
-  return image.checkRows && (y < int64_t{image.yMin + margin} * unit || y > int64_t{image.yMax - margin} * unit);
-}
-
-constexpr int kBicubicPhaseMask = ~63;  // a sixteenth of a pixel in 1/1024
-
-}  // namespace
-
-bool IntgOutsideImage10(const ImageDescriptor& image, int32_t x, int32_t y) {
-  return OutsideWindow(image, x, y, 1, kIntgQ10One);
-}
-
-bool IntgOutsideImage12(const ImageDescriptor& image, int32_t x, int32_t y) {
-  return OutsideWindow(image, x, y, 1, kIntgFixedOne);
-}
-
-bool IntgOutsideBicubicWindow(const ImageDescriptor& image, int32_t x, int32_t y) {
-  return OutsideWindow(image, x & kBicubicPhaseMask, y & kBicubicPhaseMask, 2, kIntgQ10One);
-}
-
-namespace {
-
 // The pixels (x, y) + i (sx, sy): a pointer walk when every row is taken as it is, else row by row through the mask.
 struct SteppedPixels {
   const uint8_t* first;

@@ -39,11 +39,23 @@ inline int IntgPixel(const ImageDescriptor& image, int32_t x, int32_t y) {
   return image.pixels[static_cast<int64_t>(static_cast<uint32_t>(y) & image.rowMask) * image.stride + x];
 }
 
-// The windows answer true when outside. Bilinear-safe: one pixel in from every bound.
-bool IntgOutsideImage10(const ImageDescriptor& image, int32_t x, int32_t y);  // 1/1024 pixel
-bool IntgOutsideImage12(const ImageDescriptor& image, int32_t x, int32_t y);  // 20.12
+// The windows answer true when outside. They stand here, inline, because every sampled line asks them.
+inline bool IntgOutsideWindow(const ImageDescriptor& image, int64_t x, int64_t y, int margin, int unit) {
+  if (x < int64_t{image.xMin + margin} * unit || x > int64_t{image.xMax - margin} * unit) return true;
+  return image.checkRows && (y < int64_t{image.yMin + margin} * unit || y > int64_t{image.yMax - margin} * unit);
+}
+// Bilinear-safe: one pixel in from every bound.
+inline bool IntgOutsideImage10(const ImageDescriptor& image, int32_t x, int32_t y) {  // 1/1024 pixel
+  return IntgOutsideWindow(image, x, y, 1, kIntgQ10One);
+}
+inline bool IntgOutsideImage12(const ImageDescriptor& image, int32_t x, int32_t y) {  // 20.12
+  return IntgOutsideWindow(image, x, y, 1, kIntgFixedOne);
+}
 // Bicubic-safe, two pixels in; the position is first cut to a sixteenth of a pixel.
-bool IntgOutsideBicubicWindow(const ImageDescriptor& image, int32_t x, int32_t y);  // 1/1024 pixel
+inline bool IntgOutsideBicubicWindow(const ImageDescriptor& image, int32_t x, int32_t y) {  // 1/1024 pixel
+  constexpr int32_t kBicubicPhaseMask = ~63;  // a sixteenth of a pixel in 1/1024
+  return IntgOutsideWindow(image, x & kBicubicPhaseMask, y & kBicubicPhaseMask, 2, kIntgQ10One);
+}
 
 // The integer readers test no bounds: the caller keeps the whole run inside the image. n is out.size().
 void IntgReadRow(const ImageDescriptor& image, int32_t x, int32_t y, std::span<int32_t> out);

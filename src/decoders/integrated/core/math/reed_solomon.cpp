@@ -59,10 +59,40 @@ namespace {
 // Polynomials over the field, lowest coefficient first.
 using Poly = std::vector<int32_t>;
 
+// The decoder's working polynomials and lists. They keep their capacity from block to block, so that a decode
+// allocates only when it meets a longer block than any before.
+struct RsScratch {
+  std::vector<int> erasurePositions;
+  std::vector<int> erasureLocators;
+  Poly syndromes;
+  Poly roots;  // the points the syndromes are taken at
+  Poly locator;
+  Poly correction;
+  Poly next;
+  Poly evaluator;
+  std::vector<int> positions;
+};
+
 class RsDecoder {
  public:
-  RsDecoder(const GaloisField& field, bool rootsFromZero, std::span<int32_t> words, int nCheck)
-      : f_(field), rootsFromZero_(rootsFromZero), words_(words), nCheck_(nCheck) {}
+  RsDecoder(const GaloisField& field, bool rootsFromZero, std::span<int32_t> words, int nCheck, RsScratch& scratch)
+      : f_(field),
+        rootsFromZero_(rootsFromZero),
+        words_(words),
+        nCheck_(nCheck),
+        erasurePositions_(scratch.erasurePositions),
+        erasureLocators_(scratch.erasureLocators),
+        syndromes_(scratch.syndromes),
+        roots_(scratch.roots),
+        locator_(scratch.locator),
+        correction_(scratch.correction),
+        next_(scratch.next),
+        evaluator_(scratch.evaluator),
+        positions_(scratch.positions) {
+    erasurePositions_.clear();
+    erasureLocators_.clear();
+    positions_.clear();
+  }
 
   IntgRsOutcome Run() {
     if (!WordsValid()) return {kIntgRsInvalidWord, 0};
@@ -101,18 +131,23 @@ class RsDecoder {
   }
 
   // S_k = c(alpha^(k - first)), k = 1 .. nCheck; syndromes_[0] is unused.
+  // All nCheck Horner evaluations advance together, one word at a time: they do not wait on one another.
   void ComputeSyndromes() {
     syndromes_.assign(nCheck_ + 1, 0);
-    for (int k = 1; k <= nCheck_; ++k) {
-      const int x = f_.Power(k - (rootsFromZero_ ? 1 : 0));
-      int32_t value = 0;
-      for (int i = static_cast<int>(words_.size()) - 1; i >= 0; --i) value = f_.Multiply(value, x) ^ words_[i];
-      syndromes_[k] = value;
+    roots_.resize(nCheck_ + 1);
+    for (int k = 1; k <= nCheck_; ++k) roots_[k] = f_.Power(k - (rootsFromZero_ ? 1 : 0));
+    int32_t* s = syndromes_.data();
+    const int32_t* x = roots_.data();
+    for (int i = static_cast<int>(words_.size()) - 1; i >= 0; --i) {
+      const int32_t w = words_[i];
+      for (int k = 1; k <= nCheck_; ++k) s[k] = f_.Multiply(s[k], x[k]) ^ w;
     }
   }
 
   // Berlekamp-Massey from the erasure locator; answers the number of errata, the locator's degree. The polynomials
-  // keep the room for nCheck + 1 coefficients that they can reach, so the loop allocates nothing.
+  // keep the room for nCheck + 1 coefficients that they can reach, so the loop allocates nothing. Before step r the
+  // locator and the correction have degree below r, and the step raises them to r at most, so every loop of the
+  // step stops at coefficient r: all above it are zero in the three polynomials.
   int FindLocator(int erasures) {
     const size_t room = static_cast<size_t>(std::max(nCheck_, erasures)) + 2;
     locator_.assign(room, 0);
@@ -122,22 +157,18 @@ class RsDecoder {
       ++degree;
       for (int i = degree; i >= 1; --i) locator_[i] ^= f_.Multiply(locator_[i - 1], x);
     }
-    correction_ = locator_;
+    correction_.assign(locator_.begin(), locator_.end());
     next_.assign(room, 0);
     int length = erasures;
-    const int last = static_cast<int>(room) - 1;
-    const auto timesZ = [last](Poly& p) {
-      for (int i = last; i >= 1; --i) p[i] = p[i - 1];
-      p[0] = 0;
-    };
     for (int r = erasures + 1; r <= nCheck_; ++r) {
       int32_t d = 0;
-      for (int i = 0; i <= last && i < r; ++i) d ^= f_.Multiply(locator_[i], syndromes_[r - i]);
-      timesZ(correction_);
+      for (int i = 0; i < r; ++i) d ^= f_.Multiply(locator_[i], syndromes_[r - i]);
+      for (int i = r; i >= 1; --i) correction_[i] = correction_[i - 1];  // times z
+      correction_[0] = 0;
       if (d == 0) continue;
-      for (int i = 0; i <= last; ++i) next_[i] = locator_[i] ^ f_.Multiply(d, correction_[i]);
+      for (int i = 0; i <= r; ++i) next_[i] = locator_[i] ^ f_.Multiply(d, correction_[i]);
       if (2 * length < r + erasures) {
-        for (int i = 0; i <= last; ++i) correction_[i] = f_.Divide(locator_[i], d);
+        for (int i = 0; i <= r; ++i) correction_[i] = f_.Divide(locator_[i], d);
         length = r + erasures - length;
       }
       std::swap(locator_, next_);
@@ -160,7 +191,8 @@ class RsDecoder {
   // Forney, with the evaluator (1 + S_1 z + S_2 z^2 + ...) x locator(z) up to the locator's degree.
   void CorrectPositions() {
     const int degree = static_cast<int>(locator_.size()) - 1;
-    Poly evaluator(degree + 1, 0);
+    Poly& evaluator = evaluator_;
+    evaluator.assign(static_cast<size_t>(degree) + 1, 0);
     for (int i = 0; i <= degree; ++i) {
       for (int k = 0; k <= i && k <= nCheck_; ++k) {
         const int32_t s = k == 0 ? 1 : syndromes_[k];
@@ -186,19 +218,22 @@ class RsDecoder {
   bool rootsFromZero_;
   std::span<int32_t> words_;
   int nCheck_;
-  std::vector<int> erasurePositions_;
-  std::vector<int> erasureLocators_;
-  Poly syndromes_;
-  Poly locator_;
-  Poly correction_;
-  Poly next_;
-  std::vector<int> positions_;
+  std::vector<int>& erasurePositions_;
+  std::vector<int>& erasureLocators_;
+  Poly& syndromes_;
+  Poly& roots_;
+  Poly& locator_;
+  Poly& correction_;
+  Poly& next_;
+  Poly& evaluator_;
+  std::vector<int>& positions_;
 };
 
 }  // namespace
 
 IntgRsOutcome IntgRsDecode(const IntgGaloisField& gf, std::span<int32_t> codewords, int nCheck) {
-  return RsDecoder(*gf.field, gf.rootsFromZero, codewords, nCheck).Run();
+  thread_local RsScratch scratch;  // one decode runs at a time on a thread
+  return RsDecoder(*gf.field, gf.rootsFromZero, codewords, nCheck, scratch).Run();
 }
 
 void IntgRsEncode(const IntgGaloisField& gf, std::span<int32_t> codewords, int nData) {

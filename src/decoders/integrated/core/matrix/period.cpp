@@ -47,19 +47,21 @@ void GradientRows(const Grid& g, Grid& f) {
 
 // An edge counts where two neighbouring rows see it with the same sign; its strength is their product, kept in f for
 // falling and in rising for rising grey.
+// The loop is written without branches: which way an edge goes is the data itself, and a branch on it would
+// be mispredicted half the time.
 void SplitPolarity(Grid& f, Grid& rising) {
-  for (int r = 0; r < kGrid; ++r) {
-    for (int c = 0; c < kGrid; ++c) {
-      if (r == kGrid - 1 || c >= kBins) {
-        f[r][c] = rising[r][c] = 0;
-        continue;
-      }
-      const int32_t q = f[r][c] * f[r + 1][c];
-      const bool falling = f[r][c] > 0;
-      f[r][c] = q > 0 && falling ? q : 0;
-      rising[r][c] = q > 0 && !falling ? q : 0;
+  for (int r = 0; r + 1 < kGrid; ++r) {
+    for (int c = 0; c < kBins; ++c) {
+      const int32_t a = f[r][c];
+      const int32_t q = a * f[r + 1][c];  // grey differences: at most 255 squared
+      const int32_t kept = q > 0 ? q : 0;
+      f[r][c] = a > 0 ? kept : 0;
+      rising[r][c] = a < 0 ? kept : 0;  // q > 0 needs a nonzero
     }
+    f[r][kBins] = f[r][kBins + 1] = rising[r][kBins] = rising[r][kBins + 1] = 0;
   }
+  f[kGrid - 1].fill(0);
+  rising[kGrid - 1].fill(0);
 }
 
 int FindPeaks(const std::array<int32_t, kBins>& profile, std::array<int, kBins>& peaks, int32_t threshold) {
