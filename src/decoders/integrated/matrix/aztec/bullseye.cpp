@@ -202,12 +202,9 @@ bool LocateBullseye(IntgAztecContext& az) {
   ctx.segment = {{az.centreX, az.scanRow}, {az.centreX, az.scanRow}};
   if (IntgLineHitsFoundRegion(ctx, false)) return false;
   if (!LocateSquare(az)) return false;
-  // The edge between the light ring 3 and the dark ring 4, twice: the second fit starts from the first.
-  const IntgAztecSquareEdge ring{.edge = 3.5f, .points = 7, .spacing = 0.7f, .intoLight = false};
-  for (int pass = 0; pass < 2; ++pass) {
-    if (!IntgAztecFitSquare(az, ring)) return false;
-  }
-  IntgDecodeAztecSymbol(az);
+  // From the centre outward: each ring's corners are sought where the previous ring's square predicts them.
+  for (int ring = 1; ring <= 3; ++ring) IntgAztecRefineRing(az, ring);
+  if (IntgDecodeAztecSymbol(az) && IntgHostNotify(kNotifyModeMessage) == kIntgHostStop) IntgAbandonDecode();
   return true;
 }
 
@@ -321,11 +318,12 @@ void Report(IntgAztecContext& az) {
 
 }  // namespace
 
-void IntgDecodeAztecSymbol(IntgAztecContext& az) {
-  if (!IntgAztecReadModeMessage(az)) return;
-  if (IntgHostNotify(kNotifyModeMessage) == kIntgHostStop) IntgAbandonDecode();
-  const bool read = IntgAztecReadLayers(az) && IntgAztecCorrect(az);
-  if (!read) return;
+bool IntgDecodeAztecSymbol(IntgAztecContext& az) {
+  az.mapInUse = false;
+  if (!IntgAztecReadModeMessage(az)) return false;
+  const bool read = (IntgAztecReadLayers(az, az.contrast) && IntgAztecCorrect(az)) ||
+                    (IntgAztecRebinarize(az) && IntgAztecCorrect(az));
+  if (!read) return true;
   IntgDecodeContext& ctx = *az.decodeContext;
   const int h = az.shape.Size() / 2 + 1;
   const std::array<std::array<int, 2>, 4> kCorners = {{{-h, h}, {-h, -h}, {h, h}, {h, -h}}};
@@ -335,6 +333,7 @@ void IntgDecodeAztecSymbol(IntgAztecContext& az) {
   }
   IntgAddFoundRegion(ctx, 0);
   if (IntgAztecDecodeText(az)) Report(az);
+  return true;
 }
 
 void IntgDecodeAztecCandidates(int32_t row, std::span<int32_t> edges, IntgDecodeContext& ctx) {
