@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "decoders/integrated/core/math/point.h"
 #include "decoders/integrated/core/matrix/lattice_fill.h"
@@ -26,6 +27,12 @@ struct IntgAztecContext {
   int32_t centreY = 0;
   int32_t width = 0;  // of the five central runs on the last cut
   bool small = false;
+  int32_t scanX = 0;  // where the scan line's runs put the centre
+  // The diagonal cuts: the profile under way, and the middles of each cut's outermost runs.
+  IntgPointF cutOrigin;
+  IntgPointF cutStep;
+  std::array<IntgPointF, 4> cutEnds{};  // the diagonal's two, then the anti-diagonal's
+  bool antiCut = false;
 
   // The bullseye's square: centre and the module vectors along the symbol's two axes, in pixels.
   IntgPointF centre;
@@ -59,6 +66,13 @@ struct IntgAztecContext {
   int length = 0;
   IntgResult result;
 };
+
+inline constexpr int kIntgAztecMostEdges = 308;  // of a cut of 300 pixels, with room for the end mark
+
+// Where two neighbouring edges of a cut run the same way: the weaker is dropped when the gradient keeps its sign
+// between them, else an edge the other way is put at the gradient's opposite extreme between them. The edges
+// stand at gradient index |edge| - offset. edges has room for the ones put in; the new count.
+int IntgRepairEdgeAlternation(std::span<int32_t> edges, int count, std::span<const int32_t> gradient, int32_t offset);
 
 // The module (x, y), counted from the centre in the symbol's own frame, in the image.
 IntgPointF IntgAztecModuleToImage(const IntgAztecContext& az, int x, int y);
