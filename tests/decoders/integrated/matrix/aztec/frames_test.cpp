@@ -193,7 +193,9 @@ TEST_F(AztecFrames, LargeModulesArePlacedByTheCornersOfTheBullseyesRings) {
 // correct. The second reading decides each module against its neighbours, block by block between the reference-grid
 // lines (one block round the core of a compact symbol), and reads the layers from those decisions.
 TEST_F(AztecFrames, AShadowedSymbolReadsFromItsModulesDecidedAgainstTheirNeighbours) {
-  for (const int size : {4, 8}) {
+  // A compact symbol, and full-range ones whose outer blocks start at the last grid line (4 layers) or, with the edge
+  // within 5 modules of that line, take it in (5 layers).
+  for (const int size : {4, 8, 9}) {
     const std::string data = "Shadowed symbol of size " + std::to_string(size) + " with text enough to fill it up";
     const Shot shot{.moduleSize = 4, .angle = 10};
     Image frame = BlankFrame(shot);
@@ -207,8 +209,10 @@ TEST_F(AztecFrames, AShadowedSymbolReadsFromItsModulesDecidedAgainstTheirNeighbo
     }
     Develop(frame, shot);
     const auto got = Decode(frame);
-    ASSERT_EQ(got.size(), 1U) << "size " << size;
-    EXPECT_EQ(got[0].data, data);
+    EXPECT_EQ(got.size(), 1U) << "size " << size;
+    if (got.size() == 1) {
+      EXPECT_EQ(got[0].data, data);
+    }
   }
 }
 
