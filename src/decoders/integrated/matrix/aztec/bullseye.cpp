@@ -218,7 +218,8 @@ bool LocateSquare(IntgAztecContext& az) {
       const auto p = [&](int i) { return ring[static_cast<size_t>((k + 4 * side + i) % 16)]; };
       const auto q = [&](int i) { return ring[static_cast<size_t>((k + 4 * (side + 1) + i) % 16)]; };
       const auto corner = IntgIntersectPointsF(p(0), p(2), q(0), q(2));
-      if (!corner) return false;
+      // Nearly parallel sides meet too far out for a pixel position.
+      if (!corner || !IntgPointFromFloatChecked(*corner)) return false;
       corners[static_cast<size_t>(side)] = *corner;
     }
     float score = 0;
