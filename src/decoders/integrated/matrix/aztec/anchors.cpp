@@ -131,10 +131,6 @@ void IntgAztecGrowAnchors(IntgAztecContext& az, int r) {
     *best = lattice.queue.back();
     lattice.queue.pop_back();
     IntgAztecAnchor& taken = lattice.At(x, y);
-    if (taken.state != IntgAnchorState::Expanded) {
-      if (const auto v = LocalVector(lattice, x, y, 1, 1)) taken.first = *v;
-      if (const auto v = LocalVector(lattice, x, y, 1, -1)) taken.second = *v;
-    }
     for (const auto& [dx, dy] : kDiagonals) {
       const int nx = x + 2 * dx;
       const int ny = y + 2 * dy;
@@ -144,6 +140,11 @@ void IntgAztecGrowAnchors(IntgAztecContext& az, int r) {
       if (++lattice.polled >= kPollEvery) {
         lattice.polled = 0;
         if (IntgHostMayContinue() == kIntgHostStop) IntgAbandonDecode();
+      }
+      // Each neighbour placed sharpens the vectors for the next, until the anchor has been expanded once.
+      if (taken.state != IntgAnchorState::Expanded) {
+        if (const auto v = LocalVector(lattice, x, y, 1, 1)) taken.first = *v;
+        if (const auto v = LocalVector(lattice, x, y, 1, -1)) taken.second = *v;
       }
       // (dx, dy) = (1, 1) is two modules along the first diagonal, (1, -1) two along the second.
       const IntgPointF step =

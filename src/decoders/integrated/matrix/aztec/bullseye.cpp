@@ -71,10 +71,54 @@ bool ScanRuns(IntgAztecContext& az, std::span<const int32_t> edges, int limit, S
   return false;
 }
 
+}  // namespace
+
+int IntgRepairEdgeAlternation(std::span<int32_t> edges, int count, std::span<const int32_t> gradient, int32_t offset) {
+  std::array<int32_t, kIntgAztecMostEdges> repaired{};
+  size_t n = 0;
+  const auto at = [&](int32_t edge) { return std::abs(edge) - offset; };
+  const auto slope = [&](int i) {
+    return i >= 0 && static_cast<size_t>(i) < gradient.size() ? gradient[static_cast<size_t>(i)] : 0;
+  };
+  for (int k = 0; k < count; ++k) {
+    const int32_t edge = edges[static_cast<size_t>(k)];
+    if (n == 0 || (edge < 0) != (repaired[n - 1] < 0)) {
+      if (n < repaired.size()) repaired[n++] = edge;
+      continue;
+    }
+    // Two edges of one direction: one too many when the slope keeps its sign between them, else one missing at
+    // the slope's opposite extreme.
+    const int from = at(repaired[n - 1]);
+    const int to = at(edge);
+    const int32_t sign = slope(from) >= 0 ? 1 : -1;
+    int extreme = -1;
+    int32_t most = 0;
+    for (int i = from + 1; i < to; ++i) {
+      const int32_t opposite = -sign * slope(i);
+      if (opposite > most) {
+        most = opposite;
+        extreme = i;
+      }
+    }
+    if (extreme < 0) {
+      if (std::abs(slope(to)) > std::abs(slope(from))) repaired[n - 1] = edge;
+      continue;
+    }
+    // An edge's sign is the opposite of its slope's.
+    const int32_t inserted = sign > 0 ? extreme + offset : -(extreme + offset);
+    if (n < repaired.size()) repaired[n++] = inserted;
+    if (n < repaired.size()) repaired[n++] = edge;
+  }
+  std::copy_n(repaired.begin(), std::min(n, edges.size()), edges.begin());
+  return static_cast<int>(std::min(n, edges.size()));
+}
+
+namespace {
+
 // The signed edges of a profile: falling differences into dark negative, in the pass's polarity.
 int ProfileEdges(const IntgAztecContext& az, std::span<const int32_t> values,
-                 std::array<int32_t, kLongestCut + 8>& edges, int32_t origin) {
-  std::array<int32_t, kLongestCut + 8> gradient{};
+                 std::array<int32_t, kIntgAztecMostEdges>& edges, int32_t origin) {
+  std::array<int32_t, kIntgAztecMostEdges> gradient{};
   const int n = static_cast<int>(values.size());
   if (!az.small) {
     // Pair sums three apart, placed two pixels on.
@@ -84,7 +128,11 @@ int ProfileEdges(const IntgAztecContext& az, std::span<const int32_t> values,
       const int32_t s3 = values[static_cast<size_t>(i + 3)] + values[static_cast<size_t>(i + 4)];
       gradient[static_cast<size_t>(i)] = az.inverted ? s0 - s3 : s3 - s0;
     }
-    return IntgFindProfileEdges(gradient.data(), edges.data(), origin + 2, m, IntgEdgeMode::Normal);
+    const int count = IntgFindProfileEdges(gradient.data(), edges.data(), origin + 2, m, IntgEdgeMode::Normal);
+    if (!IntgEngineSettings().On(IntgSetting::PrefilteredImage)) return count;
+    // The stretched grey scale breaks some runs with extra or lost edges.
+    return IntgRepairEdgeAlternation(std::span(edges), count,
+                                     std::span<const int32_t>(gradient).first(static_cast<size_t>(m)), origin + 2);
   }
   const int m = n - 1;
   for (int i = 0; i < m; ++i) {
@@ -106,7 +154,7 @@ bool LocateSquare(IntgAztecContext& az) {
   constexpr int kLead = 22;
   const ImageDescriptor& image = az.decodeContext->image;
   const float step = static_cast<float>(az.width) / 25.0f;
-  const IntgPointF centre{static_cast<float>(az.centreX), static_cast<float>(az.centreY)};
+  const IntgPointF centre = 0.25f * (az.cutEnds[0] + az.cutEnds[1] + az.cutEnds[2] + az.cutEnds[3]);
   std::array<IntgPointF, 2 * kDirections> points{};
   for (int d = 0; d < kDirections; ++d) {
     const float angle = std::numbers::pi_v<float> * static_cast<float>(d) / kDirections;
@@ -170,16 +218,22 @@ bool LocateSquare(IntgAztecContext& az) {
       const auto p = [&](int i) { return ring[static_cast<size_t>((k + 4 * side + i) % 16)]; };
       const auto q = [&](int i) { return ring[static_cast<size_t>((k + 4 * (side + 1) + i) % 16)]; };
       const auto corner = IntgIntersectPointsF(p(0), p(2), q(0), q(2));
-      if (!corner) return false;
+      // Nearly parallel sides meet too far out for a pixel position.
+      if (!corner || !IntgPointFromFloatChecked(*corner)) return false;
       corners[static_cast<size_t>(side)] = *corner;
     }
     float score = 0;
     const IntgPointF c = 0.25f * (corners[0] + corners[1] + corners[2] + corners[3]);
     for (int side = 0; side < 4; ++side) {
       const IntgPointF a = corners[static_cast<size_t>(side)], b = corners[static_cast<size_t>((side + 1) % 4)];
+      // A seventh of the side inward, square to it.
+      const IntgPointF seventh = (1.0f / 7.0f) * (b - a);
+      IntgPointF inward{-seventh.y, seventh.x};
+      const IntgPointF m = 0.5f * (a + b);
+      if (inward.x * (c.x - m.x) + inward.y * (c.y - m.y) < 0) inward = (-1.0f) * inward;
       for (int j = 0; j < 7; ++j) {
-        const IntgPointF on = a + ((static_cast<float>(j) + 0.5f) / 7.0f) * (b - a);
-        const IntgPointF in = on + (1.0f / 7.0f) * (c - on);
+        const IntgPointF on = a + (static_cast<float>(j) + 0.5f) * seventh;
+        const IntgPointF in = on + inward;
         score += static_cast<float>(IntgSampleBicubicF(image, on) - IntgSampleBicubicF(image, in)) *
                  (az.inverted ? -1.0f : 1.0f);
       }
@@ -199,15 +253,12 @@ bool LocateSquare(IntgAztecContext& az) {
 
 bool LocateBullseye(IntgAztecContext& az) {
   IntgDecodeContext& ctx = *az.decodeContext;
-  ctx.segment = {{az.centreX, az.scanRow}, {az.centreX, az.scanRow}};
+  ctx.segment = {{az.scanX, az.scanRow}, {az.scanX, az.scanRow}};
   if (IntgLineHitsFoundRegion(ctx, false)) return false;
   if (!LocateSquare(az)) return false;
-  // The edge between the light ring 3 and the dark ring 4, twice: the second fit starts from the first.
-  const IntgAztecSquareEdge ring{.edge = 3.5f, .points = 7, .spacing = 0.7f, .intoLight = false};
-  for (int pass = 0; pass < 2; ++pass) {
-    if (!IntgAztecFitSquare(az, ring)) return false;
-  }
-  IntgDecodeAztecSymbol(az);
+  // From the centre outward: each ring's corners are sought where the previous ring's square predicts them.
+  for (int ring = 1; ring <= 3; ++ring) IntgAztecRefineRing(az, ring);
+  if (IntgDecodeAztecSymbol(az) && IntgHostNotify(kNotifyModeMessage) == kIntgHostStop) IntgAbandonDecode();
   return true;
 }
 
@@ -218,34 +269,65 @@ bool CentredBy(std::span<const int32_t, 6> e, int32_t scale) {
   const int32_t p1 = std::abs(e[1]), p2 = std::abs(e[2]), p3 = std::abs(e[3]), p4 = std::abs(e[4]);
   return std::abs(p2 + p3 - kTwiceMiddle) * scale <= (p3 - p1) + (p4 - p2);
 }
-bool Centred(IntgAztecContext&, std::span<const int32_t, 6> e) { return CentredBy(e, 4); }
-bool CentredLoosely(IntgAztecContext&, std::span<const int32_t, 6> e) { return CentredBy(e, 1); }
+// The cut's end points: the middles of its outermost runs.
+bool KeepEnds(IntgAztecContext& az, std::span<const int32_t, 6> e) {
+  const auto middle = [&](size_t a) { return static_cast<float>((std::abs(e[a]) + std::abs(e[a + 1])) >> 1); };
+  const size_t first = az.antiCut ? 2 : 0;
+  az.cutEnds[first] = az.cutOrigin + middle(0) * az.cutStep;
+  az.cutEnds[first + 1] = az.cutOrigin + middle(4) * az.cutStep;
+  return true;
+}
+bool Centred(IntgAztecContext& az, std::span<const int32_t, 6> e) { return CentredBy(e, 4) && KeepEnds(az, e); }
+bool CentredLoosely(IntgAztecContext& az, std::span<const int32_t, 6> e) { return CentredBy(e, 1) && KeepEnds(az, e); }
+
+constexpr int kDiagonalSamples = 101;
+
+// Signed as the row lists of the first pass are: into the symbol's light negative.
+int32_t DiagonalEdge(const IntgAztecContext& az, int i, bool intoLight) {
+  return (az.inverted ? !intoLight : intoLight) ? -i : i;
+}
+
+// A sample is light above the mid grey of the central samples; on a stretched grey scale the threshold moves a
+// quarter of the way to the extreme away from the state last seen, so that noise about it makes no edges. Small
+// bullseyes are cut the same way.
+int DiagonalEdges(const IntgAztecContext& az, std::span<const int32_t, kDiagonalSamples> s,
+                  std::array<int32_t, kDiagonalSamples>& edges) {
+  constexpr int kMiddle = kDiagonalSamples / 2;
+  constexpr int kCentral = 10;  // samples either side of the middle
+  const auto [lo, hi] = std::minmax_element(s.begin() + kMiddle - kCentral, s.begin() + kMiddle + kCentral + 1);
+  const int32_t mid = (*lo + *hi) / 2;
+  const int32_t hysteresis = IntgEngineSettings().On(IntgSetting::PrefilteredImage) ? (*hi - mid) / 4 : 0;
+  int count = 0;
+  bool light = s[0] > mid;
+  for (int i = 1; i < kDiagonalSamples; ++i) {
+    const int32_t threshold = light ? mid - hysteresis : mid + hysteresis;
+    const bool now = s[static_cast<size_t>(i)] > threshold;
+    if (now == light) continue;
+    light = now;
+    edges[static_cast<size_t>(count++)] = DiagonalEdge(az, i, light);
+  }
+  return count;
+}
 
 // The cuts along the diagonals through the centre.
 bool DiagonalCut(IntgAztecContext& az, bool anti) {
-  constexpr int kSamples = 101;
-  constexpr int kMiddle = 50;
+  constexpr int kSamples = kDiagonalSamples;
+  constexpr int kMiddle = kSamples / 2;
   const ImageDescriptor& image = az.decodeContext->image;
   const float step = static_cast<float>(az.width) / 64.0f;
   const IntgPointF dir{step, anti ? -step : step};
   const IntgPointF centre{static_cast<float>(az.centreX), static_cast<float>(az.centreY)};
   std::array<int32_t, kSamples> s{};
+  az.antiCut = anti;
+  az.cutOrigin = centre - static_cast<float>(kMiddle) * dir;
+  az.cutStep = dir;
   if (az.small) {
-    IntgSampleLineBicubicF(image, centre - static_cast<float>(kMiddle) * dir, dir, s);
+    IntgSampleLineBicubicF(image, az.cutOrigin, dir, s);
   } else {
-    IntgSampleLineF(image, centre - static_cast<float>(kMiddle) * dir, dir, s);
+    IntgSampleLineF(image, az.cutOrigin, dir, s);
   }
-  const auto [lo, hi] = std::minmax_element(s.begin() + kMiddle - 10, s.begin() + kMiddle + 11);
-  const int32_t mid = (*lo + *hi) / 2;
   std::array<int32_t, kSamples> edges{};
-  int count = 0;
-  for (int i = 1; i < kSamples; ++i) {
-    const bool light = s[static_cast<size_t>(i)] > mid, before = s[static_cast<size_t>(i - 1)] > mid;
-    if (light == before) continue;
-    // Signed as the row lists of the first pass are: into the symbol's light negative.
-    const bool intoLight = az.inverted ? !light : light;
-    edges[static_cast<size_t>(count++)] = intoLight ? -i : i;
-  }
+  const int count = DiagonalEdges(az, s, edges);
   const bool loose = az.small && !anti;
   return ScanRuns(az, std::span(edges).first(static_cast<size_t>(count)), az.small ? 5 : 3,
                   loose ? CentredLoosely : Centred);
@@ -273,10 +355,10 @@ bool HorizontalCheck(IntgAztecContext& az, std::span<const int32_t, 6> e) {
   const ImageDescriptor& image = az.decodeContext->image;
   const int32_t x0 = std::max(az.centreX - w, image.xMin), x1 = std::min(az.centreX + w, image.xMax);
   if (x1 - x0 < kShortestCut) return false;
-  std::array<int32_t, kLongestCut + 8> values{};
+  std::array<int32_t, kIntgAztecMostEdges> values{};
   const int n = std::min(x1 - x0, kLongestCut);
   IntgReadRow(image, x0, az.centreY, std::span(values).first(static_cast<size_t>(n)));
-  std::array<int32_t, kLongestCut + 8> edges{};
+  std::array<int32_t, kIntgAztecMostEdges> edges{};
   const int count = ProfileEdges(az, std::span(values).first(static_cast<size_t>(n)), edges, x0);
   return ScanRuns(az, std::span(edges).first(static_cast<size_t>(count)), az.small ? 5 : 3, CrossCheck);
 }
@@ -284,6 +366,7 @@ bool HorizontalCheck(IntgAztecContext& az, std::span<const int32_t, 6> e) {
 bool VerticalCheck(IntgAztecContext& az, std::span<const int32_t, 6> e) {
   IntgDecodeContext& ctx = *az.decodeContext;
   az.centreX = (std::abs(e[3]) + std::abs(e[2])) / 2 + 2;
+  az.scanX = az.centreX;
   ctx.segment = {{az.centreX, az.scanRow}, {az.centreX, az.scanRow}};
   if (IntgLineHitsFoundRegion(ctx, false)) return false;
   const int32_t w = std::abs(e[5]) - std::abs(e[0]);
@@ -295,10 +378,10 @@ bool VerticalCheck(IntgAztecContext& az, std::span<const int32_t, 6> e) {
     y0 = std::clamp(az.scanRow - kLongestCut / 2, image.yMin, y1 - kLongestCut);
     y1 = y0 + kLongestCut;
   }
-  std::array<int32_t, kLongestCut + 8> values{};
+  std::array<int32_t, kIntgAztecMostEdges> values{};
   const int n = y1 - y0;
   IntgReadColumn(image, az.centreX, y0, std::span(values).first(static_cast<size_t>(n)));
-  std::array<int32_t, kLongestCut + 8> edges{};
+  std::array<int32_t, kIntgAztecMostEdges> edges{};
   const int count = ProfileEdges(az, std::span(values).first(static_cast<size_t>(n)), edges, y0);
   return ScanRuns(az, std::span(edges).first(static_cast<size_t>(count)), 5, HorizontalCheck);
 }
@@ -321,11 +404,12 @@ void Report(IntgAztecContext& az) {
 
 }  // namespace
 
-void IntgDecodeAztecSymbol(IntgAztecContext& az) {
-  if (!IntgAztecReadModeMessage(az)) return;
-  if (IntgHostNotify(kNotifyModeMessage) == kIntgHostStop) IntgAbandonDecode();
-  const bool read = IntgAztecReadLayers(az) && IntgAztecCorrect(az);
-  if (!read) return;
+bool IntgDecodeAztecSymbol(IntgAztecContext& az) {
+  az.mapInUse = false;
+  if (!IntgAztecReadModeMessage(az)) return false;
+  const bool read = (IntgAztecReadLayers(az, az.contrast) && IntgAztecCorrect(az)) ||
+                    (IntgAztecRebinarize(az) && IntgAztecCorrect(az));
+  if (!read) return true;
   IntgDecodeContext& ctx = *az.decodeContext;
   const int h = az.shape.Size() / 2 + 1;
   const std::array<std::array<int, 2>, 4> kCorners = {{{-h, h}, {-h, -h}, {h, h}, {h, -h}}};
@@ -335,6 +419,7 @@ void IntgDecodeAztecSymbol(IntgAztecContext& az) {
   }
   IntgAddFoundRegion(ctx, 0);
   if (IntgAztecDecodeText(az)) Report(az);
+  return true;
 }
 
 void IntgDecodeAztecCandidates(int32_t row, std::span<int32_t> edges, IntgDecodeContext& ctx) {

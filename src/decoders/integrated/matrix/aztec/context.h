@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "decoders/integrated/core/math/point.h"
+#include "decoders/integrated/core/matrix/lattice_fill.h"
 #include "decoders/integrated/core/session/result.h"
 #include "decoders/integrated/matrix/aztec/anchors.h"
 #include "decoders/symbology/aztec/layout.h"
@@ -14,6 +16,8 @@ namespace kestro {
 struct IntgDecodeContext;
 
 inline constexpr int kAzTextCapacity = 10000;
+inline constexpr int kAzMapReach = aztec::kMaxRadius + 1;  // a border module beyond the largest symbol
+inline constexpr int kAzMapSide = 2 * kAzMapReach + 1;
 
 struct IntgAztecContext {
   IntgDecodeContext* decodeContext = nullptr;
@@ -23,6 +27,12 @@ struct IntgAztecContext {
   int32_t centreY = 0;
   int32_t width = 0;  // of the five central runs on the last cut
   bool small = false;
+  int32_t scanX = 0;  // where the scan line's runs put the centre
+  // The diagonal cuts: the profile under way, and the middles of each cut's outermost runs.
+  IntgPointF cutOrigin;
+  IntgPointF cutStep;
+  std::array<IntgPointF, 4> cutEnds{};  // the diagonal's two, then the anti-diagonal's
+  bool antiCut = false;
 
   // The bullseye's square: centre and the module vectors along the symbol's two axes, in pixels.
   IntgPointF centre;
@@ -43,6 +53,13 @@ struct IntgAztecContext {
 
   std::array<int32_t, aztec::kMaxCodewords> codewords{};   // the symbol's order
   std::array<int32_t, aztec::kMaxCodewords * 12> greys{};  // of the data modules, in the same order
+
+  // Every module's grey as the first reading sampled it, in the symbol's own frame; the second reading
+  // re-binarises it and reads the layers from it instead of the image.
+  std::array<int32_t, kAzMapSide * kAzMapSide> valueMap{};
+  bool mapInUse = false;
+  IntgLatticeFill fill;
+  std::array<uint8_t, kIntgLatticeMaxModules> decisions{};  // of one block, 1 dark
   int quality = 0;
 
   std::array<uint8_t, kAzTextCapacity> text{};
@@ -50,24 +67,37 @@ struct IntgAztecContext {
   IntgResult result;
 };
 
+inline constexpr int kIntgAztecMostEdges = 308;  // of a cut of 300 pixels, with room for the end mark
+
+// Where two neighbouring edges of a cut run the same way: the weaker is dropped when the gradient keeps its sign
+// between them, else an edge the other way is put at the gradient's opposite extreme between them. The edges
+// stand at gradient index |edge| - offset. edges has room for the ones put in; the new count.
+int IntgRepairEdgeAlternation(std::span<int32_t> edges, int count, std::span<const int32_t> gradient, int32_t offset);
+
 // The module (x, y), counted from the centre in the symbol's own frame, in the image.
 IntgPointF IntgAztecModuleToImage(const IntgAztecContext& az, int x, int y);
 
-// A square edge round the centre, at edge modules from it; points profiles across each side, spacing modules apart.
-struct IntgAztecSquareEdge {
-  float edge = 0;
-  int points = 0;
-  float spacing = 0;
-  bool intoLight = false;  // going outwards
-};
-// Fits the four sides' lines and takes the centre and the module vectors from their corners.
-bool IntgAztecFitSquare(IntgAztecContext& az, const IntgAztecSquareEdge& square);
+// Moves the centre and the module vectors onto the four corner modules of bullseye ring k, found by their L shape.
+void IntgAztecRefineRing(IntgAztecContext& az, int k);
+// For a bullseye of few pixels: the centre and module vectors from lines fitted along the outer edge of its dark
+// second ring. False when a side shows no such edge.
+bool IntgAztecFitSmallBullseye(IntgAztecContext& az);
+
+// Grey x 256 of module (x, y) of the symbol: from the value map while it is in use, else sampled where the anchors
+// place it.
+int32_t IntgAztecSampleModule(const IntgAztecContext& az, int x, int y);
+int32_t& IntgAztecMapAt(IntgAztecContext& az, int x, int y);
 
 bool IntgAztecReadModeMessage(IntgAztecContext& az);
-bool IntgAztecReadLayers(IntgAztecContext& az);
+// The codewords of the data layers, each against the threshold of the most contrasted codeword so far, starting
+// from the given contrast.
+bool IntgAztecReadLayers(IntgAztecContext& az, int32_t contrast);
+// The second reading: the value map re-binarised block by block, and the layers read from it.
+bool IntgAztecRebinarize(IntgAztecContext& az);
 bool IntgAztecCorrect(IntgAztecContext& az);
 // false when the text is to be discarded.
 bool IntgAztecDecodeText(IntgAztecContext& az);
-void IntgDecodeAztecSymbol(IntgAztecContext& az);
+// True when the mode message was read.
+bool IntgDecodeAztecSymbol(IntgAztecContext& az);
 
 }  // namespace kestro

@@ -150,8 +150,12 @@ void GrowLatticeOverLayers(IntgAztecContext& az) {
 }  // namespace
 
 bool IntgAztecReadModeMessage(IntgAztecContext& az) {
+  // Two or three pixels a module leave the corner search too coarse; the dark second ring's sides are fitted instead.
+  if (az.small && !IntgAztecFitSmallBullseye(az)) return false;
   const IntgPointF axisX = az.axisX;
-  for (const bool mirror : {false, true}) {
+  for (const bool pass : {false, true}) {
+    // The second pass reads the symbol as seen in a mirror, the first as the request expects it.
+    const bool mirror = pass != az.decodeContext->params->Mirrored();
     az.axisX = mirror ? IntgPointF{-axisX.x, -axisX.y} : axisX;
     az.readerInitialisation = false;
     if (!SeedLattice(az)) return false;
@@ -185,13 +189,23 @@ bool IntgAztecReadModeMessage(IntgAztecContext& az) {
   return false;
 }
 
-bool IntgAztecReadLayers(IntgAztecContext& az) {
+int32_t& IntgAztecMapAt(IntgAztecContext& az, int x, int y) {
+  return az.valueMap[static_cast<size_t>((y + kAzMapReach) * kAzMapSide + x + kAzMapReach)];
+}
+
+int32_t IntgAztecSampleModule(const IntgAztecContext& az, int x, int y) {
+  if (az.mapInUse) return az.valueMap[static_cast<size_t>((y + kAzMapReach) * kAzMapSide + x + kAzMapReach)];
+  return SampleAt(az, IntgAztecModuleToImage(az, x, y));
+}
+
+bool IntgAztecReadLayers(IntgAztecContext& az, int32_t startContrast) {
   const int wordBits = az.shape.WordBits();
   const int words = az.shape.Codewords();
   int skip = az.shape.Bits() % wordBits;
   size_t read = 0;
   aztec::ForEachDataModule(az.shape, [&](aztec::Module m) {
-    const int32_t grey = SampleAt(az, IntgAztecModuleToImage(az, m.x, m.y));
+    const int32_t grey = IntgAztecSampleModule(az, m.x, m.y);
+    if (!az.mapInUse) IntgAztecMapAt(az, m.x, m.y) = grey;
     if (skip > 0) {
       --skip;
       return;
@@ -202,7 +216,7 @@ bool IntgAztecReadLayers(IntgAztecContext& az) {
   // The symbol is read from its last codeword back; a codeword of more contrast than any before it sets the threshold
   // for itself and the ones after it.
   int32_t threshold = az.threshold;
-  int32_t contrast = az.contrast;
+  int32_t contrast = startContrast;
   for (int w = words - 1; w >= 0; --w) {
     const auto group = std::span(az.greys).subspan(static_cast<size_t>(w * wordBits), static_cast<size_t>(wordBits));
     const auto [lo, hi] = std::ranges::minmax(group);

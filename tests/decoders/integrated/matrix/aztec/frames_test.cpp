@@ -173,5 +173,48 @@ TEST_F(AztecFrames, DamageWithinTheCorrectionGivesTheExactData) {
   EXPECT_EQ(got[0].data, data);
 }
 
+// At seven to nine pixels a module the radial profiles' square of the third ring lies too far off for the anchors to
+// recover; the corners of the first three rings, each sought where the previous ring puts it, place the symbol.
+TEST_F(AztecFrames, LargeModulesArePlacedByTheCornersOfTheBullseyesRings) {
+  struct Case {
+    int size;
+    double moduleSize;
+  };
+  for (const Case c : {Case{2, 7}, Case{4, 9}, Case{9, 9}}) {
+    const std::string data = "Large modules " + std::to_string(c.size);
+    Image frame = Photograph(Aztec(data, c.size), {.moduleSize = c.moduleSize, .angle = 17});
+    const auto got = Decode(frame);
+    ASSERT_EQ(got.size(), 1U) << "size " << c.size << ", " << c.moduleSize << " pixels a module";
+    EXPECT_EQ(got[0].data, data);
+  }
+}
+
+// A shadow over a third of the symbol: its codewords all read dark against the bullseye's threshold, too many to
+// correct. The second reading decides each module against its neighbours, block by block between the reference-grid
+// lines (one block round the core of a compact symbol), and reads the layers from those decisions.
+TEST_F(AztecFrames, AShadowedSymbolReadsFromItsModulesDecidedAgainstTheirNeighbours) {
+  // A compact symbol, and full-range ones whose outer blocks start at the last grid line (4 layers) or, with the edge
+  // within 5 modules of that line, take it in (5 layers).
+  for (const int size : {4, 8, 9}) {
+    const std::string data = "Shadowed symbol of size " + std::to_string(size) + " with text enough to fill it up";
+    const Shot shot{.moduleSize = 4, .angle = 10};
+    Image frame = BlankFrame(shot);
+    Paint(frame, Aztec(data, size), shot);
+    constexpr int kShadowFrom = 6;  // modules right of the centre
+    constexpr double kShadowLight = 0.25;
+    for (int y = 0; y < kFrameHeight; ++y) {
+      for (int x = shot.centre.x + kShadowFrom * 4; x < kFrameWidth; ++x) {
+        frame.At(x, y) = static_cast<uint8_t>(frame.At(x, y) * kShadowLight);
+      }
+    }
+    Develop(frame, shot);
+    const auto got = Decode(frame);
+    EXPECT_EQ(got.size(), 1U) << "size " << size;
+    if (got.size() == 1) {
+      EXPECT_EQ(got[0].data, data);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestro
