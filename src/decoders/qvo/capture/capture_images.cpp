@@ -8,11 +8,9 @@
 #include "decoders/qvo/capture/pipeline.h"
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/imaging/scaling.h"
+#include "decoders/qvo/result/reread.h"
 
 namespace kestro::qvo {
-
-// The reread suppression forgets the image when it is there to be asked; it belongs to the result stage.
-[[gnu::weak]] void QvoRereadReset(QvoEngine& engine);
 
 namespace {
 
@@ -91,9 +89,9 @@ std::optional<QvoCaptureRule> QvoCurrentCaptureRule(const QvoEngine& engine) {
 }
 
 void QvoResetImageState(QvoEngine& engine) {
-  if (&QvoRereadReset != nullptr) QvoRereadReset(engine);
+  QvoRereadReset(engine);
   QvoPdf417Reset(engine);
-  QvoSpecialModeSet(engine, special_mode::kNone);
+  QvoSpecialModeSet(engine, special_mode::kNormal);
   QvoCaptureState(engine).currentRule = -1;
 }
 
@@ -205,7 +203,7 @@ void QvoPrepareCapture(QvoEngine& engine) {
     capture.image.width = engine.imageCapture.width;
     capture.image.height = engine.imageCapture.height;
     if (copyFrame(yuv ? 2 : 1, engine.imageCapture, capture.image))
-      QvoSpecialModeSet(engine, special_mode::kImageCapture);
+      QvoSpecialModeSet(engine, special_mode::kImageRegion);
     return;
   }
   if (engine.signatureCapture.state != QvoCaptureStatus::State::Ready) return;
@@ -221,7 +219,7 @@ void QvoPrepareCapture(QvoEngine& engine) {
   region.fullWidth = uint16_t(width);
   region.fullHeight = uint16_t(height);
   for (QvoPoint& p : region.corners) p = {shift(p.x), shift(p.y)};
-  QvoSpecialModeSet(engine, special_mode::kSignatureCapture);
+  QvoSpecialModeSet(engine, special_mode::kSignatureRegion);
 }
 
 bool QvoRenderSignatureCapture(QvoEngine& engine, std::span<uint8_t> buffer, uint16_t w, uint16_t h) {
@@ -287,7 +285,7 @@ uint32_t QvoGetSignatureImage(QvoEngine& engine, std::span<uint8_t> buffer, bool
   produced = false;
   const QvoCaptureInfo& descriptor = QvoCaptureState(engine).signature;
   if (buffer.size() < descriptor.size) return kTooSmall;
-  if (QvoSpecialModeGet(engine) == special_mode::kSignatureCapture)
+  if (QvoSpecialModeGet(engine) == special_mode::kSignatureRegion)
     produced = QvoRenderSignatureCapture(engine, buffer, descriptor.width, descriptor.height);
   return 0;
 }

@@ -24,11 +24,6 @@ constexpr int64_t kLargestCaptureArea = 0x144000;  // pixels of the largest imag
 constexpr uint8_t kPdf417Rows = 33;
 constexpr int kBoundsMode = 2;  // full-image outline, repaired and checked
 
-// Symbologies read as an area: their corners come from the decoder.
-bool IsAreaSymbology(uint32_t id) {
-  return (id >= 40 && id <= 42) || (id >= 61 && id <= 67) || id == 69 || (id >= 74 && id <= 76) || id == 79 || id == 80;
-}
-
 QvoPoint Corner(const QvoSymbolResult& result, size_t i) {
   return {result.geometry.corners[i].x, result.geometry.corners[i].y};
 }
@@ -222,7 +217,7 @@ int Fail(QvoEngine& engine) {
 
 QvoReferenceLine QvoResultReferenceLine(const QvoSymbolResult& result) {
   const QvoPoint c0 = Corner(result, 0), c1 = Corner(result, 1), c2 = Corner(result, 2), c3 = Corner(result, 3);
-  if (!IsAreaSymbology(result.symbology)) return {c0, c1};
+  if (!QvoIsAreaSymbology(result.symbology)) return {c0, c1};
   return {{(c0.x + c2.x) >> 1, (c0.y + c2.y) >> 1}, {(c1.x + c3.x) >> 1, (c1.y + c3.y) >> 1}};
 }
 
@@ -285,7 +280,7 @@ bool QvoResultCorners(QvoEngine& engine, bool takeCached) {
     reporter.Report(capture_class::kTooSmall);
     return false;
   }
-  if (IsAreaSymbology(result.symbology)) return true;
+  if (QvoIsAreaSymbology(result.symbology)) return true;
 
   const auto failed = [&] {
     reporter.Report(mode == Mode::BesideSymbol ? capture_class::kCorners : capture_class::kPlacement, 0);

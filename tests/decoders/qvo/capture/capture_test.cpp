@@ -197,19 +197,22 @@ TEST_F(CaptureFixture, APlacedAreaIsRenderedAsTheRulesJpegOnce) {
   EXPECT_NEAR(region.corners[1].x, 400, 2);
 
   QvoPrepareCapture(*engine);
+  EXPECT_EQ(QvoSpecialModeGet(*engine), special_mode::kSignatureRegion);
   std::vector<uint8_t> out(200000);
   bool produced = false;
   const QvoCaptureInfo& descriptor = QvoCaptureState(*engine).signature;
   EXPECT_EQ(descriptor.width, region.outputWidth);
-  // Rendering directly, as the capture call does once the special mode is set.
-  ASSERT_TRUE(QvoRenderSignatureCapture(*engine, out, descriptor.width, descriptor.height));
+  std::vector<uint8_t> small(descriptor.size - 1);
+  EXPECT_EQ(QvoGetSignatureImage(*engine, small, produced), 2u);
+  EXPECT_FALSE(produced);
+  ASSERT_EQ(QvoGetSignatureImage(*engine, out, produced), 0u);
+  ASSERT_TRUE(produced);
   EXPECT_EQ(descriptor.format, uint8_t(QvoImageFormat::Jpeg));
   const JpegSize jpeg = ReadJpegSize(std::span(out).first(descriptor.size));
   EXPECT_EQ(jpeg.width, region.outputWidth / 8 * 8);
   EXPECT_EQ(jpeg.height, region.outputHeight / 8 * 8);
-  std::vector<uint8_t> small(descriptor.size - 1);
-  EXPECT_EQ(QvoGetSignatureImage(*engine, small, produced), 2u);
-  EXPECT_FALSE(produced);
+  QvoForgetCapture(*engine, QvoCaptureKind::Signature);
+  EXPECT_EQ(QvoCaptureInfoOf(*engine, QvoCaptureKind::Signature).size, 0u);
 }
 
 TEST_F(CaptureFixture, SnappedSidesPlaceTheAreaFromTheSymbolsRealEdges) {
