@@ -257,16 +257,17 @@ bool QvoRenderSignatureCapture(QvoEngine& engine, std::span<uint8_t> buffer, uin
   }
 
   const std::vector<uint8_t> parameters = RuleParameters(*rule, QvoCaptureMarkEnabled(engine.protocol));
-  QvoImageBuffer in{buffer.data(), uint32_t(buffer.size()), outBytes, w, h, QvoImageFormat::Grey};
-  if (yuv) in.format = engine.work.inputPixels == QvoInputPixels::Yvyu ? QvoImageFormat::Yvyu : QvoImageFormat::Yuyv;
+  QvoImageFormat format = QvoImageFormat::Grey;
+  if (yuv) format = engine.work.inputPixels == QvoInputPixels::Yvyu ? QvoImageFormat::Yvyu : QvoImageFormat::Yuyv;
+  QvoImageBuffer in{buffer.data(), uint32_t(buffer.size()), outBytes, w, h, uint8_t(format)};
   std::span<uint8_t> work = engine.work.buffer;
-  QvoImageBuffer out{work.data(), uint32_t(work.size()), 0, 0, 0, QvoImageFormat::Grey};
+  QvoImageBuffer out{work.data(), uint32_t(work.size()), 0, 0, 0, uint8_t(QvoImageFormat::Grey)};
   const QvoProcessResult r = QvoProcessImage(&in, parameters, &out, nullptr);
   if (r == QvoProcessResult::InOutput) QvoImageCopy(out, in);
   capture.signature.size = in.size;
   capture.signature.width = in.width;
   capture.signature.height = in.height;
-  capture.signature.format = uint8_t(in.format);
+  capture.signature.format = in.format;
   return placed && (r == QvoProcessResult::InInput || r == QvoProcessResult::InOutput);
 }
 
