@@ -8,6 +8,7 @@
 #include "decoders/qvo/capture/pipeline.h"
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/imaging/scaling.h"
+#include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/result/reread.h"
 
 namespace kestro::qvo {
@@ -199,11 +200,19 @@ void QvoPrepareCapture(QvoEngine& engine) {
     return true;
   };
 
+  const auto shift = [level](int32_t v) { return int32_t(uint32_t(v) << level); };
   if (engine.imageCapture.state == QvoCaptureStatus::State::Ready) {
     capture.image.width = engine.imageCapture.width;
     capture.image.height = engine.imageCapture.height;
-    if (copyFrame(yuv ? 2 : 1, engine.imageCapture, capture.image))
-      QvoSpecialModeSet(engine, special_mode::kImageRegion);
+    if (!copyFrame(yuv ? 2 : 1, engine.imageCapture, capture.image)) return;
+    // The located region's corners and rectangle, in the frame as it was given.
+    QvoLocatorState& located = QvoLinear(engine).locator.state;
+    for (QvoPoint& p : located.quad) p = {shift(p.x), shift(p.y)};
+    located.left = shift(located.left);
+    located.top = shift(located.top);
+    located.right = shift(located.right);
+    located.bottom = shift(located.bottom);
+    QvoSpecialModeSet(engine, special_mode::kImageRegion);
     return;
   }
   if (engine.signatureCapture.state != QvoCaptureStatus::State::Ready) return;
@@ -213,7 +222,6 @@ void QvoPrepareCapture(QvoEngine& engine) {
   if (!copyFrame(keepYuv ? 2 : 1, engine.signatureCapture, capture.signature)) return;
   if (yuv && !keepYuv) engine.work.inputPixels = QvoInputPixels::Grey;
   QvoCaptureRegion& region = capture.region;
-  const auto shift = [level](int32_t v) { return int32_t(uint32_t(v) << level); };
   region.capture = {shift(region.capture.x0), shift(region.capture.y0), shift(region.capture.x1),
                     shift(region.capture.y1)};
   region.fullWidth = uint16_t(width);

@@ -10,6 +10,7 @@
 #include "decoders/qvo/geometry/edge_scan.h"
 #include "decoders/qvo/geometry/outline.h"
 #include "decoders/qvo/geometry/pixels.h"
+#include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/protocol/editing.h"
 #include "decoders/qvo/protocol/groups.h"
 
@@ -358,10 +359,13 @@ int QvoResultCaptureRegion(QvoEngine& engine, uint32_t readiness, uint32_t locat
     call.minimumSize = rule.minimumSize;
     QvoLocateLinearInImage(engine, engine.image.Full(), call);
     if (engine.imageCapture.state != QvoCaptureStatus::State::Ready) return Fail(engine);
+    const QvoLocatorState& located = QvoLinear(engine).locator.state;
     region.fullWidth = engine.image.fullWidth;
     region.fullHeight = engine.image.fullHeight;
     region.captureWidth = engine.imageCapture.width;
     region.captureHeight = engine.imageCapture.height;
+    region.corners = located.quad;
+    region.capture = {located.left, located.top, located.right, located.bottom};
     return 1;
   }
 
