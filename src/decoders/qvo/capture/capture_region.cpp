@@ -273,8 +273,14 @@ bool QvoResultCorners(QvoEngine& engine, bool takeCached) {
   if (mode == Mode::Symbol) {
     engine.image.polarity = 0;
     QvoCaptureContext& capture = QvoCaptureState(engine);
-    QvoSegment scan{Corner(result, 0).x, Corner(result, 0).y, Corner(result, 1).x, Corner(result, 1).y};
-    const auto square = QvoLocateSquareSymbol(engine.image, scan, engine.work.buffer, capture.squareFinders);
+    const QvoSegment scan{Corner(result, 0).x, Corner(result, 0).y, Corner(result, 1).x, Corner(result, 1).y};
+    // The locator works on the full image in a binary image of its own; the pass's images are restored after it.
+    capture.squareBinary.resize(size_t(engine.image.fullWidth) * engine.image.fullHeight);
+    std::optional<QvoSquareSymbol> square;
+    {
+      QvoFullImageGuard guard(engine.image);
+      square = QvoLocateSquareSymbol(engine.image, scan, capture.squareBinary, capture.squareFinders);
+    }
     if (!square) return false;
     for (size_t i = 0; i < 4; ++i) SetCorner(result, i, square->corners[i]);
     if (QvoSymbolLargeEnough(*rule, ResultQuad(result), engine.image.fullWidth, engine.image.fullHeight)) return true;
