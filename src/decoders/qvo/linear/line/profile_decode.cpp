@@ -5,6 +5,7 @@
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/line/profile_edges.h"
 #include "decoders/qvo/linear/line/sampling.h"
+#include "decoders/qvo/result/reread.h"
 
 namespace kestro::qvo {
 
@@ -238,12 +239,15 @@ int QvoDecodeElementLine(QvoEngine& engine, bool discardPartials, const QvoEleme
   return 0;
 }
 
-void QvoAfterLineDecode(QvoEngine& engine, bool /*rereadCheck*/, QvoSymbolResult& result) {
+void QvoAfterLineDecode(QvoEngine& engine, bool rereadCheck, QvoSymbolResult& result) {
   engine.reread.live.lineFlags &= uint8_t(~reread_line::kAfterLine);
   if (engine.api.engineModel != kEngineModelShifted) {
     engine.reread.comparison = engine.reread.live;
+    QvoRereadCheck(engine, rereadCheck, result);
     if (result.kind == QvoResultKind::Decoded) QvoHeldPartUpdate(engine, result);
   }
+  QvoRereadStampResult(engine, result);
+  QvoRereadSetMode(engine, uint32_t(result.kind));
   if (result.kind == QvoResultKind::Decoded && result.secondPostCheck && result.secondPostCheck(engine, result) == 0)
     result.kind = QvoResultKind::None;
   if (result.kind == QvoResultKind::Decoded && result.direction == -1 && result.data && result.dataLength > 0) {

@@ -21,8 +21,11 @@ constexpr int kFirstRootCautious = 1;  // the same, with one error of margin whe
 constexpr uint8_t kRawStatus = 5;
 constexpr uint8_t kTextStatus = 1;
 
-// The codewords of the grid read as a symbol of `size`; a transposed read exchanges grid rows and columns.
+// The codewords of the grid read as a symbol of `size`. A transposed read exchanges the roles of P1 and P2, which
+// reflects the grid about the diagonal through P0 (its last row, first column) and P3 (its first row, last column).
 std::vector<uint8_t> ReadCodewords(const QvoModuleGrid& grid, const iso::Size& size, bool transposed) {
+  const int gridWidth = transposed ? size.MappingRows() : size.MappingColumns();
+  const int gridHeight = transposed ? size.MappingColumns() : size.MappingRows();
   std::vector<uint8_t> codewords;
   codewords.reserve(size_t(size.Codewords()));
   const int regionWidth = size.regionWidth, regionHeight = size.RegionHeight();
@@ -31,7 +34,8 @@ std::vector<uint8_t> ReadCodewords(const QvoModuleGrid& grid, const iso::Size& s
     for (const Point& m : modules) {
       const int column = m.x - 1 - 2 * (m.x / (regionWidth + 2));
       const int row = m.y - 1 - 2 * (m.y / (regionHeight + 2));
-      const bool light = transposed ? QvoGridGet(grid, column, row) : QvoGridGet(grid, row, column);
+      const bool light =
+          transposed ? QvoGridGet(grid, gridHeight - 1 - column, gridWidth - 1 - row) : QvoGridGet(grid, row, column);
       value = uint8_t(value << 1 | (light ? 0 : 1));  // a dark module is a one
     }
     codewords.push_back(value);

@@ -176,13 +176,17 @@ int QvoDmLabelComponents(std::span<const uint8_t> binary, int w, int h, uint32_t
     }
   table[kUnlabelled] = 0;
   for (int i = 1; i < next; ++i) table[size_t(i)] = table[table[size_t(i)]];
-  // Consecutive numbers for the roots, in label order.
+  // Consecutive numbers in label order: an entry beyond the last root seen starts a new number, a smaller one takes
+  // the number its entry already has.
   std::vector<uint16_t> number(size_t(next) + 1, 0);
-  int last = 0;
+  int last = 0, lastRoot = 0;
   for (int i = 1; i < next; ++i) {
-    const uint16_t root = table[size_t(i)];
-    if (root == i) number[size_t(i)] = uint16_t(++last);
-    table[size_t(i)] = number[root];
+    const uint16_t entry = table[size_t(i)];
+    if (entry > lastRoot) {
+      number[entry] = uint16_t(++last);
+      lastRoot = entry;
+    }
+    table[size_t(i)] = number[entry];
   }
   for (uint16_t& l : labels) l = l == kUnlabelled ? 0 : table[l];
   return last + 1;

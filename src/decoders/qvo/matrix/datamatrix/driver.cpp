@@ -137,7 +137,7 @@ struct Attempt {
     s.corners[kP1] = q1;
     s.corners[kP2] = q2;
     s.corners[kP3] = q3;
-    s.timingEnds = {q1, q2, q3};
+    s.timingEnds[2] = q3;  // T1 and T2 stay where the walk to the timing corner put them
     ClearBuffers();
     if (!Measure()) return;
     QvoDmEdgeSteps(s, s.corners[kP0], q1, q2, s.timingEnds[2]);
@@ -332,10 +332,8 @@ int QvoDataMatrixSampleDecode(QvoEngine& engine, const std::array<QvoPoint, 4>& 
       continue;
     }
     attempt.ForgetRememberedSize();
-    if (attempt.WantsReSearch()) {
-      attempt.ReSearchFinder();
-      attempt.SetUpFromCorners();
-    }
+    // The re-search leaves Q1, Q2, the runs and the edge steps that the fallback samplers follow.
+    if (attempt.WantsReSearch()) attempt.ReSearchFinder();
     s.corners = attempt.base;
     attempt.TrySizes();
     break;

@@ -19,17 +19,28 @@ namespace {
 enum Corner { kP0 = 0, kP1 = 1, kP2 = 2, kP3 = 3 };
 constexpr int kParallelogramTolerance = 2;
 
-// The symbol of the state's rows (across) and cols (down); null when there is none.
-const iso::Size* SymbolOf(const QvoDataMatrixState& s) { return iso::FindSize(s.rows, s.cols); }
+// The data regions along the grid's two axes: of the symbol of the state's rows (across) and cols (down), or of the
+// symbol seen in a mirror, whose rows lie across. Null when there is none.
+struct GridLayout {
+  int regionAcross = 0, regionDown = 0;
+  int width = 0, height = 0;  // data modules
+};
+std::optional<GridLayout> SymbolOf(const QvoDataMatrixState& s) {
+  if (const iso::Size* size = iso::FindSize(s.rows, s.cols))
+    return GridLayout{size->regionWidth, size->RegionHeight(), size->MappingColumns(), size->MappingRows()};
+  if (const iso::Size* size = iso::FindSize(s.cols, s.rows))
+    return GridLayout{size->RegionHeight(), size->regionWidth, size->MappingRows(), size->MappingColumns()};
+  return std::nullopt;
+}
 
 QvoPoint Image(const QvoDataMatrixState& s, int column, int row) { return s.gridMap.Map(column, row); }
 
 // Every data module of the symbol from the map: grid row r, grid column c.
 int SampleMapped(QvoEngine& engine, QvoDataMatrixState& s) {
-  const iso::Size* size = SymbolOf(s);
-  if (!size || s.mapRows != s.rows || s.mapCols != s.cols) return 0;
-  const int regionWidth = size->regionWidth, regionHeight = size->RegionHeight();
-  const int width = size->MappingColumns(), height = size->MappingRows();
+  const auto layout = SymbolOf(s);
+  if (!layout || s.mapRows != s.rows || s.mapCols != s.cols) return 0;
+  const int regionWidth = layout->regionAcross, regionHeight = layout->regionDown;
+  const int width = layout->width, height = layout->height;
   QvoModuleGrid& grid = engine.work.grid;
   for (int r = 0; r < height; ++r) {
     QvoPoll(engine);

@@ -182,6 +182,7 @@ std::optional<uint32_t> EciHeader(Interpretation& in) {
 }
 
 bool EscapeBackslashes(QvoOutputBuffer& out) {
+  if (out.data == nullptr || out.capacity == 0) return out.length == 0;
   for (uint32_t i = out.length; i-- > 0;) {
     if (out.data[i] != kBackslash) continue;
     if (out.length >= out.capacity - 1) return false;
@@ -193,6 +194,7 @@ bool EscapeBackslashes(QvoOutputBuffer& out) {
 }
 
 bool AppendHeader(QvoOutputBuffer& out, uint32_t lastIndex, uint32_t index, uint32_t parity) {
+  if (out.data == nullptr || out.capacity == 0) return false;
   char header[40];
   int length = std::snprintf(header, sizeof header, "]Q2\\MI%u\\MO1%u\\MF%.1X%.1X%s\\MY", unsigned(index),
                              unsigned(lastIndex + 1), unsigned(parity >> 4 & 0xF), unsigned(parity & 0xF),
@@ -452,7 +454,7 @@ void QvoQrOutputDetails(QvoEngine& engine, QvoQrContext& qr, std::span<const uin
       qr.scratch[n] = 0;
       engine.result.data = qr.scratch.data();
       engine.result.dataLength = uint16_t(n);
-      out.length = uint32_t(n);
+      out.length = uint32_t(std::min<size_t>(n, out.capacity == 0 ? 0 : out.capacity - 1));
       return;
     }
     case QvoQrOutputForm::Details: {

@@ -42,10 +42,10 @@ class DataMatrixDecode : public ::testing::Test {
     QvoSettingsCommand(engine->protocol, kSetupRead, request, answer);
     return answer.length == 3 ? reply[2] : -1;
   }
-  void Write(uint8_t code, uint8_t value) {
+  void Write(uint8_t code, uint8_t value, uint8_t group = kGroup) {
     std::array<uint8_t, 32> reply{};
     Reply answer{reply};
-    const std::array<uint8_t, 3> request{kGroup, code, value};
+    const std::array<uint8_t, 3> request{group, code, value};
     QvoProtocolRequest(engine->protocol, request, answer);
   }
 
@@ -115,6 +115,32 @@ TEST_F(DataMatrixDecode, GS1AndInverseSymbols) {
   const Artwork plain = Encode({.symbology = BARCODE_DATAMATRIX, .data = "inverse"});
   EXPECT_EQ(Decode(Photograph(plain, {.moduleSize = 5, .inverted = true})), "inverse");
   EXPECT_FALSE(Decode(Photograph(plain, {.moduleSize = 5})));  // only inverse symbols with polarity 1
+}
+
+TEST_F(DataMatrixDecode, MirroredSymbolsNeedTheMirrorSetting) {
+  Write('B', 0);
+  // Different data each, so that reread suppression does not hold back the second read.
+  for (const auto& [option, data] : {std::pair{0, "MIRROR"}, std::pair{25, "RECT"}}) {  // square, and 8 x 18
+    const Artwork art = Encode({.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = option});
+    const Image mirrored = Photograph(art, {.moduleSize = 5, .mirrored = true});
+    Write('C', 0);
+    EXPECT_FALSE(Decode(mirrored)) << option;
+    Write('C', 1);
+    EXPECT_EQ(Decode(mirrored), data) << option;
+  }
+}
+
+TEST_F(DataMatrixDecode, ADotPatternIsMergedAndRead) {
+  constexpr uint8_t kDecodeCore = '{', kSmallMatrix = 'R';
+  Write('B', 0);
+  const Artwork dotty = Encode({.symbology = BARCODE_DATAMATRIX,
+                                .data = "DOTS 123",
+                                .option2 = 4,
+                                .outputOptions = BARCODE_DOTTY_MODE});  // 16 x 16
+  const Image frame = Photograph(dotty, {.moduleSize = 7, .blur = 0.8});
+  EXPECT_FALSE(Decode(frame));  // separate dots make no straight finder edges
+  Write(kSmallMatrix, 1, kDecodeCore);
+  EXPECT_EQ(Decode(frame), "DOTS 123");
 }
 
 }  // namespace

@@ -394,3 +394,37 @@ TEST(QvoDataMatrixFallback, LargeRunSamplerAloneInBothPasses) {
 
 }  // namespace
 }  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+TEST(QvoDataMatrixRead, EciIsEscapedAndDataBackslashesDoubled) {
+  DmReader reader;
+  const Artwork art =
+      Encode({.symbology = BARCODE_DATAMATRIX, .data = "a\\b", .option2 = 5, .inputMode = DATA_MODE, .eci = 899});
+  reader.Show(Photograph(art, {.moduleSize = 6}));
+  EXPECT_EQ(reader.ReadQuad(18, 18, 6), "\\000899a\\\\b");
+  EXPECT_EQ(reader.engine.result.aimModifier, '4');
+}
+
+}  // namespace
+}  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+TEST(QvoDataMatrixRead, ACornerOnTheImagesFirstRowOrColumnIsRefused) {
+  DmReader reader;
+  reader.Show(Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = "ed", .option2 = 1}), {.moduleSize = 6}));
+  ASSERT_EQ(reader.ReadQuad(10, 10, 6), "ed");
+  QvoDataMatrixState& s = QvoDmContext(reader.engine).state;
+  for (const QvoPoint outside : {QvoPoint{0, 400}, QvoPoint{400, 0}}) {
+    std::array<QvoPoint, 4> quad = {QvoPoint{580, 540}, QvoPoint{580, 420}, QvoPoint{700, 540}, outside};
+    QvoDataMatrixSampleDecode(reader.engine, quad, true, false, reader.engine.result);
+    EXPECT_EQ(reader.engine.matrixStatus, 0u);
+    EXPECT_EQ(s.rows, 0);  // nothing was measured
+  }
+}
+
+}  // namespace
+}  // namespace kestro::qvo
