@@ -8,11 +8,10 @@
 #include "decoders/qvo/capture/pipeline.h"
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/imaging/scaling.h"
+#include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/result/reread.h"
 
 namespace kestro::qvo {
-
-// The reread suppression forgets the image when it is there to be asked; it belongs to the result stage.
-[[gnu::weak]] void QvoRereadReset(QvoEngine& engine);
 
 namespace {
 
@@ -91,9 +90,9 @@ std::optional<QvoCaptureRule> QvoCurrentCaptureRule(const QvoEngine& engine) {
 }
 
 void QvoResetImageState(QvoEngine& engine) {
-  if (&QvoRereadReset != nullptr) QvoRereadReset(engine);
+  QvoRereadReset(engine);
   QvoPdf417Reset(engine);
-  QvoSpecialModeSet(engine, special_mode::kNone);
+  QvoSpecialModeSet(engine, special_mode::kNormal);
   QvoCaptureState(engine).currentRule = -1;
 }
 
@@ -201,11 +200,19 @@ void QvoPrepareCapture(QvoEngine& engine) {
     return true;
   };
 
+  const auto shift = [level](int32_t v) { return int32_t(uint32_t(v) << level); };
   if (engine.imageCapture.state == QvoCaptureStatus::State::Ready) {
     capture.image.width = engine.imageCapture.width;
     capture.image.height = engine.imageCapture.height;
-    if (copyFrame(yuv ? 2 : 1, engine.imageCapture, capture.image))
-      QvoSpecialModeSet(engine, special_mode::kImageCapture);
+    if (!copyFrame(yuv ? 2 : 1, engine.imageCapture, capture.image)) return;
+    // The located region's corners and rectangle, in the frame as it was given.
+    QvoLocatorState& located = QvoLinear(engine).locator.state;
+    for (QvoPoint& p : located.quad) p = {shift(p.x), shift(p.y)};
+    located.left = shift(located.left);
+    located.top = shift(located.top);
+    located.right = shift(located.right);
+    located.bottom = shift(located.bottom);
+    QvoSpecialModeSet(engine, special_mode::kImageRegion);
     return;
   }
   if (engine.signatureCapture.state != QvoCaptureStatus::State::Ready) return;
@@ -215,13 +222,12 @@ void QvoPrepareCapture(QvoEngine& engine) {
   if (!copyFrame(keepYuv ? 2 : 1, engine.signatureCapture, capture.signature)) return;
   if (yuv && !keepYuv) engine.work.inputPixels = QvoInputPixels::Grey;
   QvoCaptureRegion& region = capture.region;
-  const auto shift = [level](int32_t v) { return int32_t(uint32_t(v) << level); };
   region.capture = {shift(region.capture.x0), shift(region.capture.y0), shift(region.capture.x1),
                     shift(region.capture.y1)};
   region.fullWidth = uint16_t(width);
   region.fullHeight = uint16_t(height);
   for (QvoPoint& p : region.corners) p = {shift(p.x), shift(p.y)};
-  QvoSpecialModeSet(engine, special_mode::kSignatureCapture);
+  QvoSpecialModeSet(engine, special_mode::kSignatureRegion);
 }
 
 bool QvoRenderSignatureCapture(QvoEngine& engine, std::span<uint8_t> buffer, uint16_t w, uint16_t h) {
@@ -259,16 +265,17 @@ bool QvoRenderSignatureCapture(QvoEngine& engine, std::span<uint8_t> buffer, uin
   }
 
   const std::vector<uint8_t> parameters = RuleParameters(*rule, QvoCaptureMarkEnabled(engine.protocol));
-  QvoImageBuffer in{buffer.data(), uint32_t(buffer.size()), outBytes, w, h, QvoImageFormat::Grey};
-  if (yuv) in.format = engine.work.inputPixels == QvoInputPixels::Yvyu ? QvoImageFormat::Yvyu : QvoImageFormat::Yuyv;
+  QvoImageFormat format = QvoImageFormat::Grey;
+  if (yuv) format = engine.work.inputPixels == QvoInputPixels::Yvyu ? QvoImageFormat::Yvyu : QvoImageFormat::Yuyv;
+  QvoImageBuffer in{buffer.data(), uint32_t(buffer.size()), outBytes, w, h, uint8_t(format)};
   std::span<uint8_t> work = engine.work.buffer;
-  QvoImageBuffer out{work.data(), uint32_t(work.size()), 0, 0, 0, QvoImageFormat::Grey};
+  QvoImageBuffer out{work.data(), uint32_t(work.size()), 0, 0, 0, uint8_t(QvoImageFormat::Grey)};
   const QvoProcessResult r = QvoProcessImage(&in, parameters, &out, nullptr);
   if (r == QvoProcessResult::InOutput) QvoImageCopy(out, in);
   capture.signature.size = in.size;
   capture.signature.width = in.width;
   capture.signature.height = in.height;
-  capture.signature.format = uint8_t(in.format);
+  capture.signature.format = in.format;
   return placed && (r == QvoProcessResult::InInput || r == QvoProcessResult::InOutput);
 }
 
@@ -287,7 +294,7 @@ uint32_t QvoGetSignatureImage(QvoEngine& engine, std::span<uint8_t> buffer, bool
   produced = false;
   const QvoCaptureInfo& descriptor = QvoCaptureState(engine).signature;
   if (buffer.size() < descriptor.size) return kTooSmall;
-  if (QvoSpecialModeGet(engine) == special_mode::kSignatureCapture)
+  if (QvoSpecialModeGet(engine) == special_mode::kSignatureRegion)
     produced = QvoRenderSignatureCapture(engine, buffer, descriptor.width, descriptor.height);
   return 0;
 }

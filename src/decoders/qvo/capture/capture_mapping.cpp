@@ -312,7 +312,7 @@ QvoPlacement QvoMapCaptureRegion(QvoEngine& engine, const QvoQuad& quad, QvoCapt
     QvoFullImageGuard guard(engine.image);
     guard.UseFullBinaryFrame();
     engine.image.binaryPixels = engine.work.buffer.data();
-    QvoSpecialModeSet(engine, special_mode::kSnapping);
+    QvoSpecialModeSet(engine, kQvoSnappingImageMode);
     const uint32_t count = QvoBuildEdgeMap(engine, kQvoEdgeMapHalf, kSnapThreshold, kSnapMinimumLength);
     const std::span<const QvoEdgeSegment> lines(engine.work.segments.segments.data(), count);
     const auto sides = QvoSnapQuadSidesToLines(lines, mapped, snapping);

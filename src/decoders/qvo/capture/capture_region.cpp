@@ -10,6 +10,7 @@
 #include "decoders/qvo/geometry/edge_scan.h"
 #include "decoders/qvo/geometry/outline.h"
 #include "decoders/qvo/geometry/pixels.h"
+#include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/protocol/editing.h"
 #include "decoders/qvo/protocol/groups.h"
 
@@ -23,11 +24,6 @@ constexpr uint32_t kCaptureReady = 0xFF;           // the readiness a capture ne
 constexpr int64_t kLargestCaptureArea = 0x144000;  // pixels of the largest image
 constexpr uint8_t kPdf417Rows = 33;
 constexpr int kBoundsMode = 2;  // full-image outline, repaired and checked
-
-// Symbologies read as an area: their corners come from the decoder.
-bool IsAreaSymbology(uint32_t id) {
-  return (id >= 40 && id <= 42) || (id >= 61 && id <= 67) || id == 69 || (id >= 74 && id <= 76) || id == 79 || id == 80;
-}
 
 QvoPoint Corner(const QvoSymbolResult& result, size_t i) {
   return {result.geometry.corners[i].x, result.geometry.corners[i].y};
@@ -222,7 +218,7 @@ int Fail(QvoEngine& engine) {
 
 QvoReferenceLine QvoResultReferenceLine(const QvoSymbolResult& result) {
   const QvoPoint c0 = Corner(result, 0), c1 = Corner(result, 1), c2 = Corner(result, 2), c3 = Corner(result, 3);
-  if (!IsAreaSymbology(result.symbology)) return {c0, c1};
+  if (!QvoIsAreaSymbology(result.symbology)) return {c0, c1};
   return {{(c0.x + c2.x) >> 1, (c0.y + c2.y) >> 1}, {(c1.x + c3.x) >> 1, (c1.y + c3.y) >> 1}};
 }
 
@@ -277,15 +273,21 @@ bool QvoResultCorners(QvoEngine& engine, bool takeCached) {
   if (mode == Mode::Symbol) {
     engine.image.polarity = 0;
     QvoCaptureContext& capture = QvoCaptureState(engine);
-    QvoSegment scan{Corner(result, 0).x, Corner(result, 0).y, Corner(result, 1).x, Corner(result, 1).y};
-    const auto square = QvoLocateSquareSymbol(engine.image, scan, engine.work.buffer, capture.squareFinders);
+    const QvoSegment scan{Corner(result, 0).x, Corner(result, 0).y, Corner(result, 1).x, Corner(result, 1).y};
+    // The locator works on the full image in a binary image of its own; the pass's images are restored after it.
+    capture.squareBinary.resize(size_t(engine.image.fullWidth) * engine.image.fullHeight);
+    std::optional<QvoSquareSymbol> square;
+    {
+      QvoFullImageGuard guard(engine.image);
+      square = QvoLocateSquareSymbol(engine.image, scan, capture.squareBinary, capture.squareFinders);
+    }
     if (!square) return false;
     for (size_t i = 0; i < 4; ++i) SetCorner(result, i, square->corners[i]);
     if (QvoSymbolLargeEnough(*rule, ResultQuad(result), engine.image.fullWidth, engine.image.fullHeight)) return true;
     reporter.Report(capture_class::kTooSmall);
     return false;
   }
-  if (IsAreaSymbology(result.symbology)) return true;
+  if (QvoIsAreaSymbology(result.symbology)) return true;
 
   const auto failed = [&] {
     reporter.Report(mode == Mode::BesideSymbol ? capture_class::kCorners : capture_class::kPlacement, 0);
@@ -363,10 +365,13 @@ int QvoResultCaptureRegion(QvoEngine& engine, uint32_t readiness, uint32_t locat
     call.minimumSize = rule.minimumSize;
     QvoLocateLinearInImage(engine, engine.image.Full(), call);
     if (engine.imageCapture.state != QvoCaptureStatus::State::Ready) return Fail(engine);
+    const QvoLocatorState& located = QvoLinear(engine).locator.state;
     region.fullWidth = engine.image.fullWidth;
     region.fullHeight = engine.image.fullHeight;
     region.captureWidth = engine.imageCapture.width;
     region.captureHeight = engine.imageCapture.height;
+    region.corners = located.quad;
+    region.capture = {located.left, located.top, located.right, located.bottom};
     return 1;
   }
 

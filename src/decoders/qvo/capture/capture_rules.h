@@ -12,6 +12,7 @@
 #include "decoders/qvo/api/services.h"
 #include "decoders/qvo/capture/context.h"
 #include "decoders/qvo/geometry/lines.h"
+#include "decoders/qvo/result/utilities.h"
 
 namespace kestro::qvo {
 
@@ -57,13 +58,8 @@ inline constexpr uint8_t kImageReporting = 1 << 5;
 }  // namespace capture_control
 uint8_t QvoCaptureControl(const QvoProtocol& protocol);
 
-// The special image modes the capture sets.
-namespace special_mode {
-inline constexpr uint32_t kNone = 0;
-inline constexpr uint32_t kSignatureCapture = 2;
-inline constexpr uint32_t kImageCapture = 3;
-inline constexpr uint32_t kSnapping = 5;
-}  // namespace special_mode
+// The special image mode of side snapping; the others are the result stage's (special_mode).
+inline constexpr uint32_t kQvoSnappingImageMode = 5;
 
 // Symbologies whose corners can anchor a capture area beside them.
 bool QvoRegionAnchorSymbology(uint32_t id);

@@ -47,6 +47,7 @@ struct QvoCaptureContext {
   // The QR finder search the square-symbol locator runs for a rule whose area is the symbol itself; the QR module
   // installs it.
   QvoSquareFinderSearch squareFinders;
+  std::vector<uint8_t> squareBinary;  // the square-symbol locator's binary image of the full frame
 };
 
 // The engine's capture context, made on first use.

@@ -241,7 +241,7 @@ class Pipeline {
 
   QvoProcessResult Run(const QvoConditioning& p) {
     const bool binarize = p.binarization != QvoBinarization::Off;
-    if (c_->IsYuv() && (p.yuvToGrey || binarize) && !YuvToGrey()) return QvoProcessResult::Error;
+    if (IsYuv(*c_) && (p.yuvToGrey || binarize) && !YuvToGrey()) return QvoProcessResult::Error;
     if (!p.crop.Off() && !Crop(p.crop)) return QvoProcessResult::Error;
     if (p.subsample != 0 && !Subsample(p.subsample)) return QvoProcessResult::Error;
     if (p.invert) InPlace([](const ImgFrame& f) { ImgInvert(f); });
@@ -281,7 +281,7 @@ class Pipeline {
 
  private:
   ImgFrame Frame(const QvoImageBuffer& b) const {
-    return {b.data, b.width, b.height, b.IsYuv() ? PixelFormat(b.format) : ImgPixelFormat::Grey};
+    return {b.data, b.width, b.height, IsYuv(b) ? PixelFormat(FormatOf(b)) : ImgPixelFormat::Grey};
   }
   // The spare must hold `bytes`; a sizing run only notes the size.
   bool SpareHolds(uint64_t bytes) {
@@ -297,13 +297,13 @@ class Pipeline {
   void Produced(uint16_t width, uint16_t height, QvoImageFormat format, uint32_t size) {
     s_->width = width;
     s_->height = height;
-    s_->format = format;
+    s_->format = uint8_t(format);
     s_->size = size;
     std::swap(c_, s_);
   }
   std::span<uint8_t> Spare() const { return {s_->data, s_->capacity}; }
   uint32_t Bytes(int width, int height, const QvoImageBuffer& like) const {
-    return uint32_t(width) * uint32_t(height) * uint32_t(like.PixelBytes());
+    return uint32_t(width) * uint32_t(height) * uint32_t(PixelBytes(like));
   }
 
   template <typename Op>
@@ -316,7 +316,7 @@ class Pipeline {
     if (!SpareHolds(c_->size)) return false;
     if (sizing_) return true;
     std::memcpy(s_->data, c_->data, c_->size);
-    Produced(c_->width, c_->height, c_->format, c_->size);
+    Produced(c_->width, c_->height, FormatOf(*c_), c_->size);
     op(Frame(*c_));
     return true;
   }
@@ -340,13 +340,13 @@ class Pipeline {
     if (!SpareHolds(Bytes(width, height, *c_))) return false;
     ImgSize size{uint16_t(width), uint16_t(height)};
     if (!sizing_) size = ImgCrop(Frame(*c_), {crop.x, crop.y, crop.x + width, crop.y + height}, Spare());
-    Produced(size.width, size.height, c_->format, Bytes(size.width, size.height, *c_));
+    Produced(size.width, size.height, FormatOf(*c_), Bytes(size.width, size.height, *c_));
     return true;
   }
 
   bool Subsample(int code) {
     int factor = code + 1;
-    if (c_->IsYuv()) {
+    if (IsYuv(*c_)) {
       // Whole pixel pairs: the next power of two.
       int power = 2;
       while (power < factor) power *= 2;
@@ -359,7 +359,7 @@ class Pipeline {
     }
     ImgSize size{uint16_t(width), uint16_t(height)};
     if (!sizing_) size = ImgSubsample(Frame(*c_), factor, Spare());
-    Produced(size.width, size.height, c_->format, Bytes(size.width, size.height, *c_));
+    Produced(size.width, size.height, FormatOf(*c_), Bytes(size.width, size.height, *c_));
     return true;
   }
 
@@ -368,11 +368,11 @@ class Pipeline {
     ImgFrame from = Frame(*c_);
     // A YUV image turned on its side keeps whole pixel pairs: its new width is made even.
     const bool sideways = quarterTurns % 2 == 1;
-    if (sideways && c_->IsYuv()) from.height &= ~1;
+    if (sideways && IsYuv(*c_)) from.height &= ~1;
     ImgSize size = sideways ? ImgSize{uint16_t(from.height), uint16_t(from.width)}
                             : ImgSize{uint16_t(from.width), uint16_t(from.height)};
     if (!sizing_) size = ImgRotate(from, quarterTurns, Spare());
-    Produced(size.width, size.height, c_->format, Bytes(size.width, size.height, *c_));
+    Produced(size.width, size.height, FormatOf(*c_), Bytes(size.width, size.height, *c_));
     return true;
   }
 
@@ -433,7 +433,7 @@ class Pipeline {
       if (!SpareHolds(Bytes(w, h, *c_))) return false;
       ImgSize size{uint16_t(w), uint16_t(h)};
       if (!sizing_ && w > 0 && h > 0) size = ImgCrop(Frame(*c_), {0, 0, w, h}, Spare());
-      Produced(size.width, size.height, c_->format, Bytes(size.width, size.height, *c_));
+      Produced(size.width, size.height, FormatOf(*c_), Bytes(size.width, size.height, *c_));
     }
     if (sizing_) {
       SpareHolds(uint64_t(c_->size) + kFileHeaderReserve);
@@ -442,8 +442,8 @@ class Pipeline {
     }
     const std::span<const uint8_t> pixels(c_->data, c_->size);
     uint32_t size = 0;
-    if (c_->IsYuv()) {
-      const ImgYuvOrder order = c_->format == QvoImageFormat::Yvyu ? ImgYuvOrder::Yvyu : ImgYuvOrder::Yuyv;
+    if (IsYuv(*c_)) {
+      const ImgYuvOrder order = FormatOf(*c_) == QvoImageFormat::Yvyu ? ImgYuvOrder::Yvyu : ImgYuvOrder::Yuyv;
       size = ImgWriteJpegYuv(pixels, c_->width, c_->height, order, Spare(), quality);
     } else {
       size = ImgWriteJpegGrey(pixels, c_->width, c_->height, Spare(), quality);
@@ -503,7 +503,7 @@ uint32_t ImageConditioning(QvoEngine& engine, QvoImageBuffer* in, std::span<cons
   if (in == nullptr && out == nullptr)
     return QvoProcessImage(nullptr, block, nullptr, reply) == QvoProcessResult::OneImageOnly ? kOneImageOnly : kDone;
   if (in == nullptr) return kInvalid;
-  if (in->format != QvoImageFormat::Grey && !in->IsYuv()) {
+  if (FormatOf(*in) != QvoImageFormat::Grey && !IsYuv(*in)) {
     LogPrintf(log_level::kError,
               "ImageConditioning: Invalid input buffer format (supported formats are ENC_RAW_8BITS_GRAY_LEVEL, "
               "ENC_RAW_YUYV, ENC_RAW_YVYU)");
@@ -534,7 +534,7 @@ uint32_t ImageConditioning(QvoEngine& engine, QvoImageBuffer* in, std::span<cons
     }
     memory = allocated;
   }
-  QvoImageBuffer temporary{memory.data(), uint32_t(memory.size()), 0, 0, 0, QvoImageFormat::Grey};
+  QvoImageBuffer temporary{memory.data(), uint32_t(memory.size()), 0, 0, 0, uint8_t(QvoImageFormat::Grey)};
 
   QvoProcessResult r;
   // A final copy that does not fit is reported like any step's output that does not fit.

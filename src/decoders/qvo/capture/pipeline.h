@@ -7,25 +7,20 @@
 #include <optional>
 #include <span>
 
-#include "decoders/qvo/api/state.h"
+#include "decoders/qvo/api/extended.h"
 
 namespace kestro::qvo {
 
 // The formats of an image record.
 enum class QvoImageFormat : uint8_t { Grey = 0, Jpeg = 1, Tiff = 2, Yuyv = 3, Yvyu = 4 };
 
-// An image the caller owns: `capacity` bytes at `data`, of which `size` hold the image.
-struct QvoImageBuffer {
-  uint8_t* data = nullptr;
-  uint32_t capacity = 0;
-  uint32_t size = 0;
-  uint16_t width = 0;
-  uint16_t height = 0;
-  QvoImageFormat format = QvoImageFormat::Grey;
-
-  bool IsYuv() const { return format == QvoImageFormat::Yuyv || format == QvoImageFormat::Yvyu; }
-  int PixelBytes() const { return IsYuv() ? 2 : 1; }
-};
+// Images go in and out as the decode interface's QvoImageBuffer: `capacity` bytes at `data`, of which `size` hold
+// the image, in the format named by a QvoImageFormat.
+inline QvoImageFormat FormatOf(const QvoImageBuffer& b) { return QvoImageFormat(b.format); }
+inline bool IsYuv(const QvoImageBuffer& b) {
+  return FormatOf(b) == QvoImageFormat::Yuyv || FormatOf(b) == QvoImageFormat::Yvyu;
+}
+inline int PixelBytes(const QvoImageBuffer& b) { return IsYuv(b) ? 2 : 1; }
 
 // The event the pipeline reports with, and its first bytes.
 inline constexpr uint16_t kQvoConditioningEvent = 0x20C1;

@@ -10,6 +10,7 @@
 #include "decoders/qvo/capture/capture_region.h"
 #include "decoders/qvo/capture/capture_rules.h"
 #include "decoders/qvo/capture/pipeline.h"
+#include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/protocol/command_list.h"
 
 namespace kestro::qvo {
@@ -197,19 +198,22 @@ TEST_F(CaptureFixture, APlacedAreaIsRenderedAsTheRulesJpegOnce) {
   EXPECT_NEAR(region.corners[1].x, 400, 2);
 
   QvoPrepareCapture(*engine);
+  EXPECT_EQ(QvoSpecialModeGet(*engine), special_mode::kSignatureRegion);
   std::vector<uint8_t> out(200000);
   bool produced = false;
   const QvoCaptureInfo& descriptor = QvoCaptureState(*engine).signature;
   EXPECT_EQ(descriptor.width, region.outputWidth);
-  // Rendering directly, as the capture call does once the special mode is set.
-  ASSERT_TRUE(QvoRenderSignatureCapture(*engine, out, descriptor.width, descriptor.height));
+  std::vector<uint8_t> small(descriptor.size - 1);
+  EXPECT_EQ(QvoGetSignatureImage(*engine, small, produced), 2u);
+  EXPECT_FALSE(produced);
+  ASSERT_EQ(QvoGetSignatureImage(*engine, out, produced), 0u);
+  ASSERT_TRUE(produced);
   EXPECT_EQ(descriptor.format, uint8_t(QvoImageFormat::Jpeg));
   const JpegSize jpeg = ReadJpegSize(std::span(out).first(descriptor.size));
   EXPECT_EQ(jpeg.width, region.outputWidth / 8 * 8);
   EXPECT_EQ(jpeg.height, region.outputHeight / 8 * 8);
-  std::vector<uint8_t> small(descriptor.size - 1);
-  EXPECT_EQ(QvoGetSignatureImage(*engine, small, produced), 2u);
-  EXPECT_FALSE(produced);
+  QvoForgetCapture(*engine, QvoCaptureKind::Signature);
+  EXPECT_EQ(QvoCaptureInfoOf(*engine, QvoCaptureKind::Signature).size, 0u);
 }
 
 TEST_F(CaptureFixture, SnappedSidesPlaceTheAreaFromTheSymbolsRealEdges) {
@@ -226,6 +230,34 @@ TEST_F(CaptureFixture, SnappedSidesPlaceTheAreaFromTheSymbolsRealEdges) {
   EXPECT_NEAR(snapped.corners[2].x, 400, 4);
   EXPECT_NEAR(snapped.corners[2].y, 290, 4);
   EXPECT_EQ(engine->image.workPixels, frame.data());  // the full image was the working image only meanwhile
+}
+
+TEST_F(CaptureFixture, ALocatedRegionOfAReducedFrameIsCopiedAtItsTrueSize) {
+  // The caller's frame was 1280 x 960; the decode saw it halved.
+  std::vector<uint8_t> source(1280 * 960);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i % 251);
+  engine->image.sourcePixels = source.data();
+  engine->image.sourceWidth = 1280;
+  engine->image.sourceHeight = 960;
+  engine->work.subsamplingLevel = 1;
+  engine->imageCapture.state = QvoCaptureStatus::State::Ready;
+  engine->imageCapture.width = 200;
+  engine->imageCapture.height = 100;
+  QvoLocatorState& located = QvoLinear(*engine).locator.state;
+  located.quad = {QvoPoint{10, 20}, {210, 20}, {210, 120}, {10, 120}};
+  located.left = 10;
+  located.bottom = 120;
+  QvoPrepareCapture(*engine);
+  EXPECT_EQ(engine->image.fullWidth, 1280);
+  EXPECT_EQ(located.quad[2], (QvoPoint{420, 240}));
+  EXPECT_EQ(located.left, 20);
+  EXPECT_EQ(located.bottom, 240);
+  const QvoCaptureInfo info = QvoCaptureInfoOf(*engine, QvoCaptureKind::Image);
+  EXPECT_EQ(info.width, 400);
+  EXPECT_EQ(info.size, 400u * 200u);
+  EXPECT_EQ(engine->imageCapture.frameCopy, work.data());
+  EXPECT_TRUE(std::equal(source.begin(), source.end(), work.begin()));  // the unreduced frame, whole
+  EXPECT_EQ(QvoSpecialModeGet(*engine), special_mode::kImageRegion);
 }
 
 TEST(QvoCaptureGeometry, DirectionClassesAndSideOrder) {

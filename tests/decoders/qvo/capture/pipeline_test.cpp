@@ -82,7 +82,7 @@ struct Image {
     const size_t bytes = size_t(w) * h * (format == QvoImageFormat::Grey ? 1 : 2);
     pixels.resize(std::max(capacity, bytes));
     for (size_t i = 0; i < bytes; ++i) pixels[i] = uint8_t(i * 7 % 251);
-    record = {pixels.data(), uint32_t(pixels.size()), uint32_t(bytes), uint16_t(w), uint16_t(h), format};
+    record = {pixels.data(), uint32_t(pixels.size()), uint32_t(bytes), uint16_t(w), uint16_t(h), uint8_t(format)};
   }
   Bytes Content() const { return Bytes(pixels.begin(), pixels.begin() + record.size); }
 };
@@ -117,7 +117,7 @@ TEST(QvoConditioningRun, StepsThatDoNotFitReportAndStop) {
   for (const Case& c : cases) {
     Image in(640, 48, QvoImageFormat::Grey);
     Bytes spare(c.spare);
-    QvoImageBuffer out{spare.data(), c.spare, 0, 0, 0, QvoImageFormat::Grey};
+    QvoImageBuffer out{spare.data(), c.spare, 0, 0, 0, uint8_t(QvoImageFormat::Grey)};
     Reply reply;
     EXPECT_EQ(QvoProcessImage(&in.record, c.block, &out, &reply.buffer), QvoProcessResult::Error);
     EXPECT_EQ(reply.Report(), c.report);
@@ -125,7 +125,7 @@ TEST(QvoConditioningRun, StepsThatDoNotFitReportAndStop) {
   // A YUV frame made grey into a spare too small.
   Image yuv(64, 8, QvoImageFormat::Yuyv);
   Bytes spare(64 * 8 - 1);
-  QvoImageBuffer out{spare.data(), uint32_t(spare.size()), 0, 0, 0, QvoImageFormat::Grey};
+  QvoImageBuffer out{spare.data(), uint32_t(spare.size()), 0, 0, 0, uint8_t(QvoImageFormat::Grey)};
   Reply reply;
   EXPECT_EQ(QvoProcessImage(&yuv.record, Bytes{0x00, 0x0A, 0x01}, &out, &reply.buffer), QvoProcessResult::Error);
   EXPECT_EQ(reply.Report(), Bytes{12});
@@ -205,7 +205,7 @@ TEST(QvoConditioningFiles, JpegIsCutToWholeBlocksAndReadsBack) {
     const QvoProcessResult r = QvoProcessImage(&in.record, Bytes{0x00, 0x42, 0x01, 0x3C}, &out.record, nullptr);
     const QvoImageBuffer& file = r == QvoProcessResult::InInput ? in.record : out.record;
     ASSERT_NE(r, QvoProcessResult::Error);
-    EXPECT_EQ(file.format, QvoImageFormat::Jpeg);
+    EXPECT_EQ(FormatOf(file), QvoImageFormat::Jpeg);
     EXPECT_EQ(file.width, 640);
     EXPECT_EQ(file.height, 480);
     const Jpeg jpeg = ReadJpeg(file.data, file.size);
@@ -227,7 +227,7 @@ TEST(QvoConditioningFiles, BinarisedTiffReadsBackWithItsDarkPixels) {
     const QvoProcessResult r = QvoProcessImage(&in.record, block, &out.record, nullptr);
     ASSERT_NE(r, QvoProcessResult::Error);
     const QvoImageBuffer& file = r == QvoProcessResult::InInput ? in.record : out.record;
-    EXPECT_EQ(file.format, QvoImageFormat::Tiff);
+    EXPECT_EQ(FormatOf(file), QvoImageFormat::Tiff);
     const Tiff tiff = ReadTiff(file.data, file.size);
     const uint32_t scale = subPixel ? 2 : 1;
     EXPECT_EQ(tiff.width, w * scale);
@@ -276,7 +276,7 @@ TEST(QvoConditioningCall, InPlaceAndIntoAnOutputImage) {
   EXPECT_EQ(target.Content()[0], 255 - before[0]);
   // An output too small for the result is reported, not left silently empty.
   Bytes small(10);
-  QvoImageBuffer tooSmall{small.data(), 10, 0, 0, 0, QvoImageFormat::Grey};
+  QvoImageBuffer tooSmall{small.data(), 10, 0, 0, 0, uint8_t(QvoImageFormat::Grey)};
   Reply reply;
   EXPECT_EQ(ImageConditioning(*engine, &source.record, Bytes{0x00, 0x09, 0x01}, &tooSmall, &reply.buffer), 0u);
   EXPECT_EQ(reply.Report(), Bytes{12});
@@ -291,7 +291,7 @@ TEST(QvoConditioningCall, ArgumentChecks) {
   EXPECT_EQ(reply.Report(), (Bytes{11, 5}));
   EXPECT_EQ(ImageConditioning(*engine, nullptr, Bytes{0x00}, &image.record, nullptr), 1u);
   QvoImageBuffer jpeg = image.record;
-  jpeg.format = QvoImageFormat::Jpeg;
+  jpeg.format = uint8_t(QvoImageFormat::Jpeg);
   EXPECT_EQ(ImageConditioning(*engine, &jpeg, Bytes{0x00}, nullptr, nullptr), 1u);
   EXPECT_EQ(QvoProcessImage(&image.record, Bytes{0x00}, nullptr, nullptr), QvoProcessResult::OneImageOnly);
   // A caller's temporary buffer too small for the result.
