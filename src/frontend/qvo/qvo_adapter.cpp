@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 
@@ -46,10 +47,12 @@ QvoAdapter::QvoAdapter(std::filesystem::path fileRoot) : fileRoot_(std::move(fil
 
 QvoAdapter::~QvoAdapter() { Destroy(); }
 
-bool QvoAdapter::Create(int /*width*/, int /*height*/, SdEngineHost& host) {
+bool QvoAdapter::Create(int width, int height, SdEngineHost& host) {
   Destroy();
   host_ = &host;
   options_.Reset();
+  kept_ = {.frameHeight = height, .frameWidth = width, .frameStride = width};
+  window_ = DecodeWindow(kept_);
   engine_ = std::make_unique<qvo::QvoEngine>(fileRoot_);
   // A store that cannot be read leaves the engine on its defaults, which is no reason not to decode.
   uint8_t restored = 0;
@@ -71,9 +74,17 @@ bool QvoAdapter::MayContinue() {
   return runFlag_ != kStopped;
 }
 
-int QvoAdapter::Decode(ImageView image, DecodeDepth /*depth*/) {
-  if (!engine_ || image.pixels == nullptr) return 0;
+int QvoAdapter::Decode(ImageView frame, DecodeDepth /*depth*/) {
+  if (!engine_ || frame.pixels == nullptr) return 0;
   runFlag_ = kRunning;
+  ImageView image = frame;
+  if (window_.Crops()) {
+    const Rect& bounds = window_.Bounds();
+    const int width = std::min(bounds.right, frame.width) - bounds.left;
+    const int height = std::min(bounds.bottom, frame.height) - bounds.top;
+    if (width <= 0 || height <= 0 || bounds.left < 0 || bounds.top < 0) return 0;
+    image = {&frame.At(bounds.left, bounds.top), width, height, frame.stride};
+  }
   if (image.width <= 0 || image.height <= 0 || image.width > UINT16_MAX || image.height > UINT16_MAX)
     return -static_cast<int>(qvo::qvo_status::kInvalid);
 
@@ -99,13 +110,26 @@ int QvoAdapter::Decode(ImageView image, DecodeDepth /*depth*/) {
   const qvo::QvoResultBlock block(output_);
   if (block.Present() == 0) return 0;
   const QvoDelivery delivery = ConvertQvoRecord(block, options_, *symbol_);
-  if (delivery == QvoDelivery::Drop) return 0;
+  if (delivery == QvoDelivery::Drop || OutsideWindow(block)) return 0;
   if (delivery == QvoDelivery::Deliver) host_->SD_ResultCallback(*symbol_);
   return 1;
 }
 
+// A symbol whose outline misses a filtering window. Of a linear symbol the record may know only the two ends of its
+// scan line; of a symbol without corners nothing can be told, and it stays.
+bool QvoAdapter::OutsideWindow(const qvo::QvoResultBlock& block) const {
+  if (!window_.Filters()) return false;
+  Quad outline{};
+  for (int i = 0; i < 4; ++i) outline[size_t(i)] = {block.Corner(i).x, block.Corner(i).y};
+  const auto unset = [](Point p) { return p.x == 0 && p.y == 0; };
+  if (std::ranges::all_of(outline, unset)) return false;
+  if (unset(outline[2]) && unset(outline[3])) outline = {outline[0], outline[1], outline[1], outline[0]};
+  return !window_.Meets(outline);
+}
+
 bool QvoAdapter::SetProperty(SdPropertyId id, const SdPropertyValue& value) {
   if (value.Holds() != SdPropertyValue::Kind::Number) return true;
+  if (kept_.Keep(id, value.Number())) window_ = DecodeWindow(kept_);
   options_.Set(id, value.Number(), [this](std::span<const uint8_t> request) { SendSetting(request); });
   return true;
 }

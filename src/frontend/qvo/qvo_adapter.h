@@ -1,6 +1,7 @@
 // The QVO engine behind the front end's adapter interface. It owns the engine, decodes one frame per call, turns
 // the one result record of a decode into an SdResult and sends the front end's properties to the engine as setting
-// requests of its scanner-control protocol.
+// requests of its scanner-control protocol. The engine knows no decode window, so the adapter holds it to the front
+// end's: it decodes only the window in crop mode, and drops a symbol outside it in the other modes.
 #pragma once
 
 #include <array>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "decoders/qvo/api/interface.h"
+#include "frontend/core/decode_window.h"
 #include "frontend/core/engine_adapter.h"
+#include "frontend/core/kept_properties.h"
 #include "frontend/qvo/qvo_translation.h"
 
 namespace kestro {
@@ -42,12 +45,15 @@ class QvoAdapter final : public SdEngineAdapter {
 
   bool MayContinue();
   void SendSetting(std::span<const uint8_t> request);
+  bool OutsideWindow(const qvo::QvoResultBlock& block) const;
 
   std::filesystem::path fileRoot_;
   std::unique_ptr<qvo::QvoEngine> engine_;
   SdEngineHost* host_ = nullptr;
   std::atomic<int> runFlag_ = kRunning;
   QvoTranslation options_;
+  KeptProperties kept_;  // the frame and decode window properties, as the front end keeps them
+  DecodeWindow window_{kept_};
   std::array<uint8_t, kResultBlockSize> output_{};
   std::array<uint8_t, kReplyAreaSize> replies_{};
   std::vector<uint8_t> packed_;  // a frame whose rows are not back to back, copied so that they are
