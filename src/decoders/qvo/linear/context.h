@@ -19,6 +19,7 @@
 #include "decoders/qvo/linear/symbologies/code128.h"
 #include "decoders/qvo/linear/symbologies/code39.h"
 #include "decoders/qvo/linear/symbologies/ean_upc.h"
+#include "decoders/qvo/linear/symbologies/matrix25.h"
 
 namespace kestro::qvo {
 
@@ -36,6 +37,7 @@ struct QvoLinearContext {
   QvoCode39State code39;
   QvoEanUpcState eanUpc;
   QvoCodabarState codabar;
+  QvoMatrix25State matrix25;
   QvoHeldPart heldPart;
   QvoOutlineTrace outlineTrace;
   QvoLocator locator;

@@ -8,6 +8,7 @@
 #include "decoders/qvo/linear/symbologies/code128_store.h"
 #include "decoders/qvo/linear/symbologies/code39_store.h"
 #include "decoders/qvo/linear/symbologies/ean_upc_store.h"
+#include "decoders/qvo/linear/symbologies/matrix25_store.h"
 #include "decoders/qvo/protocol/groups.h"
 
 namespace kestro::qvo {
@@ -441,7 +442,7 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
      code128_store::kProtectionAt},  // Code 128, GS1-128, ISBT 128
     Linear('D', 1, 16),              // Interleaved 2 of 5
     Linear('H', 1, 16),              // Straight 2 of 5
-    Linear('E', 1, 16),              // Matrix 2 of 5
+    {matrix25_store::kGroup, 1, 16, &matrix25_store::kSpec, TableGroupHandler, TableGroupDefaults, kLinearProtection},
     {ean_upc_store::kGroup, 2, 36, &ean_upc_store::kSpec, ean_upc_store::Handler, TableGroupDefaults,
      kAtEnd},                                      // EAN/UPC
     Linear('J', 1, 16),                            // Code 11

@@ -24,7 +24,7 @@ constexpr auto kModuleTable = std::to_array<ModuleEntry>({
     {kCodabar, QvoCodabarDecode},
     {kInterleaved25, nullptr},
     {kStraight25, nullptr},
-    {kMatrix25, nullptr},
+    {kMatrix25, QvoMatrix25Decode},
     {kCode11, nullptr},
     {kMsi, nullptr},
     {kPlessey, nullptr},
@@ -235,6 +235,7 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoIsbtSetup(engine);
   QvoEanUpcSetup(engine);
   QvoCodabarSetup(engine);
+  QvoMatrix25Setup(engine);
   QvoHeldPartClear(engine);
 }
 

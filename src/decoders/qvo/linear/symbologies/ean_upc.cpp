@@ -239,6 +239,8 @@ uint8_t ReverseUpcE(QvoEngine& engine, QvoLinearContext& linear, QvoSymbolResult
   const int digits = r.Digits(6, retried);
   if (digits != 6) return Failed(linear, result, digits);
   const int beyond = r.reader.current - kStartGuard;
+  // The start guard's bar and space are single modules.
+  if (!r.Singles(r.reader.current, 2, 2, true)) return Failed(linear, result, digits);
   if (beyond < 0) {
     linear.lineStatus = QvoLineStatus::FarQuietZone;
     return Failed(linear, result, digits);
@@ -403,6 +405,10 @@ uint8_t QvoEanUpcDecode(QvoEngine& engine, QvoSymbolResult& result) {
     if (!EnabledOrComposite(engine, store::kUpcE)) return Failed(linear, result, left);
     // Read from its start: the digits are in printed order; a first digit of set G made the reader mirror every
     // digit, which swaps the parity of all six.
+    // Its end guard ends in two single modules and a quiet zone of four times its last bar.
+    const int guard = r.reader.current;
+    if (!r.Singles(guard - 4, 2, 2, false) || r.line.Width(guard - 6) < 4 * r.line.Width(guard - 5))
+      return Failed(linear, result, left);
     Printed p = InPrintedOrder(read(6), false);
     if (backward) p.gBits ^= 0x3F;
     if (!FinishUpcE(engine, linear, result, p)) {
