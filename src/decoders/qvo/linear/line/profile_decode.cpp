@@ -17,7 +17,6 @@ constexpr int kLeastElementsForRetry = 21;
 constexpr int32_t kWideCodewordHint = 60;    // samples: this line and the next five use the half-sample method
 constexpr int32_t kNarrowCodewordHint = 29;  // samples: the next line uses the quarter-sample method
 constexpr int kEngineModelShifted = 14;
-constexpr int kEngineModelSharpened = 19;
 
 // Line statuses of parts continued elsewhere and of partial reads.
 constexpr int kPartContinues = -254;
