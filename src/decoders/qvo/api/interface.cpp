@@ -9,7 +9,11 @@
 #include "decoders/qvo/api/decode_loop.h"
 #include "decoders/qvo/api/group_stores.h"
 #include "decoders/qvo/api/services.h"
+#include "decoders/qvo/capture/context.h"
 #include "decoders/qvo/imaging/scaling.h"
+#include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/matrix/datamatrix/dm_context.h"
+#include "decoders/qvo/matrix/qr/qr_context.h"
 #include "decoders/qvo/protocol/command_list.h"
 #include "decoders/qvo/protocol/groups.h"
 #include "decoders/qvo/protocol/symbol_command.h"
@@ -172,6 +176,28 @@ void QvoModelReset(QvoEngine& engine) {
   engine.api.engineModel = 0;
 }
 
+namespace {
+
+// Every stage's working memory is made with the engine, so that a decode never allocates it on the way and the
+// engine holds the same memory from its first frame to its last.
+void MakeStageContexts(QvoEngine& engine) {
+  if (!engine.loopBuffers) engine.loopBuffers = std::make_shared<QvoDecodeLoopBuffers>();
+  QvoLinear(engine);
+  QvoQrState(engine);
+  QvoDmContext(engine);
+  // The half-pixel binarisation and the edge map's cells cover the working image, at most the scanner's own frame;
+  // the finest cells are two pixels a side.
+  constexpr size_t kScannerFramePixels = 640 * 480;
+  constexpr size_t kFinestCells = kScannerFramePixels / 4;
+  QvoCaptureContext& capture = QvoCaptureState(engine);
+  capture.smoothedRows.reserve(kScannerFramePixels);
+  capture.gradient.grey.reserve(kFinestCells);
+  capture.gradient.gx.reserve(kFinestCells);
+  capture.gradient.gy.reserve(kFinestCells);
+}
+
+}  // namespace
+
 uint32_t Initialize(QvoEngine& engine, const char* configPath, uint8_t* restored) {
   QvoTimingStart();
   QvoApiState& api = engine.api;
@@ -195,6 +221,7 @@ uint32_t Initialize(QvoEngine& engine, const char* configPath, uint8_t* restored
 
   // Without a usable store the engine still runs, on its defaults.
   QvoModulesInit(engine);
+  MakeStageContexts(engine);
   engine.protocol.hooks.afterCommand = [&engine] { QvoLinearRestart(engine); };
   return status;
 }
