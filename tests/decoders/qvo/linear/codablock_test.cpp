@@ -202,14 +202,40 @@ TEST(QvoCodablock, CodablockFOffDeliversRowsAsCode128) {
 
 // ---- Codablock A: rows of Code 39 ----
 
-std::vector<uint16_t> Code39Widths(std::string_view text, int unit = 3) {
+std::vector<int> Code39Modules(std::string_view text) {
   std::vector<int> m;
   for (size_t i = 0; i < text.size(); ++i) {
     const uint16_t p = code39::kPatterns[code39::kAlphabet.find(text[i])];
     for (int e = 0; e < 9; ++e) m.push_back(p >> (8 - e) & 1 ? 3 : 1);
     if (i + 1 < text.size()) m.push_back(1);
   }
-  return Scaled(m, unit);
+  return m;
+}
+
+std::vector<uint16_t> Code39Widths(std::string_view text, int unit = 3) { return Scaled(Code39Modules(text), unit); }
+
+// The rows drawn one above the other, each 10 modules high, with a one-module bar above, between and below them.
+Artwork DrawStacked(const std::vector<std::string>& rows) {
+  ModuleRows modules;
+  size_t width = 0;
+  std::vector<std::vector<bool>> lines;
+  for (const std::string& row : rows) {
+    std::vector<bool> line;
+    bool dark = true;
+    for (const int m : Code39Modules(row)) {
+      line.insert(line.end(), size_t(m), dark);
+      dark = !dark;
+    }
+    width = std::max(width, line.size());
+    lines.push_back(line);
+  }
+  const std::vector<bool> separator(width, true);
+  modules.push_back(separator);
+  for (const auto& line : lines) {
+    for (int k = 0; k < 10; ++k) modules.push_back(line);
+    modules.push_back(separator);
+  }
+  return DrawModules(modules);
 }
 
 // Code 39 rows of `columns` data characters: each row framed by its indicator on both sides (row 1: 20 + the row
@@ -264,6 +290,22 @@ TEST(QvoCodablock, CodablockARowsStackedFromCode39) {
     const RowRun run =
         Feed(bench, CodablockARows(data, 6), {0, 1, 2, 3}, [](const std::string& r) { return Code39Widths(r); });
     EXPECT_EQ(run.texts.size(), 1u);
+  }
+}
+
+TEST(QvoCodablock, ReadsACodablockAFrameOfStackedCode39Rows) {
+  const std::string data = "CODABLOCK A/42 ROWS+$%";
+  for (const double angle : {0.0, 180.0}) {
+    LinearBench bench;
+    Enable(bench, kCodablockAOn);
+    bench.Show(Photograph(DrawStacked(CodablockARows(data, 6)), {.moduleSize = 2.5, .angle = angle}));
+    int status = 0;
+    const int middle = bench.frame.Height() / 2;
+    for (int y = middle - 80; y < middle + 80 && status <= 0; y += 3)
+      status = QvoScanLineSegment(bench.engine, 0, y, bench.frame.Width() - 1, y, 0, nullptr, nullptr, false);
+    ASSERT_GT(status, 0) << angle;
+    EXPECT_EQ(bench.Text(), data) << angle;
+    EXPECT_EQ(bench.Aim(), "]O6");
   }
 }
 
