@@ -16,6 +16,7 @@
 #include "decoders/qvo/linear/line/segment.h"
 #include "decoders/qvo/linear/search/locator.h"
 #include "decoders/qvo/linear/symbologies/codabar.h"
+#include "decoders/qvo/linear/symbologies/codablock.h"
 #include "decoders/qvo/linear/symbologies/code128.h"
 #include "decoders/qvo/linear/symbologies/code39.h"
 #include "decoders/qvo/linear/symbologies/ean_upc.h"
@@ -38,6 +39,7 @@ struct QvoLinearContext {
   QvoEanUpcState eanUpc;
   QvoCodabarState codabar;
   QvoMatrix25State matrix25;
+  QvoCodablockState codablock;
   QvoHeldPart heldPart;
   QvoOutlineTrace outlineTrace;
   QvoLocator locator;

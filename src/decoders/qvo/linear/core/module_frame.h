@@ -15,6 +15,7 @@ inline constexpr uint8_t kEan13 = 1;
 inline constexpr uint8_t kUpceAdd5 = 12;
 inline constexpr uint8_t kCode39 = 13;
 inline constexpr uint8_t kCode128 = 23;
+inline constexpr uint8_t kCodablockA = 30;
 inline constexpr uint8_t kCodablockF = 31;
 inline constexpr uint8_t kPdf417 = 33;
 inline constexpr uint8_t kGs1128 = 34;

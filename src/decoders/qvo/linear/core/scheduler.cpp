@@ -5,6 +5,7 @@
 #include "decoders/qvo/imaging/maths.h"
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/symbologies/code128_store.h"
+#include "decoders/qvo/result/utilities.h"
 
 namespace kestro::qvo {
 
@@ -91,11 +92,14 @@ void FinalStage(QvoEngine& engine, QvoSymbolResult& result, uint32_t lineResult)
   QvoLinearScheduler& scheduler = linear.scheduler;
   if (result.firstSymbology == 0) result.firstSymbology = result.symbology;
   if (result.kind != QvoResultKind::None && result.dataForm != QvoDataForm::Command) {
-    if (result.symbology == qvo_id::kCode39 && !StoreBit(engine, 'B', 0, 0) &&
-        result.kindCode != kind_code::kCode39SingleConfirmation)
-      result.kind = QvoResultKind::None;
-    if (result.symbology == qvo_id::kCode128 && !QvoCode128SettingsOf(engine).enabled)
-      result.kind = QvoResultKind::None;
+    if (result.symbology == qvo_id::kCode39) {
+      if (!StoreBit(engine, 'B', 0, 0) && result.kindCode != kind_code::kCode39SingleConfirmation)
+        result.kind = QvoResultKind::None;
+      if (StoreBit(engine, 'M', 0, 0)) QvoCodablockARow(engine, result);
+    } else if (result.symbology == qvo_id::kCode128) {
+      if (!QvoCode128SettingsOf(engine).enabled) result.kind = QvoResultKind::None;
+      if (StoreBit(engine, 'M', 0, 1)) QvoCodablockFRow(engine, result);
+    }
   }
   QvoScanPass& pass = engine.scanPass;
   const bool rescaled = pass.flags & scan_pass_flag::kRescaled;
@@ -318,7 +322,9 @@ void QvoSetDecodeStatus(QvoEngine& engine, uint8_t a, uint8_t b) {
 }
 
 void QvoResetPartialReads(QvoEngine& engine) {
+  QvoStackedCode39Discard(engine);
   QvoHeldPartReset(engine);
+  QvoRowOwnerClear(engine);
   QvoSetDecodeStatus(engine, 0, 0);
 }
 

@@ -265,6 +265,10 @@ uint32_t QvoCode128Accept(QvoEngine& engine, QvoSymbolResult& result) {
     return result.dataLength > 1 ? 1 : 0;
   }
   const uint8_t symbology = result.symbology;
+  if (symbology == qvo_id::kCodablockF) {
+    QvoCodablockSetIdF(engine, result);
+    return 1;
+  }
   if (symbology != qvo_id::kCode128 && symbology != qvo_id::kGs1128 && symbology != qvo_id::kIsbt128) return 1;
   const bool gs1 = symbology == qvo_id::kGs1128;
   if (!(s.fixedFormat && !gs1) && !QvoLengthAllowed(result.dataLength, s.lengthMode, s.length1, s.length2, s.length3))

@@ -312,6 +312,10 @@ uint32_t QvoCode39Accept(QvoEngine& engine, QvoSymbolResult& result) {
   QvoCode39State& state = QvoLinear(engine).code39;
   const QvoCode39Settings s = QvoCode39SettingsOf(engine);
   if (!result.data || result.dataLength == 0) return 0;
+  if (result.symbology == qvo_id::kCodablockA) {
+    QvoCodablockSetIdA(engine, result);
+    return 1;
+  }
   // Work on the text in reading order.
   if (result.direction < 0) {
     uint8_t* first = result.data - (result.dataLength - 1);
