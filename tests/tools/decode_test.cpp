@@ -15,6 +15,12 @@ namespace {
 using testing::HasSubstr;
 using testing::MatchesRegex;
 
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 class DecodeTool : public testing::Test {
  protected:
   DecodeTool() {
@@ -33,7 +39,6 @@ class DecodeTool : public testing::Test {
     return text;
   }
 
- private:
   sim::TemporaryFolder folder_;
 };
 
@@ -50,6 +55,51 @@ TEST_F(DecodeTool, PrintsOneLineOfJsonForEachPicture) {
 TEST_F(DecodeTool, ObeysSettingsAndTheChoiceOfEngine) {
   EXPECT_THAT(Run("--set '39ON 0' code.pgm"), HasSubstr(R"("results":[])"));
   EXPECT_THAT(Run("--engine qvo code.pgm"), HasSubstr(R"("results":[])"));
+}
+
+// QR Codes that once took the scanner several frames: softened as a camera shows them, at sizes that the first frame
+// misses, and straight from the encoder at two and eight pixels a module. Under the factory settings the first frame's
+// 2D search is cut short after a few rounds; the second frame brings the engines that take turns with the usual ones.
+TEST_F(DecodeTool, ReadsQrCodesThatOnceTookManyFramesByTheSecond) {
+  const std::string shortText = "Hi";
+  const std::string longText = "https://example.org/a/longer/text/for/version3";
+  const std::string plainText = "https://example.org/kestro";
+  std::string pictures;
+  const auto write = [&](const std::string& name, const Image& picture) {
+    WritePgm(folder_.Path() / name, picture);
+    pictures += " " + name;
+  };
+  for (const int moduleSize : {5, 8, 11}) {
+    const Shot shot{.moduleSize = static_cast<double>(moduleSize), .blur = 0.8, .paper = 200};
+    write("short" + std::to_string(moduleSize) + ".pgm", Photograph(Encode({BARCODE_QRCODE, shortText}), shot));
+  }
+  for (const int moduleSize : {6, 7, 8, 9}) {
+    const Shot shot{.moduleSize = static_cast<double>(moduleSize), .blur = 0.8, .paper = 200};
+    write("long" + std::to_string(moduleSize) + ".pgm", Photograph(Encode({BARCODE_QRCODE, longText}), shot));
+  }
+  const ModuleRows modules = EncodeModules({BARCODE_QRCODE, plainText});
+  for (const int pixels : {2, 8}) {
+    const int side = static_cast<int>(modules.size()) * pixels;
+    Image picture(side, side);
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) picture.At(x, y) = modules[y / pixels][x / pixels] ? 0 : 255;
+    }
+    write("plain" + std::to_string(pixels) + ".pgm", picture);
+  }
+
+  const std::string lines = Run("--set 'DI 0' --set 'QRON 1' --frames 2" + pictures);
+  const auto hexOf = [](const std::string& text) {
+    std::string hex;
+    for (const char c : text) {
+      constexpr char kDigits[] = "0123456789abcdef";
+      hex += {kDigits[static_cast<uint8_t>(c) >> 4], kDigits[static_cast<uint8_t>(c) & 15]};
+    }
+    return hex;
+  };
+  for (const auto& [prefix, text] : {std::pair{"short", shortText}, {"long", longText}, {"plain", plainText}}) {
+    EXPECT_EQ(CountOf(lines, "\"hex\":\"" + hexOf(text) + "\""), CountOf(lines, "\"file\":\"" + std::string(prefix)))
+        << lines;
+  }
 }
 
 TEST_F(DecodeTool, RefusesInOneLine) {

@@ -1,5 +1,5 @@
 // The one place where engine I is put together: its sub-engines, its vote table's keeping, then its settings. The OCR
-// sub-engine comes with the decoders' entries.
+// engine and its set-up come with the decoders' entries.
 #include "decoders/integrated/core/locate/grid_scan.h"
 #include "decoders/integrated/core/locate/row_scan.h"
 #include "decoders/integrated/core/locate/scan_pattern.h"
@@ -13,6 +13,7 @@
 #include "decoders/integrated/matrix/hanxin/hanxin.h"
 #include "decoders/integrated/matrix/maxicode/maxicode.h"
 #include "decoders/integrated/matrix/qr/stages.h"
+#include "decoders/integrated/ocr/ocr.h"
 #include "decoders/integrated/postal/postal.h"
 #include "decoders/integrated/stacked/composite/composite.h"
 #include "decoders/integrated/stacked/pdf417/pdf417.h"
@@ -48,6 +49,7 @@ void IntgEngineInit() {
   IntgInstallHanXin();
   IntgInstallAztec();
   IntgInstallMaxiCode();
+  IntgInstallOcr();
   global.settings.SetEngineDefaults();
   global.initialised = true;
 }

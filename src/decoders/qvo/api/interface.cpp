@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "decoders/qvo/api/decode_call.h"
 #include "decoders/qvo/api/decode_loop.h"
 #include "decoders/qvo/api/group_stores.h"
 #include "decoders/qvo/api/services.h"
@@ -23,7 +24,6 @@ constexpr uint64_t kSpareRows = 8;
 constexpr uint32_t kFirstPeakFinderModel = 12;
 // A linear imager's grey line: three phases of edge extraction, each with its own element arrays.
 constexpr uint8_t kImagerPhases = 3;
-constexpr int kProfileBlock = 48;
 // Modes of the dumps and of the timing report (the library's action flags).
 constexpr uint8_t kNumberedDumps = 2;
 constexpr int kDumpSlots = 20;
@@ -38,47 +38,6 @@ void QvoLog(const char* /*format*/, ...) {}  // the log facility prints nothing;
 
 bool WorkBufferIsDynamic(const QvoEngine& engine) { return !engine.api.useCallerBuffer; }
 
-// The caller's decode events: the event buffer is attached for one call and dropped on every return.
-class EventAttachment {
- public:
-  EventAttachment(QvoEngine& engine, QvoDecodeEvents* events) : engine_(engine), events_(events) {
-    secondArea_ =
-        QvoEventAttach(engine.protocol.events, engine.protocol.eventsOwned, events ? &events->area : nullptr) &&
-        events != nullptr;
-  }
-  ~EventAttachment() {
-    if (!engine_.protocol.eventsOwned) QvoEventClose(engine_.protocol.events);
-  }
-  EventAttachment(const EventAttachment&) = delete;
-  EventAttachment& operator=(const EventAttachment&) = delete;
-
-  // A per-call area while device control owns a long-lived buffer.
-  bool SecondArea() const { return secondArea_; }
-  void Report() {
-    if (events_) events_->report = QvoEventReport(engine_.protocol.events);
-  }
-
- private:
-  QvoEngine& engine_;
-  QvoDecodeEvents* events_;
-  bool secondArea_ = false;
-};
-
-// The block's output buffer points into the caller's memory only while the call runs.
-class OutputAttachment {
- public:
-  explicit OutputAttachment(QvoEngine& engine) : engine_(engine) {}
-  ~OutputAttachment() {
-    engine_.output = {};
-    if (engine_.result.kind == QvoResultKind::None) engine_.result.Clear();
-  }
-  OutputAttachment(const OutputAttachment&) = delete;
-  OutputAttachment& operator=(const OutputAttachment&) = delete;
-
- private:
-  QvoEngine& engine_;
-};
-
 int ReductionLevel(uint64_t pixels) {
   int level = 0;
   while (pixels > kQvoMaxPixels) {
@@ -92,20 +51,24 @@ QvoPoint ClampIntoImage(QvoPoint p, int width, int height) {
   return {std::clamp(p.x, 0, std::max(0, width - 1)), std::clamp(p.y, 0, std::max(0, height - 1))};
 }
 
-// The aim point of an image as finally sized: device control's, else the sticky one, else the centre.
-QvoPoint AimPoint(const QvoEngine& engine, int width, int height, int level) {
+}  // namespace
+
+QvoPoint QvoAimPoint(const QvoEngine& engine, int width, int height, int level) {
   const QvoApiState& api = engine.api;
   if (!api.aimSet && !api.stickyAimSet) return {width / 2, height / 2};
   const QvoPoint given = api.aimSet ? api.aim : api.stickyAim;
   return ClampIntoImage({given.x >> level, given.y >> level}, width, height);
 }
 
+namespace {
+
 uint32_t DecodeLinearImagerLine(QvoEngine& engine, const QvoDecodeInput& input, QvoResultBlock& block,
                                 uint8_t* newSession);
 
-// An image of formats 0, 3 and 4: reduced when it is YUV or too large, then decoded; a single row is a linear
-// imager's line. The input is restored before the call returns.
-uint32_t DecodeImageInput(QvoEngine& engine, QvoDecodeInput& input, QvoResultBlock& block, uint8_t* newSession) {
+}  // namespace
+
+uint32_t QvoDecodeImageInput(QvoEngine& engine, QvoDecodeInput& input, QvoResultBlock& block, uint8_t* newSession,
+                             const QvoImageCall& call) {
   const bool yuv = input.format == QvoInputFormat::Yuyv || input.format == QvoInputFormat::Yvyu;
   const uint64_t pixels = uint64_t(input.width) * input.height;
   const uint64_t needed =
@@ -147,7 +110,7 @@ uint32_t DecodeImageInput(QvoEngine& engine, QvoDecodeInput& input, QvoResultBlo
     reduce({input.pixels, input.width, input.height, 2});
   }
   uint32_t status = qvo_status::kInvalid;
-  if (input.height == 1) {
+  if (input.height == 1 && call.lineAsProfile) {
     engine.api.readerMode = QvoReaderMode::LinearImager;
     QvoResetScanPass(engine, true);
     status = DecodeLinearImagerLine(engine, input, block, newSession);
@@ -159,15 +122,15 @@ uint32_t DecodeImageInput(QvoEngine& engine, QvoDecodeInput& input, QvoResultBlo
     const bool sized = input.width >= 1 && input.width <= kQvoMaxSide && input.height >= 1 &&
                        input.height <= kQvoMaxSide && uint64_t(input.width) * input.height <= kQvoMaxPixels;
     if (sized) {
-      const QvoPoint aim = AimPoint(engine, input.width, input.height, level);
-      status = QvoDecodeImage(engine, {input.pixels, input.width, input.height}, block, newSession, aim, {0xFF, 0}, 0,
-                              decode_class::kAll);
+      const QvoPoint aim = QvoAimPoint(engine, input.width, input.height, level);
+      status = QvoDecodeImage(engine, {input.pixels, input.width, input.height}, block, newSession, aim, call.focus,
+                              call.option, call.classMask);
     }
   }
   return status;
 }
 
-}  // namespace
+namespace {}  // namespace
 
 uint32_t QvoEnsureWorkBuffer(QvoEngine& engine, uint64_t bytes) {
   QvoApiState& api = engine.api;
@@ -434,9 +397,26 @@ void WriteTimingReport(QvoEngine& engine, QvoResultBlock& block) {
   api.sessionDecodeTime = 0;
 }
 
+}  // namespace
+
+void QvoFinishDecode(QvoEngine& engine, const char* callName, uint32_t& status, QvoResultBlock& block,
+                     uint16_t decodeCount) {
+  QvoApiState& api = engine.api;
+  const ActionFlags& actions = engine.protocol.actions;
+  if (status == 0 && block.HasResult()) {
+    api.dumpCounter = actions.bytes[ActionFlags::kDumpWithResult] == kNumberedDumps ? uint16_t(api.dumpCounter + 1) : 0;
+    RunCommandSymbol(engine, status, block);
+  }
+  QvoLog("%s: %d labels read, %dth attempt(s), decodeDescriptor: %d", callName, int(block.Present()), int(decodeCount),
+         int(block.Status()));
+  if (block.HasResult() && (block.Status() == 1 || block.Status() == 12) &&
+      actions.bytes[ActionFlags::kTimingReport] != 0)
+    WriteTimingReport(engine, block);
+}
+
 // The good-read and no-read dumps; in mode 2 their file names carry a number modulo 20.
-void WriteDumps(QvoEngine& engine, const QvoDecodeInput* input, const QvoResultBlock& block,
-                const QvoDecodeEvents* events) {
+void QvoWriteDumps(QvoEngine& engine, const QvoDecodeInput* input, const QvoResultBlock& block,
+                   const QvoDecodeEvents* events) {
   const ActionFlags& actions = engine.protocol.actions;
   const uint8_t goodMode = actions.bytes[ActionFlags::kDumpWithResult];
   const uint8_t noReadMode = actions.bytes[ActionFlags::kDumpWithoutResult];
@@ -458,23 +438,6 @@ void WriteDumps(QvoEngine& engine, const QvoDecodeInput* input, const QvoResultB
   }
 }
 
-}  // namespace
-
-void QvoFinishDecode(QvoEngine& engine, const char* callName, uint32_t& status, QvoResultBlock& block,
-                     uint16_t decodeCount) {
-  QvoApiState& api = engine.api;
-  const ActionFlags& actions = engine.protocol.actions;
-  if (status == 0 && block.HasResult()) {
-    api.dumpCounter = actions.bytes[ActionFlags::kDumpWithResult] == kNumberedDumps ? uint16_t(api.dumpCounter + 1) : 0;
-    RunCommandSymbol(engine, status, block);
-  }
-  QvoLog("%s: %d labels read, %dth attempt(s), decodeDescriptor: %d", callName, int(block.Present()), int(decodeCount),
-         int(block.Status()));
-  if (block.HasResult() && (block.Status() == 1 || block.Status() == 12) &&
-      actions.bytes[ActionFlags::kTimingReport] != 0)
-    WriteTimingReport(engine, block);
-}
-
 namespace {
 
 uint32_t DecodeInput(QvoEngine& engine, QvoDecodeInput& input, QvoResultBlock& block, uint8_t* newSession) {
@@ -483,7 +446,7 @@ uint32_t DecodeInput(QvoEngine& engine, QvoDecodeInput& input, QvoResultBlock& b
     case QvoInputFormat::Grey:
     case QvoInputFormat::Yuyv:
     case QvoInputFormat::Yvyu:
-      return DecodeImageInput(engine, input, block, newSession);
+      return QvoDecodeImageInput(engine, input, block, newSession, {});
     case QvoInputFormat::LinearProfile:
       if (input.height != 1) break;
       api.readerMode = QvoReaderMode::LinearImager;
@@ -544,7 +507,7 @@ uint16_t DecodeBuffer(QvoEngine& engine, QvoDecodeInput* input, std::span<uint8_
   if (attachment.SecondArea()) status = qvo_status::kInvalid;
   QvoFinishDecode(engine, "DecodeBuffer", status, block, api.decodesInSession);
   attachment.Report();
-  WriteDumps(engine, input, block, events);
+  QvoWriteDumps(engine, input, block, events);
   if (api.decodeSessionStart != 0 && api.callStart != 0) api.sessionDecodeTime += QvoElapsedMsSince(api.callStart);
   return uint16_t(status);
 }

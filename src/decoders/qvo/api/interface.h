@@ -81,6 +81,10 @@ uint32_t QvoEnsureWorkBuffer(QvoEngine& engine, uint64_t bytes);
 // Gives the engine a work buffer of the caller's (empty: back to a dynamic one).
 void QvoUseCallerWorkBuffer(QvoEngine& engine, std::span<uint8_t> buffer);
 
+// The aim point of an image of that size, reduced `level` times: device control's, else the sticky one, else the
+// centre. A caller's point is brought inside the image.
+QvoPoint QvoAimPoint(const QvoEngine& engine, int width, int height, int level);
+
 void QvoSetEngineModel(QvoEngine& engine, uint32_t model);
 void QvoModelReset(QvoEngine& engine);
 inline bool QvoIsImagerMode(QvoReaderMode mode) { return mode == QvoReaderMode::Imager; }

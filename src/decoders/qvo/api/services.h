@@ -4,6 +4,7 @@
 // only fixes how they are called. All work on the one `QvoEngine`.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -197,6 +198,11 @@ bool QvoMultiEnabled(const QvoEngine& engine);
 uint32_t QvoMultiPassLimit(const QvoEngine& engine);  // passes per image, 2..8
 void QvoRereadAfterDecode(QvoEngine& engine, uint32_t passWord, const QvoRereadSnapshot& before, QvoPoint aim,
                           int tolerance);
+// Device control: the reread reference time becomes now; the width conversion's run-time override (answers the
+// reply byte); the linear front end's aim point.
+void QvoRereadTouch(QvoEngine& engine);
+int QvoSetWidthOverride(QvoEngine& engine, uint32_t value);
+void QvoSetLinearAim(QvoEngine& engine, int x, int y);
 void QvoSpecialModeSet(QvoEngine& engine, uint32_t mode);
 uint32_t QvoSpecialModeGet(const QvoEngine& engine);
 
@@ -209,6 +215,22 @@ bool QvoImageRegionsEnabled(const QvoEngine& engine);
 // 0 when a matching capture rule could not place its area (the data are then withheld).
 int QvoResultCaptureRegion(QvoEngine& engine, uint32_t readiness, uint32_t locatorOption);
 void QvoResetImageState(QvoEngine& engine);
+// The two captures that the retrieval calls hand out.
+enum class QvoCaptureKind : uint8_t { Signature = 2, Image = 3 };
+// What the retrieval calls tell of the last capture of a kind.
+struct QvoCaptureInfo {
+  uint16_t width = 0, height = 0;
+  uint8_t format = 0;              // an ImgFormat
+  uint32_t size = 0;               // bytes
+  std::array<uint8_t, 3> spare{};  // the descriptor's other bytes beside the format, handed on as found
+};
+QvoCaptureInfo QvoCaptureInfoOf(const QvoEngine& engine, QvoCaptureKind kind);
+// After its delivery: a capture is handed out once.
+void QvoForgetCapture(QvoEngine& engine, QvoCaptureKind kind);
+// Each writes its capture into the buffer: 0, or 2 when the buffer is too small; `produced` says whether an image
+// was written.
+uint32_t QvoGetSignatureImage(QvoEngine& engine, std::span<uint8_t> buffer, bool& produced);
+uint32_t QvoCaptureLocatedRegion(QvoEngine& engine, std::span<uint8_t> buffer, bool& produced);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Clock and dumps

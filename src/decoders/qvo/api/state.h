@@ -271,6 +271,25 @@ enum class QvoReaderMode : uint8_t {
   Classifying = 0xFF
 };
 
+// The capture state of the last extended decode, as its caller reads it.
+struct QvoCaptureSummary {
+  uint16_t bits = 0;  // capture_summary
+  uint16_t width = 0, height = 0;
+  uint8_t signatureClass = 0, signatureDetail = 0, imageClass = 0, imageDetail = 0;
+};
+namespace capture_summary {
+inline constexpr int kSignatureState = 0;  // two bits
+inline constexpr int kSignatureRule = 2;   // two bits
+inline constexpr int kSignatureControl0 = 4;
+inline constexpr int kSignatureControl1 = 5;
+inline constexpr int kSignaturePending = 6;
+inline constexpr int kImageState = 7;  // two bits
+inline constexpr int kImageRule = 9;   // two bits
+inline constexpr int kImageControl0 = 11;
+inline constexpr int kImageControl1 = 12;
+inline constexpr int kImagePending = 13;
+}  // namespace capture_summary
+
 struct QvoApiState {
   uint16_t dumpCounter = 0;  // good reads, while the good-read dump mode is 2
   uint32_t readSessionStart = 0;
@@ -290,9 +309,7 @@ struct QvoApiState {
   bool captureEventsSuppressed = false;
   uint8_t pendingNewSession = 0;
   uint8_t linearImagerPhase = 0;
-  uint16_t captureSummary = 0;
-  uint16_t captureWidth = 0, captureHeight = 0;
-  uint8_t signatureClass = 0, signatureDetail = 0, imageClass = 0, imageDetail = 0;
+  QvoCaptureSummary capture;  // written by the extended decode
   QvoReaderMode readerMode = QvoReaderMode::Undefined;
   uint32_t engineModel = 0;
   uint32_t widthOverride = 0;      // run-time width-conversion override

@@ -26,6 +26,12 @@ KESTRO_STANDIN void QvoResetImageState(QvoEngine& engine) {
   engine.signatureCapture = {};
   engine.imageCapture = {};
 }
+KESTRO_STANDIN QvoCaptureInfo QvoCaptureInfoOf(const QvoEngine&, QvoCaptureKind) { return {}; }
+KESTRO_STANDIN void QvoForgetCapture(QvoEngine&, QvoCaptureKind) {}
+KESTRO_STANDIN uint32_t QvoGetSignatureImage(QvoEngine&, std::span<uint8_t>, bool& produced) {
+  produced = false;
+  return 0;
+}
 KESTRO_STANDIN void QvoDebugDump(QvoEngine&, std::string_view, const QvoLumaView&, const QvoResultBlock&,
                                  std::span<const uint8_t>, int) {}
 KESTRO_STANDIN void QvoTimingStart() { (void)TimeBase(); }

@@ -20,4 +20,10 @@ KESTRO_STANDIN QvoLocatorCall QvoLocatorSettings(const QvoEngine& engine) {
 KESTRO_STANDIN void QvoLocateLinkedRegion(QvoEngine&) {}
 KESTRO_STANDIN void QvoStackedCode39Discard(QvoEngine&) {}
 
+KESTRO_STANDIN uint32_t QvoCaptureLocatedRegion(QvoEngine&, std::span<uint8_t>, bool& produced) {
+  produced = false;
+  return 0;
+}
+KESTRO_STANDIN void QvoSetLinearAim(QvoEngine&, int, int) {}
+
 }  // namespace kestro::qvo

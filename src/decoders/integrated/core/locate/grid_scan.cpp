@@ -39,8 +39,7 @@ struct LinePlan {
   int32_t sampleLimit = 0;  // gradient positions k are examined while k < sampleLimit - 1
   int32_t spacing = 0;      // between lines; also the largest lateral shift of a linked edge
   int groups = 0;           // of the gradient
-  int smoothSamples = 0;
-  int smoothShift = 0;
+  int smoothSamples = 0;    // two pixels apart across the line: the segment's length
 };
 
 struct BandPlans {
@@ -123,9 +122,11 @@ bool StepContrast(const ImageDescriptor& image, IntgScanAxis axis, Point at, int
   return p[kMid - 2] - p[kMid + 1] > t || p[kMid - 1] - p[kMid + 2] > t;
 }
 
-// The grey values along the segment change smoothly: it is one straight edge, not a crossing of several.
+// The grey values along the segment change smoothly: it is one straight edge, not a crossing of several. The line
+// runs a pixel on the edge's near side at the segment's own slope, so that it stays beside the edge over the
+// segment's length.
 bool IsSmooth(const ImageDescriptor& image, IntgScanAxis axis, Point p0, int32_t shift, const LinePlan& plan) {
-  const int32_t lateral = WrapMul(shift, kIntgFixedOne) >> plan.smoothShift;  // along the line per step across
+  const auto lateral = static_cast<int32_t>(int64_t{shift} * kSmoothStepAcross / plan.spacing);
   const Point start = axis == IntgScanAxis::Rows ? Point{p0.x - 1, p0.y} : Point{p0.x, p0.y - 1};
   const IntgPoint step =
       axis == IntgScanAxis::Rows ? IntgPoint{lateral, kSmoothStepAcross} : IntgPoint{kSmoothStepAcross, lateral};
@@ -254,8 +255,7 @@ void BuildPlans(const ImageDescriptor& image, const IntgSettings& settings) {
                 .sampleLimit = length - 25,
                 .spacing = 64,
                 .groups = (length - 24) / kGroupSize,
-                .smoothSamples = 32,
-                .smoothShift = 4};
+                .smoothSamples = 32};
       const int32_t sixteenth = length >> 4;
       p.centre = {.firstSample = std::max(centre - 3 * sixteenth, 10),
                   .firstOffset = kCentreFirst,
@@ -263,17 +263,15 @@ void BuildPlans(const ImageDescriptor& image, const IntgSettings& settings) {
                   .sampleLimit = 6 * sixteenth - 5,
                   .spacing = kCentreSpacing,
                   .groups = (6 * sixteenth - 4) / kGroupSize,
-                  .smoothSamples = 6,
-                  .smoothShift = 2};
+                  .smoothSamples = 6};
       p.centreLimit = 3 * (across >> 4);
       continue;
     }
     int32_t spacing = 64;
     int lines = 2;
-    int shift = 4;
     if (!fullPlans || keepsCentre) {
-      if (settings[IntgSetting::GridScanWideSpacing] == 1) spacing = 32, lines = 3, shift = 3;
-      if (settings[IntgSetting::GridScanWideSpacing] == 2) spacing = 16, lines = 5, shift = 2;
+      if (settings[IntgSetting::GridScanWideSpacing] == 1) spacing = 32, lines = 3;
+      if (settings[IntgSetting::GridScanWideSpacing] == 2) spacing = 16, lines = 5;
     }
     p.band = {.firstSample = 5,
               .firstOffset = -32,
@@ -281,8 +279,7 @@ void BuildPlans(const ImageDescriptor& image, const IntgSettings& settings) {
               .sampleLimit = length - 10,
               .spacing = spacing,
               .groups = (length - 14) / kGroupSize,
-              .smoothSamples = spacing / 2,
-              .smoothShift = shift};
+              .smoothSamples = spacing / 2};
     p.centreLimit = ((across + 1) >> 1) - 5;
   }
 }

@@ -111,46 +111,36 @@ class RsDecoder {
     }
   }
 
-  static Poly TimesZ(const Poly& p) {
-    Poly q(p.size() + 1, 0);
-    std::copy(p.begin(), p.end(), q.begin() + 1);
-    return q;
-  }
-
-  // Berlekamp-Massey from the erasure locator; answers the number of errata, the locator's degree.
+  // Berlekamp-Massey from the erasure locator; answers the number of errata, the locator's degree. The polynomials
+  // keep the room for nCheck + 1 coefficients that they can reach, so the loop allocates nothing.
   int FindLocator(int erasures) {
-    locator_ = {1};
+    const size_t room = static_cast<size_t>(std::max(nCheck_, erasures)) + 2;
+    locator_.assign(room, 0);
+    locator_[0] = 1;
+    int degree = 0;
     for (const int x : erasureLocators_) {
-      Poly next(locator_.size() + 1, 0);
-      for (size_t i = 0; i < locator_.size(); ++i) {
-        next[i] ^= locator_[i];
-        next[i + 1] ^= f_.Multiply(locator_[i], x);
-      }
-      locator_ = std::move(next);
+      ++degree;
+      for (int i = degree; i >= 1; --i) locator_[i] ^= f_.Multiply(locator_[i - 1], x);
     }
-    Poly correction = locator_;
+    correction_ = locator_;
+    next_.assign(room, 0);
     int length = erasures;
+    const int last = static_cast<int>(room) - 1;
+    const auto timesZ = [last](Poly& p) {
+      for (int i = last; i >= 1; --i) p[i] = p[i - 1];
+      p[0] = 0;
+    };
     for (int r = erasures + 1; r <= nCheck_; ++r) {
       int32_t d = 0;
-      for (int i = 0; i < static_cast<int>(locator_.size()) && i < r; ++i) {
-        d ^= f_.Multiply(locator_[i], syndromes_[r - i]);
-      }
-      if (d == 0) {
-        correction = TimesZ(correction);
-        continue;
-      }
-      const Poly shifted = TimesZ(correction);
-      Poly next = locator_;
-      if (next.size() < shifted.size()) next.resize(shifted.size(), 0);
-      for (size_t i = 0; i < shifted.size(); ++i) next[i] ^= f_.Multiply(d, shifted[i]);
+      for (int i = 0; i <= last && i < r; ++i) d ^= f_.Multiply(locator_[i], syndromes_[r - i]);
+      timesZ(correction_);
+      if (d == 0) continue;
+      for (int i = 0; i <= last; ++i) next_[i] = locator_[i] ^ f_.Multiply(d, correction_[i]);
       if (2 * length < r + erasures) {
-        correction = locator_;
-        for (int32_t& c : correction) c = f_.Divide(c, d);
+        for (int i = 0; i <= last; ++i) correction_[i] = f_.Divide(locator_[i], d);
         length = r + erasures - length;
-      } else {
-        correction = shifted;
       }
-      locator_ = std::move(next);
+      std::swap(locator_, next_);
     }
     locator_.resize(length + 1, 0);
     return length;
@@ -200,6 +190,8 @@ class RsDecoder {
   std::vector<int> erasureLocators_;
   Poly syndromes_;
   Poly locator_;
+  Poly correction_;
+  Poly next_;
   std::vector<int> positions_;
 };
 

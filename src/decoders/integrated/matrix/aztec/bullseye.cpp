@@ -131,12 +131,26 @@ bool LocateSquare(IntgAztecContext& az) {
     const auto middle = [&](int a) {
       return 0.5f * static_cast<float>(changes[static_cast<size_t>(a)] + changes[static_cast<size_t>(a + 1)]) - 0.5f;
     };
+    const auto darkAfter = [&](int change) {
+      return s[static_cast<size_t>(changes[static_cast<size_t>(change)])] <= mid;
+    };
+    const auto at = [&](int change) { return changes[static_cast<size_t>(change)]; };
+    const auto keep = [&](int nearRun, int farRun) {
+      points[static_cast<size_t>(d)] = centre + (middle(nearRun) - kLead) * dir;
+      points[static_cast<size_t>(d + kDirections)] = centre + (middle(farRun) - kLead) * dir;
+    };
     bool found = false;
     for (int k = 0; k + 7 < count && !found; ++k) {
-      const bool darkCentre = s[static_cast<size_t>(changes[static_cast<size_t>(k + 3)])] <= mid;
-      if (darkCentre && changes[static_cast<size_t>(k + 3)] <= 24 && changes[static_cast<size_t>(k + 4)] >= 20) {
-        points[static_cast<size_t>(d)] = centre + (middle(k) - kLead) * dir;
-        points[static_cast<size_t>(d + kDirections)] = centre + (middle(k + 6) - kLead) * dir;
+      if (darkAfter(k + 3) && at(k + 3) <= 24 && at(k + 4) >= 20) {
+        keep(k, k + 6);
+        found = true;
+      }
+    }
+    // A profile that passes beside the centre module sees the light first ring over the centre instead; the third
+    // ring lies two changes out on either side.
+    for (int k = 0; k + 5 < count && !found; ++k) {
+      if (!darkAfter(k + 2) && at(k + 2) <= 22 && at(k + 3) > 21) {
+        keep(k, k + 4);
         found = true;
       }
     }
@@ -197,6 +211,16 @@ bool LocateBullseye(IntgAztecContext& az) {
   return true;
 }
 
+// The central run of a diagonal cut straddles the profile's middle sample, by a quarter of the two runs' lengths
+// about it, or by their whole length on the diagonal of a small bullseye.
+bool CentredBy(std::span<const int32_t, 6> e, int32_t scale) {
+  constexpr int32_t kTwiceMiddle = 101;
+  const int32_t p1 = std::abs(e[1]), p2 = std::abs(e[2]), p3 = std::abs(e[3]), p4 = std::abs(e[4]);
+  return std::abs(p2 + p3 - kTwiceMiddle) * scale <= (p3 - p1) + (p4 - p2);
+}
+bool Centred(IntgAztecContext&, std::span<const int32_t, 6> e) { return CentredBy(e, 4); }
+bool CentredLoosely(IntgAztecContext&, std::span<const int32_t, 6> e) { return CentredBy(e, 1); }
+
 // The cuts along the diagonals through the centre.
 bool DiagonalCut(IntgAztecContext& az, bool anti) {
   constexpr int kSamples = 101;
@@ -222,18 +246,14 @@ bool DiagonalCut(IntgAztecContext& az, bool anti) {
     const bool intoLight = az.inverted ? !light : light;
     edges[static_cast<size_t>(count++)] = intoLight ? -i : i;
   }
-  struct Check {
-    bool anti;
-    static bool Centred(IntgAztecContext&, std::span<const int32_t, 6> e) {
-      const int32_t p1 = std::abs(e[1]), p2 = std::abs(e[2]), p3 = std::abs(e[3]), p4 = std::abs(e[4]);
-      return std::abs(p2 + p3 - 101) * 4 <= (p3 - p1) + (p4 - p2);
-    }
-  };
-  return ScanRuns(az, std::span(edges).first(static_cast<size_t>(count)), az.small ? 5 : 3, Check::Centred);
+  const bool loose = az.small && !anti;
+  return ScanRuns(az, std::span(edges).first(static_cast<size_t>(count)), az.small ? 5 : 3,
+                  loose ? CentredLoosely : Centred);
 }
 
 bool CrossCheck(IntgAztecContext& az, std::span<const int32_t, 6> e) {
-  const int32_t x = (std::abs(e[2]) + std::abs(e[3])) / 2 + 2;
+  // The row profile's edges stand where the grey changes, unlike the scan line's, which lie two pixels before it.
+  const int32_t x = (std::abs(e[2]) + std::abs(e[3])) / 2;
   if (std::abs(2 * x - 2 * az.centreX) > 2 * std::abs(az.centreY - az.scanRow) + 3) return false;
   if (IntgHostMayContinue() == kIntgHostStop) IntgAbandonDecode();
   az.centreX = x;
@@ -304,17 +324,7 @@ void Report(IntgAztecContext& az) {
 void IntgDecodeAztecSymbol(IntgAztecContext& az) {
   if (!IntgAztecReadModeMessage(az)) return;
   if (IntgHostNotify(kNotifyModeMessage) == kIntgHostStop) IntgAbandonDecode();
-  // The symbol's outer edge, where its outermost modules are dark, spans the whole symbol.
-  const IntgPointF centre = az.centre, axisX = az.axisX, axisY = az.axisY;
-  const float radius = static_cast<float>(az.shape.Size() / 2);
-  const IntgAztecSquareEdge outline{
-      .edge = radius + 0.5f, .points = 2 * az.shape.Size(), .spacing = 0.5f, .intoLight = true, .sparse = true};
-  const bool refitted = IntgAztecFitSquare(az, outline);
-  bool read = refitted && IntgAztecReadLayers(az) && IntgAztecCorrect(az);
-  if (!read) {
-    az.centre = centre, az.axisX = axisX, az.axisY = axisY;
-    read = IntgAztecReadLayers(az) && IntgAztecCorrect(az);
-  }
+  const bool read = IntgAztecReadLayers(az) && IntgAztecCorrect(az);
   if (!read) return;
   IntgDecodeContext& ctx = *az.decodeContext;
   const int h = az.shape.Size() / 2 + 1;

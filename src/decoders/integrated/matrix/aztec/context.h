@@ -6,6 +6,7 @@
 
 #include "decoders/integrated/core/math/point.h"
 #include "decoders/integrated/core/session/result.h"
+#include "decoders/integrated/matrix/aztec/anchors.h"
 #include "decoders/symbology/aztec/layout.h"
 
 namespace kestro {
@@ -35,8 +36,13 @@ struct IntgAztecContext {
   int dataWords = 0;
   bool readerInitialisation = false;
   int32_t threshold = 0;  // grey x 256
+  int32_t contrast = 0;   // grey x 256: of the bullseye's rings, then of the codewords read
 
-  std::array<int32_t, aztec::kMaxCodewords> codewords{};  // the symbol's order
+  // The anchors that place the modules, grown from the bullseye's square.
+  IntgAztecLattice lattice;
+
+  std::array<int32_t, aztec::kMaxCodewords> codewords{};   // the symbol's order
+  std::array<int32_t, aztec::kMaxCodewords * 12> greys{};  // of the data modules, in the same order
   int quality = 0;
 
   std::array<uint8_t, kAzTextCapacity> text{};
@@ -53,7 +59,6 @@ struct IntgAztecSquareEdge {
   int points = 0;
   float spacing = 0;
   bool intoLight = false;  // going outwards
-  bool sparse = false;     // only some profiles cross the edge: those without a clear one are left out
 };
 // Fits the four sides' lines and takes the centre and the module vectors from their corners.
 bool IntgAztecFitSquare(IntgAztecContext& az, const IntgAztecSquareEdge& square);

@@ -7,6 +7,8 @@
 #include "decoders/integrated/core/image/samplers.h"
 #include "decoders/integrated/core/math/reed_solomon.h"
 #include "decoders/integrated/core/session/context.h"
+#include "decoders/integrated/core/session/session.h"
+#include "decoders/integrated/matrix/aztec/anchors.h"
 #include "decoders/integrated/matrix/aztec/context.h"
 
 namespace kestro {
@@ -14,14 +16,15 @@ namespace {
 
 constexpr int kLeastMarks = 9;     // of the twelve orientation marks
 constexpr int kMostRingDarks = 3;  // on ring 5 of a full-range symbol, which is light
+constexpr int32_t kLeastCentreScore = 50;
+constexpr int32_t kLeastSmallCentreScore = 32;
+constexpr int kNotifyModeRead = 13;
+constexpr uint32_t kFullRangeFirst = 1U << 3;  // of the Aztec option word: the known modules are a full-range one's
 
 int32_t SampleAt(const IntgAztecContext& az, IntgPointF p) { return IntgSampleBicubicF(az.decodeContext->image, p); }
 
 // Image module (x, y): before the orientation is known.
-IntgPointF ImageModule(const IntgAztecContext& az, int x, int y) {
-  return {az.centre.x + static_cast<float>(x) * az.axisX.x + static_cast<float>(y) * az.axisY.x,
-          az.centre.y + static_cast<float>(x) * az.axisX.y + static_cast<float>(y) * az.axisY.y};
-}
+IntgPointF ImageModule(const IntgAztecContext& az, int x, int y) { return IntgAztecAnchorModule(az, x, y); }
 
 bool Dark(const IntgAztecContext& az, int32_t value) {
   return az.inverted ? value > az.threshold : value < az.threshold;
@@ -122,45 +125,99 @@ IntgPointF IntgAztecModuleToImage(const IntgAztecContext& az, int x, int y) {
   return ImageModule(az, x, y);
 }
 
+namespace {
+
+// The lattice round the bullseye, to radius 4; false when the centre anchor sees too few of the bullseye's edges.
+bool SeedLattice(IntgAztecContext& az) {
+  constexpr int kBullseyeRadius = 4;
+  az.lattice.compact = (static_cast<uint32_t>(az.decodeContext->params->aztecOptions) & kFullRangeFirst) == 0;
+  const int32_t score = IntgAztecSeedAnchors(az, kBullseyeRadius);
+  if (score < (az.small ? kLeastSmallCentreScore : kLeastCentreScore)) return false;
+  IntgAztecQueueAnchorRing(az, 0);
+  IntgAztecGrowAnchors(az, kBullseyeRadius);
+  return true;
+}
+
+// Grows the lattice from the mode ring to the anchor radius that the symbol's size needs.
+void GrowLatticeOverLayers(IntgAztecContext& az) {
+  const bool compact = az.shape.compact;
+  const int outer = ((az.shape.Size() - 5) / 2) & ~1;
+  IntgAztecQueueAnchorRing(az, compact ? 4 : 6);
+  IntgAztecResetAnchors(az, compact ? 6 : 8, outer);
+  IntgAztecGrowAnchors(az, outer);
+}
+
+}  // namespace
+
 bool IntgAztecReadModeMessage(IntgAztecContext& az) {
+  const IntgPointF axisX = az.axisX;
   for (const bool mirror : {false, true}) {
-    if (mirror) az.axisX = {-az.axisX.x, -az.axisX.y};
+    az.axisX = mirror ? IntgPointF{-axisX.x, -axisX.y} : axisX;
     az.readerInitialisation = false;
-    az.threshold = (RingMean(az, 3) + RingMean(az, 4)) / 2;
+    if (!SeedLattice(az)) return false;
+    const int32_t ring3 = RingMean(az, 3);
+    const int32_t ring4 = RingMean(az, 4);
+    az.threshold = (ring3 + ring4) / 2;
+    az.contrast = std::abs(ring3 - ring4);
     std::array<int32_t, 64> ring{};
     std::array<bool, 64> bits{};
     int n = SampleRing(az, 5, ring);
     int darks = 0;
     for (int i = 0; i < n; ++i) darks += Dark(az, ring[static_cast<size_t>(i)]) ? 1 : 0;
     const int r = darks > kMostRingDarks ? 5 : 7;
-    if (r == 7) n = SampleRing(az, 7, ring);
+    if (r == 7) {
+      constexpr int kFullModeRadius = 6;
+      az.lattice.compact = false;
+      IntgAztecQueueAnchorRing(az, 4);
+      IntgAztecResetAnchors(az, kFullModeRadius, kFullModeRadius);
+      IntgAztecGrowAnchors(az, kFullModeRadius);
+      n = SampleRing(az, 7, ring);
+    }
     for (int i = 0; i < n; ++i) bits[static_cast<size_t>(i)] = Dark(az, ring[static_cast<size_t>(i)]);
     const auto k = Orientation(az, std::span(bits).first(static_cast<size_t>(n)), r);
     if (!k) continue;
     az.mirrored = mirror;
-    return DecodeModeWords(az, std::span(bits).first(static_cast<size_t>(n)), r, *k);
+    if (!DecodeModeWords(az, std::span(bits).first(static_cast<size_t>(n)), r, *k)) return false;
+    if (IntgHostNotify(kNotifyModeRead) == kIntgHostStop) IntgAbandonDecode();
+    GrowLatticeOverLayers(az);
+    return true;
   }
   return false;
 }
 
 bool IntgAztecReadLayers(IntgAztecContext& az) {
   const int wordBits = az.shape.WordBits();
+  const int words = az.shape.Codewords();
   int skip = az.shape.Bits() % wordBits;
-  std::fill(az.codewords.begin(), az.codewords.end(), 0);
-  int word = 0, bits = 0;
+  size_t read = 0;
   aztec::ForEachDataModule(az.shape, [&](aztec::Module m) {
-    const bool dark = Dark(az, SampleAt(az, IntgAztecModuleToImage(az, m.x, m.y)));
+    const int32_t grey = SampleAt(az, IntgAztecModuleToImage(az, m.x, m.y));
     if (skip > 0) {
       --skip;
       return;
     }
-    az.codewords[static_cast<size_t>(word)] = az.codewords[static_cast<size_t>(word)] << 1 | (dark ? 1 : 0);
-    if (++bits == wordBits) {
-      bits = 0;
-      ++word;
-    }
+    if (read < az.greys.size()) az.greys[read++] = grey;
   });
-  return word == az.shape.Codewords();
+  if (static_cast<int>(read) != words * wordBits) return false;
+  // The symbol is read from its last codeword back; a codeword of more contrast than any before it sets the threshold
+  // for itself and the ones after it.
+  int32_t threshold = az.threshold;
+  int32_t contrast = az.contrast;
+  for (int w = words - 1; w >= 0; --w) {
+    const auto group = std::span(az.greys).subspan(static_cast<size_t>(w * wordBits), static_cast<size_t>(wordBits));
+    const auto [lo, hi] = std::ranges::minmax(group);
+    if (2 * (hi - lo) > contrast) {
+      contrast = hi - lo;
+      threshold = (lo + hi) / 2;
+    }
+    int32_t word = 0;
+    for (const int32_t grey : group) {
+      const bool dark = az.inverted ? grey > threshold : grey < threshold;
+      word = word << 1 | (dark ? 1 : 0);
+    }
+    az.codewords[static_cast<size_t>(w)] = word;
+  }
+  return true;
 }
 
 }  // namespace kestro

@@ -1,7 +1,6 @@
 // Fitting a square of module edges round an Aztec symbol's centre: profiles across each side find the edge, a line is
 // fitted through each side's edge points, and the corners where the lines meet give the centre and the module
-// vectors. The bullseye's rings give a first square; the symbol's outer edge, once its size is known, one that
-// spans the whole symbol.
+// vectors. The bullseye's rings give the square from which the anchor lattice grows.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -79,9 +78,7 @@ bool IntgAztecFitSquare(IntgAztecContext& az, const IntgAztecSquareEdge& square)
     const float nx = kNormals[side][0], ny = kNormals[side][1];
     const float tx = -ny, ty = nx;
     std::array<IntgPointF, kMostPoints> points{};
-    std::array<int, kMostPoints> strengths{};
     int n = 0;
-    int strongestAll = 0;
     for (int j = 0; j < square.points && n < kMostPoints; ++j) {
       const float along = square.spacing * (static_cast<float>(j) - 0.5f * static_cast<float>(square.points - 1));
       std::array<int32_t, kSamples> s{};
@@ -97,25 +94,15 @@ bool IntgAztecFitSquare(IntgAztecContext& az, const IntgAztecSquareEdge& square)
           best = i;
         }
       }
-      if (strongest <= 0) {
-        if (!square.sparse) return false;
-        continue;
-      }
+      if (strongest <= 0) return false;
       const float d = from + (static_cast<float>(best) + 0.5f) * kStep;
       points[static_cast<size_t>(n)] = At(az, along * tx + d * nx, along * ty + d * ny);
-      strengths[static_cast<size_t>(n++)] = strongest;
-      strongestAll = std::max(strongestAll, strongest);
-    }
-    // Where the outermost module is light there is no edge: weak ones are dropped.
-    int kept = 0;
-    for (int i = 0; i < n; ++i) {
-      if (square.sparse && 3 * strengths[static_cast<size_t>(i)] < strongestAll) continue;
-      points[static_cast<size_t>(kept++)] = points[static_cast<size_t>(i)];
+      ++n;
     }
     const IntgPointF direction = At(az, tx, ty) - At(az, 0, 0);
     const float length = std::hypot(direction.x, direction.y);
     if (length == 0) return false;
-    const auto line = FitLine(std::span(points).first(static_cast<size_t>(kept)),
+    const auto line = FitLine(std::span(points).first(static_cast<size_t>(n)),
                               {direction.x / length, direction.y / length}, moduleLength);
     if (!line) return false;
     sides[side] = *line;

@@ -339,8 +339,11 @@ int32_t IntgDmRefineNode(IntgDmGrowState& g, IntgDecodeContext& ctx, int row, in
         const int r1 = alongColumns ? j + 1 : i;
         const int c1 = alongColumns ? i : j + 1;
         if (dark(r0, c0) == dark(r1, c1)) continue;
+        // The two probes themselves, and three samples between them.
         std::array<int32_t, 5> s{};
-        for (int q = 0; q <= 4; ++q) {
+        s.front() = probe[static_cast<size_t>(r0)][static_cast<size_t>(c0)];
+        s.back() = probe[static_cast<size_t>(r1)][static_cast<size_t>(c1)];
+        for (int q = 1; q <= 3; ++q) {
           const double t = q / 4.0;
           s[static_cast<size_t>(q)] = IntgDmGrey4(g, ctx.image, at(r0 - 2 + (r1 - r0) * t, c0 - 2 + (c1 - c0) * t));
         }

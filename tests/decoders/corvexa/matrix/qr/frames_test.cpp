@@ -166,5 +166,17 @@ TEST(QrFirstImage, ReadsAVersionOneSymbolAtEverySize) {
   }
 }
 
+// A symbol straight from the encoder, enlarged by whole pixels to eight a module and shown sharp on white. The pass
+// that may go on reads it on the first image; under the factory's four rounds each image seeds only one corner of the
+// busy region, whose cells lie just outside the symbol, so the turns of the search reach a finder only in a later
+// image.
+TEST(QrFirstImage, ReadsASharpSymbolAsTheEncoderGivesIt) {
+  const std::string text = "https://example.org/kestro";
+  const Image frame =
+      Photograph(Encode({BARCODE_QRCODE, text}), {.moduleSize = 8, .blur = 0, .noise = 0, .ink = 0, .paper = 255});
+  EXPECT_EQ(QrRig().Text(frame), text);
+  EXPECT_EQ(CvxRig({{QrOn, 1}, {MaxRounds, 4}}).Text(frame, 8), text);
+}
+
 }  // namespace
 }  // namespace kestro

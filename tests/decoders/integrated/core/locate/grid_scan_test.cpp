@@ -71,9 +71,12 @@ INSTANTIATE_TEST_SUITE_P(Turns, LCornerTest,
                          ::testing::Values(DmShot{0, false}, DmShot{90, false}, DmShot{180, false}, DmShot{270, false},
                                            DmShot{10, false}, DmShot{-10, false}, DmShot{0, true}));
 
-TEST_F(GridScanTest, FindsALargeSymbolAwayFromTheCentreOnTheWideBands) {
+class LargeSymbolTest : public GridScanTest, public ::testing::WithParamInterface<double> {};
+
+// Its legs cross only the 64-spaced bands, whose segments must be linked however the symbol leans.
+TEST_P(LargeSymbolTest, IsFoundAwayFromTheCentreOnTheWideBands) {
   const Artwork dm = Encode({.symbology = BARCODE_DATAMATRIX, .data = "KESTRO FINDS IT OFF CENTRE", .option2 = 10});
-  const Shot shot{.moduleSize = 6, .centre = {200, 300}};
+  const Shot shot{.moduleSize = 6, .angle = GetParam(), .centre = {230, 260}, .blur = 1.0};
   Image frame = Photograph(dm, shot);
   IntgDecodeParams request = NothingEnabled();
   request.dataMatrixOptions = 1;
@@ -85,6 +88,8 @@ TEST_F(GridScanTest, FindsALargeSymbolAwayFromTheCentreOnTheWideBands) {
     return Distance({h.corner.corner.x, h.corner.corner.y}, corner) <= 2.0 && h.mask == 0;
   }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Leaning, LargeSymbolTest, ::testing::Values(0.0, 12.0, -18.0, 25.0));
 
 TEST_F(GridScanTest, AnInvertedSymbolIsLeftToTheInvertedOption) {
   Image frame = Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = "KESTRO L", .option2 = 4}),

@@ -85,6 +85,57 @@ TEST_F(AztecFrames, CompactAndFullRangeSizesReadAtEveryTurn) {
   }
 }
 
+// Where the scan lines miss the one-module centre by half a module, the radial profiles see the light first ring
+// over the centre; the third ring still gives the bullseye's square.
+TEST_F(AztecFrames, ABullseyeMeasuredBesideItsCentreModuleReads) {
+  const std::string data = "Compact, three layers, measured off its centre";
+  const Artwork artwork = Aztec(data, 3);
+  int read = 0;
+  int tried = 0;
+  for (const double moduleSize : {4.0, 4.3, 4.6, 5.0}) {
+    for (int dx = 0; dx < 4; ++dx) {
+      for (int dy = 0; dy < 4; ++dy) {
+        Image frame = Photograph(artwork, {.moduleSize = moduleSize, .centre = {320 + dx, 240 + dy}, .blur = 0.8});
+        const auto got = Decode(frame);
+        ++tried;
+        if (got.size() == 1 && got[0].data == data) ++read;
+      }
+    }
+  }
+  EXPECT_EQ(read, tried);
+}
+
+// The label leans away, so the modules shrink across the symbol; the anchors, snapped one by one from the bullseye
+// outward, follow them where the bullseye's square alone would drift off the outer layers.
+TEST_F(AztecFrames, ALeaningSymbolReadsThroughItsAnchors) {
+  struct Case {
+    int size;
+    double tilt;
+  };
+  for (const Case c : {Case{4, 35}, Case{10, 30}, Case{14, 25}}) {
+    const std::string data = "Leaning away by " + std::to_string(static_cast<int>(c.tilt)) + " degrees, " +
+                             std::to_string(c.size) + " layers or sizes in";
+    Image frame = Photograph(Aztec(data, c.size), {.moduleSize = 4.5, .angle = 15, .tilt = c.tilt});
+    const auto got = Decode(frame);
+    ASSERT_EQ(got.size(), 1U) << "size " << c.size;
+    EXPECT_EQ(got[0].data, data);
+  }
+}
+
+// At two or three pixels a module a centre placed a pixel or two off puts the diagonal cuts beside the bullseye.
+TEST_F(AztecFrames, SmallModulesReadAtEveryTurn) {
+  const std::string data = "Small modules, 2 layers";
+  const Artwork artwork = Aztec(data, 2);
+  for (const double moduleSize : {2.5, 3.0}) {
+    for (const double angle : {0.0, 30.0, 45.0, 100.0}) {
+      Image frame = Photograph(artwork, {.moduleSize = moduleSize, .angle = angle, .blur = 0.5});
+      const auto got = Decode(frame);
+      ASSERT_EQ(got.size(), 1U) << moduleSize << " pixels a module, " << angle << " degrees";
+      EXPECT_EQ(got[0].data, data);
+    }
+  }
+}
+
 TEST_F(AztecFrames, MirroredAndLightOnDarkSymbolsRead) {
   const Artwork artwork = Aztec("Seen from behind", 2);
   Image mirrored = Photograph(artwork, {.moduleSize = 5, .angle = 30, .mirrored = true});

@@ -1,0 +1,131 @@
+#include "decoders/integrated/ocr/cells.h"
+
+#include <algorithm>
+#include <span>
+
+#include "decoders/integrated/core/image/samplers.h"
+#include "decoders/integrated/core/session/context.h"
+
+namespace kestro {
+namespace {
+
+constexpr int kOutlierRank = 10;  // the contrast ignores the ten darkest and the ten lightest samples
+constexpr int kLightMargin = 15;
+constexpr uint8_t kClampedLight = 240;
+constexpr int32_t kNormaliseScale = 1 << 20;  // 1048576 / contrast, applied in 1/4096
+constexpr int kNormaliseShift = 12;
+constexpr int64_t kDistanceOverflow = 1 << 24;
+constexpr int kDistanceShift = 8;
+constexpr uint16_t kDistanceMax = 65535;
+
+// Box corners are in 1/256 pixel, the sampler's points in 1/4096.
+constexpr int kBoxToFixed = kIntgFixedBits - kIntgOcrSubPixelBits;
+
+std::array<int32_t, kIntgOcrCellSize> SampleBox(const ImageDescriptor& image, const IntgOcrBox& box) {
+  const Point first = box[0];
+  const Point along = box[2] - box[0];
+  const Point down = box[3] - box[2];
+  const IntgPoint columnStep{along.x / (kIntgOcrCellColumns - 1), along.y / (kIntgOcrCellColumns - 1)};
+  std::array<int32_t, kIntgOcrCellSize> values{};
+  for (int r = 0; r < kIntgOcrCellRows; ++r) {
+    const Point rowStart{first.x + r * down.x / (kIntgOcrCellRows - 1), first.y + r * down.y / (kIntgOcrCellRows - 1)};
+    const IntgPoint start{rowStart.x << kBoxToFixed, rowStart.y << kBoxToFixed};
+    const IntgPoint step{columnStep.x << kBoxToFixed, columnStep.y << kBoxToFixed};
+    IntgSampleLine(
+        image, start, step,
+        std::span<int32_t>(values).subspan(static_cast<size_t>(r * kIntgOcrCellColumns), kIntgOcrCellColumns));
+  }
+  return values;
+}
+
+// Each output is the mean of its 3 x 3 neighbourhood, rounded, with paper all around the cell.
+IntgOcrFeatureCell BoxFilter(const std::array<uint8_t, kIntgOcrCellSize>& in) {
+  constexpr int kPaper = 255;
+  IntgOcrFeatureCell out{};
+  for (int r = 0; r < kIntgOcrCellRows; ++r) {
+    for (int c = 0; c < kIntgOcrCellColumns; ++c) {
+      int sum = 0;
+      for (int dr = -1; dr <= 1; ++dr) {
+        for (int dc = -1; dc <= 1; ++dc) {
+          const int rr = r + dr;
+          const int cc = c + dc;
+          const bool inside = rr >= 0 && rr < kIntgOcrCellRows && cc >= 0 && cc < kIntgOcrCellColumns;
+          sum += inside ? in[static_cast<size_t>(rr * kIntgOcrCellColumns + cc)] : kPaper;
+        }
+      }
+      out[static_cast<size_t>(r * kIntgOcrCellColumns + c)] = static_cast<uint8_t>((sum * 2 + 9) / 18);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<IntgOcrFeatureCell> IntgOcrSampleCell(const ImageDescriptor& image, const IntgOcrCellSource& source) {
+  std::array<int32_t, kIntgOcrCellSize> values = SampleBox(image, source.box);
+  if (source.inverse) {
+    for (int32_t& v : values) v = 255 - v;
+  }
+  std::array<int32_t, kIntgOcrCellSize> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  const int32_t low = sorted[kOutlierRank];
+  const int32_t high = sorted[kIntgOcrCellSize - 1 - kOutlierRank];
+  int32_t contrast = high - low;
+  if (contrast < kIntgOcrMinCellContrast) {
+    if (!source.faintAllowed) return std::nullopt;
+    contrast = std::max(contrast, kIntgOcrMinMarkContrast);
+  }
+  const int32_t gain = kNormaliseScale / contrast;
+  std::array<uint8_t, kIntgOcrCellSize> normalised{};
+  for (size_t i = 0; i < values.size(); ++i) {
+    const int32_t v = values[i];
+    int32_t out = 0;
+    if (v <= low) {
+      out = 0;
+    } else if (v >= high) {
+      out = 255;
+    } else {
+      out = std::min<int32_t>((gain * (v - low)) >> kNormaliseShift, 255);
+    }
+    if (source.clampLight && v > source.inkLevel + kLightMargin) out = kClampedLight;
+    normalised[i] = static_cast<uint8_t>(out);
+  }
+  return BoxFilter(normalised);
+}
+
+IntgOcrCellSource IntgOcrCellSourceOf(const IntgOcrContext& ctx, const IntgOcrChar& c) {
+  IntgOcrCellSource source;
+  source.box = c.corners;
+  source.inverse = ctx.templates != nullptr && ctx.templates->inverse;
+  source.clampLight = (ctx.options & kIntgOcrBusyBackground) != 0;
+  source.faintAllowed = (c.flags & (kIntgOcrCharDash | kIntgOcrCharDot)) != 0;
+  source.inkLevel = c.level;
+  return source;
+}
+
+int IntgOcrExtractCell(IntgOcrContext& ctx, const IntgOcrChar& c, IntgOcrFeatureCell& out) {
+  const auto cell = IntgOcrSampleCell(ctx.decode->image, IntgOcrCellSourceOf(ctx, c));
+  if (!cell) return 1;
+  out = *cell;
+  return 0;
+}
+
+uint16_t IntgOcrCellDistance(const IntgOcrFeatureCell& feature, const IntgOcrFeatureCell& reference,
+                             IntgOcrCellVariant variant) {
+  const bool flipRows = variant == IntgOcrCellVariant::Turned || variant == IntgOcrCellVariant::MirroredTurned;
+  const bool flipColumns = variant == IntgOcrCellVariant::Turned || variant == IntgOcrCellVariant::Mirrored;
+  int64_t sum = 0;
+  for (int r = 0; r < kIntgOcrCellRows; ++r) {
+    const int rr = flipRows ? kIntgOcrCellRows - 1 - r : r;
+    for (int c = 0; c < kIntgOcrCellColumns; ++c) {
+      const int cc = flipColumns ? kIntgOcrCellColumns - 1 - c : c;
+      const int d = feature[static_cast<size_t>(r * kIntgOcrCellColumns + c)] -
+                    reference[static_cast<size_t>(rr * kIntgOcrCellColumns + cc)];
+      sum += d * d;
+    }
+  }
+  if (sum >= kDistanceOverflow) return kDistanceMax;
+  return static_cast<uint16_t>(std::max<int64_t>(sum >> kDistanceShift, 1));
+}
+
+}  // namespace kestro

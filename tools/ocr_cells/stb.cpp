@@ -1,0 +1,3 @@
+// The body of the stb header library that reads typefaces.
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
