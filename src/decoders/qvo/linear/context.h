@@ -37,6 +37,7 @@ struct QvoLinearContext {
   QvoHeldPart heldPart;
   QvoOutlineTrace outlineTrace;
   QvoLocator locator;
+  std::shared_ptr<struct QvoStackedContext> stacked;  // the PDF417 and MicroPDF417 row stages, made on first use
 
   std::span<uint8_t> CharOutput() { return std::span(chars).first(kQvoCharBufferSize - kQvoCharWriteMargin); }
 };

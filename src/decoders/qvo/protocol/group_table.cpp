@@ -7,6 +7,7 @@
 #include "decoders/qvo/linear/symbologies/code128_store.h"
 #include "decoders/qvo/linear/symbologies/code39_store.h"
 #include "decoders/qvo/linear/symbologies/ean_upc_store.h"
+#include "decoders/qvo/linear/symbologies/pdf417_store.h"
 #include "decoders/qvo/protocol/groups.h"
 
 namespace kestro::qvo {
@@ -258,12 +259,12 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     Linear('H', 1, 16),              // Straight 2 of 5
     Linear('E', 1, 16),              // Matrix 2 of 5
     {ean_upc_store::kGroup, 2, 36, &ean_upc_store::kSpec, ean_upc_store::Handler, TableGroupDefaults,
-     kAtEnd},                                                               // EAN/UPC
-    Linear('J', 1, 16),                                                     // Code 11
-    Linear('F', 1, 16),                                                     // MSI
-    Linear('G', 1, 16),                                                     // Plessey
-    Linear('I', 1, 16),                                                     // Telepen
-    Linear('L', 2, 20),                                                     // PDF417 rows
+     kAtEnd},            // EAN/UPC
+    Linear('J', 1, 16),  // Code 11
+    Linear('F', 1, 16),  // MSI
+    Linear('G', 1, 16),  // Plessey
+    Linear('I', 1, 16),  // Telepen
+    {pdf417_store::kGroup, 2, pdf417_store::kSize, &pdf417_store::kSpec, TableGroupHandler, TableGroupDefaults, kAtEnd},
     Linear('O', 1, 24),                                                     // GS1 DataBar
     Linear('V', 1, 20),                                                     // composite linkage
     Linear('N', 1, 12),                                                     // TLC39

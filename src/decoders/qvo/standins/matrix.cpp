@@ -16,9 +16,6 @@ KESTRO_STANDIN bool QvoBullseyeFind(QvoEngine&) { return false; }
 KESTRO_STANDIN QvoSymbolDecoded QvoMaxiCodeDecode(QvoEngine&) { return 0; }
 KESTRO_STANDIN QvoSymbolDecoded QvoAztecDecode(QvoEngine&) { return 0; }
 KESTRO_STANDIN QvoSymbolDecoded QvoHanXinDecode(QvoEngine&, QvoPoint, int, uint8_t) { return 0; }
-KESTRO_STANDIN void QvoPdf417Reset(QvoEngine&) {}
-KESTRO_STANDIN void QvoPdf417PassStart(QvoEngine&) {}
-KESTRO_STANDIN void QvoMicroPdfReset(QvoEngine&) {}
 KESTRO_STANDIN bool QvoPostalEnabled(const QvoEngine&) { return false; }
 KESTRO_STANDIN void QvoAppendHoldImage(QvoEngine&, const QvoDecodeRequest&) {}
 KESTRO_STANDIN void QvoAppendHoldImageIfEnabled(QvoEngine&, const QvoDecodeRequest&) {}

@@ -1,0 +1,258 @@
+#include "decoders/qvo/stacked/micropdf_rows.h"
+
+#include <algorithm>
+
+#include "decoders/qvo/linear/context.h"
+#include "decoders/symbology/galois_field.h"
+#include "decoders/symbology/reed_solomon.h"
+
+namespace kestro::qvo {
+
+namespace {
+
+using pdf417::kAddressElements;
+using pdf417::kAddressModules;
+using pdf417::kRowAddresses;
+
+constexpr int kCodewordElements = pdf417::kCodewordElements;
+constexpr int kCodewordModules = pdf417::kCodewordModules;
+constexpr int kLongestAddressModule = 4;
+constexpr int kLongestCodewordModule = 6;
+constexpr int kReserveChecks = 2;
+// How far the elements of one pattern may stray from the module width of the row, in percent.
+constexpr int kWidthTolerancePercent = 20;
+
+enum class AddressKind { SideAddress, CentreAddress };
+
+struct Address {
+  int value = -1;
+  AddressKind kind = AddressKind::SideAddress;
+};
+
+Address ReadAddress(std::span<const uint16_t> widths) {
+  const auto pattern = QvoRoundToModules<kAddressElements>(widths, kAddressModules, kLongestAddressModule);
+  if (!pattern) return {};
+  for (size_t i = 0; i < pdf417::kRowAddressPatterns.size(); ++i) {
+    if (pdf417::kRowAddressPatterns[i] != *pattern) continue;
+    const bool centre = i >= size_t(kRowAddresses);
+    return {int(i % kRowAddresses), centre ? AddressKind::CentreAddress : AddressKind::SideAddress};
+  }
+  return {};
+}
+
+uint32_t SumOf(std::span<const uint16_t> widths, int count) {
+  uint32_t sum = 0;
+  for (int i = 0; i < count && size_t(i) < widths.size(); ++i) sum += widths[size_t(i)];
+  return sum;
+}
+
+// True when `count` elements span about `modules` modules of `unit` (in 1/16 of a width unit).
+bool SpansModules(std::span<const uint16_t> widths, int count, int modules, uint32_t unit16) {
+  const uint32_t expected = unit16 * uint32_t(modules);
+  const uint32_t actual = SumOf(widths, count) * 16;
+  const uint32_t slack = expected * kWidthTolerancePercent / 100;
+  return actual + slack >= expected && actual <= expected + slack;
+}
+
+// One row as a line read it, left address first.
+struct MicroRow {
+  int leftAddress = -1;
+  int columns = 0;
+  std::array<int, pdf417::kMostMicroColumns> codewords{};
+  int firstElement = 0, lastElement = 0;
+};
+
+// Where the columns lie: after a left address, centre addresses only for three and four columns.
+bool StructureFits(int columns, int centreAfter) {
+  if (columns == 1 || columns == 2) return centreAfter < 0;
+  if (columns == 3) return centreAfter == 1;
+  if (columns == 4) return centreAfter == 2;
+  return false;
+}
+
+std::optional<MicroRow> ReadRowAt(std::span<const uint16_t> widths, int start) {
+  const auto at = [&](int i) { return widths.subspan(size_t(std::min<size_t>(size_t(i), widths.size()))); };
+  const Address left = ReadAddress(at(start));
+  if (left.value < 0 || left.kind != AddressKind::SideAddress) return std::nullopt;
+  uint32_t unit16 = SumOf(at(start), kAddressElements) * 16 / kAddressModules;
+  MicroRow row;
+  row.leftAddress = left.value;
+  row.firstElement = start;
+  int element = start + kAddressElements, centreAfter = -1;
+  const int cluster = left.value % pdf417::kClusters;
+  while (size_t(element + kAddressElements) <= widths.size()) {
+    if (row.columns < pdf417::kMostMicroColumns && size_t(element + kCodewordElements) <= widths.size() &&
+        SpansModules(at(element), kCodewordElements, kCodewordModules, unit16)) {
+      const QvoCodeword word = QvoReadCodeword(at(element));
+      if (word.value >= 0) {
+        if (word.cluster != cluster) return std::nullopt;
+        row.codewords[size_t(row.columns++)] = word.value;
+        unit16 = SumOf(at(element), kCodewordElements) * 16 / kCodewordModules;
+        element += kCodewordElements;
+        continue;
+      }
+    }
+    if (!SpansModules(at(element), kAddressElements, kAddressModules, unit16)) return std::nullopt;
+    const Address next = ReadAddress(at(element));
+    if (next.value < 0) return std::nullopt;
+    element += kAddressElements;
+    if (next.kind == AddressKind::CentreAddress) {
+      if (centreAfter >= 0) return std::nullopt;
+      centreAfter = row.columns;
+      continue;
+    }
+    if (!StructureFits(row.columns, centreAfter)) return std::nullopt;
+    row.lastElement = element + 1;  // the stop bar
+    return row;
+  }
+  return std::nullopt;
+}
+
+// The widths in reading order, as sampled or turned round, and the first dark element.
+struct Oriented {
+  std::array<uint16_t, kQvoMaxElements + 2> widths{};
+  int count = 0;
+  bool firstDark = false;
+};
+
+Oriented Orient(const QvoLineElements& line, bool reversed) {
+  Oriented out;
+  out.count = std::min<int>(line.Count(), int(out.widths.size()));
+  for (int i = 0; i < out.count; ++i) out.widths[size_t(i)] = line.Width(reversed ? line.Count() - 1 - i : i);
+  out.firstDark = reversed ? line.Dark(line.Count() - 1) : line.Dark(0);
+  return out;
+}
+
+QvoCellVotes& Cell(QvoMicroPdfStage& stage, int address, int column) {
+  return stage.cells[size_t(address * pdf417::kMostMicroColumns + column)];
+}
+
+// The symbol's codewords by the size's row addresses; false when a row seen lies outside the size.
+bool Gather(QvoMicroPdfStage& stage, const pdf417::MicroSize& size, int columns, std::span<int> words, int& missing) {
+  for (int address = 0; address < kRowAddresses; ++address) {
+    const int row = (address - size.firstAddress + kRowAddresses) % kRowAddresses;
+    if ((stage.rowSeen[size_t(address)] >> (columns - 1) & 1) && row >= size.rows) return false;
+  }
+  missing = 0;
+  for (int row = 0; row < size.rows; ++row) {
+    const int address = (size.firstAddress + row) % kRowAddresses;
+    for (int column = 0; column < columns; ++column) {
+      const int best = Cell(stage, address, column).Best();
+      words[size_t(row * columns + column)] = best;
+      missing += best < 0;
+    }
+  }
+  return true;
+}
+
+bool TrySize(QvoEngine& engine, QvoMicroPdfStage& stage, size_t sizeIndex, int columns) {
+  const pdf417::MicroSize& size = pdf417::kMicroSizes[sizeIndex];
+  std::array<int, kMicroPdfCells> words{};
+  int missing = 0;
+  if (!Gather(stage, size, columns, words, missing)) return false;
+  if (missing > (size.checkWords - kReserveChecks) / 2) return false;
+  const int count = size.rows * columns;
+  std::array<int, RsWorkSize(pdf417::kMostMicroRows + 6)> work{};
+  const RsBlock block{.dataWords = count - size.checkWords, .checkWords = size.checkWords};
+  const RsLimits limits{.erasures = size.checkWords - kReserveChecks,
+                        .reserve = kReserveChecks,
+                        .reserveWithManyErasures = kReserveChecks};
+  QvoPoll(engine);
+  if (!CorrectRsBlock(kGf929, std::span(words).first(size_t(count)), block, {}, limits, work).decoded) return false;
+  for (int i = 0; i < count; ++i) stage.codewords[size_t(i)] = uint16_t(words[size_t(i)]);
+  stage.codewordCount = uint16_t(count);
+  stage.checkCount = uint16_t(size.checkWords);
+  stage.size = int8_t(sizeIndex);
+  stage.descriptor = size.IsCcA() ? 1 : 0;
+  return true;
+}
+
+int VotedColumns(const QvoMicroPdfStage& stage) {
+  const auto best = std::ranges::max_element(stage.columnVotes);
+  return *best == 0 ? 0 : int(best - stage.columnVotes.begin()) + 1;
+}
+
+}  // namespace
+
+QvoStackedContext::QvoStackedContext() : micro(std::make_unique<QvoMicroPdfStage>()) {}
+QvoStackedContext::~QvoStackedContext() = default;
+
+void QvoMicroPdfResetRows(QvoEngine& engine) {
+  QvoMicroPdfStage& stage = *QvoStacked(engine).micro;
+  std::ranges::fill(stage.cells, QvoCellVotes{});
+  stage.rowSeen = {};
+  stage.columnVotes = {};
+  stage.size = -1;
+  stage.digestAtLastTry = 0;
+  stage.flags = 0;
+  stage.descriptor = 0;
+  stage.codewordCount = stage.checkCount = 0;
+  stage.done = false;
+}
+
+void QvoMicroPdfReset(QvoEngine& engine) {
+  QvoMicroPdfResetRows(engine);
+  QvoStacked(engine).composite = {};
+}
+
+uint16_t QvoMicroPdfRowsRead(QvoEngine& engine) { return QvoStacked(engine).micro->rowsOnLine; }
+
+QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
+  QvoMicroPdfStage& stage = *QvoStacked(engine).micro;
+  const QvoLineElements& elements = QvoLinear(engine).reading.line;
+  stage.rowsOnLine = 0;
+  if (stage.done) QvoMicroPdfResetRows(engine);
+  std::optional<MicroRow> found;
+  bool foundReversed = false;
+  for (bool reversed : {false, true}) {
+    const Oriented line = Orient(elements, reversed);
+    const auto widths = std::span<const uint16_t>(line.widths).first(size_t(line.count));
+    for (int i = line.firstDark ? 0 : 1; i + kAddressElements < line.count && !found; i += 2) {
+      found = ReadRowAt(widths, i);
+      foundReversed = reversed;
+    }
+    if (found) break;
+  }
+  if (!found) return QvoRowOutcome::NothingFound;
+  const MicroRow& row = *found;
+  for (int column = 0; column < row.columns; ++column)
+    Cell(stage, row.leftAddress, column).Add(row.codewords[size_t(column)]);
+  stage.rowSeen[size_t(row.leftAddress)] |= uint8_t(1 << (row.columns - 1));
+  ++stage.columnVotes[size_t(row.columns - 1)];
+  stage.rowsOnLine = 1;
+
+  // Where the row lay on the line, for the partial result.
+  const int n = elements.Count();
+  int first = row.firstElement, last = std::min(row.lastElement, n - 1);
+  if (foundReversed) first = n - 1 - first, last = n - 1 - last;
+  if (first > last) std::swap(first, last);
+  result.geometry.corners[0].x = uint16_t(elements.Position(first) - elements.Width(first));
+  result.geometry.corners[1].x = elements.Position(last);
+  result.firstElementPosition = result.geometry.corners[0].x;
+  result.lastElementPosition = result.geometry.corners[1].x;
+  result.symbology = 36;
+  result.partialCount = 1;
+
+  const int columns = VotedColumns(stage);
+  uint32_t digest = 0;
+  constexpr uint32_t kDigestFactor = 0x01000193;  // a 32-bit FNV prime; the digest wraps
+  for (const QvoCellVotes& cell : stage.cells) digest = (digest ^ uint32_t(cell.Best() + 1)) * kDigestFactor;
+  if (digest != stage.digestAtLastTry) {
+    stage.digestAtLastTry = digest;
+    for (size_t i = 0; i < pdf417::kMicroSizes.size(); ++i) {
+      const pdf417::MicroSize& size = pdf417::kMicroSizes[i];
+      if (!size.Has(columns)) continue;
+      if (TrySize(engine, stage, i, columns)) {
+        stage.done = true;
+        result.kind = QvoResultKind::Decoded;
+        result.direction = 1;
+        result.familyMask = engine.api.readerMode == QvoReaderMode::Imager ? 0 : 0x8000;
+        return QvoRowOutcome::Complete;
+      }
+    }
+  }
+  result.kind = QvoResultKind::StackedRows;
+  return QvoRowOutcome::Collecting;
+}
+
+}  // namespace kestro::qvo

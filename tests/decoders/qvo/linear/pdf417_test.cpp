@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bench.h"
+#include "decoders/qvo/linear/symbologies/pdf417.h"
+#include "decoders/qvo/stacked/compaction.h"
+#include "support/frames.h"
+
+namespace kestro::qvo {
+namespace {
+
+std::string Interpreted(const std::vector<uint16_t>& codewords, bool suppressPrefix = false) {
+  std::vector<uint8_t> out(256);
+  const QvoInterpretation seen = QvoInterpretCodewords(codewords, out, {.suppressPrefix = suppressPrefix});
+  return std::string(out.begin(), out.begin() + seen.length);
+}
+
+TEST(QvoPdf417Interpretation, CompactionModes) {
+  struct Case {
+    std::vector<uint16_t> codewords;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      // Text: "Ab" (A, latch lower, b), then mixed "1", punctuation shift "!", space.
+      {{0 * 30 + 27, 1 * 30 + 28, 1 * 30 + 29, 10 * 30 + 26}, "Ab1! "},
+      // A shift to punctuation that pads the run does not leak into the text after the numeric block.
+      {{1 * 30 + 29, 902, 1, 624, 900, 26 * 30 + 0}, "B524 A"},
+      // Numeric: 902 then the digits of "1" + "000213298174000" in base 900.
+      {{902, 1, 624, 434, 632, 282, 200}, "000213298174000"},
+      // A byte shift inside text.
+      {{0 * 30 + 1, 913, 0xE9, 2 * 30 + 3},
+       "AB\xE9"
+       "CD"},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(Interpreted(cases[i].codewords), cases[i].text) << i;
+  // 901 with five codewords left: one byte each.
+  EXPECT_EQ(Interpreted({901, 'a', 'b', 'c', 'd', 'e'}), "abcde");
+  // 924: every group of five codewords is six bytes.
+  const std::string six = "Kestro";
+  uint64_t value = 0;
+  for (const char c : six) value = value << 8 | uint8_t(c);
+  std::vector<uint16_t> group = {924, 0, 0, 0, 0, 0};
+  for (int i = 5; i >= 1; --i, value /= 900) group[size_t(i)] = uint16_t(value % 900);
+  EXPECT_EQ(Interpreted(group), six);
+}
+
+TEST(QvoPdf417Interpretation, EscapeModeForEciAndBackslashes) {
+  // ECI 3, then bytes "a\b".
+  EXPECT_EQ(Interpreted({927, 3, 901, 'a', '\\', 'b'}), "]L1\\000003a\\\\b");
+  EXPECT_EQ(Interpreted({927, 3, 901, 'a', '\\', 'b'}, true), "\\000003a\\\\b");
+  EXPECT_EQ(Interpreted({901, 'a', '\\', 'b'}), "a\\b");  // no escape: backslashes as they are
+  EXPECT_EQ(Interpreted({903, 1, 2}), "");                // Code 128 emulation is not read
+}
+
+TEST(QvoPdf417MacroHeader, RewritesTheControlBlock) {
+  std::string text = "DATA\\92800012\\017\\053\\923\\00100300\\922";
+  std::vector<uint8_t> buffer(text.begin(), text.end());
+  buffer.resize(256);
+  uint16_t length = uint16_t(text.size());
+  ASSERT_TRUE(QvoPdf417MacroHeader(buffer, length, false));
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + length), "\\MI012\\MO1255\\MF017053\\MZ\\MYDATA");
+
+  // Without a backslash behind the segment index the text stays as it is.
+  const std::string broken = "DATA\\92800012017";
+  std::vector<uint8_t> kept(broken.begin(), broken.end());
+  kept.resize(64);
+  length = uint16_t(broken.size());
+  EXPECT_FALSE(QvoPdf417MacroHeader(kept, length, false));
+  EXPECT_EQ(std::string(kept.begin(), kept.begin() + length), broken);
+}
+
+struct FrameCase {
+  std::string data;
+  double angle;
+};
+
+TEST(QvoPdf417, ReadsZintFramesRowByRow) {
+  const std::vector<FrameCase> cases = {
+      {"Kestro reads PDF417 row by row", 0},
+      {"0123456789012345678901234567890123456789", 180},  // numeric compaction
+      {"Mixed: a+b=c; 42 & \"quotes\" {braces}", 0},
+  };
+  for (const FrameCase& c : cases) {
+    LinearBench bench;
+    bench.Show(
+        Photograph(Encode({.symbology = BARCODE_PDF417, .data = c.data}), {.moduleSize = 2.5, .angle = c.angle}));
+    EXPECT_GT(bench.ScanRows(2), 0) << c.data;
+    EXPECT_EQ(bench.Text(), c.data);
+    EXPECT_EQ(bench.engine.result.symbology, 33);
+    QvoPdf417Accept(bench.engine, bench.engine.result);
+    EXPECT_EQ(bench.Aim(), "]L0");
+  }
+}
+
+TEST(QvoPdf417, ReadsBytesAndSurvivesPaintedOverCodewords) {
+  const std::string data = "\x01\x02\xFF bytes \xE4\xF6 and text";
+  const ModuleRows rows = EncodeModules({.symbology = BARCODE_PDF417, .data = data, .option1 = 4});
+  LinearBench bench;
+  constexpr int kUnit = 4;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    // Widths of the row, a quiet zone on each side; every other row read from the far end.
+    std::vector<uint16_t> widths{uint16_t(20 * kUnit)};
+    bool dark = true;
+    int run = 0;
+    for (const bool module : rows[r]) {
+      if (module != dark) {
+        widths.push_back(uint16_t(run * kUnit));
+        dark = module;
+        run = 0;
+      }
+      ++run;
+    }
+    widths.push_back(uint16_t(run * kUnit));
+    widths.push_back(uint16_t(20 * kUnit));
+    // Paint over the third data codeword of every fourth row: the element after the start, indicator and two
+    // codewords is made one wide bar.
+    if (r % 4 == 1) {
+      const size_t at = 1 + 8 * 3;
+      uint16_t sum = 0;
+      for (size_t k = at; k < at + 8; ++k) sum = uint16_t(sum + widths[k]);
+      widths.erase(widths.begin() + long(at), widths.begin() + long(at + 8));
+      widths.insert(widths.begin() + long(at), {uint16_t(sum / 2), uint16_t(sum - sum / 2)});
+    }
+    if (r % 2) std::reverse(widths.begin(), widths.end());
+    bench.DecodeWidths(widths, false);
+    if (bench.engine.result.kind == QvoResultKind::Decoded) break;
+  }
+  ASSERT_EQ(bench.engine.result.kind, QvoResultKind::Decoded);
+  EXPECT_EQ(bench.Text(), data);
+}
+
+}  // namespace
+}  // namespace kestro::qvo
