@@ -70,43 +70,49 @@ bool StructureFits(int columns, int centreAfter) {
   return false;
 }
 
-std::optional<MicroRow> ReadRowAt(std::span<const uint16_t> widths, int start) {
-  const auto at = [&](int i) { return widths.subspan(size_t(std::min<size_t>(size_t(i), widths.size()))); };
-  const Address left = ReadAddress(at(start));
-  if (left.value < 0 || left.kind != AddressKind::SideAddress) return std::nullopt;
-  uint32_t unit16 = SumOf(at(start), kAddressElements) * 16 / kAddressModules;
-  MicroRow row;
-  row.leftAddress = left.value;
-  row.firstElement = start;
-  int element = start + kAddressElements, centreAfter = -1;
-  const int cluster = left.value % pdf417::kClusters;
-  while (size_t(element + kAddressElements) <= widths.size()) {
-    if (row.columns < pdf417::kMostMicroColumns && size_t(element + kCodewordElements) <= widths.size() &&
-        SpansModules(at(element), kCodewordElements, kCodewordModules, unit16)) {
-      const QvoCodeword word = QvoReadCodeword(at(element));
-      if (word.value >= 0) {
-        if (word.cluster != cluster) return std::nullopt;
-        row.codewords[size_t(row.columns++)] = word.value;
-        unit16 = SumOf(at(element), kCodewordElements) * 16 / kCodewordModules;
-        element += kCodewordElements;
-        continue;
+// Reads on from `element` after the left address. A codeword and an address can both seem to fit where the
+// elements of one run into the next, so both readings are followed.
+class RowReader {
+ public:
+  explicit RowReader(std::span<const uint16_t> widths) : widths_(widths) {}
+
+  std::optional<MicroRow> ReadAt(int start) {
+    const Address left = ReadAddress(At(start));
+    if (left.value < 0 || left.kind != AddressKind::SideAddress) return std::nullopt;
+    MicroRow row;
+    row.leftAddress = left.value;
+    row.firstElement = start;
+    cluster_ = left.value % pdf417::kClusters;
+    return Continue(row, start + kAddressElements, -1, SumOf(At(start), kAddressElements) * 16 / kAddressModules);
+  }
+
+ private:
+  std::span<const uint16_t> At(int i) const { return widths_.subspan(std::min(size_t(i), widths_.size())); }
+  bool Has(int i, int count) const { return size_t(i + count) <= widths_.size(); }
+
+  std::optional<MicroRow> Continue(MicroRow row, int element, int centreAfter, uint32_t unit16) {
+    if (Has(element, kAddressElements) && SpansModules(At(element), kAddressElements, kAddressModules, unit16)) {
+      const Address next = ReadAddress(At(element));
+      if (next.value >= 0 && next.kind == AddressKind::CentreAddress && centreAfter < 0) {
+        if (auto done = Continue(row, element + kAddressElements, row.columns, unit16)) return done;
+      } else if (next.value >= 0 && next.kind == AddressKind::SideAddress && StructureFits(row.columns, centreAfter)) {
+        row.lastElement = element + kAddressElements + 1;  // the stop bar
+        return row;
       }
     }
-    if (!SpansModules(at(element), kAddressElements, kAddressModules, unit16)) return std::nullopt;
-    const Address next = ReadAddress(at(element));
-    if (next.value < 0) return std::nullopt;
-    element += kAddressElements;
-    if (next.kind == AddressKind::CentreAddress) {
-      if (centreAfter >= 0) return std::nullopt;
-      centreAfter = row.columns;
-      continue;
-    }
-    if (!StructureFits(row.columns, centreAfter)) return std::nullopt;
-    row.lastElement = element + 1;  // the stop bar
-    return row;
+    if (row.columns >= pdf417::kMostMicroColumns || !Has(element, kCodewordElements) ||
+        !SpansModules(At(element), kCodewordElements, kCodewordModules, unit16))
+      return std::nullopt;
+    const QvoCodeword word = QvoReadCodeword(At(element));
+    if (word.value < 0 || word.cluster != cluster_) return std::nullopt;
+    row.codewords[size_t(row.columns++)] = word.value;
+    return Continue(row, element + kCodewordElements, centreAfter,
+                    SumOf(At(element), kCodewordElements) * 16 / kCodewordModules);
   }
-  return std::nullopt;
-}
+
+  std::span<const uint16_t> widths_;
+  int cluster_ = 0;
+};
 
 // The widths in reading order, as sampled or turned round, and the first dark element.
 struct Oriented {
@@ -208,7 +214,7 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
     const Oriented line = Orient(elements, reversed);
     const auto widths = std::span<const uint16_t>(line.widths).first(size_t(line.count));
     for (int i = line.firstDark ? 0 : 1; i + kAddressElements < line.count && !found; i += 2) {
-      found = ReadRowAt(widths, i);
+      found = RowReader(widths).ReadAt(i);
       foundReversed = reversed;
     }
     if (found) break;

@@ -71,6 +71,24 @@ TEST(QvoPdf417MacroHeader, RewritesTheControlBlock) {
   EXPECT_EQ(std::string(kept.begin(), kept.begin() + length), broken);
 }
 
+// One row of modules as line widths between quiet zones of 20 modules.
+std::vector<uint16_t> RowWidths(const std::vector<bool>& row, int unit) {
+  std::vector<uint16_t> widths{uint16_t(20 * unit)};
+  bool dark = true;
+  int run = 0;
+  for (const bool module : row) {
+    if (module != dark) {
+      widths.push_back(uint16_t(run * unit));
+      dark = module;
+      run = 0;
+    }
+    ++run;
+  }
+  widths.push_back(uint16_t(run * unit));
+  widths.push_back(uint16_t(20 * unit));
+  return widths;
+}
+
 struct FrameCase {
   std::string data;
   double angle;
@@ -100,20 +118,8 @@ TEST(QvoPdf417, ReadsBytesAndSurvivesPaintedOverCodewords) {
   LinearBench bench;
   constexpr int kUnit = 4;
   for (size_t r = 0; r < rows.size(); ++r) {
-    // Widths of the row, a quiet zone on each side; every other row read from the far end.
-    std::vector<uint16_t> widths{uint16_t(20 * kUnit)};
-    bool dark = true;
-    int run = 0;
-    for (const bool module : rows[r]) {
-      if (module != dark) {
-        widths.push_back(uint16_t(run * kUnit));
-        dark = module;
-        run = 0;
-      }
-      ++run;
-    }
-    widths.push_back(uint16_t(run * kUnit));
-    widths.push_back(uint16_t(20 * kUnit));
+    // Every other row is read from the far end.
+    std::vector<uint16_t> widths = RowWidths(rows[r], kUnit);
     // Paint over the third data codeword of every fourth row: the element after the start, indicator and two
     // codewords is made one wide bar.
     if (r % 4 == 1) {
@@ -129,6 +135,36 @@ TEST(QvoPdf417, ReadsBytesAndSurvivesPaintedOverCodewords) {
   }
   ASSERT_EQ(bench.engine.result.kind, QvoResultKind::Decoded);
   EXPECT_EQ(bench.Text(), data);
+}
+
+TEST(QvoMicroPdf417, ReadsRowsOfOneToFourColumnsFromEitherEnd) {
+  const std::string data = "MicroPDF417 of engine M";
+  for (int columns = 1; columns <= 4; ++columns) {
+    const ModuleRows rows = EncodeModules({.symbology = BARCODE_MICROPDF417, .data = data, .option2 = columns});
+    LinearBench bench;
+    bench.SetByte('L', 0, 0x03);  // PDF417 and MicroPDF417 on
+    bench.Restart();
+    for (size_t r = 0; r < rows.size(); ++r) {
+      std::vector<uint16_t> widths = RowWidths(rows[r], 3);
+      if (r % 2) std::reverse(widths.begin(), widths.end());
+      bench.DecodeWidths(widths, false);
+      if (bench.engine.result.kind == QvoResultKind::Decoded) break;
+      EXPECT_EQ(bench.engine.result.symbology, 36) << columns << " " << r;
+    }
+    ASSERT_EQ(bench.engine.result.kind, QvoResultKind::Decoded) << columns;
+    EXPECT_EQ(bench.Text(), data);
+    QvoPdf417Accept(bench.engine, bench.engine.result);
+    EXPECT_EQ(bench.Aim(), "]L0");
+  }
+}
+
+TEST(QvoMicroPdf417, IsNotReportedWhileDisabled) {
+  const ModuleRows rows = EncodeModules({.symbology = BARCODE_MICROPDF417, .data = "off by default", .option2 = 2});
+  LinearBench bench;
+  for (const auto& row : rows) {
+    bench.DecodeWidths(RowWidths(row, 3), false);
+    EXPECT_NE(bench.engine.result.kind, QvoResultKind::Decoded);
+  }
 }
 
 }  // namespace
