@@ -59,6 +59,7 @@ struct MicroRow {
   int leftAddress = -1;
   int columns = 0;
   std::array<int, pdf417::kMostMicroColumns> codewords{};
+  std::array<int, pdf417::kMostMicroColumns> addresses{};  // a slanted line moves on to the next row's address
   int firstElement = 0, lastElement = 0;
 };
 
@@ -82,8 +83,10 @@ class RowReader {
     MicroRow row;
     row.leftAddress = left.value;
     row.firstElement = start;
-    cluster_ = left.value % pdf417::kClusters;
-    return Continue(row, start + kAddressElements, -1, SumOf(At(start), kAddressElements) * 16 / kAddressModules);
+    slope_ = 0;
+    const uint32_t unit16 = SumOf(At(start), kAddressElements) * 16 / kAddressModules;
+    if (!QuietBefore(start, unit16)) return std::nullopt;
+    return Continue(row, start + kAddressElements, -1, unit16);
   }
 
  private:
@@ -95,7 +98,8 @@ class RowReader {
       const Address next = ReadAddress(At(element));
       if (next.value >= 0 && next.kind == AddressKind::CentreAddress && centreAfter < 0) {
         if (auto done = Continue(row, element + kAddressElements, row.columns, unit16)) return done;
-      } else if (next.value >= 0 && next.kind == AddressKind::SideAddress && StructureFits(row.columns, centreAfter)) {
+      } else if (next.value >= 0 && next.kind == AddressKind::SideAddress && StructureFits(row.columns, centreAfter) &&
+                 StopAt(element + kAddressElements, unit16)) {
         row.lastElement = element + kAddressElements + 1;  // the stop bar
         return row;
       }
@@ -104,14 +108,44 @@ class RowReader {
         !SpansModules(At(element), kCodewordElements, kCodewordModules, unit16))
       return std::nullopt;
     const QvoCodeword word = QvoReadCodeword(At(element));
-    if (word.value < 0 || word.cluster != cluster_) return std::nullopt;
+    if (word.value < 0) return std::nullopt;
+    const int address = row.columns == 0 ? row.leftAddress : row.addresses[size_t(row.columns - 1)];
+    const auto next = NextAddress(address, word.cluster, slope_);
+    if (!next) return std::nullopt;
+    row.addresses[size_t(row.columns)] = *next;
     row.codewords[size_t(row.columns++)] = word.value;
     return Continue(row, element + kCodewordElements, centreAfter,
                     SumOf(At(element), kCodewordElements) * 16 / kCodewordModules);
   }
 
+  // Consecutive rows have consecutive addresses, and a row's cluster is its address modulo 3; a line moves by one
+  // row at a time, always the same way.
+  static std::optional<int> NextAddress(int address, int cluster, int& slope) {
+    for (int step : {0, 1, -1}) {
+      const int next = (address + step + kRowAddresses) % kRowAddresses;
+      if (next % pdf417::kClusters != cluster) continue;
+      if (step != 0 && step == -slope) return std::nullopt;
+      if (step != 0) slope = step;
+      return next;
+    }
+    return std::nullopt;
+  }
+
+  bool QuietBefore(int start, uint32_t unit16) const {
+    return start == 0 || uint32_t(widths_[size_t(start - 1)]) * 16 >= kQuietModules * unit16;
+  }
+  // The stop bar of one module, then light of at least the quiet width or the end of the line.
+  bool StopAt(int element, uint32_t unit16) const {
+    if (!Has(element, 1)) return false;
+    const uint32_t bar = uint32_t(widths_[size_t(element)]) * 16;
+    if (bar * 2 < unit16 || bar > 2 * unit16) return false;
+    return !Has(element + 1, 1) || uint32_t(widths_[size_t(element + 1)]) * 16 >= kQuietModules * unit16;
+  }
+
+  static constexpr uint32_t kQuietModules = 2;  // the least light around a row that the reader accepts
+
   std::span<const uint16_t> widths_;
-  int cluster_ = 0;
+  int slope_ = 0;
 };
 
 // The widths in reading order, as sampled or turned round, and the first dark element.
@@ -156,7 +190,7 @@ bool TrySize(QvoEngine& engine, QvoMicroPdfStage& stage, size_t sizeIndex, int c
   std::array<int, kMicroPdfCells> words{};
   int missing = 0;
   if (!Gather(stage, size, columns, words, missing)) return false;
-  if (missing > (size.checkWords - kReserveChecks) / 2) return false;
+  if (missing > size.checkWords - 2 * kReserveChecks) return false;  // room for an error or two
   const int count = size.rows * columns;
   std::array<int, RsWorkSize(pdf417::kMostMicroRows + 6)> work{};
   const RsBlock block{.dataWords = count - size.checkWords, .checkWords = size.checkWords};
@@ -221,9 +255,11 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   }
   if (!found) return QvoRowOutcome::NothingFound;
   const MicroRow& row = *found;
-  for (int column = 0; column < row.columns; ++column)
-    Cell(stage, row.leftAddress, column).Add(row.codewords[size_t(column)]);
-  stage.rowSeen[size_t(row.leftAddress)] |= uint8_t(1 << (row.columns - 1));
+  for (int column = 0; column < row.columns; ++column) {
+    const int address = row.addresses[size_t(column)];
+    Cell(stage, address, column).Add(row.codewords[size_t(column)]);
+    stage.rowSeen[size_t(address)] |= uint8_t(1 << (row.columns - 1));
+  }
   ++stage.columnVotes[size_t(row.columns - 1)];
   stage.rowsOnLine = 1;
 
