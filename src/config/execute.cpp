@@ -67,7 +67,7 @@ void RunAfterwards(const CommandRun& run) {
 
 }  // namespace
 
-CommandResult CommandExecute(std::string_view text, CommandOrigin origin) {
+CommandResult CommandExecute(std::string_view text, CommandOrigin origin, const CommandAnswerer& answer) {
   const KillShield shield;  // the save that a barcode starts ends the very task that read it
   text = UpToNul(text);
   CommandRun run;
@@ -78,6 +78,7 @@ CommandResult CommandExecute(std::string_view text, CommandOrigin origin) {
     SoundAndSave(run, result, text.ends_with(kCommandSeparator) && CustomDefaultsActive());
   }
   RunAfterwards(run);
+  if (answer) answer(result);
   if (origin == CommandOrigin::Barcode && ActiveProfile()[kEchoSettingBarcodes]) SendMessage(result.response);
   SendMessage(run.information);
   return result;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,8 +23,10 @@ struct CommandResult {
   std::string response;  // per command its tag, its value and ACK or NAK
 };
 
-// Commands separated by ";". The text ends at its first zero byte, if it has one.
-CommandResult CommandExecute(std::string_view text, CommandOrigin origin);
+// Commands separated by ";". The text ends at its first zero byte, if it has one. `answer`, when given, sends the
+// response after what the commands do once they have run, and before what they have to tell.
+using CommandAnswerer = std::function<void(const CommandResult&)>;
+CommandResult CommandExecute(std::string_view text, CommandOrigin origin, const CommandAnswerer& answer = {});
 
 // The command code and the two bytes after it. A reply repeats them.
 using FrameHeader = std::array<uint8_t, 3>;

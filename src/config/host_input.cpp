@@ -32,9 +32,10 @@ void RunFrame(const CommandFrame& frame) {
 }
 
 void RunText(ChannelId channel, std::string_view text) {
-  const CommandResult result = CommandExecute(text, CommandOrigin::Host);
-  AwaitSettingsWritten();  // the answer promises that the change outlives a power cut
-  if (!result.response.empty()) IoChannelWriteAll(channel, AsBytes(result.response));
+  const CommandResult result = CommandExecute(text, CommandOrigin::Host, [channel](const CommandResult& answered) {
+    AwaitSettingsWritten();  // the answer promises that the change outlives a power cut
+    if (!answered.response.empty()) IoChannelWriteAll(channel, AsBytes(answered.response));
+  });
   RestartProgrammingTimeout();
   if (result.status == CommandStatus::Applied) TheConfigHooks().applyScanMode();
   if (ProgrammingMode()) {

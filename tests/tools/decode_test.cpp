@@ -54,7 +54,7 @@ TEST_F(DecodeTool, PrintsOneLineOfJsonForEachPicture) {
 
 TEST_F(DecodeTool, ObeysSettingsAndTheChoiceOfEngine) {
   EXPECT_THAT(Run("--set '39ON 0' code.pgm"), HasSubstr(R"("results":[])"));
-  EXPECT_THAT(Run("--engine qvo code.pgm"), HasSubstr(R"("results":[])"));
+  EXPECT_THAT(Run("--engine qvo code.pgm"), HasSubstr(R"("results":[{"engine":"qvo","name":"C39")"));
 }
 
 // QR Codes that once took the scanner several frames: softened as a camera shows them, at sizes that the first frame

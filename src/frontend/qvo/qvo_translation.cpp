@@ -255,6 +255,26 @@ void SendCheckMode(uint8_t g, int32_t v, const QvoTranslation::Send& send) {
   SendByte(g, code::kSendCheck, v == 1 ? 1 : 0, send);
 }
 
+// The check-digit choices of Code 11, Codabar and MSI with Plessey.
+void SendCheckChoice(SdPropertyId id, int32_t v, const QvoTranslation::Send& send) {
+  if (id == Code11Check) {
+    // Check digits verified (1 or 2) and whether they are sent, by the front end's mode.
+    constexpr std::array<std::array<uint8_t, 2>, 4> kModes{{{1, 1}, {2, 0}, {1, 0}, {2, 1}}};
+    if (v < 1 || v > static_cast<int32_t>(kModes.size())) return;
+    SendByte(kCode11, code::kCheckDigit, kModes[v - 1][0], send);
+    SendByte(kCode11, code::kSendCheck, kModes[v - 1][1], send);
+  } else if (id == CodabarCheck) {
+    SendByte(kCodabar, code::kCheckDigit, v == 1 || v == 2 ? 1 : 0, send);
+    if (v == 1 || v == 2) SendByte(kCodabar, code::kSendCheck, v == 1 ? 1 : 0, send);
+  } else {
+    const uint8_t verify = v == 1 || v == 5 ? 1 : v == 3 || v == 7 ? 2 : 0;
+    const uint8_t sent = v == 1 || v == 3 ? 1 : 0;
+    SendByte(kMsi, code::kCheckDigit, verify, send);
+    SendByte(kMsi, code::kSendCheck, sent, send);
+    SendByte(kPlessey, code::kSendCheck, sent, send);
+  }
+}
+
 // The postal groups of the mask that the first writes of PostalSymbologies do not reach.
 void SendPostalRest(int32_t v, const QvoTranslation::Send& send) {
   const auto bits = static_cast<uint32_t>(v);
@@ -324,26 +344,11 @@ bool QvoTranslation::SetSpecial(SdPropertyId id, int32_t v, const Send& send) {
       if (v == 1) SendByte(kMatrix25, code::kEnable, 1, send);
       SendByte(kMatrix25, 0x43, v == 1 ? 1 : 0, send);
       return true;
-    case Code11Check: {
-      // Check digits verified (1 or 2) and whether they are sent, by the front end's mode.
-      constexpr std::array<std::array<uint8_t, 2>, 4> kModes{{{1, 1}, {2, 0}, {1, 0}, {2, 1}}};
-      if (v < 1 || v > static_cast<int32_t>(kModes.size())) return true;
-      SendByte(kCode11, code::kCheckDigit, kModes[v - 1][0], send);
-      SendByte(kCode11, code::kSendCheck, kModes[v - 1][1], send);
-      return true;
-    }
+    case Code11Check:
     case CodabarCheck:
-      SendByte(kCodabar, code::kCheckDigit, v == 1 || v == 2 ? 1 : 0, send);
-      if (v == 1 || v == 2) SendByte(kCodabar, code::kSendCheck, v == 1 ? 1 : 0, send);
+    case MsiCheck:
+      SendCheckChoice(id, v, send);
       return true;
-    case MsiCheck: {
-      const uint8_t verify = v == 1 || v == 5 ? 1 : v == 3 || v == 7 ? 2 : 0;
-      const uint8_t sent = v == 1 || v == 3 ? 1 : 0;
-      SendByte(kMsi, code::kCheckDigit, verify, send);
-      SendByte(kMsi, code::kSendCheck, sent, send);
-      SendByte(kPlessey, code::kSendCheck, sent, send);
-      return true;
-    }
     case HanXinEnable:
       SendByte(kHanXin, code::kEnable, v >= 1 ? 1 : 0, send);
       SendByte(kHanXin, 0x42, (static_cast<uint32_t>(v) >> 1) & 1, send);

@@ -6,6 +6,7 @@
 #include "decoders/qvo/api/group_stores.h"
 #include "decoders/qvo/api/interface.h"
 #include "decoders/qvo/protocol/events.h"
+#include "decoders/qvo/result/multi_code.h"
 
 namespace kestro::qvo {
 
@@ -181,13 +182,10 @@ void ScanAroundAim(QvoDispatchState& state) {
   ConcludeScan(state, s, true, false);
 }
 
-// One pass over the image; the status of the image-based locator, when it ran.
-uint32_t RunPass(QvoDispatchState& state, uint32_t status, bool& finished) {
+// The start of a pass: the per-pass state of the lines, the images and the modules.
+void BeginPass(QvoDispatchState& state) {
   QvoEngine& engine = state.engine;
   const QvoDecodeRequest& request = state.request;
-  const QvoDecodeControl& c = state.control;
-  const uint8_t mask = request.classMask;
-  QvoPoll(engine);
   state.decision = QvoPassDecision::Open;
   state.gridBuilt = false;
 
@@ -201,7 +199,7 @@ uint32_t RunPass(QvoDispatchState& state, uint32_t status, bool& finished) {
   engine.output.Reset();
   QvoResetLineScanState(engine, request.newSession);
   QvoResetLineTracking(engine);
-  if (engine.lineScan.passValue != 0) QvoResetSessionTracking(engine, c);
+  if (engine.lineScan.passValue != 0) QvoResetSessionTracking(engine, state.control);
   engine.lineMethod.edgeMethodCounter = -1;
   state.rereadBefore = engine.reread.live;
 
@@ -220,14 +218,100 @@ uint32_t RunPass(QvoDispatchState& state, uint32_t status, bool& finished) {
     QvoPdf417Reset(engine);
     QvoStackedCode39Discard(engine);
   }
+}
 
-  // The aim line.
+// The line through the aim point: its status.
+int ScanAimLine(QvoDispatchState& state) {
+  QvoEngine& engine = state.engine;
+  const QvoDecodeRequest& request = state.request;
   engine.lineScan.segmentCount = 0;
   QvoSetLinearMask(engine, kMaskAimLine);
-  engine.lineScan.lineMode = c.fullSearch ? 0 : 1;
-  int s = QvoScanLineSegment(engine, 0, request.aim.y, request.width - 1, request.aim.y, 0, nullptr, nullptr, false);
+  engine.lineScan.lineMode = state.control.fullSearch ? 0 : 1;
+  const int s =
+      QvoScanLineSegment(engine, 0, request.aim.y, request.width - 1, request.aim.y, 0, nullptr, nullptr, false);
   if (s >= 0) QvoSetLinearMask(engine, kMaskAll);
+  return s;
+}
 
+// A class mask that asks for the linear scans around the aim point alone.
+bool LinearOnlyMask(uint8_t mask) {
+  return mask == decode_class::kAimLines || mask == (decode_class::kAimLines | decode_class::kColumnBand);
+}
+
+// Whether the pass ends after the linear work around the aim point.
+bool EndsAfterAimScans(const QvoDispatchState& state) {
+  const QvoDecodeControl& c = state.control;
+  const uint8_t mask = state.request.classMask;
+  if (mask == decode_class::kColumnBand) return true;
+  return (!c.fullSearch || state.engine.lineScan.segmentCount > kSegmentsBeforeStop || LinearOnlyMask(mask)) &&
+         (c.aimScanMode != aim_scan::kActiveBlocks || state.smallImage);
+}
+
+// The image analysis, and the scans along its active blocks.
+void AnalyseAndScanBlocks(QvoDispatchState& state) {
+  QvoEngine& engine = state.engine;
+  const QvoDecodeRequest& request = state.request;
+  const QvoDecodeControl& c = state.control;
+  state.gridBuilt = QvoAnalyseImage(engine, request, request.aim, AnalysisMode(state), state.grid) != 0;
+  if (!state.gridBuilt) {
+    state.decision = QvoPassDecision::Stop;
+    return;
+  }
+  if (c.aimScanMode == aim_scan::kActiveBlocks && !state.smallImage && state.linearEnabled &&
+      engine.lineMethod.extendedSearch == 0) {
+    engine.lineScan.lineMode = 0;
+    if (QvoScanActiveBlocks(state, engine.image.Working()) > 0) {
+      QvoLocateLinkedRegion(engine);
+      state.decision = QvoPassDecision::Decoded;
+      TakeScanSegment(engine);
+    }
+  }
+}
+
+// A postal symbol along the axis of the grid's strongest blob.
+void ScanPostalAxis(QvoDispatchState& state) {
+  QvoEngine& engine = state.engine;
+  std::array<int32_t, 4> line{};
+  if (!QvoBlobAxisLine(state.grid, line)) return;
+  engine.lineScan.lineMode = 1;
+  if (QvoScanLineSegment(engine, line[0], line[1], line[2], line[3], 0, nullptr, nullptr, false) > 0) {
+    QvoLocateLinkedRegion(engine);
+    state.decision = QvoPassDecision::Decoded;
+    ReleaseAimHold(engine);
+  }
+}
+
+// The end of a pass: the capture rules, the locator after the scans, and a PDF417 part's image kept.
+uint32_t EndPass(QvoDispatchState& state, uint32_t status) {
+  QvoEngine& engine = state.engine;
+  const QvoDecodeRequest& request = state.request;
+  if (engine.result.kind == QvoResultKind::Decoded &&
+      QvoResultCaptureRegion(engine, request.readiness, request.locatorOption) == 0)
+    engine.result.kind = QvoResultKind::CaptureWithheld;
+
+  if (QvoLocatorOptions(engine) == locator_option::kAfterScans &&
+      engine.signatureCapture.state != QvoCaptureStatus::State::Ready && request.classMask == decode_class::kAll)
+    status = uint32_t(LocateInImage(state));
+
+  ++state.passCount;
+  state.grid.scores = {};
+  state.gridBuilt = false;
+
+  if (engine.result.dataForm == QvoDataForm::Command && engine.result.symbology == symbology_id::kPdf417 &&
+      QvoAppendPartCount(engine) == 0 && engine.result.macroFlag != 0)
+    QvoAppendHoldImage(engine, request);
+  return status;
+}
+
+// One pass over the image; the status of the image-based locator, when it ran.
+uint32_t RunPass(QvoDispatchState& state, uint32_t status, bool& finished) {
+  QvoEngine& engine = state.engine;
+  const QvoDecodeRequest& request = state.request;
+  const uint8_t mask = request.classMask;
+  QvoPoll(engine);
+  BeginPass(state);
+
+  int s = ScanAimLine(state);
   if (QvoLocatorOptions(engine) == locator_option::kBeforeScans && mask == decode_class::kAll) {
     status = uint32_t(LocateInImage(state));
     if (!(engine.result.dataForm == QvoDataForm::Command && status == 0)) {
@@ -241,64 +325,18 @@ uint32_t RunPass(QvoDispatchState& state, uint32_t status, bool& finished) {
   if (state.decision == QvoPassDecision::Open && (mask & (decode_class::kAimLines | decode_class::kColumnBand)) &&
       state.linearEnabled && engine.lineMethod.extendedSearch == 0)
     ScanAroundAim(state);
-
-  if (state.decision == QvoPassDecision::Open && mask == decode_class::kColumnBand)
+  if (state.decision == QvoPassDecision::Open && EndsAfterAimScans(state)) state.decision = QvoPassDecision::Stop;
+  if (state.decision == QvoPassDecision::Open) AnalyseAndScanBlocks(state);
+  if (state.decision == QvoPassDecision::Open && (!state.control.fullSearch || LinearOnlyMask(mask)))
     state.decision = QvoPassDecision::Stop;
-  const bool linearOnlyMask =
-      mask == decode_class::kAimLines || mask == (decode_class::kAimLines | decode_class::kColumnBand);
-  if (state.decision == QvoPassDecision::Open &&
-      (!c.fullSearch || engine.lineScan.segmentCount > kSegmentsBeforeStop || linearOnlyMask) &&
-      (c.aimScanMode != aim_scan::kActiveBlocks || state.smallImage))
-    state.decision = QvoPassDecision::Stop;
-
-  if (state.decision == QvoPassDecision::Open) {
-    state.gridBuilt = QvoAnalyseImage(engine, request, request.aim, AnalysisMode(state), state.grid) != 0;
-    if (!state.gridBuilt) state.decision = QvoPassDecision::Stop;
-  }
-  if (state.decision == QvoPassDecision::Open && c.aimScanMode == aim_scan::kActiveBlocks && !state.smallImage &&
-      state.linearEnabled && engine.lineMethod.extendedSearch == 0) {
-    engine.lineScan.lineMode = 0;
-    s = QvoScanActiveBlocks(state, engine.image.Working());
-    if (s > 0) {
-      QvoLocateLinkedRegion(engine);
-      state.decision = QvoPassDecision::Decoded;
-      TakeScanSegment(engine);
-    }
-  }
-  if (state.decision == QvoPassDecision::Open && (!c.fullSearch || linearOnlyMask))
-    state.decision = QvoPassDecision::Stop;
-
-  std::array<int32_t, 4> line{};
   if (state.decision == QvoPassDecision::Open && QvoPostalEnabled(engine) && (mask & decode_class::kMatrixAndPostal) &&
-      state.gridBuilt && QvoBlobAxisLine(state.grid, line)) {
-    engine.lineScan.lineMode = 1;
-    if (QvoScanLineSegment(engine, line[0], line[1], line[2], line[3], 0, nullptr, nullptr, false) > 0) {
-      QvoLocateLinkedRegion(engine);
-      state.decision = QvoPassDecision::Decoded;
-      ReleaseAimHold(engine);
-    }
-  }
+      state.gridBuilt)
+    ScanPostalAxis(state);
 
   QvoRereadAfterDecode(engine, engine.elements.passWord, state.rereadBefore, request.aim, state.tolerance);
   if (state.decision == QvoPassDecision::Open || (state.gridBuilt && engine.result.kind == QvoResultKind::None))
     QvoDispatchRegions(state);
-
-  if (engine.result.kind == QvoResultKind::Decoded &&
-      QvoResultCaptureRegion(engine, request.readiness, request.locatorOption) == 0)
-    engine.result.kind = QvoResultKind::CaptureWithheld;
-
-  if (QvoLocatorOptions(engine) == locator_option::kAfterScans &&
-      engine.signatureCapture.state != QvoCaptureStatus::State::Ready && mask == decode_class::kAll)
-    status = uint32_t(LocateInImage(state));
-
-  ++state.passCount;
-  state.grid.scores = {};
-  state.gridBuilt = false;
-
-  if (engine.result.dataForm == QvoDataForm::Command && engine.result.symbology == symbology_id::kPdf417 &&
-      QvoAppendPartCount(engine) == 0 && engine.result.macroFlag != 0)
-    QvoAppendHoldImage(engine, request);
-  return status;
+  return EndPass(state, status);
 }
 
 }  // namespace
@@ -391,6 +429,7 @@ uint32_t QvoDecodeLoop(QvoEngine& engine, const QvoDecodeRequest& request, std::
 
   QvoSpecialModeSet(engine, 0);
   QvoMultiImageStart(engine, request);
+  if (const uint8_t* copy = QvoMultiImagePixels(engine)) pass.pixels = copy;  // the passes read the masked copy
   QvoAppendHoldImageIfEnabled(engine, request);
 
   engine.lineScan.scanCentre = request.aim;
@@ -467,7 +506,8 @@ std::vector<int> RanksBySum(const QvoBlockGrid& grid, bool rows) {
   std::vector<int64_t> sums(static_cast<size_t>(lines), 0);
   for (int i = 0; i < lines; ++i)
     for (int j = 0; j < across; ++j)
-      sums[size_t(i)] += rows ? grid.scores[size_t(i * grid.columns + j)] : grid.scores[size_t(j * grid.columns + i)];
+      sums[size_t(i)] +=
+          rows ? grid.scores[size_t(i) * grid.columns + size_t(j)] : grid.scores[size_t(j) * grid.columns + size_t(i)];
   std::vector<int> order(static_cast<size_t>(lines));
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sums[size_t(a)] > sums[size_t(b)]; });
@@ -484,7 +524,8 @@ template <typename Visit>
 bool ForEachRun(const QvoBlockGrid& grid, int line, bool row, Visit visit) {
   const int n = row ? grid.columns : grid.rows;
   const auto score = [&](int k) {
-    return row ? grid.scores[size_t(line * grid.columns + k)] : grid.scores[size_t(k * grid.columns + line)];
+    return row ? grid.scores[size_t(line) * grid.columns + size_t(k)]
+               : grid.scores[size_t(k) * grid.columns + size_t(line)];
   };
   int first = -1, last = -1, gap = 0;
   for (int k = 0; k < n; ++k) {

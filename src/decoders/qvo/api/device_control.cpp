@@ -83,6 +83,22 @@ uint32_t Put(std::span<uint8_t> buffer, size_t at, std::string_view text) {
   return uint32_t(text.size());
 }
 
+// The engine model, with its permission table; or a copy of a model's table.
+uint32_t HandleModelCode(QvoEngine& engine, uint32_t code, std::optional<uint8_t> model, std::span<uint8_t> reply,
+                         uint32_t& replyLength) {
+  if (!model) return qvo_status::kInvalid;
+  if (code == device_control::kModelPermissions) {
+    uint32_t copied = 0;
+    const int status = QvoCopyModelPermissions(*model, reply, copied);
+    replyLength = copied;
+    return uint32_t(status);
+  }
+  QvoSetEngineModel(engine, *model);
+  reply[0] = uint8_t(QvoSelectModelPermissions(engine.protocol, *model));
+  replyLength = 1;
+  return qvo_status::kOk;
+}
+
 uint32_t HandleCode(QvoEngine& engine, uint32_t code, const void* argument, size_t size, std::span<uint8_t> reply,
                     uint32_t& replyLength) {
   QvoApiState& api = engine.api;
@@ -92,20 +108,9 @@ uint32_t HandleCode(QvoEngine& engine, uint32_t code, const void* argument, size
     return qvo_status::kOk;
   };
   switch (code) {
-    case device_control::kEngineModel: {
-      const auto model = Argument<uint8_t>(argument, size);
-      if (!model) return qvo_status::kInvalid;
-      QvoSetEngineModel(engine, *model);
-      return answer(uint8_t(QvoSelectModelPermissions(engine.protocol, *model)));
-    }
-    case device_control::kModelPermissions: {
-      const auto model = Argument<uint8_t>(argument, size);
-      if (!model) return qvo_status::kInvalid;
-      uint32_t copied = 0;
-      const int status = QvoCopyModelPermissions(*model, reply, copied);
-      replyLength = copied;
-      return uint32_t(status);
-    }
+    case device_control::kEngineModel:
+    case device_control::kModelPermissions:
+      return HandleModelCode(engine, code, Argument<uint8_t>(argument, size), reply, replyLength);
     case device_control::kAimPoint: {
       const auto aim = Argument<QvoAimArgument>(argument, size);
       if (!aim) return qvo_status::kInvalid;

@@ -72,6 +72,55 @@ constexpr bool IsImageFormat(uint8_t format) {
 }
 constexpr uint8_t kLastKnownFormat = 4;
 
+// The session of a call: a frame taken while the lens moves is not decoded, and its new session waits for the next.
+uint8_t BeginSession(QvoApiState& api, uint8_t session, bool lensMoving) {
+  if (lensMoving) {
+    if (session != 0) api.pendingNewSession = session;
+  } else if (api.pendingNewSession != 0) {
+    session = api.pendingNewSession;
+    api.pendingNewSession = 0;
+  }
+  if (session != 0) {
+    api.decodesInSession = 0;
+    api.decodeSessionStart = QvoElapsedMs();
+    api.sessionDecodeTime = 0;
+  }
+  api.decodesInSession = uint16_t(api.decodesInSession + 1);
+  return session;
+}
+
+// The item's image decoded with the item's aim, focus, option and class mask.
+uint32_t DecodeItemImage(QvoEngine& engine, const QvoDecodeParams& params, QvoDecodeInput& input, QvoResultBlock& block,
+                         uint8_t& session) {
+  QvoApiState& api = engine.api;
+  api.workBufferRefused = false;
+  if (params.aim) {
+    api.stickyAim = {int(std::min<uint32_t>(params.aim->x, INT32_MAX)),
+                     int(std::min<uint32_t>(params.aim->y, INT32_MAX))};
+    api.stickyAimSet = true;
+    api.aimSet = false;
+  }
+  if (params.focus) QvoLog("IA2_FOCUS: Focused = %d, Lens Moving = %d", params.focus->focused, 0);
+  const QvoImageCall call{
+      .focus = params.focus ? QvoFocus{params.focus->focused, params.focus->lensMoving} : QvoFocus{},
+      .option = params.option ? *params.option : 0u,
+      .classMask = params.classMask ? *params.classMask : decode_class::kAll,
+      .lineAsProfile = false,
+  };
+  uint32_t status = qvo_status::kOk;
+  try {
+    status = QvoDecodeImageInput(engine, input, block, &session, call);
+  } catch (const QvoDecodeStopped&) {
+    engine.result.Clear();
+    block.SetPresent(0);
+    block.SetStatus(0);
+  }
+  if (api.workBufferRefused) return status;
+  api.readerMode = QvoReaderMode::Imager;
+  RefreshCaptureSummary(engine, block);
+  return status;
+}
+
 }  // namespace
 
 QvoDecodeParams QvoDecodeParamsParse(const QvoDecodeParamItem* items) {
@@ -138,22 +187,8 @@ uint16_t DecodeBufferEx(QvoEngine& engine, uint8_t* newSession, std::span<uint8_
   }
   api.readerMode = QvoReaderMode::Classifying;
 
-  // A frame taken while the lens moves is not decoded; its new session waits for the next one.
-  uint8_t session = newSession ? *newSession : uint8_t{0};
   const bool lensMoving = params.focus && params.focus->lensMoving != 0;
-  if (params.focus) QvoLog("IA2_FOCUS: Focused = %d, Lens Moving = %d", params.focus->focused, int(lensMoving));
-  if (lensMoving) {
-    if (session != 0) api.pendingNewSession = session;
-  } else if (api.pendingNewSession != 0) {
-    session = api.pendingNewSession;
-    api.pendingNewSession = 0;
-  }
-  if (session != 0) {
-    api.decodesInSession = 0;
-    api.decodeSessionStart = QvoElapsedMs();
-    api.sessionDecodeTime = 0;
-  }
-  api.decodesInSession = uint16_t(api.decodesInSession + 1);
+  uint8_t session = BeginSession(api, newSession ? *newSession : uint8_t{0}, lensMoving);
 
   uint32_t status = qvo_status::kInvalid;
   QvoDecodeInput input;
@@ -170,30 +205,8 @@ uint16_t DecodeBufferEx(QvoEngine& engine, uint8_t* newSession, std::span<uint8_
   if (lensMoving) {
     status = qvo_status::kOk;
   } else if (hasImage && IsImageFormat(uint8_t(input.format)) && !output.empty()) {
-    api.workBufferRefused = false;
-    if (params.aim) {
-      api.stickyAim = {int(std::min<uint32_t>(params.aim->x, INT32_MAX)),
-                       int(std::min<uint32_t>(params.aim->y, INT32_MAX))};
-      api.stickyAimSet = true;
-      api.aimSet = false;
-    }
-    const QvoImageCall call{
-        .focus = params.focus ? QvoFocus{params.focus->focused, params.focus->lensMoving} : QvoFocus{},
-        .option = params.option ? *params.option : 0u,
-        .classMask = params.classMask ? *params.classMask : decode_class::kAll,
-        .lineAsProfile = false,
-    };
-    try {
-      status = QvoDecodeImageInput(engine, input, block, &session, call);
-    } catch (const QvoDecodeStopped&) {
-      engine.result.Clear();
-      block.SetPresent(0);
-      block.SetStatus(0);
-      status = qvo_status::kOk;
-    }
+    status = DecodeItemImage(engine, params, input, block, session);
     if (api.workBufferRefused) return uint16_t(status);
-    api.readerMode = QvoReaderMode::Imager;
-    RefreshCaptureSummary(engine, block);
   }
   if (attachment.SecondArea()) status = qvo_status::kInvalid;
   QvoFinishDecode(engine, "DecodeBufferEx", status, block, api.decodesInSession);

@@ -42,11 +42,23 @@ ImgStrongGradient FillField(std::span<const uint8_t> image, int width, int heigh
   int64_t strongSum = 0;
   int strong = 0;
   for (int y = 0; y < h; ++y) {
+    // Inside the border the neighbours are read directly; on it they are repeated.
+    const bool innerRow = y > 0 && y < h - 1;
+    const uint8_t* above = innerRow ? &field.grey[static_cast<size_t>(y - 1) * w] : nullptr;
+    const uint8_t* here = &field.grey[static_cast<size_t>(y) * w];
+    const uint8_t* below = innerRow ? &field.grey[static_cast<size_t>(y + 1) * w] : nullptr;
     for (int x = 0; x < w; ++x) {
-      const int sx =
-          (g(x + 1, y - 1) + 2 * g(x + 1, y) + g(x + 1, y + 1)) - (g(x - 1, y - 1) + 2 * g(x - 1, y) + g(x - 1, y + 1));
-      const int sy =
-          (g(x - 1, y + 1) + 2 * g(x, y + 1) + g(x + 1, y + 1)) - (g(x - 1, y - 1) + 2 * g(x, y - 1) + g(x + 1, y - 1));
+      int sx = 0;
+      int sy = 0;
+      if (innerRow && x > 0 && x < w - 1) {
+        sx = (above[x + 1] + 2 * here[x + 1] + below[x + 1]) - (above[x - 1] + 2 * here[x - 1] + below[x - 1]);
+        sy = (below[x - 1] + 2 * below[x] + below[x + 1]) - (above[x - 1] + 2 * above[x] + above[x + 1]);
+      } else {
+        sx = (g(x + 1, y - 1) + 2 * g(x + 1, y) + g(x + 1, y + 1)) -
+             (g(x - 1, y - 1) + 2 * g(x - 1, y) + g(x - 1, y + 1));
+        sy = (g(x - 1, y + 1) + 2 * g(x, y + 1) + g(x + 1, y + 1)) -
+             (g(x - 1, y - 1) + 2 * g(x, y - 1) + g(x + 1, y - 1));
+      }
       const int gx = std::clamp(sx / 8, -127, 127);
       const int gy = std::clamp(sy / 8, -127, 127);
       field.gx[y * w + x] = static_cast<int8_t>(gx);
@@ -70,7 +82,7 @@ class EdgeTracer {
   EdgeTracer(const ImgGradientField& field, int threshold) : field_(field), threshold_(threshold) {
     const size_t cells = static_cast<size_t>(field.width) * field.height;
     sector_.assign(cells, -1);
-    used_.assign(cells, false);
+    used_.assign(cells, 0);
     MarkRidges();
   }
 
@@ -93,19 +105,49 @@ class EdgeTracer {
   int Index(Cell c) const { return c.y * field_.width + c.x; }
   bool Inside(Cell c) const { return c.x >= 0 && c.x < field_.width && c.y >= 0 && c.y < field_.height; }
   int Magnitude(int i) const { return std::abs(field_.gx[i]) + std::abs(field_.gy[i]); }
-  int Sector(int i) const {
-    const double turn =
-        std::atan2(static_cast<double>(field_.gy[i]), static_cast<double>(field_.gx[i])) / (2 * std::numbers::pi);
+  // The gradients are 8-bit, so every sector is looked up in a table made once.
+  static int SectorOf(int gx, int gy) {
+    const double turn = std::atan2(static_cast<double>(gy), static_cast<double>(gx)) / (2 * std::numbers::pi);
     return (static_cast<int>(std::lround(turn * kSectors)) + kSectors) % kSectors;
+  }
+  int Sector(int i) const {
+    static const auto table = [] {
+      std::vector<int8_t> t(256 * 256);
+      for (int gy = -128; gy < 128; ++gy)
+        for (int gx = -128; gx < 128; ++gx)
+          t[static_cast<size_t>((gy + 128) * 256 + gx + 128)] = int8_t(SectorOf(gx, gy));
+      return t;
+    }();
+    return table[static_cast<size_t>((field_.gy[i] + 128) * 256 + field_.gx[i] + 128)];
   }
   static bool Alike(int a, int b) {
     const int d = std::abs(a - b) % kSectors;
     return std::min(d, kSectors - d) <= kLikeSectors;
   }
-  // The neighbour offset nearest to a sector's direction.
-  static Cell Offset(int sector) {
-    const double angle = 2 * std::numbers::pi * sector / kSectors;
-    return {static_cast<int>(std::lround(std::cos(angle))), static_cast<int>(std::lround(std::sin(angle)))};
+  // Each sector's direction, worked out once: the tracer asks for it at every step.
+  struct SectorDirection {
+    double cos = 0;
+    double sin = 0;
+    Cell offset;  // the neighbour offset nearest to it
+  };
+  static const SectorDirection& Direction(int sector) {
+    static const auto directions = [] {
+      std::array<SectorDirection, kSectors> d{};
+      for (int s = 0; s < kSectors; ++s) {
+        const double angle = 2 * std::numbers::pi * s / kSectors;
+        d[s] = {std::cos(angle),
+                std::sin(angle),
+                {static_cast<int>(std::lround(std::cos(angle))), static_cast<int>(std::lround(std::sin(angle)))}};
+      }
+      return d;
+    }();
+    return directions[static_cast<size_t>(sector)];
+  }
+  static Cell Offset(int sector) { return Direction(sector).offset; }
+  // 1 for the four neighbours beside a cell, the diagonal for the others.
+  static double NeighbourDistance(int dx, int dy) {
+    static const double diagonal = std::hypot(1.0, 1.0);
+    return dx != 0 && dy != 0 ? diagonal : std::hypot(dx, dy);
   }
 
   // Thinning: a strong cell is a ridge when no neighbour across the edge is stronger.
@@ -126,30 +168,39 @@ class EdgeTracer {
     }
   }
 
+  // The ridge cells, strongest first and in index order among equals: a counting sort over the magnitudes, which
+  // are at most 2 x 127.
   std::vector<int> ByStrength() const {
-    std::vector<int> order;
-    for (int i = 0; i < static_cast<int>(sector_.size()); ++i) {
-      if (sector_[i] >= 0) order.push_back(i);
+    constexpr int kMagnitudes = 2 * 127 + 1;
+    std::array<int, kMagnitudes + 1> start{};
+    for (int i = 0; i < static_cast<int>(sector_.size()); ++i)
+      if (sector_[i] >= 0) ++start[static_cast<size_t>(kMagnitudes - Magnitude(i))];
+    int total = 0;
+    for (int& bucket : start) {
+      const int count = bucket;
+      bucket = total;
+      total += count;
     }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Magnitude(a) > Magnitude(b); });
+    std::vector<int> order(static_cast<size_t>(total));
+    for (int i = 0; i < static_cast<int>(sector_.size()); ++i)
+      if (sector_[i] >= 0) order[static_cast<size_t>(start[static_cast<size_t>(kMagnitudes - Magnitude(i))]++)] = i;
     return order;
   }
 
   // Takes a cell into a chain, with its neighbours across the edge so that a ridge two cells wide gives one chain.
   void Use(Cell c, int sector) {
-    used_[Index(c)] = true;
+    used_[Index(c)] = 1;
     const Cell across = Offset(sector);
     for (const int side : {-1, 1}) {
       const Cell n{c.x + side * across.x, c.y + side * across.y};
-      if (Inside(n) && sector_[Index(n)] >= 0 && Alike(sector_[Index(n)], sector)) used_[Index(n)] = true;
+      if (Inside(n) && sector_[Index(n)] >= 0 && Alike(sector_[Index(n)], sector)) used_[Index(n)] = 1;
     }
   }
 
   // The next ridge cell along the edge, in the given sense of its tangent, of a direction like the chain's.
   bool Next(Cell& c, int sector, int sense) {
-    const double angle = 2 * std::numbers::pi * sector / kSectors;
-    const double tx = -std::sin(angle) * sense;
-    const double ty = std::cos(angle) * sense;
+    const double tx = -Direction(sector).sin * sense;
+    const double ty = Direction(sector).cos * sense;
     double best = 0.3;  // at most about 70 degrees off the tangent
     Cell chosen{};
     bool any = false;
@@ -158,7 +209,7 @@ class EdgeTracer {
         if (dx == 0 && dy == 0) continue;
         const Cell n{c.x + dx, c.y + dy};
         if (!Inside(n) || used_[Index(n)] || sector_[Index(n)] < 0 || !Alike(sector_[Index(n)], sector)) continue;
-        const double along = (dx * tx + dy * ty) / std::hypot(dx, dy);
+        const double along = (dx * tx + dy * ty) / NeighbourDistance(dx, dy);
         if (along > best) {
           best = along;
           chosen = n;
@@ -252,7 +303,7 @@ class EdgeTracer {
   const ImgGradientField& field_;
   int threshold_;
   std::vector<int8_t> sector_;  // -1 off the ridges
-  std::vector<bool> used_;
+  std::vector<uint8_t> used_;   // bytes, not bits: read at every step of every chain
 };
 
 int WriteSegments(const std::vector<QvoEdgeSegment>& traced, QvoSegmentList& list) {

@@ -1,6 +1,7 @@
 #include "decoders/qvo/imaging/scaling.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "decoders/qvo/imaging/maths.h"
 
@@ -31,6 +32,28 @@ ImgSize ReduceRegion(const QvoLumaView& src, ImgRegion region, int n, int m, std
     const int hi = std::min((o + 1) * n, (s + 1) * m);
     return std::max(hi - lo, 0);
   };
+  if (src.pixelStep == 1 && (n == 2 || n == 3) && m == n - 1) {
+    // Halving and two thirds weigh each output's source pixels by (1, 1) or by (2, 1) and (1, 2) along each axis:
+    // the same sums as below, read straight from the rows.
+    const auto first = [n, m](int o) { return o * n / m; };
+    const auto weights = [n](int o) {
+      return n == 2 ? std::pair{1, 1} : o % 2 == 0 ? std::pair{2, 1} : std::pair{1, 2};
+    };
+    const int total = n * n;
+    for (int oy = 0; oy < outHeight; ++oy) {
+      const auto [wy0, wy1] = weights(oy);
+      const uint8_t* row0 = src.pixels + static_cast<size_t>(region.y0 + first(oy)) * src.width + region.x0;
+      const uint8_t* row1 = row0 + src.width;
+      uint8_t* out = &dst[static_cast<size_t>(oy) * dstWidth];
+      for (int ox = 0; ox < outWidth; ++ox) {
+        const auto [wx0, wx1] = weights(ox);
+        const int sx = first(ox);
+        const int sum = wy0 * (wx0 * row0[sx] + wx1 * row0[sx + 1]) + wy1 * (wx0 * row1[sx] + wx1 * row1[sx + 1]);
+        out[ox] = static_cast<uint8_t>((sum + total / 2) / total);
+      }
+    }
+    return {static_cast<uint16_t>(outWidth), static_cast<uint16_t>(outHeight)};
+  }
   for (int oy = 0; oy < outHeight; ++oy) {
     for (int ox = 0; ox < outWidth; ++ox) {
       int64_t sum = 0;

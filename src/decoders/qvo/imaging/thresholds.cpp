@@ -47,16 +47,15 @@ void ImgPackHalfPixels(std::span<const uint8_t> grey, std::span<const uint8_t> l
   const size_t area = Area(width, height);
   if (area == 0 || grey.size() < area || level.size() < area || packed.size() < area) return;
   for (int y = 0; y < height; ++y) {
-    const int below = std::min(y + 1, height - 1);
+    const uint8_t* row = &grey[static_cast<size_t>(y) * width];
+    const uint8_t* rowBelow = &grey[static_cast<size_t>(std::min(y + 1, height - 1)) * width];
+    const uint8_t* levels = &level[static_cast<size_t>(y) * width];
+    uint8_t* out = &packed[static_cast<size_t>(y) * width];
     for (int x = 0; x < width; ++x) {
-      const int right = std::min(x + 1, width - 1);
-      const int p = grey[y * width + x];
-      const int pr = grey[y * width + right];
-      const int pb = grey[below * width + x];
-      const int pd = grey[below * width + right];
-      const int t = level[y * width + x];
-      packed[y * width + x] = static_cast<uint8_t>((p >= t ? 1 : 0) | (p + pr >= 2 * t ? 2 : 0) |
-                                                   (p + pb >= 2 * t ? 4 : 0) | (p + pr + pb + pd >= 4 * t ? 8 : 0));
+      const int right = x + 1 < width ? x + 1 : x;
+      const int p = row[x], pr = row[right], pb = rowBelow[x], pd = rowBelow[right], t = levels[x];
+      out[x] = static_cast<uint8_t>((p >= t ? 1 : 0) | (p + pr >= 2 * t ? 2 : 0) | (p + pb >= 2 * t ? 4 : 0) |
+                                    (p + pr + pb + pd >= 4 * t ? 8 : 0));
     }
   }
 }

@@ -15,9 +15,11 @@
 #include "decoders/qvo/linear/line/sampling.h"
 #include "decoders/qvo/linear/line/segment.h"
 #include "decoders/qvo/linear/search/locator.h"
+#include "decoders/qvo/linear/symbologies/codabar.h"
 #include "decoders/qvo/linear/symbologies/code128.h"
 #include "decoders/qvo/linear/symbologies/code39.h"
 #include "decoders/qvo/linear/symbologies/ean_upc.h"
+#include "decoders/qvo/linear/symbologies/matrix25.h"
 
 namespace kestro::qvo {
 
@@ -34,6 +36,8 @@ struct QvoLinearContext {
   QvoCode128State code128;
   QvoCode39State code39;
   QvoEanUpcState eanUpc;
+  QvoCodabarState codabar;
+  QvoMatrix25State matrix25;
   QvoHeldPart heldPart;
   QvoOutlineTrace outlineTrace;
   QvoLocator locator;

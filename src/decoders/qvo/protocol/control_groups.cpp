@@ -130,7 +130,11 @@ void QvoCaptureActionHandler(QvoProtocol& protocol, QvoParamRequest& request) {
     request.status = kOutOfRange;
     return;
   }
-  if (protocol.hooks.resetCaptureRule) protocol.hooks.resetCaptureRule(uint8_t(rule));
+  if (protocol.hooks.resetCaptureRule) {
+    protocol.hooks.resetCaptureRule(uint8_t(rule));
+  } else {
+    QvoCaptureRuleReset(protocol, uint32_t(rule));
+  }
   MarkDirtyUnlessAutoSaveOff(protocol);
 }
 

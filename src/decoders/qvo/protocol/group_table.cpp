@@ -4,9 +4,11 @@
 #include <array>
 
 #include "decoders/qvo/linear/search/locator_store.h"
+#include "decoders/qvo/linear/symbologies/codabar_store.h"
 #include "decoders/qvo/linear/symbologies/code128_store.h"
 #include "decoders/qvo/linear/symbologies/code39_store.h"
 #include "decoders/qvo/linear/symbologies/ean_upc_store.h"
+#include "decoders/qvo/linear/symbologies/matrix25_store.h"
 #include "decoders/qvo/linear/symbologies/pdf417_store.h"
 #include "decoders/qvo/protocol/groups.h"
 
@@ -94,6 +96,43 @@ constexpr auto kDefaults = std::to_array<uint8_t>({0x00, '*', 0x02, 0x00, '1', '
 constexpr GroupSpec kSpec{kRules, kFields, kDefaults};
 }  // namespace qr
 
+// Group 'T', Data Matrix: flags (0x40, 'E', 'F', 'C', 'B'), eight reserved bytes, the code identifier, the
+// identifier string, the enable-bit word, the raw-codeword mode.
+namespace data_matrix {
+constexpr auto kRules = std::to_array<QvoParamRule>({
+    Range(0x40, 0, 1),
+    Range('B', 0, 2),
+    Range('E', 0, 1),
+    Range('F', 0, 1),
+    {0x90, RuleKind::WordMax, 0},
+    {0x91, RuleKind::WordMax, 0},
+    {0x92, RuleKind::WordMax, 0},
+    Range('S', 0, 0),
+    Length(0xC0, 0, 4),
+    Range('a', 0, 3),
+    Range('C', 0, 1),
+    Range('H', 0, 255),
+});
+constexpr auto kFields = std::to_array<GroupField>({
+    BitField(0x40, 0, 0, 1),
+    BitField('B', 0, 4, 2),
+    BitField('E', 0, 1, 1),
+    BitField('F', 0, 2, 1),
+    ZeroField(0x90),
+    ZeroField(0x91),
+    ZeroField(0x92),
+    ZeroField('S'),
+    StringField(0xC0, 10, 6),
+    ByteField('a', 18),
+    BitField('C', 0, 3, 1),
+    ByteField('H', 9),
+});
+// 'B' = 2 (measured), code identifier '*', identifier "D0"
+constexpr auto kDefaults = std::to_array<uint8_t>({0x20, 0, 0, 0, 0, 0, 0, 0, 0, '*', 0x02, 0x00, '0', 'D'});
+constexpr GroupSpec kSpec{kRules, kFields, kDefaults};
+constexpr uint16_t kEnableWordAt = 16;
+}  // namespace data_matrix
+
 // Groups that Data Matrix, MaxiCode, Aztec and Han Xin readers own: their enable bit.
 namespace matrix_enable {
 constexpr auto kRules = std::to_array<QvoParamRule>({Range(0x40, 0, 1)});
@@ -138,6 +177,69 @@ constexpr auto kDefaults = std::to_array<uint8_t>({0x3F});
 constexpr GroupSpec kSpec{kRules, kFields, kDefaults};
 }  // namespace capture_control
 
+// Group 'v', four capture rules: each code plus the rule index 0..3 selects a field of that rule.
+namespace capture_rules {
+namespace store = capture_rule_store;
+struct RuleField {
+  uint8_t code;
+  FieldShape shape;
+  uint16_t offset;
+  QvoParamRule rule;  // for code + 0
+};
+constexpr QvoParamRule kAnyWord{0, RuleKind::WordMax, 0xFFFF};
+constexpr QvoParamRule kSignedWord{0, RuleKind::SignedMin, 0x8001};  // -32767..32767
+constexpr auto kRuleFields = std::to_array<RuleField>({
+    {0x40, FieldShape::Bits, store::kMode, Range(0, 0, 4)},
+    {0x44, FieldShape::Bits, store::kSymbology, Range(0, 0, 80)},
+    {0x80, FieldShape::Word, store::kLength, kAnyWord},
+    {0xC0, FieldShape::PackedString, store::kPattern, Length(0, 0, 26)},
+    {0x48, FieldShape::Bits, store::kPreCheck, Range(0, 0, 2)},
+    {0x50, FieldShape::Bits, store::kMinimumSize, Range(0, 0, 100)},
+    {0x84, FieldShape::Word, store::kOffsetX, kSignedWord},
+    {0x88, FieldShape::Word, store::kOffsetY, kSignedWord},
+    {0x8C, FieldShape::Word, store::kWidth, kAnyWord},
+    {0x90, FieldShape::Word, store::kHeight, kAnyWord},
+    {0x94, FieldShape::Word, store::kUnit, kAnyWord},
+    {0x98, FieldShape::Word, store::kSymbolHeight, kAnyWord},
+    {0x60, FieldShape::Bits, store::kScaleMode, Range(0, 0, 5)},
+    {0x64, FieldShape::Bits, store::kBinarize, Range(0, 0, 1)},
+    {0x68, FieldShape::Bits, store::kFileFormat, Range(0, 0, 2)},
+    {0x5C, FieldShape::Bits, store::kQuality, Range(0, 0, 100)},
+    {0x6C, FieldShape::Bits, store::kStretch, Range(0, 0, 1)},
+    {0x70, FieldShape::Bits, store::kSharpen, Range(0, 0, 1)},
+    {0x74, FieldShape::Bits, store::kSmoothing, Range(0, 0, 255)},
+    {0x54, FieldShape::Bits, store::kSnapping, Range(0, 0, 3)},
+    {store::kParametersCode, FieldShape::PackedString, store::kParameters, Length(0, 0, 50)},
+});
+constexpr size_t kCodes = kRuleFields.size() * store::kRuleCount;
+constexpr std::array<QvoParamRule, kCodes> Rules() {
+  std::array<QvoParamRule, kCodes> rules{};
+  for (size_t i = 0; i < kCodes; ++i) {
+    const RuleField& f = kRuleFields[i / store::kRuleCount];
+    rules[i] = f.rule;
+    rules[i].code = uint8_t(f.code + i % store::kRuleCount);
+  }
+  return rules;
+}
+constexpr std::array<GroupField, kCodes> Fields() {
+  std::array<GroupField, kCodes> fields{};
+  for (size_t i = 0; i < kCodes; ++i) {
+    const RuleField& f = kRuleFields[i / store::kRuleCount];
+    const uint32_t rule = uint32_t(i % store::kRuleCount);
+    const uint16_t offset = uint16_t(rule * store::kRuleBytes + f.offset);
+    const uint8_t width = f.offset == store::kPattern           ? store::kPatternBytes
+                          : f.shape == FieldShape::PackedString ? store::kParameterBytes
+                          : f.shape == FieldShape::Word         ? 16
+                                                                : 8;
+    fields[i] = {uint8_t(f.code + rule), f.shape, offset, 0, width};
+  }
+  return fields;
+}
+constexpr auto kRules = Rules();
+constexpr auto kFields = Fields();
+constexpr GroupSpec kSpec{kRules, kFields, {}};
+}  // namespace capture_rules
+
 // Group 's', event options.
 namespace event_options {
 constexpr auto kRules = std::to_array<QvoParamRule>(
@@ -173,6 +275,90 @@ constexpr auto kFields = std::to_array<GroupField>({WordField(0x80, 0), WordFiel
 constexpr auto kDefaults = std::to_array<uint8_t>({0xE8, 0x03, 0, 0, 0, 0, 1});
 constexpr GroupSpec kSpec{kRules, kFields, kDefaults};
 }  // namespace reread_timing
+
+// Group 0x60, output control: identifier placement and width output, in the first byte.
+namespace output_control {
+constexpr auto kRules = std::to_array<QvoParamRule>({Range(0x40, 0, 3), Range(0x42, 0, 1), Range(0x43, 0, 2)});
+constexpr auto kFields =
+    std::to_array<GroupField>({BitField(0x40, 0, 0, 2), BitField(0x42, 0, 2, 1), BitField(0x43, 0, 3, 2)});
+constexpr GroupSpec kSpec{kRules, kFields, {}};
+}  // namespace output_control
+
+// Group 'Y', result collection and the code filter.
+namespace multi_code {
+namespace at = multi_code_store;
+constexpr uint8_t kSlots = 8;
+constexpr uint8_t kLargestSymbology = 80;
+constexpr uint8_t kShortString = 4;
+
+constexpr size_t kCodeCount = 11 + 3 * kSlots;
+
+constexpr std::array<QvoParamRule, kCodeCount> MakeRules() {
+  std::array<QvoParamRule, kCodeCount> rules{};
+  size_t n = 0;
+  rules[n++] = Range(0x40, 0, 2);
+  rules[n++] = Range(0x41, 2, 8);
+  rules[n++] = Range(0x42, 0, 1);
+  rules[n++] = Range(0x43, 0, 1);
+  rules[n++] = Range(0x44, 0, 3);
+  rules[n++] = Range(0x48, 0, 255);
+  rules[n++] = Range(0x49, 0, 255);
+  rules[n++] = {0x90, RuleKind::Any, 0};
+  for (uint8_t k = 0; k < kSlots; ++k) {
+    rules[n++] = Range(uint8_t(0x50 + k), 0, kLargestSymbology);
+    rules[n++] = {uint8_t(0x80 + k), RuleKind::Any, 0};
+    rules[n++] = Length(uint8_t(0xC0 + k), 0, at::kPatternCapacity);
+  }
+  rules[n++] = Length(0xD0, 0, kShortString);
+  rules[n++] = Length(0xD1, 0, kShortString);
+  rules[n++] = Length(0xD2, 0, kShortString);
+  return rules;
+}
+constexpr auto kRules = MakeRules();
+
+constexpr std::array<GroupField, kCodeCount> MakeFields() {
+  std::array<GroupField, kCodeCount> fields{};
+  size_t n = 0;
+  fields[n++] = ByteField(0x40, at::kMode);
+  fields[n++] = ByteField(0x41, at::kSlotCount);
+  fields[n++] = ByteField(0x42, at::kDeliverIncomplete);
+  fields[n++] = ByteField(0x43, at::kReportProgress);
+  fields[n++] = ByteField(0x44, at::kPlacement);
+  fields[n++] = ByteField(0x48, at::kCompleteIdentifier);
+  fields[n++] = ByteField(0x49, at::kIncompleteIdentifier);
+  fields[n++] = WordField(0x90, at::kTimeout);
+  for (uint8_t k = 0; k < kSlots; ++k) {
+    fields[n++] = BitField(uint8_t(0x50 + k), uint16_t(at::kSlotSymbologies + 2 * k), 0, 16);  // a u16 set by a byte
+    fields[n++] = WordField(uint8_t(0x80 + k), uint16_t(at::kSlotLengths + 2 * k));
+    fields[n++] = StringField(uint8_t(0xC0 + k), uint16_t(at::kPatterns + at::kPatternSize * k), at::kPatternSize);
+  }
+  fields[n++] = StringField(0xD0, at::kCompleteExtra, at::kShortStringSize);
+  fields[n++] = StringField(0xD1, at::kIncompleteExtra, at::kShortStringSize);
+  fields[n++] = StringField(0xD2, at::kSeparator, at::kShortStringSize);
+  return fields;
+}
+constexpr auto kFields = MakeFields();
+
+// Two slots, every pattern "*", both code identifiers '*', the texts "UDM0" and "UDM1", the separator CR LF. Packed
+// strings hold their length and then their bytes two to a word, the first in the high half, little-endian words.
+constexpr std::array<uint8_t, at::kProtection> MakeDefaults() {
+  std::array<uint8_t, at::kProtection> bytes{};
+  bytes[at::kSlotCount] = 2;
+  bytes[at::kCompleteIdentifier] = '*';
+  bytes[at::kIncompleteIdentifier] = '*';
+  const auto put = [&bytes](uint32_t field, const char* text, uint16_t length) {
+    bytes[field] = uint8_t(length);
+    for (uint16_t i = 0; i < length; ++i) bytes[field + 2 + (i ^ 1)] = uint8_t(text[i]);
+  };
+  for (uint32_t k = 0; k < kSlots; ++k) put(at::kPatterns + at::kPatternSize * k, "*", 1);
+  put(at::kCompleteExtra, "UDM0", 4);
+  put(at::kIncompleteExtra, "UDM1", 4);
+  put(at::kSeparator, "\r\n", 2);
+  return bytes;
+}
+constexpr auto kDefaults = MakeDefaults();
+constexpr GroupSpec kSpec{kRules, kFields, kDefaults};
+}  // namespace multi_code
 
 // Group 't', command symbols and automatic saving.
 namespace command_options {
@@ -251,13 +437,13 @@ constexpr RowShape Postal(uint8_t id) { return Plain(id, 1, 12); }
 constexpr auto kSetupShapes = std::to_array<RowShape>({
     {code39_store::kGroup, 1, code39_store::kSize, &code39_store::kSpec, code39_store::Handler, TableGroupDefaults,
      kLinearProtection},  // Code 39, Code 39 CPI
-    Linear(0x40, 1, 16),  // Codabar
-    Linear('A', 1, 16),   // Code 93
+    {codabar_store::kGroup, 1, 16, &codabar_store::kSpec, TableGroupHandler, TableGroupDefaults, kLinearProtection},
+    Linear('A', 1, 16),  // Code 93
     {code128_store::kGroup, 2, code128_store::kSize, &code128_store::kSpec, code128_store::Handler, TableGroupDefaults,
      code128_store::kProtectionAt},  // Code 128, GS1-128, ISBT 128
     Linear('D', 1, 16),              // Interleaved 2 of 5
     Linear('H', 1, 16),              // Straight 2 of 5
-    Linear('E', 1, 16),              // Matrix 2 of 5
+    {matrix25_store::kGroup, 1, 16, &matrix25_store::kSpec, TableGroupHandler, TableGroupDefaults, kLinearProtection},
     {ean_upc_store::kGroup, 2, 36, &ean_upc_store::kSpec, ean_upc_store::Handler, TableGroupDefaults,
      kAtEnd},            // EAN/UPC
     Linear('J', 1, 16),  // Code 11
@@ -265,14 +451,15 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     Linear('G', 1, 16),  // Plessey
     Linear('I', 1, 16),  // Telepen
     {pdf417_store::kGroup, 2, pdf417_store::kSize, &pdf417_store::kSpec, TableGroupHandler, TableGroupDefaults, kAtEnd},
-    Linear('O', 1, 24),                                                     // GS1 DataBar
-    Linear('V', 1, 20),                                                     // composite linkage
-    Linear('N', 1, 12),                                                     // TLC39
-    Plain('{', 1, 12, &decode_core_group::kSpec),                           // decode core
-    {'v', 6, 438, &kNoFields, TableGroupHandler, TableGroupDefaults, 426},  // four capture rules and a mark byte
-    Plain(locator_settings::kGroup, 1, 68, &locator_settings::kSpec),       // image-based locator
+    Linear('O', 1, 24),                            // GS1 DataBar
+    Linear('V', 1, 20),                            // composite linkage
+    Linear('N', 1, 12),                            // TLC39
+    Plain('{', 1, 12, &decode_core_group::kSpec),  // decode core
+    {capture_rule_store::kGroup, 6, 438, &capture_rules::kSpec, QvoCaptureRulesHandler, QvoCaptureRulesDefaults,
+     426},                                                             // four capture rules and a mark byte
+    Plain(locator_settings::kGroup, 1, 68, &locator_settings::kSpec),  // image-based locator
     Plain('j', 1, 4, &capture_control::kSpec),
-    Plain('Y', 3, 290),                 // result collection and code filter
+    {'Y', 3, multi_code_store::kSize, &multi_code::kSpec, QvoMultiCodeHandler},  // result collection and code filter
     Plain(group_id::kScripts, 1, 206),  // no interpreter: nothing can switch scripts on
     Plain(':', 1, 12),                  // Intelligent Mail
     Postal('0'),
@@ -287,11 +474,12 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     Plain('Z', 1, 20, &matrix_enable::kSpec),  // Han Xin
     Plain('R', 1, 20, &matrix_enable::kSpec),  // MaxiCode
     Plain('S', 1, 20, &matrix_enable::kSpec),  // Aztec
-    Plain('T', 1, 20, &matrix_enable::kSpec),  // Data Matrix
+    {'T', 1, 20, &data_matrix::kSpec, TableGroupHandler, TableGroupDefaults,
+     data_matrix::kEnableWordAt},  // Data Matrix
     Plain(group_id::kQrCode, 1, 24, &qr::kSpec),
     Plain('M', 1, 20),  // Codablock
     {group_id::kEventOptions, 1, 4, &event_options::kSpec, TableGroupHandler, QvoEventOptionsDefaults},
-    Plain(0x60, 1, 4),  // result output control
+    Plain(0x60, 1, 4, &output_control::kSpec),  // result output control
     Plain(group_id::kRereadTiming, 1, 12, &reread_timing::kSpec),
     {group_id::kCommandOptions, 1, 6, &command_options::kSpec, QvoCommandOptionsHandler},
     Plain(group_id::kEditing, 3, 988),  // no editing programs: nothing can switch them on
@@ -344,6 +532,16 @@ constexpr bool WellFormed(std::span<const QvoSettingGroupRow> rows) {
 static_assert(WellFormed(kSetupRows) && WellFormed(kCommandRows) && WellFormed(kStatusRows));
 
 }  // namespace
+
+void QvoMultiCodeHandler(QvoProtocol& protocol, QvoParamRequest& request) {
+  TableGroupHandler(protocol, request);
+  const uint8_t code = request.code;
+  const bool shapesSlots = code == 0x40 || code == 0x41 || (code >= 0x50 && code <= 0x57) ||
+                           (code >= 0x80 && code <= 0x87) || (code >= 0xC0 && code <= 0xC7);
+  if (request.Writes() && request.status == param_status::kOk && shapesSlots && protocol.hooks.multiSlotsReset) {
+    protocol.hooks.multiSlotsReset();
+  }
+}
 
 std::span<const QvoSettingGroupRow> SetupRows() { return kSetupRows; }
 std::span<const QvoSettingGroupRow> CommandRows() { return kCommandRows; }

@@ -29,6 +29,7 @@ struct QvoProtocolHooks {
   std::function<void(uint32_t)> profile;          // may be installed by device control; given the group filter
   std::function<void()> restartScripts;           // the data-editing scripts
   std::function<void(uint8_t)> rereadStatistics;  // statistics mode of reread suppression
+  std::function<void()> multiSlotsReset;          // a write that shapes the collection slots empties them
   std::function<void(uint8_t)> resetCaptureRule;  // a capture rule back to its defaults
   // Status answers of the linear front end; each writes into the span and returns the bytes written.
   std::function<uint32_t(std::span<uint8_t>)> takeDecodeStatus;

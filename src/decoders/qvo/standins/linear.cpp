@@ -7,7 +7,6 @@ namespace kestro::qvo {
 
 #define KESTRO_STANDIN [[gnu::weak]]
 
-KESTRO_STANDIN QvoProfileEdges QvoProfileToEdges(QvoEngine&, std::span<const uint8_t>, uint32_t, int) { return {}; }
 KESTRO_STANDIN uint32_t QvoLocatorOptions(const QvoEngine& engine) {
   return StoreByte(engine.protocol, qvo_group::kLocator, locator_store::kWhere);
 }

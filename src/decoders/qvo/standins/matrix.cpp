@@ -6,12 +6,6 @@ namespace kestro::qvo {
 
 #define KESTRO_STANDIN [[gnu::weak]]
 
-KESTRO_STANDIN uint8_t QvoDataMatrixScanRect(QvoEngine&, const QvoLumaView&, const QvoRect&) { return 0; }
-KESTRO_STANDIN bool QvoDataMatrixScanImage(QvoEngine&, uint8_t&, uint8_t&) { return false; }
-KESTRO_STANDIN QvoSymbolDecoded QvoDataMatrixLocate(QvoEngine&, uint8_t, uint8_t) { return 0; }
-KESTRO_STANDIN QvoSymbolDecoded QvoDataMatrixFromCorners(QvoEngine&) { return 0; }
-KESTRO_STANDIN QvoSymbolDecoded QvoDataMatrixFromEdges(QvoEngine&, bool) { return 0; }
-KESTRO_STANDIN void QvoQrDecode(QvoEngine& engine, bool) { engine.matrixStatus = 0; }
 KESTRO_STANDIN bool QvoBullseyeFind(QvoEngine&) { return false; }
 KESTRO_STANDIN QvoSymbolDecoded QvoMaxiCodeDecode(QvoEngine&) { return 0; }
 KESTRO_STANDIN QvoSymbolDecoded QvoAztecDecode(QvoEngine&) { return 0; }

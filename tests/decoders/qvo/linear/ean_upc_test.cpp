@@ -42,3 +42,35 @@ TEST(QvoEanUpc, UpcEExpansion) {
 
 }  // namespace
 }  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+TEST(QvoEanUpc, ReadsAddOnsInBothDirections) {
+  const std::vector<FrameCase> cases = {
+      {BARCODE_EANX, "978020137962+51995", "978020137962451995", "]E3"},
+      {BARCODE_EANX, "590123412345+12", "590123412345712", "]E3"},
+  };
+  for (const FrameCase& c : cases) {
+    for (const double angle : {0.0, 180.0}) {
+      LinearBench bench;
+      bench.SetByte('K', 0, 0x8F | 0x30);  // both add-ons on
+      bench.Restart();
+      bench.Show(Photograph(Encode({.symbology = c.symbology, .data = c.data}), {.moduleSize = 2.2, .angle = angle}));
+      EXPECT_GT(bench.ScanRows(), 0) << c.data << " " << angle;
+      EXPECT_EQ(bench.Text(), c.text) << c.data << " " << angle;
+      EXPECT_EQ(bench.Aim(), c.aim) << c.data << " " << angle;
+    }
+  }
+}
+
+TEST(QvoEanUpc, A378NumberNeedsItsFiveDigitAddOn) {
+  LinearBench bench;
+  bench.SetByte('K', 0, 0x8F | 0x20);
+  bench.Restart();
+  bench.Show(Photograph(Encode({.symbology = BARCODE_EANX, .data = "378012345678"}), {.moduleSize = 2.5}));
+  EXPECT_EQ(bench.ScanRows(), 0);
+}
+
+}  // namespace
+}  // namespace kestro::qvo

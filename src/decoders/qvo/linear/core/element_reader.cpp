@@ -598,7 +598,8 @@ uint32_t ReadCharacters(QvoReaderContext& context, uint32_t count, Classing how)
       reader.error = QvoReaderError::LineStart;
       return 0;
     }
-    if (perCharacterUnit && !adaptive) DeriveAt(context, how, reader.current);
+    // Module counts come from each character's own width sum.
+    if (perCharacterUnit && read > 0) DeriveAt(context, how, reader.current);
     if (how == Classing::Width && adaptive && read > 0) {
       // Limits of the character itself; one whose own limits cannot be derived keeps the previous ones.
       const QvoElementReader saved = reader;

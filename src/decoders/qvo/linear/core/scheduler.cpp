@@ -22,10 +22,10 @@ constexpr auto kModuleTable = std::to_array<ModuleEntry>({
     {kCode39, QvoCode39Decode},
     {kEanUpc, QvoEanUpcDecode},
     {kCode128, QvoCode128Decode},
-    {kCodabar, nullptr},
+    {kCodabar, QvoCodabarDecode},
     {kInterleaved25, nullptr},
     {kStraight25, nullptr},
-    {kMatrix25, nullptr},
+    {kMatrix25, QvoMatrix25Decode},
     {kCode11, nullptr},
     {kMsi, nullptr},
     {kPlessey, nullptr},
@@ -176,6 +176,7 @@ void QvoLinearLineReset(QvoEngine& engine) {
   QvoCode39Reset(engine);
   QvoCode128Reset(engine);
   QvoEanUpcReset(engine);
+  QvoCodabarReset(engine);
 }
 
 void buildLinearEnableMask(QvoEngine& engine) {
@@ -243,6 +244,8 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoCode128Setup(engine);
   QvoIsbtSetup(engine);
   QvoEanUpcSetup(engine);
+  QvoCodabarSetup(engine);
+  QvoMatrix25Setup(engine);
   QvoPdf417ModuleSetup(engine);
   QvoHeldPartClear(engine);
 }

@@ -406,3 +406,23 @@ QvoEdgeLine QvoEdgeElementLine(QvoEngine& engine, std::span<const uint8_t> profi
 }
 
 }  // namespace kestro::qvo
+
+namespace kestro::qvo {
+
+// The line-sensor entry: one grey line at the factor and shaping the caller cycles through, in long blocks.
+QvoProfileEdges QvoProfileToEdges(QvoEngine& engine, std::span<const uint8_t> profile, uint32_t factor, int mode) {
+  QvoEdgeElements& buffers = QvoLinear(engine).edgeElements;
+  constexpr int kLineSensorBlock = 48;
+  const QvoEdgeOutput out =
+      QvoProfileToEdges(buffers, {profile, factor == 2 || factor == 4 ? int(factor) : 1, kLineSensorBlock, mode});
+  QvoProfileEdges edges;
+  edges.line.widths = std::span<const uint16_t>(buffers.widths.data(), out.count);
+  edges.line.auxiliary1 = buffers.offsets.data();
+  edges.line.auxiliary2 = buffers.levels.data();
+  edges.line.firstColour = out.firstColour;
+  edges.flag = out.spanFound ? 1 : 0;
+  edges.positions = {out.spanStart, out.spanEnd, out.spanFirst, out.spanLast, out.interpolatedLength};
+  return edges;
+}
+
+}  // namespace kestro::qvo

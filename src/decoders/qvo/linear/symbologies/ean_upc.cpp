@@ -239,6 +239,8 @@ uint8_t ReverseUpcE(QvoEngine& engine, QvoLinearContext& linear, QvoSymbolResult
   const int digits = r.Digits(6, retried);
   if (digits != 6) return Failed(linear, result, digits);
   const int beyond = r.reader.current - kStartGuard;
+  // The start guard's bar and space are single modules.
+  if (!r.Singles(r.reader.current, 2, 2, true)) return Failed(linear, result, digits);
   if (beyond < 0) {
     linear.lineStatus = QvoLineStatus::FarQuietZone;
     return Failed(linear, result, digits);
@@ -256,6 +258,114 @@ uint8_t ReverseUpcE(QvoEngine& engine, QvoLinearContext& linear, QvoSymbolResult
   result.geometry.corners[1].x = r.line.Position(beyond);
   result.moduleWidth = 51;
   return 1;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kAddOnDigitsAt = kDigitsOffset + 13;  // behind the main digits in the character buffer
+
+// The two- or five-digit add-on beyond the main symbol's right end, read in printed order from its gap. Answers the
+// digits read (0 when none started), and whether they checked.
+struct AddOnRead {
+  int digits = 0;
+  bool ok = false;
+  std::array<uint8_t, 5> text{};
+};
+
+AddOnRead ReadAddOn(QvoEngine& engine, QvoLinearContext& linear, int gap, bool required) {
+  AddOnRead out;
+  const bool two = Get(engine, store::kAddOn2), five = Get(engine, store::kAddOn5);
+  const int least = !required ? 5 : (two ? 11 : 29);
+  if (gap < least) return out;
+  Read r{engine, linear, linear.reading.reader, linear.reading.line, gap};
+  r.SetUp();
+  r.reader.outputAt = kAddOnDigitsAt;
+  r.reader.current = gap - 4;
+  if (!QvoReadModuleCharacters(linear.reading, 1)) return out;
+  // The add-on's start guard: a bar and a space of one module and a bar of two.
+  const int32_t correction = r.reader.correction;
+  r.reader.correction = -correction;
+  r.reader.current = gap - 1;
+  const uint16_t guard = QvoClassifyModules(linear.reading);
+  r.reader.correction = correction;
+  constexpr uint16_t kGuardBars = 0b0001, kGuardSpace = 0b00;  // counts - 1 of bar 1 and bar 3; of space 2
+  if (guard == 0xFFFF || (guard >> 8 & 0xF) != kGuardBars || ((guard & 0xF) >> 2) != kGuardSpace) return out;
+  r.reader.outputAt = kAddOnDigitsAt;
+  r.reader.charactersRead = 0;
+  r.reader.current = gap - 4;
+  uint32_t gBits = 0;
+  for (int k = 0; k < 5; ++k) {
+    if (r.reader.current - 3 < 0 || !QvoReadModuleCharacters(linear.reading, 1)) break;
+    const uint8_t c = r.reader.output[size_t(kAddOnDigitsAt + k)];
+    out.text[size_t(k)] = uint8_t(c & ~kG);
+    gBits = gBits << 1 | (c & kG ? 1u : 0u);
+    out.digits = k + 1;
+    // Three more digits with their delineators must fit before the line ends.
+    constexpr int kThreeMore = 3 * (kDigitElements + 2);
+    if (k == 1 && (r.reader.current < kThreeMore || !r.Singles(r.reader.current, 2, 2, false))) break;
+    if (k < 4) {
+      if (!r.Singles(r.reader.current, 2, 2, false)) break;
+      r.reader.current -= 2;
+    }
+  }
+  if (out.digits == 2 && two) {
+    const int last = r.reader.current + 1;  // the last element of the second digit
+    const bool quiet = r.line.Width(r.reader.current) >= 2 * r.line.Width(last);
+    const int value = 2 * (out.text[0] - '0') + (out.text[1] - '0');
+    out.ok = quiet && int(gBits) == value % 4;
+  } else if (out.digits == 5 && five) {
+    const auto d = [&](int k) { return out.text[size_t(k)] - '0'; };
+    const int c = (3 * (d(0) + d(2) + d(4)) + 9 * (d(1) + d(3))) % 10;
+    out.ok = (~gBits & 0x1F) == upc::kAddOn5Parities[size_t(c)];
+  }
+  return out;
+}
+
+// The add-on step after a main read; false when the read must fail.
+bool AddOnStep(QvoEngine& engine, QvoLinearContext& linear, QvoSymbolResult& result, int endElement, bool backward) {
+  if (linear.lineStatus == QvoLineStatus::CheckFailed) return true;
+  const bool two = Get(engine, store::kAddOn2), five = Get(engine, store::kAddOn5);
+  const auto starts = [&](std::string_view prefix) {
+    return result.symbology == ean_id::kEan13 && result.dataLength >= 3 &&
+           std::equal(prefix.begin(), prefix.end(), result.data);
+  };
+  const bool required = Get(engine, store::kAddOnRequired) || ((starts("379") || starts("378")) && five);
+  AddOnRead addOn;
+  if ((two || five) && !Get(engine, store::kFourteenDigits)) {
+    QvoLineElements& line = linear.reading.line;
+    if (!backward) {
+      addOn = ReadAddOn(engine, linear, endElement - 1, required);
+    } else {
+      // Beyond the candidate toward the line end: read on a reversed copy, its gap on top.
+      auto& reversed = linear.shiftedWidths;
+      const int from = linear.reading.scan.current + 1;
+      const int n = std::min<int>(line.Count() - from, int(reversed.size()));
+      for (int i = 0; i < n; ++i) reversed[size_t(i)] = line.Width(line.Count() - 1 - i);
+      const QvoLineElements saved = line;
+      line.widths = std::span<const uint16_t>(reversed.data(), size_t(std::max(n, 0)));
+      addOn = ReadAddOn(engine, linear, n - 1, required);
+      line = saved;
+    }
+  }
+  if (addOn.ok) {
+    std::copy_n(addOn.text.begin(), addOn.digits, result.data + result.dataLength);
+    result.dataLength = uint16_t(result.dataLength + addOn.digits);
+    result.symbology = uint8_t(result.symbology + (addOn.digits == 2 ? ean_id::kAddOn2 : ean_id::kAddOn5));
+    result.reencoder = [](QvoEngine&, const QvoSymbolResult& r, QvoWidthBuffer& widths, uint32_t) {
+      if (!r.data) return false;
+      return reencodeUpcEanAddOn({r.data, r.dataLength, r.symbology, r.direction}, widths);
+    };
+    linear.lineStatus = QvoLineStatus::Decoded;
+    return true;
+  }
+  if (addOn.digits == 0 && !required) {
+    result.confirmationCount = GetByte(engine, store::kAddOnHold);
+    return true;
+  }
+  linear.lineStatus = QvoLineStatus::CharactersFailed;
+  return false;
 }
 
 }  // namespace
@@ -293,7 +403,14 @@ uint8_t QvoEanUpcDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const auto read = [&](int n) { return std::span<const uint8_t>(&r.reader.output[kDigitsOffset], size_t(n)); };
   const auto upcE = [&]() -> uint8_t {
     if (!EnabledOrComposite(engine, store::kUpcE)) return Failed(linear, result, left);
-    Printed p = InPrintedOrder(read(6), backward);
+    // Read from its start: the digits are in printed order; a first digit of set G made the reader mirror every
+    // digit, which swaps the parity of all six.
+    // Its end guard ends in two single modules and a quiet zone of four times its last bar.
+    const int guard = r.reader.current;
+    if (!r.Singles(guard - 4, 2, 2, false) || r.line.Width(guard - 6) < 4 * r.line.Width(guard - 5))
+      return Failed(linear, result, left);
+    Printed p = InPrintedOrder(read(6), false);
+    if (backward) p.gBits ^= 0x3F;
     if (!FinishUpcE(engine, linear, result, p)) {
       linear.lineStatus = QvoLineStatus::CheckFailed;
       return 1;
@@ -302,6 +419,7 @@ uint8_t QvoEanUpcDecode(QvoEngine& engine, QvoSymbolResult& result) {
     result.geometry.corners[0].x = r.line.Position(q);
     result.geometry.corners[1].x = r.line.Position(end);
     result.moduleWidth = 51;
+    if (!AddOnStep(engine, linear, result, end, false)) return Failed(linear, result, 6);
     return 1;
   };
   if (inFront < 56) {
@@ -354,8 +472,8 @@ uint8_t QvoEanUpcDecode(QvoEngine& engine, QvoSymbolResult& result) {
   }
   Deliver(linear, result, digits, length, symbology);
   result.moduleWidth = ean8 ? 67 : 95;
-  result.confirmationCount = GetByte(engine, store::kAddOnHold);
-  if (QvoEanUpcDisabled(engine, symbology)) result.flags |= result_flag::kNotEnabledVariant;
+  if (!AddOnStep(engine, linear, result, end, backward)) return Failed(linear, result, count);
+  if (QvoEanUpcDisabled(engine, result.symbology)) result.flags |= result_flag::kNotEnabledVariant;
   return 1;
 }
 
@@ -365,9 +483,17 @@ uint32_t QvoEanUpcFormat(QvoEngine& engine, QvoSymbolResult& result) {
   const bool fourteen = Get(engine, store::kFourteenDigits);
   std::span<uint8_t> out = linear.CharOutput().subspan(kDigitsOffset);
   std::array<uint8_t, 20> text{};
+  // An add-on is set apart while the main part is converted.
+  const size_t addOn = result.symbology > ean_id::kUpcE + ean_id::kAddOn2 ? 5
+                       : result.symbology > ean_id::kUpcE                 ? 2
+                                                                          : 0;
   size_t n = std::min<size_t>(result.dataLength, text.size());
+  std::array<uint8_t, 5> addOnText{};
+  if (addOn > n) return 0;
+  n -= addOn;
+  std::copy_n(result.data + n, addOn, addOnText.begin());
   std::copy_n(result.data, n, text.begin());
-  uint8_t symbology = result.symbology;
+  uint8_t symbology = uint8_t(result.symbology - (addOn == 5 ? ean_id::kAddOn5 : addOn == 2 ? ean_id::kAddOn2 : 0));
   if (symbology == ean_id::kEan8 && (Get(engine, store::kEan8AsEan13) || fourteen)) {
     std::copy_backward(text.begin(), text.begin() + n, text.begin() + n + 5);
     std::fill_n(text.begin(), 5, '0');
@@ -446,16 +572,25 @@ uint32_t QvoEanUpcFormat(QvoEngine& engine, QvoSymbolResult& result) {
     begin = 1;
   }
   std::copy(text.begin() + begin, text.begin() + n, out.begin());
+  const size_t kept = book ? 0 : addOn;
+  std::copy_n(addOnText.begin(), kept, out.begin() + (n - begin));
   result.data = out.data();
-  result.dataLength = uint16_t(n - begin);
+  result.dataLength = uint16_t(n - begin + kept);
   result.direction = 1;
-  result.symbology = symbology;
+  const uint8_t base = symbology;
+  result.symbology = uint8_t(symbology + (kept == 5 ? ean_id::kAddOn5 : kept == 2 ? ean_id::kAddOn2 : 0));
   const size_t length = result.dataLength;
   uint8_t aim = 'E', modifier = '0';
-  if (book || (symbology == ean_id::kEan8 && length != 8) || (symbology != ean_id::kEan8 && length != 13))
+  if (kept != 0) {
+    constexpr size_t kWithTwo = 15, kWithFive = 18;
+    const bool standard = base != ean_id::kEan8 && length == (kept == 2 ? kWithTwo : kWithFive);
+    aim = standard ? 'E' : 'X';
+    modifier = standard ? '3' : '0';
+  } else if (book || (symbology == ean_id::kEan8 && length != 8) || (symbology != ean_id::kEan8 && length != 13)) {
     aim = 'X';
-  else if (symbology == ean_id::kEan8)
+  } else if (symbology == ean_id::kEan8) {
     modifier = '4';
+  }
   result.aimCode = aim;
   result.aimModifier = modifier;
   const bool upcAFamily = symbology == ean_id::kUpcA;

@@ -1,0 +1,219 @@
+#include "decoders/qvo/capture/region_images.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "decoders/qvo/capture/context.h"
+
+namespace kestro::qvo {
+namespace {
+
+// The binarisation's smoothing taps (1 4 6 4 1) / 16, two pixels apart, so that one module of a symbol enlarged by
+// 2 still averages over its neighbours.
+constexpr int kTapSpacing = 2;
+constexpr int kTapShift = 4;
+constexpr int kTapRound = 1 << (kTapShift - 1);
+
+// Packed half-pixel bits; a set bit is light.
+constexpr uint8_t kPixelBit = 1 << 0;
+constexpr uint8_t kRightBit = 1 << 1;
+constexpr uint8_t kBelowBit = 1 << 2;
+constexpr uint8_t kCentreBit = 1 << 3;
+
+constexpr uint8_t Clamp255(int v) { return uint8_t(std::clamp(v, 0, 255)); }
+
+template <typename Get>
+int Taps(Get get, int i) {
+  return (get(i - 2 * kTapSpacing) + 4 * get(i - kTapSpacing) + 6 * get(i) + 4 * get(i + kTapSpacing) +
+          get(i + 2 * kTapSpacing) + kTapRound) >>
+         kTapShift;
+}
+
+// The doubling filter along one line of n samples (stride apart) into 2n outputs: the samples themselves at even
+// positions, a four-tap cubic between them; the ends repeat their samples.
+template <typename T>
+void DoubleLine(const uint8_t* in, int inStride, T* out, int outStride, int n) {
+  const auto p = [&](int k) { return int(in[k * inStride]); };
+  const auto o = [&](int i) -> T& { return out[i * outStride]; };
+  if (n < 4) {
+    for (int k = 0; k < n; ++k) o(2 * k) = o(2 * k + 1) = T(p(k));
+    return;
+  }
+  o(0) = o(1) = T(p(0));
+  for (int k = 1; k <= n - 3; ++k) {
+    o(2 * k) = T(p(k));
+    o(2 * k + 1) = Clamp255((5 * (p(k) + p(k + 1)) - p(k - 1) - p(k + 2) + 4) >> 3);
+  }
+  o(2 * n - 4) = o(2 * n - 3) = T(p(n - 2));
+  o(2 * n - 2) = o(2 * n - 1) = T(p(n - 1));
+}
+
+// The 3/2 filter along one line: every pair of samples gives three outputs.
+void ThreeHalvesLine(const uint8_t* in, int inStride, uint8_t* out, int outStride, int n) {
+  const auto p = [&](int k) { return int(in[k * inStride]); };
+  const auto o = [&](int i) -> uint8_t& { return out[i * outStride]; };
+  const int pairs = n / 2;
+  if (pairs == 0) return;
+  o(0) = uint8_t(p(0));
+  o(1) = o(2) = uint8_t(p(1));
+  for (int j = 1; j < pairs; ++j) {
+    if (j == pairs - 1) {
+      o(3 * j) = o(3 * j + 1) = uint8_t(p(2 * j));
+      o(3 * j + 2) = uint8_t(p(2 * j + 1));
+      break;
+    }
+    o(3 * j) = uint8_t(p(2 * j));
+    o(3 * j + 1) = Clamp255((418 * p(2 * j + 1) + 209 * p(2 * j) - 38 * p(2 * j - 1) - 76 * p(2 * j + 2)) >> 9);
+    o(3 * j + 2) = Clamp255((418 * p(2 * j + 1) + 209 * p(2 * j + 2) - 76 * p(2 * j) - 38 * p(2 * j + 3)) >> 9);
+  }
+}
+
+}  // namespace
+
+QvoCaptureContext& QvoCaptureState(QvoEngine& engine) {
+  if (!engine.capture) engine.capture = std::make_shared<QvoCaptureContext>();
+  return *engine.capture;
+}
+
+uint32_t QvoBuildEdgeMap(QvoEngine& engine, int mode, int gradientThreshold, int minimumLength) {
+  if (mode != kQvoEdgeMapHalf && mode != kQvoEdgeMapQuarter) return 0;
+  const QvoImageContext& image = engine.image;
+  const std::span<const uint8_t> pixels(image.workPixels, size_t(image.workWidth) * image.workHeight);
+  ImgGradientField& field = QvoCaptureState(engine).gradient;
+  QvoSegmentList& segments = engine.work.segments;
+  int count = 0;
+  if (mode == kQvoEdgeMapQuarter) {
+    const ImgStrongGradient strong =
+        ImgQuarterGradient(pixels, image.workWidth, image.workHeight, field, gradientThreshold);
+    engine.work.strongGradientMean = uint8_t(strong.meanGrey);
+    count = ImgEdgeDirectionMap(field, gradientThreshold, minimumLength, segments);
+  } else {
+    int mean = 0;
+    count = ImgEdgeDirectionMapHalf(pixels, image.workWidth, image.workHeight, field, gradientThreshold, minimumLength,
+                                    segments, mean);
+    engine.work.strongGradientMean = uint8_t(mean);
+  }
+  return uint32_t(count);
+}
+
+namespace {
+
+// One row of packed bits against the vertically smoothed level; `n` pixels whose right neighbours are at +1.
+// Eight pixels go at a time in 16-bit lanes (every intermediate stays within +-2100), then the rest one by one.
+using Lanes = int16_t __attribute__((vector_size(16)));
+using LanesU16 = uint16_t __attribute__((vector_size(16)));
+using LanesU8 = uint8_t __attribute__((vector_size(8)));
+constexpr int kLaneCount = 8;
+
+Lanes LoadWords(const uint16_t* p) {
+  LanesU16 v;
+  std::memcpy(&v, p, sizeof v);
+  return Lanes(v);
+}
+Lanes LoadBytes(const uint8_t* p) {
+  LanesU8 v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_convertvector(v, Lanes);
+}
+
+// The horizontal taps of one row, border pixels repeated.
+void SmoothRow(const uint8_t* __restrict p, uint16_t* __restrict out, int w) {
+  const int reach = 2 * kTapSpacing;
+  const auto clamped = [&](int i) { return int(p[std::clamp(i, 0, w - 1)]); };
+  for (int x = 0; x < std::min(reach, w); ++x) out[x] = uint16_t(Taps(clamped, x));
+  int x = reach;
+  for (; x + kLaneCount <= w - reach; x += kLaneCount) {
+    const Lanes sum = (LoadBytes(p + x - 4) + 4 * LoadBytes(p + x - 2) + 6 * LoadBytes(p + x) +
+                       4 * LoadBytes(p + x + 2) + LoadBytes(p + x + 4) + kTapRound) >>
+                      kTapShift;
+    const LanesU16 words = LanesU16(sum);
+    std::memcpy(out + x, &words, sizeof words);
+  }
+  for (; x < w - reach; ++x)
+    out[x] = uint16_t((p[x - 4] + 4 * p[x - 2] + 6 * p[x] + 4 * p[x + 2] + p[x + 4] + kTapRound) >> kTapShift);
+  for (x = std::max(w - reach, reach); x < w; ++x) out[x] = uint16_t(Taps(clamped, x));
+}
+
+void PackRow(const uint16_t* __restrict a, const uint16_t* __restrict b, const uint16_t* __restrict c,
+             const uint16_t* __restrict d, const uint16_t* __restrict e, const uint8_t* __restrict p,
+             const uint8_t* __restrict below, uint8_t* __restrict out, int n, int level) {
+  int x = 0;
+  const Lanes levels = Lanes{} + int16_t(level);
+  for (; x + kLaneCount <= n; x += kLaneCount) {
+    const Lanes sm = (LoadWords(a + x) + 4 * LoadWords(b + x) + 6 * LoadWords(c + x) + 4 * LoadWords(d + x) +
+                      LoadWords(e + x) + kTapRound) >>
+                     kTapShift;
+    const Lanes pv = LoadBytes(p + x), r = LoadBytes(p + x + 1), bv = LoadBytes(below + x),
+                dv = LoadBytes(below + x + 1);
+    const Lanes t = (levels + sm) / 2 + (sm - pv);
+    const Lanes bits = ((pv >= t) & kPixelBit) | ((2 * t <= pv + r) & kRightBit) | ((2 * t <= pv + bv) & kBelowBit) |
+                       ((4 * t <= pv + r + bv + dv) & kCentreBit);
+    const LanesU8 packed = __builtin_convertvector(bits, LanesU8);
+    std::memcpy(out + x, &packed, sizeof packed);
+  }
+  for (; x < n; ++x) {
+    const int sm = (a[x] + 4 * b[x] + 6 * c[x] + 4 * d[x] + e[x] + kTapRound) >> kTapShift;
+    const int pv = p[x], r = p[x + 1], bv = below[x], dv = below[x + 1];
+    // The level follows the local mean halfway, and the pixel's own distance from it sharpens the edges.
+    const int t = (level + sm) / 2 + (sm - pv);
+    out[x] = uint8_t((pv >= t ? kPixelBit : 0) | (2 * t <= pv + r ? kRightBit : 0) |
+                     (2 * t <= pv + bv ? kBelowBit : 0) | (4 * t <= pv + r + bv + dv ? kCentreBit : 0));
+  }
+}
+
+}  // namespace
+
+void QvoBinarizeHalfPixel(QvoEngine& engine, const uint8_t* source, uint8_t* binary, int level) {
+  const int w = engine.image.workWidth, h = engine.image.workHeight;
+  if (w <= 0 || h <= 0 || source == nullptr || binary == nullptr) return;
+  // Border pixels repeat, so that every row and column is written from samples of the image.
+  std::vector<uint16_t>& rows = QvoCaptureState(engine).smoothedRows;
+  rows.resize(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y) SmoothRow(source + size_t(y) * size_t(w), rows.data() + size_t(y) * size_t(w), w);
+  // A one-pixel copy of the last column beside each row lets the last pixel be its own right neighbour.
+  std::array<uint8_t, 2> lastP{}, lastBelow{};
+  for (int y = 0; y < h; ++y) {
+    const auto row = [&](int dy) { return rows.data() + size_t(std::clamp(y + dy, 0, h - 1)) * size_t(w); };
+    const uint8_t* p = source + size_t(y) * size_t(w);
+    const uint8_t* below = source + size_t(std::min(y + 1, h - 1)) * size_t(w);
+    uint8_t* out = binary + size_t(y) * size_t(w);
+    const uint16_t *a = row(-4), *b = row(-2), *c = row(0), *d = row(2), *e = row(4);
+    PackRow(a, b, c, d, e, p, below, out, w - 1, level);
+    const size_t last = size_t(w - 1);
+    lastP = {p[last], p[last]};
+    lastBelow = {below[last], below[last]};
+    PackRow(a + last, b + last, c + last, d + last, e + last, lastP.data(), lastBelow.data(), out + last, 1, level);
+  }
+}
+
+void QvoUpsampleRegion2x(uint8_t* dst, const uint8_t* source, int stride, const QvoRect& rect) {
+  const int w = rect.Width(), h = rect.Height();
+  if (w <= 0 || h <= 0 || rect.x0 < 0 || rect.y0 < 0 || rect.x1 > stride) return;
+  const int outWidth = 2 * w;
+  // Rows into the even output rows, then the odd rows from the even ones.
+  for (int y = 0; y < h; ++y)
+    DoubleLine(source + size_t(rect.y0 + y) * stride + size_t(rect.x0), 1, dst + size_t(2 * y) * outWidth, 1, w);
+  const auto row = [&](int i) { return dst + size_t(i) * outWidth; };
+  if (h < 4) {
+    for (int k = 0; k < h; ++k) std::memcpy(row(2 * k + 1), row(2 * k), size_t(outWidth));
+    return;
+  }
+  for (int k = 1; k <= h - 3; ++k) {
+    const uint8_t *a = row(2 * k - 2), *b = row(2 * k), *c = row(2 * k + 2), *d = row(2 * k + 4);
+    uint8_t* out = row(2 * k + 1);
+    for (int x = 0; x < outWidth; ++x) out[x] = Clamp255((5 * (b[x] + c[x]) - a[x] - d[x] + 4) >> 3);
+  }
+  for (int i : {1, 2 * h - 3, 2 * h - 1}) std::memcpy(row(i), row(i - 1), size_t(outWidth));
+}
+
+void QvoUpsampleRegion3to2(uint8_t* dst, const uint8_t* source, int stride, uint8_t* scratch, const QvoRect& rect) {
+  const int w = rect.Width(), h = rect.Height();
+  if (w <= 0 || h <= 0 || rect.x0 < 0 || rect.y0 < 0 || rect.x1 > stride) return;
+  const int outWidth = 3 * (w / 2);
+  for (int y = 0; y < h; ++y)
+    ThreeHalvesLine(source + size_t(rect.y0 + y) * stride + size_t(rect.x0), 1, scratch + size_t(y) * outWidth, 1, w);
+  for (int x = 0; x < outWidth; ++x) ThreeHalvesLine(scratch + x, outWidth, dst + x, outWidth, h);
+}
+
+}  // namespace kestro::qvo

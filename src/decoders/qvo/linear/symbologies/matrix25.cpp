@@ -1,0 +1,174 @@
+#include "decoders/qvo/linear/symbologies/matrix25.h"
+
+#include <algorithm>
+
+#include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/linear/core/reencode.h"
+#include "decoders/qvo/linear/symbologies/matrix25_store.h"
+#include "decoders/symbology/linear/two_of_five.h"
+
+namespace kestro::qvo {
+
+namespace {
+
+namespace store = matrix25_store;
+constexpr int kElements = 5, kProbeElements = 10;
+constexpr int kBarColumns = 8, kSpaceRows = 4;
+constexpr uint8_t kStartStop = '*', kMirroredStartStop = 'S';
+constexpr uint8_t kStartStopPattern = 0b10000;  // a wide bar and four narrow elements
+
+// Characters by their wide elements: the spaces' bits choose the row, the bars' the column, the first element of
+// each colour highest.
+constexpr std::array<uint8_t, kSpaceRows * kBarColumns> BuildTable() {
+  std::array<uint8_t, kSpaceRows * kBarColumns> table{};
+  for (auto& v : table) v = 255;
+  const auto put = [&](uint8_t pattern, uint8_t value) {
+    const uint32_t bars = (pattern >> 4 & 1) << 2 | (pattern >> 2 & 1) << 1 | (pattern & 1);
+    const uint32_t spaces = (pattern >> 3 & 1) << 1 | (pattern >> 1 & 1);
+    table[spaces * kBarColumns + bars] = value;
+  };
+  for (int d = 0; d < 10; ++d) put(two_of_five::kPatterns[size_t(d)], uint8_t('0' + d));
+  put(kStartStopPattern, kStartStop);
+  put(0b00001, kMirroredStartStop);
+  return table;
+}
+constexpr auto kTable = BuildTable();
+
+constexpr uint8_t kMaxRatio = 96, kMinRatio = 20, kBalance = 56, kTolerance = 38;
+constexpr uint16_t kGapCheck = 5;
+constexpr int kClaimAfter = 5;
+
+uint32_t Get(const QvoEngine& engine, const GroupField& f) {
+  const QvoStoreBits bits = QvoModuleStore(engine, store::kGroup);
+  const uint32_t word = uint32_t(bits.Byte(f.offset)) | uint32_t(bits.Byte(f.offset + 1u)) << 8;
+  return (word >> f.firstBit) & ((1u << f.width) - 1);
+}
+
+uint8_t Fail(QvoLinearContext& linear, QvoLineStatus status, bool claim = false) {
+  linear.lineStatus = status;
+  return claim ? 1 : 0;
+}
+
+}  // namespace
+
+void QvoMatrix25Setup(QvoEngine& engine) {
+  QvoLinearContext& linear = QvoLinear(engine);
+  QvoMatrix25State& state = linear.matrix25;
+  const uint32_t m = QvoMinLength(Get(engine, store::kLengthMode), Get(engine, store::kLength1),
+                                  Get(engine, store::kLength2), Get(engine, store::kLength3));
+  state.minElements = uint16_t(m < 4 ? 19 : 6 * m + 1);
+  state.minLength = uint16_t(m);
+  if (Get(engine, store::kEnabled)) QvoLowerMinElements(linear.reading.scan, state.minElements);
+}
+
+uint8_t QvoMatrix25Decode(QvoEngine& engine, QvoSymbolResult& result) {
+  QvoLinearContext& linear = QvoLinear(engine);
+  const QvoMatrix25State& state = linear.matrix25;
+  const QvoLineElements& line = linear.reading.line;
+  QvoElementReader& reader = linear.reading.reader;
+  linear.lineStatus = QvoLineStatus::Decoded;
+  // The China Post variant reads its end patterns by raw masks; it is not built on this engine.
+  if (Get(engine, store::kChinaPost)) return Fail(linear, QvoLineStatus::NoStartStop);
+  const int q = linear.reading.scan.current;
+  if (q + 2 < state.minElements) return Fail(linear, QvoLineStatus::TooFew);
+  if (line.Width(q + 1) < 3 * line.Width(q - 1)) return Fail(linear, QvoLineStatus::NearQuietZone);
+
+  reader = QvoElementReader{};
+  reader.maxRatio = kMaxRatio;
+  reader.minRatio = kMinRatio;
+  reader.balanceRatio = kBalance;
+  reader.tolerance = kTolerance;
+  reader.gapCheck = kGapCheck;
+  reader.widthReference =
+      width_reference::kWideBarMean | width_reference::kWideSpaceMean | width_reference::kSpacesOneWidth;
+  // Limits from ten elements past the start or stop character and its gap.
+  reader.elementsPerCharacter = kProbeElements;
+  reader.current = q - (kElements + 1);
+  if (!QvoDeriveWidthLimits(linear.reading)) return Fail(linear, QvoLineStatus::NoStartStop);
+  reader.elementsPerCharacter = kElements;
+  reader.mode = reader_mode::kGapElement;
+  reader.values = kTable;
+  reader.valueColumns = kBarColumns;
+  reader.current = q;
+  reader.output = linear.CharOutput();
+  reader.outputAt = 0;
+  if (!QvoReadWidthCharacters(linear.reading, 1) && reader.charactersRead == 0)
+    return Fail(linear, QvoLineStatus::NoStartStop);
+  uint8_t& first = reader.output[0];
+  if (first == kMirroredStartStop) {
+    constexpr int kMirroredQuiet = 6;
+    if (line.Width(q + 1) != 0xFFFF && line.Width(q + 1) < kMirroredQuiet * line.Width(q - 1))
+      return Fail(linear, QvoLineStatus::NearQuietZone);
+    reader.mode |= reader_mode::kFirstReadLowest;
+    first = kStartStop;
+  } else if (first != kStartStop) {
+    return Fail(linear, QvoLineStatus::NoStartStop);
+  }
+  constexpr int kMostCharacters = 255;
+  bool closed = false;
+  while (reader.charactersRead < kMostCharacters) {
+    const bool ok = QvoReadWidthCharacters(linear.reading, 1) != 0;
+    const bool stored = reader.charactersRead > 1;
+    const uint8_t last = stored ? reader.output[size_t(reader.outputAt - 1)] : 0;
+    if (!ok) {
+      if (stored && last == kStartStop && reader.error == QvoReaderError::Gap) {
+        closed = true;
+        break;
+      }
+      return Fail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfter);
+    }
+    if (last == kStartStop) {
+      closed = true;
+      break;
+    }
+  }
+  const int count = reader.charactersRead;
+  if (!closed || count < 3 || count - 2 < state.minLength) return Fail(linear, QvoLineStatus::TooFew);
+  const int quiet = q - count * (kElements + 1) + 1;
+  if (line.Width(quiet) < 3 * line.Width(quiet + 2)) return Fail(linear, QvoLineStatus::FarQuietZone);
+  // The data are the digits between the start and stop characters.
+  const std::span<uint8_t> out = reader.output;
+  const bool backward = reader.BackwardData();
+  std::array<uint8_t, kQvoCharBufferSize> digits{};
+  for (int i = 1; i + 1 < count; ++i) digits[size_t(i - 1)] = out[size_t(backward ? count - 1 - i : i)];
+  std::copy_n(digits.begin(), count - 2, out.begin());
+  result.data = out.data();
+  result.dataLength = uint16_t(count - 2);
+  result.direction = 1;
+  result.symbology = 17;
+  result.postCheck = QvoMatrix25Accept;
+  result.reencoder = QvoMatrix25Reencode;
+  result.dataForm = QvoDataForm::Text;
+  result.geometry.corners[0].x = line.Position(q);
+  result.geometry.corners[1].x = line.Position(quiet);
+  reader.mode &= uint8_t(~reader_mode::kFirstReadLowest);
+  return 1;
+}
+
+uint32_t QvoMatrix25Accept(QvoEngine& engine, QvoSymbolResult& result) {
+  if (!QvoLengthAllowed(result.dataLength, Get(engine, store::kLengthMode), Get(engine, store::kLength1),
+                        Get(engine, store::kLength2), Get(engine, store::kLength3)))
+    return 0;
+  result.aimCode = 'X';
+  result.aimModifier = '0';
+  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
+  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  return 1;
+}
+
+bool QvoMatrix25Reencode(QvoEngine&, const QvoSymbolResult& result, QvoWidthBuffer& widths, uint32_t) {
+  if (!result.data) return false;
+  appendElement(widths, kQvoQuietZoneModules);
+  for (const uint8_t w : {3, 1, 1, 1, 1, 1}) appendElement(widths, w);
+  const uint8_t* text = result.direction >= 0 ? result.data : result.data - (result.dataLength - 1);
+  for (uint16_t i = 0; i < result.dataLength; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    const uint8_t p = two_of_five::kPatterns[size_t(text[i] - '0')];
+    for (int e = kElements - 1; e >= 0; --e) appendElement(widths, p >> e & 1 ? 3 : 1);
+    appendElement(widths, 1);
+  }
+  for (const uint8_t w : {3, 1, 1, 1, 1}) appendElement(widths, w);
+  return true;
+}
+
+}  // namespace kestro::qvo

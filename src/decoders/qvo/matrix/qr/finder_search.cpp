@@ -1,0 +1,103 @@
+// The row scan for QR finder patterns: run sequences in the proportion 1:1:3:1:1 (the cross-section of a finder,
+// ISO/IEC 18004), their vertical chains and the most frequent module size. Colour changes only are looked at, so
+// light-on-dark symbols give the same hits as dark-on-light ones.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "decoders/qvo/matrix/qr/qr_context.h"
+
+namespace kestro::qvo {
+
+namespace {
+
+constexpr int kMaxHits = 2799;
+constexpr int kLongestRun = 46;        // working pixels; a longer run ends the sequence
+constexpr int kShortestOuterRun = 2;   // working pixels
+constexpr int kShortestCentreRun = 5;  // working pixels
+constexpr int kChainReach = 2;         // binary pixels between hits of neighbouring rows
+
+// The five most recent complete runs of a row.
+struct RunRing {
+  std::array<int, 5> runs{};
+  int next = 0;
+  void Clear() { *this = {}; }
+  void Push(int length) {
+    runs[size_t(next)] = length;
+    next = (next + 1) % 5;
+  }
+  // Oldest first, after a push.
+  int At(int i) const { return runs[size_t((next + i) % 5)]; }
+};
+
+// The test of five runs; the centre offset of the sequence from its end, or nothing.
+struct PatternHit {
+  int span = 0;
+  int moduleBin = 0;
+};
+std::optional<PatternHit> TestPattern(const RunRing& ring) {
+  const int r1 = ring.At(0), r2 = ring.At(1), r3 = ring.At(2), r4 = ring.At(3), r5 = ring.At(4);
+  const int total = 3 * (r1 + r2) + r3 + 3 * (r4 + r5);  // 15 modules
+  if (std::abs(3 * (r1 + r2) - 3 * (r4 + r5)) >= total >> 3) return std::nullopt;
+  if (std::abs(r3 - 3 * (r1 + r2 + r4 + r5) / 4) >= total / 8) return std::nullopt;
+  if (std::min({r1, r2, r4, r5}) < kShortestOuterRun || r3 < kShortestCentreRun) return std::nullopt;
+  return PatternHit{r1 + r2 + r3 + r4 + r5, ((total + 7) / 15) & 255};
+}
+
+}  // namespace
+
+QvoQrFinderSearch QvoQrFindFinders(const QvoImageFrames& frames, std::span<QvoPoint> list, std::span<uint8_t> scores) {
+  const int width = frames.binaryWidth / 2;
+  const int height = frames.binaryHeight / 2;
+  std::array<uint8_t, 256> histogram{};  // eight-bit counters, as the module sizes are few
+  std::vector<QvoPoint> hits;
+  hits.reserve(256);
+  const size_t capacity = std::min({list.size(), scores.size(), size_t(kMaxHits)});
+
+  for (int row = 1; row < height - 1 && hits.size() < capacity; ++row) {
+    const uint8_t* pixels = frames.binaryPixels + size_t(row) * size_t(width);
+    RunRing ring;
+    bool started = false;
+    int runStart = 0, lastChange = 0;
+    for (int col = 1; col < width && hits.size() < capacity; ++col) {
+      if ((pixels[col] & 1) == (pixels[col - 1] & 1)) {
+        if (col - lastChange > kLongestRun - 1) {
+          ring.Clear();
+          started = false;
+          lastChange = col;
+        }
+        continue;
+      }
+      lastChange = col;
+      if (started) {
+        ring.Push(col - runStart);
+        if (const auto hit = TestPattern(ring)) {
+          ++histogram[size_t(hit->moduleBin)];
+          hits.push_back({2 * (col - ((hit->span + 1) >> 1)), 2 * row});
+        }
+      }
+      started = true;
+      runStart = col;
+    }
+  }
+  if (hits.empty()) return {};
+
+  const int n = int(hits.size());
+  std::copy(hits.begin(), hits.end(), list.begin());
+  // How many rows below each hit continue it.
+  for (int k = 0; k < n; ++k) {
+    QvoPoint current = hits[size_t(k)];
+    for (int j = k + 1; j < n; ++j) {
+      const QvoPoint next = hits[size_t(j)];
+      if (std::abs(next.y - current.y) > kChainReach) break;
+      if (std::abs(next.x - current.x) <= kChainReach) {
+        ++scores[size_t(k)];
+        current = next;
+      }
+    }
+  }
+  const auto mode = std::max_element(histogram.begin(), histogram.end() - 1);
+  return {n, int(mode - histogram.begin())};
+}
+
+}  // namespace kestro::qvo

@@ -1,0 +1,553 @@
+#include "decoders/qvo/result/reread.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "decoders/qvo/api/services.h"
+#include "decoders/qvo/protocol/groups.h"
+#include "decoders/qvo/result/linear_links.h"
+#include "decoders/qvo/result/multi_code.h"
+#include "decoders/qvo/result/result_context.h"
+#include "decoders/qvo/result/symbology_ids.h"
+#include "decoders/qvo/result/utilities.h"
+
+namespace kestro::qvo {
+
+namespace {
+
+constexpr uint16_t kNoLastHash = 0xFFFE;
+constexpr uint16_t kNoCandidateHash = 0xFFFF;
+constexpr uint32_t kAllElapsedMs = 60000;           // a reset puts the reference this far back
+constexpr uint32_t kCommandSymbolWindowMs = 60000;  // command symbols keep passing this long after one passed
+constexpr uint32_t kStatisticsWindowMs = 1000;
+constexpr int kLongDataForRunningSums = 20;
+constexpr uint16_t kCounterMask = reread_counter::kIdenticalMask;
+constexpr uint16_t kFullCounterMask = uint16_t(reread_counter::kIdenticalMask << reread_counter::kFullShift);
+constexpr uint16_t kCounterLimit = 127;
+constexpr uint16_t kCrc16Arc = 0xA001;  // reflected polynomial, initial value 0
+
+// The command-symbol mode of group 't'.
+enum class CommandSymbolMode : uint8_t { Always = 0, ForAMinute = 1, Never = 2 };
+
+uint16_t StoreWord(const QvoEngine& engine, uint32_t at) {
+  const auto store = SetupStore(engine.protocol, reread_group::kGroup);
+  return store.size() >= at + 2 ? LoadLe16(store, at) : 0;
+}
+uint8_t StoreByteOf(const QvoEngine& engine, uint32_t at) { return QvoSettingByte(engine, reread_group::kGroup, at); }
+uint16_t SameTimeout(const QvoEngine& engine) { return StoreWord(engine, reread_group::kSameTimeout); }
+uint16_t OtherTimeout(const QvoEngine& engine) { return StoreWord(engine, reread_group::kOtherTimeout); }
+uint8_t CollectCount(const QvoEngine& engine) { return StoreByteOf(engine, reread_group::kCollectCount); }
+bool AimSelection(const QvoEngine& engine) { return StoreByteOf(engine, reread_group::kAimSelection) != 0; }
+
+bool Imager(const QvoEngine& engine) { return engine.api.readerMode == QvoReaderMode::Imager; }
+
+uint16_t Identical(uint16_t counter) { return counter & kCounterMask; }
+uint16_t IdenticalFull(uint16_t counter) { return counter >> reread_counter::kFullShift & kCounterMask; }
+void SetIdentical(uint16_t& counter, uint16_t n) { counter = uint16_t((counter & ~kCounterMask) | (n & kCounterMask)); }
+void SetIdenticalFull(uint16_t& counter, uint16_t n) {
+  counter = uint16_t((counter & ~kFullCounterMask) | (n & kCounterMask) << reread_counter::kFullShift);
+}
+
+void MakeKind(QvoSymbolResult& r, QvoResultKind kind) {
+  r.kind = kind;
+  if (kind == QvoResultKind::RepeatSuppressed) r.dataLength = 1;
+}
+
+// The symbol as the repeat test sees it: add-on symbols without their add-on.
+struct ComparedSymbol {
+  uint8_t id = 0;
+  uint16_t length = 0;
+  bool trimmed = false;
+};
+ComparedSymbol Compared(const QvoSymbolResult& r) {
+  constexpr uint16_t kAddOn2 = 2, kAddOn5 = 5;
+  const uint8_t id = r.symbology;
+  if (id >= qvo_id::kAddOn2First && id < qvo_id::kAddOn5First && r.dataLength >= kAddOn2) {
+    return {uint8_t(id - (qvo_id::kAddOn2First - 1)), uint16_t(r.dataLength - kAddOn2), true};
+  }
+  if (id >= qvo_id::kAddOn5First && id <= qvo_id::kEanUpcLast && r.dataLength >= kAddOn5) {
+    return {uint8_t(id - (qvo_id::kAddOn5First - 1)), uint16_t(r.dataLength - kAddOn5), true};
+  }
+  return {id, r.dataLength, false};
+}
+
+// Symbologies that need two identical reads unless a setting says otherwise: UPC-E and the add-on symbols, the 2 of 5
+// codes, Codabar, AMES, MSI, Code 11, Telepen and 68.
+constexpr auto kTwoReadSymbologies =
+    std::to_array<uint8_t>({4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 19, 20, 21, 26, 27, 68});
+
+// How many identical reads in a row a new symbol needs.
+int RequiredConfirmations(const QvoEngine& engine, const QvoSymbolResult& r) {
+  constexpr int kIsbtLeast = 3;
+  constexpr uint8_t kCode39CheckModeShift = 6;
+  const uint8_t id = r.symbology;
+  if (QvoIsAreaSymbology(id)) return 1;
+  if (id == qvo_id::kPdf417 || id == qvo_id::kMicroPdf417) return 1;
+  int n = std::max<int>(r.confirmationCount, StoreByteOf(engine, reread_group::kConfirmations));
+  if (n == 0) {
+    switch (id) {
+      case qvo_id::kCode39: {
+        const uint8_t checkMode = QvoSettingByte(engine, qvo_id::kCode39Group, 0) >> kCode39CheckModeShift;
+        n = checkMode == 0 || checkMode == 3 ? 2 : 1;
+        break;
+      }
+      default:
+        n = std::ranges::find(kTwoReadSymbologies, id) != kTwoReadSymbologies.end() ? 2 : 1;
+    }
+  }
+  if (id == qvo_id::kCode39 && r.kindCode == kind_code::kCode39SingleConfirmation) n = 1;
+  if (id == qvo_id::kIsbt128 && !(QvoCode128OptionByte(engine) & kQvoIsbtFewerConfirmations))
+    n = std::max(n, kIsbtLeast);
+  if (QvoLinearStatusWord(engine) == kQvoStatusOneMoreConfirmation) ++n;
+  return n;
+}
+
+void ResetPartialRows(QvoEngine& engine) {
+  QvoPdf417Reset(engine);
+  QvoMicroPdfReset(engine);
+}
+
+// The 60-second rule and the modes of command symbols; false withholds the candidate.
+bool CommandCandidatePasses(QvoEngine& engine) {
+  QvoRereadSnapshot& s = engine.reread.live;
+  switch (CommandSymbolMode(QvoCommandSymbolAcceptance(engine.protocol))) {
+    case CommandSymbolMode::ForAMinute:
+      if (QvoResultNow(engine) - s.commandBaseTime > kCommandSymbolWindowMs)
+        s.flags &= ~reread_flag::kCommandCandidates;
+      break;
+    case CommandSymbolMode::Never:
+      s.flags &= ~reread_flag::kCommandCandidates;
+      break;
+    default:
+      s.flags |= reread_flag::kCommandCandidates;
+  }
+  if (!(s.flags & reread_flag::kCommandCandidates)) return false;
+  s.commandBaseTime = QvoResultNow(engine);
+  return true;
+}
+
+}  // namespace
+
+uint32_t QvoFamilyMask(uint32_t id) {
+  constexpr uint32_t kCode39 = 1 << 0, kEanUpc = 1 << 1, kCode128 = 1 << 2, kCodabar = 1 << 3, kItf = 1 << 4,
+                     kStraight = 1 << 5, kMatrix = 1 << 6, kCode11 = 1 << 7, kMsi = 1 << 8, kPlessey = 1 << 9,
+                     kCode93 = 1 << 10, kTelepen = 1 << 11, kOmni = 1 << 12, kLimited = 1 << 13, kExpanded = 1 << 14,
+                     kPdf = 1 << 15, kMicroPdf = 1 << 16;
+  // A composite blocks its linear family and its component: CC-A and CC-B the MicroPDF417 bit, CC-C the PDF417 bit.
+  constexpr auto kTable = std::to_array<uint32_t>({
+      0,  // 0
+      kEanUpc,
+      kEanUpc,
+      kEanUpc,
+      kEanUpc,
+      kEanUpc,
+      kEanUpc,
+      kEanUpc,
+      kEanUpc,  // 1..8
+      kEanUpc,
+      kEanUpc,
+      kEanUpc,
+      kEanUpc,  // 9..12
+      kCode39,
+      0,
+      kItf,
+      kStraight,
+      kMatrix,
+      0,
+      kCodabar,
+      kCodabar,
+      kMsi,
+      kPlessey,  // 13..22
+      kCode128,
+      0,
+      kCode93,
+      kCode11,
+      kTelepen,
+      0,
+      kCode39,
+      0,
+      0,
+      0,
+      kPdf,
+      kCode128,  // 23..34
+      kCode128,
+      kMicroPdf,
+      kOmni,
+      kLimited,
+      kExpanded,
+      0,
+      0,
+      0,  // 35..42
+      kOmni | kMicroPdf,
+      kLimited | kMicroPdf,
+      kExpanded | kMicroPdf,
+      kCode128 | kMicroPdf,  // 43..46 CC-A
+      kEanUpc | kMicroPdf,
+      kEanUpc | kMicroPdf,
+      kEanUpc | kMicroPdf,
+      kEanUpc | kMicroPdf,  // 47..50
+      kOmni | kMicroPdf,
+      kLimited | kMicroPdf,
+      kExpanded | kMicroPdf,
+      kCode128 | kMicroPdf,  // 51..54 CC-B
+      kEanUpc | kMicroPdf,
+      kEanUpc | kMicroPdf,
+      kEanUpc | kMicroPdf,
+      kEanUpc | kMicroPdf,  // 55..58
+      kCode128 | kPdf,      // 59 CC-C
+      kEanUpc,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,  // 60..69
+      kCode39 | kMicroPdf,
+      kCode39,
+      kEanUpc,  // 70..72
+  });
+  static_assert(kTable.size() == qvo_id::kLastLinear + 1);
+  return id < kTable.size() ? kTable[id] : 0;
+}
+
+QvoResultHashes QvoResultHash(const QvoEngine& engine, uint16_t n, const QvoSymbolResult& result) {
+  const QvoTextView text = QvoTextView::Of(result);
+  n = std::min(n, text.size());
+  if (n == 0) return {};
+  uint16_t s = text[0];
+  QvoResultHashes hashes{s, s};
+  if (result.dataLength >= kLongDataForRunningSums && !Imager(engine)) {
+    for (uint16_t i = 1; i < n; ++i) {
+      s = uint16_t(s + text[i]);
+      hashes.h1 = uint16_t(hashes.h1 + s);
+      hashes.h2 = uint16_t(hashes.h2 + hashes.h1);
+    }
+    return hashes;
+  }
+  uint16_t crc = 0;
+  for (uint16_t i = 0; i < n; ++i) {
+    s = uint16_t(s + text[i]);
+    hashes.h1 = uint16_t(hashes.h1 + s);
+    crc ^= text[i];
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 1 ? uint16_t(crc >> 1 ^ kCrc16Arc) : uint16_t(crc >> 1);
+  }
+  hashes.h2 = crc;
+  return hashes;
+}
+
+bool QvoRereadRepeatList(QvoEngine& engine, QvoSymbolResult& result) {
+  if (result.kind != QvoResultKind::Decoded) return false;
+  QvoRereadState& state = engine.reread;
+  const QvoResultHashes h = QvoResultHash(engine, result.dataLength, result);
+  const uint16_t count = std::min<uint16_t>(state.collectedCount, uint16_t(state.collected.size()));
+  for (uint16_t i = 0; i < count; ++i) {
+    const QvoRereadEntry& e = state.collected[i];
+    if (e.hash1 == h.h1 && e.hash2 == h.h2 && e.symbology == result.symbology) {
+      result.kind = QvoResultKind::None;
+      result.dataLength = 0;
+      return true;
+    }
+  }
+  const uint16_t keep = uint16_t(std::max(1, CollectCount(engine) - 1));  // the last C - 1 entries
+  const QvoRereadEntry entry{h.h1, h.h2, result.symbology};
+  if (count < keep) {
+    state.collected[count] = entry;
+    state.collectedCount = uint16_t(count + 1);
+    result.continuation = 1;  // keep reading
+  } else {
+    std::shift_left(state.collected.begin(), state.collected.begin() + keep, 1);
+    state.collected[keep - 1] = entry;
+    state.collectedCount = keep;
+  }
+  return false;
+}
+
+bool QvoRereadDecide(QvoEngine& engine, bool timingOn, QvoSymbolResult& result) {
+  QvoRereadSnapshot& s = engine.reread.live;
+  s.counter &= uint16_t(~reread_counter::kWaiting);
+  if (result.symbology == 0) return false;
+  const ComparedSymbol symbol = Compared(result);
+  const bool imager = Imager(engine);
+
+  const bool stacked = symbol.id == qvo_id::kCodablockA || symbol.id == qvo_id::kCodablockF ||
+                       symbol.id == qvo_id::kCodablock256 || symbol.id == qvo_id::kPdf417 ||
+                       symbol.id == qvo_id::kMicroPdf417;
+  if (stacked && !imager) {
+    s.lastSymbology = symbol.id;
+    s.referenceTime = QvoResultNow(engine);
+  } else {
+    const QvoResultHashes h = QvoResultHash(engine, symbol.length, result);
+    uint16_t fullSum = 0;
+    if (symbol.trimmed) {
+      const QvoResultHashes full = QvoResultHash(engine, result.dataLength, result);
+      fullSum = uint16_t(full.h1 + full.h2);
+    }
+    const bool sameCandidate = h.h1 == s.candidateHash1 && h.h2 == s.candidateHash2 &&
+                               symbol.id == s.candidateSymbology && symbol.length == s.candidateLength;
+    if (sameCandidate) {
+      if (symbol.trimmed) {
+        if (fullSum == s.candidateFullHash) {
+          SetIdenticalFull(s.counter, uint16_t((IdenticalFull(s.counter) + 1) % 128));
+        } else {
+          s.candidateFullHash = fullSum;
+          SetIdenticalFull(s.counter, 1);
+          SetIdentical(s.counter, 0);
+        }
+      }
+      if (result.dataLength == s.candidateFullLength) {
+        SetIdentical(s.counter, std::min<uint16_t>(uint16_t(Identical(s.counter) + 1), kCounterLimit));
+      } else {
+        s.candidateFullLength = result.dataLength;
+        SetIdentical(s.counter, 1);
+      }
+    } else {
+      s.candidateHash1 = h.h1;
+      s.candidateHash2 = h.h2;
+      s.candidateSymbology = symbol.id;
+      s.candidateLength = symbol.length;
+      s.candidateFullLength = result.dataLength;
+      s.candidateFullHash = fullSum;
+      SetIdentical(s.counter, 1);
+      SetIdenticalFull(s.counter, 1);
+    }
+
+    const int required = RequiredConfirmations(engine, result);
+    const bool repeat =
+        h.h1 == s.lastHash1 && h.h2 == s.lastHash2 && symbol.id == s.lastSymbology && symbol.length == s.lastLength;
+    const uint32_t elapsed = QvoResultElapsedSince(engine, s.referenceTime);
+    const uint16_t timeout = repeat ? SameTimeout(engine) : OtherTimeout(engine);
+    if (repeat && timingOn && elapsed < timeout) {
+      // A repeat keeps the window open.
+      s.referenceTime = QvoResultNow(engine);
+      SetIdentical(s.counter, 0);
+      SetIdenticalFull(s.counter, 0);
+    }
+    s.currentTimeout = timeout;
+    const bool considered = (s.flags & reread_flag::kContinuous) || !timingOn || elapsed >= timeout;
+    const bool confirmed = Identical(s.counter) >= required || IdenticalFull(s.counter) >= required;
+    if (!(considered && confirmed)) {
+      if (considered) s.counter |= reread_counter::kWaiting;
+      return false;
+    }
+    s.lastHash1 = h.h1;
+    s.lastHash2 = h.h2;
+    s.lastSymbology = symbol.id;
+    s.lastLength = symbol.length;
+    SetIdentical(s.counter, 0);
+    SetIdenticalFull(s.counter, 0);
+    if (timingOn) s.referenceTime = QvoResultNow(engine);
+  }
+  if (CollectCount(engine) > 1 && !imager) return !QvoRereadRepeatList(engine, result);
+  return true;
+}
+
+void QvoRereadAfterDecode(QvoEngine& engine, uint32_t passWord, const QvoRereadSnapshot& before, QvoPoint aim,
+                          int tolerance) {
+  QvoSymbolResult& r = engine.result;
+  QvoRereadSnapshot& s = engine.reread.live;
+  if (r.kind == QvoResultKind::None) return;
+  if (r.kind == QvoResultKind::Decoded && !QvoAimPointCheck(engine, aim, tolerance, r)) {
+    s = before;
+    ResetPartialRows(engine);
+    r.kind = QvoResultKind::None;
+    return;
+  }
+  if (QvoIsAreaSymbology(r.symbology)) {
+    const bool timingOn = !QvoStructuredAppendPending(engine, r);
+    if (r.kind == QvoResultKind::Decoded || r.kind == QvoResultKind::CaptureRegion) s.counter |= reread_counter::kSeen;
+    if (r.kind == QvoResultKind::Decoded && !QvoRereadDecide(engine, timingOn, r)) {
+      MakeKind(r, QvoResultKind::RepeatSuppressed);
+    }
+  } else if (passWord == 0 && qvo_id::IsComposite(r.symbology)) {
+    const bool samePositions = s.positions[0] == s.positions[1] && s.positions[2] == s.positions[3];
+    s.currentTimeout = samePositions ? SameTimeout(engine) : OtherTimeout(engine);
+    if (QvoResultElapsedSince(engine, s.referenceTime) < s.currentTimeout) MakeKind(r, QvoResultKind::RepeatSuppressed);
+    s.referenceTime = QvoResultNow(engine);
+  }
+  if (r.kind == QvoResultKind::Decoded && CollectCount(engine) > 1 && QvoRereadRepeatList(engine, r)) {
+    MakeKind(r, QvoResultKind::RepeatSuppressed);
+  }
+  if (r.kind == QvoResultKind::Decoded && engine.output.Full()) {
+    s = before;
+    ResetPartialRows(engine);
+    r.kind = QvoResultKind::Dropped;
+  }
+}
+
+void QvoRereadCheck(QvoEngine& engine, bool timingOn, QvoSymbolResult& r) {
+  QvoRereadState& state = engine.reread;
+  QvoRereadSnapshot& s = state.live;
+  if (r.kind == QvoResultKind::Decoded && !QvoLineCentreCheck(engine, r)) r.kind = QvoResultKind::None;
+  if (r.kind == QvoResultKind::Decoded || r.kind == QvoResultKind::CaptureRegion) s.counter |= reread_counter::kSeen;
+
+  if (s.statisticsMode && r.dataForm != QvoDataForm::Command) {
+    if (QvoResultElapsedSince(engine, state.statisticsWindowStart) >= kStatisticsWindowMs) {
+      state.readsSeen = state.resultsCounted = 0;
+      state.statisticsWindowStart = QvoResultNow(engine);
+    }
+    ++state.readsSeen;
+    if (r.kind == QvoResultKind::Decoded) {
+      ++state.resultsCounted;
+      r.kind = QvoResultKind::RepeatSuppressed;
+    }
+  }
+
+  if (s.familyMask != 0) {
+    const uint32_t window = timingOn ? SameTimeout(engine) : 0;
+    if (QvoResultElapsedSince(engine, s.familyBlockTime) < window) {
+      const uint32_t id = r.familyLookupId ? r.familyLookupId : r.symbology;
+      if (r.kind == QvoResultKind::Decoded && (QvoFamilyMask(id) & s.familyMask)) {
+        s.familyBlockTime = QvoResultNow(engine);
+        MakeKind(r, QvoResultKind::RepeatSuppressed);
+        QvoHoldPartialRead(engine, 0, 0, 0, nullptr, 0);
+      }
+    } else {
+      s.familyMask = 0;
+    }
+  }
+
+  if (r.kind == QvoResultKind::Decoded && r.symbology != 0) {
+    QvoHoldPartialRead(engine, 0, 0, 0, nullptr, 0);
+    if (!QvoRereadDecide(engine, timingOn, r)) {
+      if (s.counter & reread_counter::kWaiting) {
+        r.kind = QvoResultKind::None;
+      } else {
+        MakeKind(r, QvoResultKind::RepeatSuppressed);
+      }
+    }
+  }
+
+  if (r.kind == QvoResultKind::Decoded && r.dataForm == QvoDataForm::Command && !CommandCandidatePasses(engine)) {
+    r.kind = QvoResultKind::None;
+  }
+}
+
+bool QvoLineCentreCheck(const QvoEngine& engine, const QvoSymbolResult& r) {
+  if (!AimSelection(engine) || Imager(engine)) return true;
+  const QvoScanLine& line = engine.scanLine;
+  int64_t width = 0;
+  for (uint16_t i = 0; line.widths && i < line.count; ++i) width += line.widths[i];
+  const int64_t p = StoreByteOf(engine, reread_group::kTolerancePercent);
+  const int64_t a = r.geometry.corners[0].x, b = r.geometry.corners[1].x;
+  return std::max(a, b) >= (100 - p) * width / 200 && std::min(a, b) <= (100 + p) * width / 200;
+}
+
+namespace {
+// The corners of a result round its quadrilateral: the order in which the two diagonals cross.
+std::array<QvoPoint, 4> RoundTheQuad(const std::array<QvoPoint, 4>& c) {
+  const auto crosses = [](QvoPoint a, QvoPoint b, QvoPoint p, QvoPoint q) {
+    const auto side = [](QvoPoint o, QvoPoint d, QvoPoint x) { return Cross(d - o, x - o); };
+    const int64_t s1 = side(a, b, p), s2 = side(a, b, q), s3 = side(p, q, a), s4 = side(p, q, b);
+    return (s1 > 0) != (s2 > 0) && (s3 > 0) != (s4 > 0);
+  };
+  // Diagonals 0-3 and 1-2 (the order of the result corners), else 0-2 and 1-3.
+  if (crosses(c[0], c[3], c[1], c[2])) return {c[0], c[1], c[3], c[2]};
+  if (crosses(c[0], c[2], c[1], c[3])) return c;
+  return {c[0], c[2], c[1], c[3]};
+}
+}  // namespace
+
+bool QvoAimPointCheck(QvoEngine& engine, QvoPoint aim, int margin, const QvoSymbolResult& r) {
+  constexpr uint32_t kDecodeCoreWhere = 0;  // 0: only the aim line runs
+  if (!AimSelection(engine)) return true;
+  if (QvoSettingByte(engine, qvo_id::kDecodeCoreGroup, kDecodeCoreWhere) == 0 &&
+      !QvoPointWithinSpan(engine, engine.elements.decodedStart, engine.elements.decodedEnd, aim)) {
+    return false;
+  }
+  const uint8_t id = r.symbology;
+  if (id == qvo_id::kTlc39First || id == qvo_id::kTlc39 || id == qvo_id::kDataBarOmni ||
+      id == qvo_id::kDataBarExpanded || qvo_id::IsComposite(id)) {
+    return true;
+  }
+  std::array<QvoPoint, 4> corners{};
+  if (QvoIsAreaSymbology(id)) {
+    for (int i = 0; i < 4; ++i) corners[i] = {r.geometry.corners[i].x, r.geometry.corners[i].y};
+  } else {
+    QvoMaskQuad quad{};
+    if (!QvoLinearQuad(engine, quad, r)) return false;
+    // The mask order splits along 0-3; give the corners in the result's order.
+    corners = {quad[0], quad[2], quad[1], quad[3]};
+  }
+  return QvoPointInGrownQuad(RoundTheQuad(corners), margin, aim);
+}
+
+bool QvoPointInGrownQuad(const std::array<QvoPoint, 4>& c, int margin, QvoPoint point) {
+  const auto outward = [margin](QvoPoint from, QvoPoint neighbour) {
+    const QvoPoint d = from - neighbour;
+    const int64_t squared = int64_t(d.x) * d.x + int64_t(d.y) * d.y;
+    const int64_t length = int64_t(std::sqrt(double(squared)));
+    if (length == 0) return QvoPoint{};  // coinciding corners move by nothing
+    const auto part = [&](int64_t v) {
+      const int64_t scaled = int64_t(margin) * v;
+      return int(scaled >= 0 ? (scaled + length / 2) / length : -((-scaled + length / 2) / length));
+    };
+    return QvoPoint{part(d.x), part(d.y)};
+  };
+  std::array<QvoPoint, 4> grown{};
+  for (int i = 0; i < 4; ++i) {
+    grown[i] = c[i] + outward(c[i], c[(i + 3) % 4]) + outward(c[i], c[(i + 1) % 4]);
+    if (grown[i] == point) return true;
+  }
+  const auto inTriangle = [point](QvoPoint a, QvoPoint b, QvoPoint t) {
+    const int64_t d1 = Cross(b - a, point - a), d2 = Cross(t - b, point - b), d3 = Cross(a - t, point - t);
+    const bool negative = d1 < 0 || d2 < 0 || d3 < 0, positive = d1 > 0 || d2 > 0 || d3 > 0;
+    return !(negative && positive);
+  };
+  return inTriangle(grown[0], grown[1], grown[3]) || inTriangle(grown[2], grown[1], grown[3]);
+}
+
+void QvoRereadReset(QvoEngine& engine) {
+  QvoRereadState& state = engine.reread;
+  const uint32_t base = state.live.commandBaseTime;
+  const uint8_t commandFlag = state.live.flags & reread_flag::kCommandCandidates;
+  state.live = {};
+  state.live.commandBaseTime = base;
+  state.live.flags = commandFlag;
+  state.collectedCount = 0;
+  state.collected = {};
+  state.readsSeen = state.resultsCounted = 0;
+  state.statisticsWindowStart = 0;
+  QvoRereadSnapshot& s = state.live;
+  s.lastHash1 = s.lastHash2 = kNoLastHash;
+  s.candidateHash1 = s.candidateHash2 = kNoCandidateHash;
+  const uint32_t now = QvoResultNow(engine);
+  // Every timeout counts as elapsed.
+  s.referenceTime = now > kAllElapsedMs ? now - kAllElapsedMs : uint32_t(0xFFFFFFFFu - kAllElapsedMs - now);
+}
+
+void QvoRereadInit(QvoEngine& engine) {
+  QvoRereadReset(engine);
+  engine.reread.live.commandBaseTime = QvoResultNow(engine);
+  engine.reread.live.flags |= reread_flag::kCommandCandidates;
+}
+
+void QvoRereadRestoreRegion(QvoEngine& engine) { engine.reread.live = engine.reread.comparison; }
+
+void QvoRereadSetMode(QvoEngine& engine, uint32_t lineKind) {
+  constexpr uint32_t kContinuesElsewhere = 4, kComponentContinues = 5, kDecoded = 1;
+  if (lineKind == kContinuesElsewhere || lineKind == kComponentContinues) {
+    engine.reread.live.flags |= reread_flag::kContinuous;
+  } else if (lineKind == kDecoded) {
+    engine.reread.live.flags &= uint8_t(~reread_flag::kContinuous);
+  }
+}
+
+void QvoRereadTouch(QvoEngine& engine) { engine.reread.live.referenceTime = QvoResultNow(engine); }
+
+void QvoRereadStamp(QvoEngine& engine, uint32_t mask) {
+  engine.reread.live.familyMask = mask;
+  engine.reread.live.familyBlockTime = QvoResultNow(engine);
+}
+
+void QvoRereadStampResult(QvoEngine& engine, const QvoSymbolResult& result) {
+  if (result.kind == QvoResultKind::Decoded) QvoRereadStamp(engine, result.familyMask);
+}
+
+bool QvoRereadSeen(const QvoEngine& engine) { return engine.reread.live.counter & reread_counter::kSeen; }
+
+void QvoSetStatisticsMode(QvoEngine& engine, uint8_t value) { engine.reread.live.statisticsMode = value; }
+
+}  // namespace kestro::qvo

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "../protocol/library.h"
+#include "decoders/qvo/capture/capture_region.h"
+#include "decoders/qvo/capture/capture_rules.h"
+#include "decoders/qvo/capture/pipeline.h"
+#include "decoders/qvo/protocol/command_list.h"
+
+namespace kestro::qvo {
+namespace {
+
+constexpr uint8_t kWrite = 65, kRead = 64, kExecute = 66;
+constexpr uint8_t kRules = 'v';
+constexpr uint8_t kQrCode = 41, kCode128 = 23;
+
+// An engine with its settings library started, a 640 x 480 frame and a work buffer.
+struct CaptureFixture : ::testing::Test {
+  FileRoot root;
+  std::unique_ptr<QvoEngine> engine = std::make_unique<QvoEngine>(root.Path());
+  std::vector<uint8_t> frame = std::vector<uint8_t>(640 * 480);
+  std::vector<uint8_t> work = std::vector<uint8_t>(4 << 20);
+
+  void SetUp() override {
+    bool restored = false;
+    ASSERT_EQ(QvoProtocolInit(engine->protocol, kConfigPath, true, restored), 0);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(60 + (i % 640) / 4);
+    engine->image.fullPixels = engine->image.workPixels = frame.data();
+    engine->image.fullWidth = engine->image.workWidth = 640;
+    engine->image.fullHeight = engine->image.workHeight = 480;
+    engine->work.buffer = work;
+  }
+  uint8_t Write(Bytes entry) {
+    entry.insert(entry.begin(), kRules);
+    const Answer a = Send(engine->protocol, kWrite, entry);
+    return a.reply.empty() ? 0xEE : a.reply[0];
+  }
+  void Word(uint8_t code, int value) { ASSERT_EQ(Write({code, uint8_t(value >> 8), uint8_t(value)}), 0); }
+  // A decoded square symbol with its corners in result order: 0, 1 along the top, 2, 3 along the bottom.
+  void Result(uint8_t symbology, QvoPoint topLeft, int side) {
+    QvoSymbolResult& r = engine->result;
+    r = {};
+    r.symbology = symbology;
+    r.kind = QvoResultKind::Decoded;
+    r.dataForm = QvoDataForm::Text;
+    static uint8_t text[] = "ABC123";
+    r.data = text;
+    r.dataLength = 6;
+    const auto at = [&](int dx, int dy) { return QvoResultPoint{uint16_t(topLeft.x + dx), uint16_t(topLeft.y + dy)}; };
+    r.geometry.corners = {at(0, 0), at(side, 0), at(0, side), at(side, side)};
+  }
+  // Rule 0 places an area of one symbol length, offset by `offset` lengths along the symbol.
+  void BesideRule(int offsetLengths) {
+    ASSERT_EQ(Write({0x40, 1}), 0);
+    Word(0x94, 1);  // unit
+    Word(0x98, 1);  // symbol height
+    Word(0x8C, 1);  // width
+    Word(0x90, 1);  // height
+    Word(0x84, offsetLengths);
+  }
+  const QvoCaptureStatus& Status() const { return engine->signatureCapture; }
+};
+
+TEST_F(CaptureFixture, RulesHaveTheirDefaultsAndRefuseBadImageStrings) {
+  EXPECT_FALSE(QvoImageRegionsEnabled(*engine));
+  const QvoCaptureRule rule = QvoReadCaptureRule(engine->protocol, 3);
+  EXPECT_EQ(rule.quality, 50);
+  EXPECT_EQ(rule.snapping, 3);
+  EXPECT_EQ(std::vector<uint8_t>(rule.Parameters().begin(), rule.Parameters().end()), (Bytes{0x00, 0x42, 0x01, 0x3C}));
+  EXPECT_EQ(Send(engine->protocol, kRead, {kRules, 0xC5}).reply,
+            (Bytes{kRules, 0xC5, 0x00, 0x04, 0x00, 0x42, 0x01, 0x3C}));
+
+  // A string the pipeline refuses: status 0xC0 and the pipeline's report in the reply.
+  const Answer refused = Send(engine->protocol, kWrite, {kRules, 0xC4, 0x00, 0x03, 0x00, 0x05, 0x0A});
+  ASSERT_FALSE(refused.reply.empty());
+  EXPECT_EQ(refused.reply[0], 0xC0);
+  const Bytes report{0x20, 0xC1, 0x00, 0x02, 11, 5};
+  EXPECT_NE(std::search(refused.reply.begin(), refused.reply.end(), report.begin(), report.end()), refused.reply.end());
+  EXPECT_EQ(QvoReadCaptureRule(engine->protocol, 0).parametersLength, 4);
+  EXPECT_EQ(Write({0xC4, 0x00, 0x04, 0x00, 0x42, 0x02, 0x00}), 0);
+  EXPECT_EQ(QvoReadCaptureRule(engine->protocol, 0).parameters[2], 0x02);
+
+  EXPECT_EQ(Write({0x41, 5}), 0x83);
+  EXPECT_EQ(Write({0x85, 0x80, 0x00}), 0x83);  // -32768
+  EXPECT_EQ(Write({0x85, 0x80, 0x01}), 0x00);
+  EXPECT_EQ(QvoReadCaptureRule(engine->protocol, 1).offsetX, -32767);
+  EXPECT_EQ(Write({0x41, 1}), 0);
+  EXPECT_TRUE(QvoImageRegionsEnabled(*engine));
+}
+
+TEST_F(CaptureFixture, TheResetActionRestoresOneRule) {
+  ASSERT_EQ(Write({0x5D, 77}), 0);
+  ASSERT_EQ(Write({0x5E, 77}), 0);
+  EXPECT_EQ(Send(engine->protocol, kExecute, {0x40, 'B', 2}).reply, Bytes{0x00});
+  EXPECT_EQ(QvoReadCaptureRule(engine->protocol, 1).quality, 77);
+  EXPECT_EQ(QvoReadCaptureRule(engine->protocol, 2).quality, 50);
+  EXPECT_EQ(Send(engine->protocol, kExecute, {0x40, 'B', 4}).reply[0], 0x83);
+}
+
+TEST_F(CaptureFixture, NoMatchingRuleKeepsEveryResult) {
+  Result(kQrCode, {200, 200}, 100);
+  engine->signatureCapture.statusClass = 9;
+  EXPECT_EQ(QvoResultCaptureRegion(*engine, 255, 0), 1);
+  EXPECT_EQ(Status().statusClass, 0);  // the status is cleared on every call
+  ASSERT_EQ(Write({0x40, 1}), 0);
+  ASSERT_EQ(Write({0x44, kCode128}), 0);  // only Code 128
+  EXPECT_EQ(QvoResultCaptureRegion(*engine, 255, 0), 1);
+  EXPECT_EQ(Status().state, QvoCaptureStatus::State::None);
+}
+
+TEST_F(CaptureFixture, MovingBetweenOppositeEdgesIsReportedAsCannotFit) {
+  BesideRule(3);
+  Result(kQrCode, {300, 200}, 100);  // an area centred three lengths right of the symbol ends beyond x = 640
+  EXPECT_EQ(QvoResultCaptureRegion(*engine, 255, 0), 0);
+  EXPECT_EQ(Status().state, QvoCaptureStatus::State::Failed);
+  EXPECT_EQ(Status().statusClass, 6);
+  EXPECT_EQ(Status().statusDetail, 1);
+  Word(0x84, -3);  // now beyond the left edge (x 0 is outside)
+  EXPECT_EQ(QvoResultCaptureRegion(*engine, 255, 0), 0);
+  EXPECT_EQ(Status().statusDetail, 2);
+  Word(0x84, 3);
+  EXPECT_EQ(QvoResultCaptureRegion(*engine, 255, 0), 0);
+  EXPECT_EQ(Status().statusDetail, 32);
+  EXPECT_EQ(QvoResultCaptureRegion(*engine, 255, 0), 0);
+  EXPECT_EQ(Status().statusDetail, 1);  // the alternative is reported once
+  // With reporting off nothing is reported, the capture still fails.
+  ASSERT_EQ(Send(engine->protocol, kWrite, {'j', 'i', 0}).reply, Bytes{0x00});
+  EXPECT_EQ(QvoResultCaptureRegion(*engine, 255, 0), 0);
+  EXPECT_EQ(Status().statusPending, 0u);
+}
+
+TEST_F(CaptureFixture, RuleChecksReportWhyNoCaptureIsMade) {
+  BesideRule(0);
+  Result(kQrCode, {200, 200}, 100);
+  EXPECT_EQ(QvoResultCaptureRegion(*engine, 254, 0), 0);
+  EXPECT_EQ(Status().statusClass, 8);
+  EXPECT_EQ(Status().statusDetail, 254);
+
+  // A symbol whose corners are no rectangle.
+  Result(kQrCode, {200, 200}, 100);
+  engine->result.geometry.corners[3] = {380, 360};
+  EXPECT_EQ(QvoResultCaptureRegion(*engine, 255, 0), 0);
+  EXPECT_EQ(Status().statusClass, 1);
+  EXPECT_EQ(Status().statusDetail, 1);
+
+  // Scaled by the symbol's size word, 1200 x 1200 pixels is larger than any frame.
+  Result(kQrCode, {200, 200}, 100);
+  engine->result.geometry.lead = 1000;
+  ASSERT_EQ(Write({0x60, 2}), 0);
+  Word(0x94, 10);
+  Word(0x8C, 12);
+  Word(0x90, 12);
+  EXPECT_EQ(QvoResultCaptureRegion(*engine, 255, 0), 0);
+  EXPECT_EQ(Status().statusClass, 2);
+  EXPECT_EQ(Status().statusDetail, 1);
+
+  // A linear symbol without bars in the frame has no corners.
+  ASSERT_EQ(Write({0x60, 0}), 0);
+  BesideRule(0);
+  Result(kCode128, {200, 200}, 100);
+  EXPECT_EQ(QvoResultCaptureRegion(*engine, 255, 0), 0);
+  EXPECT_EQ(Status().statusClass, 1);
+  EXPECT_EQ(Status().statusDetail, 0);
+}
+
+struct JpegSize {
+  int width = 0, height = 0;
+};
+JpegSize ReadJpegSize(std::span<const uint8_t> file) {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
+  JpegSize size;
+  if (jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK) size = {int(cinfo.image_width), int(cinfo.image_height)};
+  jpeg_destroy_decompress(&cinfo);
+  return size;
+}
+
+TEST_F(CaptureFixture, APlacedAreaIsRenderedAsTheRulesJpegOnce) {
+  BesideRule(2);
+  Result(kQrCode, {100, 190}, 100);  // the area lies two lengths right: x 300 .. 400
+  ASSERT_EQ(QvoResultCaptureRegion(*engine, 255, 0), 1);
+  ASSERT_EQ(Status().state, QvoCaptureStatus::State::Ready);
+  EXPECT_EQ(Status().statusPending, 0u);
+  EXPECT_EQ(Status().controlBit0, 1u);
+  const QvoCaptureRegion& region = QvoCaptureState(*engine).region;
+  EXPECT_TRUE(region.valid);
+  EXPECT_EQ(region.capture.Width() % 8, 0);
+  EXPECT_NEAR(region.corners[0].x, 300, 2);
+  EXPECT_NEAR(region.corners[1].x, 400, 2);
+
+  QvoPrepareCapture(*engine);
+  std::vector<uint8_t> out(200000);
+  bool produced = false;
+  const QvoCaptureInfo& descriptor = QvoCaptureState(*engine).signature;
+  EXPECT_EQ(descriptor.width, region.outputWidth);
+  // Rendering directly, as the capture call does once the special mode is set.
+  ASSERT_TRUE(QvoRenderSignatureCapture(*engine, out, descriptor.width, descriptor.height));
+  EXPECT_EQ(descriptor.format, uint8_t(QvoImageFormat::Jpeg));
+  const JpegSize jpeg = ReadJpegSize(std::span(out).first(descriptor.size));
+  EXPECT_EQ(jpeg.width, region.outputWidth / 8 * 8);
+  EXPECT_EQ(jpeg.height, region.outputHeight / 8 * 8);
+  std::vector<uint8_t> small(descriptor.size - 1);
+  EXPECT_EQ(QvoGetSignatureImage(*engine, small, produced), 2u);
+  EXPECT_FALSE(produced);
+}
+
+TEST_F(CaptureFixture, SnappedSidesPlaceTheAreaFromTheSymbolsRealEdges) {
+  // A dark square symbol whose decoder reported corners a few pixels off its edges.
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) frame[size_t(y) * 640 + x] = x >= 100 && x < 200 && y >= 190 && y < 290 ? 30 : 220;
+  BesideRule(2);
+  Result(kQrCode, {100, 190}, 100);
+  engine->result.geometry.corners = {QvoResultPoint{103, 187}, {203, 193}, {97, 287}, {198, 292}};
+  ASSERT_EQ(QvoResultCaptureRegion(*engine, 255, 0), 1);
+  const QvoCaptureRegion& snapped = QvoCaptureState(*engine).region;
+  EXPECT_NEAR(snapped.corners[0].x, 300, 4);
+  EXPECT_NEAR(snapped.corners[0].y, 190, 4);
+  EXPECT_NEAR(snapped.corners[2].x, 400, 4);
+  EXPECT_NEAR(snapped.corners[2].y, 290, 4);
+  EXPECT_EQ(engine->image.workPixels, frame.data());  // the full image was the working image only meanwhile
+}
+
+TEST(QvoCaptureGeometry, DirectionClassesAndSideOrder) {
+  struct Case {
+    QvoPoint to;
+    int expected;
+  };
+  for (const Case& c : {Case{{100, 0}, 1}, Case{{-100, 0}, 2}, Case{{0, -100}, 3}, Case{{0, 100}, 4},
+                        Case{{100, 70}, 1}, Case{{100, 80}, 4}, Case{{-100, -80}, 3}})
+    EXPECT_EQ(QvoDirectionClass({0, 0}, c.to, 640, 480), c.expected) << c.to.x << "," << c.to.y;
+  QvoPoint a{0, 0}, b{1, 1}, c{2, 2}, d{3, 3};
+  QvoOrderSideMidpoints(a, b, c, d, 3);
+  using Four = std::array<QvoPoint, 4>;
+  EXPECT_EQ((Four{a, b, c, d}), (Four{{{3, 3}, {2, 2}, {0, 0}, {1, 1}}}));
+  QvoOrderSideMidpoints(a, b, c, d, 4);
+  EXPECT_EQ((Four{a, b, c, d}), (Four{{{0, 0}, {1, 1}, {2, 2}, {3, 3}}}));
+}
+
+TEST(QvoCaptureGeometry, SharpnessNeedsContrastAndEdges) {
+  const int w = 200, h = 120;
+  std::vector<uint8_t> sharp(size_t(w) * h), soft(size_t(w) * h), flat(size_t(w) * h, 128);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      sharp[size_t(y) * w + x] = ((x / 6) + (y / 6)) % 2 ? 230 : 20;
+      soft[size_t(y) * w + x] = uint8_t(125 + 100 * std::sin(x / 9.0) * std::sin(y / 9.0));
+    }
+  const QvoQuad quad{{{20, 20}, {180, 20}, {180, 100}, {20, 100}}};
+  EXPECT_TRUE(QvoQuadSharpEnough(quad, {sharp.data(), w, h}, 2));
+  EXPECT_FALSE(QvoQuadSharpEnough(quad, {soft.data(), w, h}, 2));
+  EXPECT_TRUE(QvoQuadSharpEnough(quad, {soft.data(), w, h}, 0));
+  EXPECT_FALSE(QvoQuadSharpEnough(quad, {flat.data(), w, h}, 0));
+  // A quad larger than the image is cut to it.
+  const QvoQuad huge{{{-500, -500}, {900, -500}, {900, 900}, {-500, 900}}};
+  EXPECT_TRUE(QvoQuadSharpEnough(huge, {sharp.data(), w, h}, 1));
+}
+
+TEST(QvoCaptureGeometry, CopiedRectanglesKeepTheirSizeAndFillWhatLiesOutside) {
+  const std::vector<uint8_t> src{1, 2, 3, 4, 5, 6, 7, 8, 9};  // 3 x 3
+  std::vector<uint8_t> dst(4 * 2, 0);
+  QvoCopyImageRect(dst.data(), src.data(), 3, 3, 1, {1, 2, 5, 4});
+  EXPECT_EQ(dst, (std::vector<uint8_t>{8, 9, kQvoCaptureFill, kQvoCaptureFill, kQvoCaptureFill, kQvoCaptureFill,
+                                       kQvoCaptureFill, kQvoCaptureFill}));
+  std::vector<uint8_t> pairs(2 * 2 * 2, 0);                        // two-byte pixels
+  const std::vector<uint8_t> yuv{10, 11, 20, 21, 30, 31, 40, 41};  // 2 x 2
+  QvoCopyImageRect(pairs.data(), yuv.data(), 2, 2, 2, {-1, 0, 1, 2});
+  EXPECT_EQ(pairs,
+            (std::vector<uint8_t>{kQvoCaptureFill, kQvoCaptureFill, 10, 11, kQvoCaptureFill, kQvoCaptureFill, 30, 31}));
+}
+
+TEST(QvoCaptureGeometry, TheBoxAroundAPointReachesBeyondItsFrame) {
+  // A light box framed by a dark line two pixels wide, on a light page; packed binary: 0x0F light, 0 dark.
+  const int w = 40, h = 30;
+  std::vector<uint8_t> packed(size_t(w) * h, 0x0F);
+  for (int y = 5; y < 25; ++y)
+    for (int x = 8; x < 32; ++x)
+      if (x < 10 || x >= 30 || y < 7 || y >= 23) packed[size_t(y) * w + x] = 0;
+  QvoImageFrames frames;
+  frames.workWidth = w;
+  frames.workHeight = h;
+  frames.SetBinaryFrame(packed.data());
+  const QvoBox box = QvoBoxAroundPoint(frames, 20, 15);
+  EXPECT_EQ(box.topLeft, (QvoPoint{7, 4}));
+  EXPECT_EQ(box.bottomRight, (QvoPoint{32, 25}));
+}
+
+TEST(QvoCaptureGeometry, AnchorSymbologies) {
+  for (uint32_t id : {1u, 13u, 15u, 23u, 33u, 41u, 42u, 74u, 80u}) EXPECT_TRUE(QvoRegionAnchorSymbology(id)) << id;
+  for (uint32_t id : {0u, 14u, 24u, 43u, 77u, 79u}) EXPECT_FALSE(QvoRegionAnchorSymbology(id)) << id;
+}
+
+}  // namespace
+}  // namespace kestro::qvo

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "decoders/qvo/imaging/scaling.h"
+#include "decoders/qvo/imaging/thresholds.h"
+
+namespace kestro {
+namespace {
+
+// A grey image is reduced row by row; the same luma inside a YUV image goes the general way. Both must agree.
+TEST(QvoReduction, GreyRowsAndYuvLumaReduceAlike) {
+  const int w = 61, h = 47;
+  std::vector<uint8_t> grey(size_t(w) * h), yuv(2 * grey.size());
+  uint32_t seed = 99;
+  for (size_t i = 0; i < grey.size(); ++i) {
+    grey[i] = uint8_t((seed = seed * 1103515245 + 12345) >> 23);
+    yuv[2 * i] = grey[i];
+    yuv[2 * i + 1] = uint8_t(i);
+  }
+  const QvoLumaView greyView{grey.data(), w, h, 1}, lumaView{yuv.data(), w, h, 2};
+  for (const ImgRegion region : {ImgRegion{0, 0, w, h}, ImgRegion{3, 5, 50, 40}, ImgRegion{1, 1, 4, 4}}) {
+    std::vector<uint8_t> a(size_t(w) * h), b(size_t(w) * h);
+    EXPECT_EQ(ImgHalveRegion(greyView, region, a, w, h), ImgHalveRegion(lumaView, region, b, w, h));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(ImgScaleRegionTwoThirds(greyView, region, a, w, h), ImgScaleRegionTwoThirds(lumaView, region, b, w, h));
+    EXPECT_EQ(a, b);
+  }
+}
+
+// The smoothed binariser written out line by line: each row, then each column, a causal and an anti-causal pass of
+// factor 0.88 in 16-bit fixed point, then the packed half-pixel image against the mean less 4.
+std::vector<uint8_t> ReferenceExpSmooth(const std::vector<uint8_t>& src, int w, int h) {
+  const int a = int(std::lround(0.88 * 65536));
+  std::vector<int32_t> mean(src.size());
+  for (size_t i = 0; i < src.size(); ++i) mean[i] = src[i] * 16;
+  const auto smooth = [&](size_t start, int count, int stride) {
+    std::vector<int32_t> forward(static_cast<size_t>(count));
+    int64_t acc = mean[start];
+    for (int i = 0; i < count; ++i) {
+      acc = (a * acc + int64_t{65536 - a} * mean[start + size_t(i) * stride]) >> 16;
+      forward[size_t(i)] = int32_t(acc);
+    }
+    acc = mean[start + size_t(count - 1) * stride];
+    for (int i = count - 1; i >= 0; --i) {
+      int32_t& v = mean[start + size_t(i) * stride];
+      acc = (a * acc + int64_t{65536 - a} * v) >> 16;
+      const int64_t both = forward[size_t(i)] + acc - ((int64_t{65536 - a} * v) >> 16);
+      v = int32_t(both * 65536 / (2 * 65536 - (65536 - a)));
+    }
+  };
+  for (int y = 0; y < h; ++y) smooth(size_t(y) * w, w, 1);
+  for (int x = 0; x < w; ++x) smooth(size_t(x), h, w);
+  std::vector<uint8_t> level(src.size()), packed(src.size());
+  for (size_t i = 0; i < src.size(); ++i) level[i] = uint8_t(std::clamp((mean[i] + 8) / 16 - 4, 1, 255));
+  ImgPackHalfPixels(src, level, w, h, packed);
+  return packed;
+}
+
+TEST(QvoReduction, SmoothedBinarisationFollowsItsLineByLineDefinition) {
+  const int w = 53, h = 37;
+  std::vector<uint8_t> src(size_t(w) * h), packed(src.size());
+  uint32_t seed = 7;
+  for (uint8_t& v : src) v = uint8_t((seed = seed * 1103515245 + 12345) >> 23);
+  ASSERT_TRUE(ImgExpSmooth(src, packed, w, h, 0.88));
+  EXPECT_EQ(packed, ReferenceExpSmooth(src, w, h));
+}
+
+}  // namespace
+}  // namespace kestro

@@ -1,0 +1,70 @@
+#include "decoders/qvo/linear/core/scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "bench.h"
+
+namespace kestro::qvo {
+namespace {
+
+int discards = 0;
+void CountDiscard(QvoEngine&) { ++discards; }
+
+TEST(QvoScheduler, AHoldNarrowsThenWidensThenDiscards) {
+  LinearBench bench;
+  bench.engine.api.readerMode = QvoReaderMode::ElementWidths;  // holds run outside imager mode only
+  QvoTimingStart();
+  QvoLinearScheduler& s = QvoLinear(bench.engine).scheduler;
+  const uint32_t enabled = s.enabledMask;
+  ASSERT_NE(enabled, 0u);
+  discards = 0;
+  constexpr uint16_t kNarrowMs = 40, kDiscardMs = 400;  // wide apart, so that a slow machine keeps the order
+  QvoHoldPartialRead(bench.engine, linear_bit::kCode39, kNarrowMs, 0, CountDiscard, kDiscardMs);
+  QvoSchedulerTick(bench.engine);
+  EXPECT_EQ(s.activeMask, linear_bit::kCode39);
+  std::this_thread::sleep_for(std::chrono::milliseconds(kNarrowMs + 20));
+  QvoSchedulerTick(bench.engine);
+  EXPECT_EQ(s.activeMask, enabled);
+  EXPECT_EQ(discards, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(kDiscardMs));
+  QvoSchedulerTick(bench.engine);
+  QvoSchedulerTick(bench.engine);
+  EXPECT_EQ(discards, 1);
+  EXPECT_EQ(s.holdStamp, 0u);
+}
+
+TEST(QvoScheduler, ImagerModeHoldsNothing) {
+  LinearBench bench;
+  QvoLinearScheduler& s = QvoLinear(bench.engine).scheduler;
+  QvoHoldPartialRead(bench.engine, linear_bit::kCode39, 500, 0, nullptr, 0);
+  EXPECT_EQ(s.pendingMask, 0u);
+}
+
+TEST(QvoScheduler, TheBoostMaskAddsRowsAndCode128) {
+  LinearBench bench;
+  bench.SetByte('C', 1, 0);  // Code 128 and ISBT off
+  bench.SetByte('C', 2, 0);  // GS1-128 off
+  bench.Restart();
+  QvoLinearScheduler& s = QvoLinear(bench.engine).scheduler;
+  EXPECT_EQ(s.enabledMask & linear_bit::kCode128, 0u);
+  QvoSetLinearMask(bench.engine, linear_bit::kBoost);
+  EXPECT_EQ(s.activeMask, s.enabledMask | linear_bit::kPdf417Rows | linear_bit::kCode128);
+  EXPECT_EQ(QvoLinear(bench.engine).code128.minElements, 27);
+}
+
+TEST(QvoScheduler, TheDecodeStatusIsTakenOnce) {
+  LinearBench bench;
+  QvoSetDecodeStatus(bench.engine, 23, 2);
+  std::array<uint8_t, 2> out{};
+  EXPECT_EQ(QvoTakeDecodeStatus(bench.engine, std::span<uint8_t>(out).first(1)), 0u);
+  EXPECT_EQ(QvoTakeDecodeStatus(bench.engine, out), 2u);
+  EXPECT_EQ(out, (std::array<uint8_t, 2>{23, 2}));
+  EXPECT_EQ(QvoTakeDecodeStatus(bench.engine, out), 2u);
+  EXPECT_EQ(out, (std::array<uint8_t, 2>{0, 0}));
+}
+
+}  // namespace
+}  // namespace kestro::qvo

@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "qr_fixture.h"
+
+namespace kestro::qvo {
+namespace {
+
+TEST(QvoMicroQr, ReadsEveryVersionAndLevelInFourTurns) {
+  struct Case {
+    int version;
+    int level;  // zint: 1 L, 2 M, 3 Q
+    std::string data;
+  };
+  const Case cases[] = {
+      {1, 1, "12345"},  {2, 1, "AB12"},          {2, 2, "4711"},       {3, 1, "MICRO QR 3"},
+      {3, 2, "m3byte"}, {4, 1, "Micro QR four"}, {4, 2, "M4 level M"}, {4, 3, "M4Q 123"},
+  };
+  for (const Case& c : cases) {
+    for (const double angle : {0.0, 90.0, 180.0, 270.0}) {
+      SCOPED_TRACE(c.data + " at " + std::to_string(angle));
+      QrReader reader;
+      reader.Store()[qr_setting::kOptionByte] = 0;
+      reader.Store()[qr_setting::kMicroQr] = 1;
+      reader.Show(QrFrame({BARCODE_MICROQR, c.data, c.level, c.version}, {.moduleSize = 6, .angle = angle}));
+      EXPECT_EQ(reader.Read(), c.data) << reader.Describe();
+      EXPECT_EQ(reader.engine.result.symbology, 41);
+    }
+  }
+}
+
+TEST(QvoMicroQr, IsNotReadWhileOff) {
+  QrReader reader;
+  reader.Show(QrFrame({BARCODE_MICROQR, "12345"}, {.moduleSize = 6}));
+  EXPECT_FALSE(reader.Read());
+}
+
+}  // namespace
+}  // namespace kestro::qvo

@@ -1,0 +1,184 @@
+#include "decoders/qvo/result/linked_search.h"
+
+#include <gtest/gtest.h>
+
+#include "decoders/qvo/result/engine.h"
+#include "support/frames.h"
+
+namespace kestro::qvo {
+namespace {
+
+// An engine on a blank working image whose line decode records the lines it is given and answers from a script.
+class QvoLinkedSearches : public ::testing::Test {
+ protected:
+  QvoLinkedSearches() {
+    pixels.assign(size_t(kWidth) * kHeight, 255);
+    QvoImageFrames& f = e.engine.image;
+    f.fullPixels = f.workPixels = pixels.data();
+    f.fullWidth = f.workWidth = kWidth;
+    f.fullHeight = f.workHeight = kHeight;
+    Results(e.engine).lineDecoder = [this](int x0, int y0, int x1, int y1, int mode, QvoLineResult*) {
+      lines.push_back({x0, y0, x1, y1});
+      modes.push_back(mode);
+      return answer ? answer(lines.back()) : 0;
+    };
+  }
+  QvoLinkedSearch& Linked() { return Results(e.engine).linked; }
+
+  static constexpr int kWidth = 200, kHeight = 160;
+  ResultEngine e;
+  std::vector<uint8_t> pixels;
+  std::vector<QvoSegment> lines;
+  std::vector<int> modes;
+  std::function<int(const QvoSegment&)> answer;
+};
+
+TEST_F(QvoLinkedSearches, ShiftedVariantsMoveOneEndAndStayInTheImage) {
+  const QvoSegment wide{10, 1, 150, 40};
+  EXPECT_EQ(QvoRescanShifted(e.engine, wide), 0);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], wide);
+  EXPECT_EQ(lines[1], (QvoSegment{10, 3, 150, 40}));  // start +2
+  EXPECT_EQ(lines[2], wide);                          // start -2: no move below row 3
+  EXPECT_EQ(lines[3], (QvoSegment{10, 1, 150, 38}));  // end -2
+  EXPECT_EQ(lines[4], (QvoSegment{10, 1, 150, 42}));  // end +2
+
+  lines.clear();
+  const QvoSegment steep{50, 10, 60, 150};
+  answer = [](const QvoSegment& s) { return s.x0 == 48 ? kQvoLinkedPartExpected : -3; };
+  EXPECT_EQ(QvoRescanShifted(e.engine, steep), kQvoLinkedPartExpected);  // the start -2 variant tells
+  EXPECT_EQ(lines.size(), 3u);
+}
+
+TEST_F(QvoLinkedSearches, AdjacentLinesSearchTheSideTheHeldPartLeaves) {
+  const QvoSegment row{20, 80, 180, 80};
+  Linked().sideSegmentSet = true;
+  Linked().sideSegment = {20, 80, 10, 80};  // leftwards: the +1 side
+  EXPECT_EQ(QvoRescanAdjacentLines(e.engine, row, e.engine.result), 0);
+  ASSERT_FALSE(lines.empty());
+  for (const QvoSegment& s : lines) EXPECT_GT(s.y0, 80);
+  EXPECT_EQ(lines.front().y0, 81);
+
+  lines.clear();
+  Linked().sideSegment = {20, 80, 30, 80};  // the -1 side
+  QvoRescanAdjacentLines(e.engine, row, e.engine.result);
+  ASSERT_FALSE(lines.empty());
+  for (const QvoSegment& s : lines) EXPECT_LT(s.y0, 80);
+
+  // Without a side both are searched, fifteen lines each, the later ones in shifted form; a decode ends it.
+  lines.clear();
+  Linked().sideSegmentSet = false;
+  answer = [](const QvoSegment& s) { return s.y0 == 75 ? 9 : 0; };
+  EXPECT_EQ(QvoRescanAdjacentLines(e.engine, row, e.engine.result), 9);
+  EXPECT_EQ(lines.front().y0, 81);
+}
+
+TEST_F(QvoLinkedSearches, ParallelLinesStepSidewaysAndEndWithTheGivenSegment) {
+  EXPECT_EQ(QvoRescanParallelLines(e.engine, {30, 30, 30, 30}, e.engine.result), 0);
+  EXPECT_TRUE(lines.empty());
+
+  const QvoSegment row{20, 40, 180, 40};
+  EXPECT_EQ(QvoRescanParallelLines(e.engine, row, e.engine.result), 0);
+  ASSERT_EQ(lines.size(), 16u);  // fifteen empty lines, then the given one once more
+  EXPECT_EQ(lines[0].y0, 38);    // two pixels a round
+  EXPECT_EQ(lines[1].y0, 36);
+  EXPECT_EQ(lines[0].x0, 0);  // extended to the borders
+  EXPECT_EQ(lines[0].x1, kWidth - 1);
+  EXPECT_EQ(lines.back(), row);
+
+  lines.clear();
+  answer = [](const QvoSegment& s) { return s.y0 == 34 ? 4 : 0; };
+  EXPECT_EQ(QvoRescanParallelLines(e.engine, row, e.engine.result), 4);
+}
+
+TEST_F(QvoLinkedSearches, LinesForLinkedRowsGoBothWaysAndStopAfterEightMisses) {
+  const QvoSegment row{20, 80, 180, 80};
+  EXPECT_EQ(QvoRescanForLinked(e.engine, row, e.engine.result), 0);
+  ASSERT_EQ(lines.size(), 16u);
+  EXPECT_EQ(lines[0].y0, 81);
+  EXPECT_EQ(lines[8].y0, 79);
+  EXPECT_FALSE(Linked().linkedSearch);
+}
+
+TEST_F(QvoLinkedSearches, ALocatedQuadIsScannedTwiceAtMost) {
+  const std::array<QvoPoint, 4> quad{QvoPoint{40, 40}, {40, 60}, {160, 40}, {160, 60}};
+  QvoScanLinkedQuad(e.engine, quad, 1);
+  const size_t first = lines.size();
+  EXPECT_GT(first, 100u);  // both rails and seven levels of lines between them
+  EXPECT_EQ(modes.front(), 2);
+  EXPECT_EQ(lines[0], (QvoSegment{28, 40, 172, 40}));  // a tenth longer at both ends
+  QvoScanLinkedQuad(e.engine, quad, 1);
+  EXPECT_EQ(lines.size(), 2 * first);
+  lines.clear();
+  EXPECT_EQ(QvoScanLinkedQuad(e.engine, quad, 1), 0);
+  EXPECT_TRUE(lines.empty());
+
+  // Too near the top of the image: nothing is scanned.
+  Linked().quadScans = 0;
+  EXPECT_EQ(QvoScanLinkedQuad(e.engine, {QvoPoint{40, 1}, {40, 20}, {160, 1}, {160, 20}}, 1), 0);
+  EXPECT_TRUE(lines.empty());
+  // A decode on a rail ends the scan.
+  answer = [](const QvoSegment&) { return 3; };
+  EXPECT_EQ(QvoScanLinkedQuad(e.engine, quad, 1), 3);
+  EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST_F(QvoLinkedSearches, ALinkedQuadIsNotFoundOutsideOrOnABlankImage) {
+  EXPECT_FALSE(QvoLocateLinkedQuad(e.engine, pixels.data(), {-5, 50}, {100, 50}, e.engine.result));
+  EXPECT_FALSE(QvoLocateLinkedQuad(e.engine, pixels.data(), {20, 50}, {180, 50}, e.engine.result));
+  EXPECT_EQ(e.engine.linkedRegion.found, 0u);
+}
+
+TEST_F(QvoLinkedSearches, TheCompositeSearchNeedsAHeldMicroPdfPartAndItsOutline) {
+  QvoSymbolResult& r = e.Decoded(36, "");
+  r.kind = QvoResultKind::CaptureRegion;
+  EXPECT_EQ(QvoDecodeCompositeAbove(e.engine, -4, r), -4);  // nothing held
+  Linked().heldParts = 1;
+  Linked().outline = {QvoPoint{20, 50}, QvoPoint{180, 50}};
+  Linked().outlineAge = {3, 1};
+  EXPECT_EQ(QvoDecodeCompositeAbove(e.engine, -4, r), -4);  // blank image: no quad
+  EXPECT_EQ(Linked().outline[0], QvoPoint{});               // the older half is dropped
+  EXPECT_EQ(Linked().outline[1], (QvoPoint{180, 50}));
+  Linked().abort = true;
+  EXPECT_EQ(QvoDecodeCompositeAbove(e.engine, -4, r), 0);
+}
+
+// A GS1-128 composite from the independent encoder, 3 pixels a module: its CC-A component spans x 166..461 and
+// y 165..182, and the linear part below it is wider. The held part's outline points lie on the component's lower
+// edge, B to the left of A, so that the first search direction leads away from the linear part.
+TEST(QvoLinkedQuad, LocatesTheComponentOfAComposite) {
+  const ZintSymbol symbol{.symbology = BARCODE_GS1_128_CC,
+                          .data = "[21]A1B2",
+                          .option1 = 1,
+                          .primary = "[01]12345678901231",
+                          .inputMode = GS1_MODE};
+  const Image frame = Photograph(Encode(symbol), {.moduleSize = 3, .blur = 0.3});
+  ResultEngine e;
+  QvoImageFrames& f = e.engine.image;
+  f.fullPixels = f.workPixels = frame.View().pixels;
+  f.fullWidth = f.workWidth = uint16_t(frame.Width());
+  f.fullHeight = f.workHeight = uint16_t(frame.Height());
+  QvoSymbolResult& r = e.engine.result;
+  ASSERT_TRUE(QvoLocateLinkedQuad(e.engine, f.workPixels, {463, 181}, {164, 181}, r));
+  const auto near = [](QvoResultPoint p, int x, int y) { return std::abs(p.x - x) <= 3 && std::abs(p.y - y) <= 3; };
+  EXPECT_TRUE(near(r.geometry.corners[2], 462, 165)) << r.geometry.corners[2].x << "," << r.geometry.corners[2].y;
+  EXPECT_TRUE(near(r.geometry.corners[3], 165, 165)) << r.geometry.corners[3].x << "," << r.geometry.corners[3].y;
+  // The far corners follow the component's sides down until a run across them is long.
+  EXPECT_GT(r.geometry.corners[0].y, 181);
+  EXPECT_GT(r.geometry.corners[1].y, 181);
+  EXPECT_EQ(e.engine.linkedRegion.found, 1u);
+  EXPECT_EQ(e.engine.linkedRegion.corners[2], (QvoPoint{r.geometry.corners[2].x, r.geometry.corners[2].y}));
+
+  // The outline the other way round: the first direction runs into the linear part, and the quad is not plausible.
+  e.engine.linkedRegion = {};
+  EXPECT_FALSE(QvoLocateLinkedQuad(e.engine, f.workPixels, {164, 181}, {463, 181}, r));
+}
+
+TEST(QvoSideOfLine, SignOfTheCrossProduct) {
+  EXPECT_EQ(QvoSideOfLine({5, 5, 5, 5}, 6), 0);
+  EXPECT_EQ(QvoSideOfLine({5, 5, 9, 5}, 6), -1);
+  EXPECT_EQ(QvoSideOfLine({5, 5, 1, 5}, 6), 1);
+}
+
+}  // namespace
+}  // namespace kestro::qvo
