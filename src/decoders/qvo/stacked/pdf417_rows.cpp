@@ -403,7 +403,8 @@ QvoRowOutcome QvoPdf417RowDecode(QvoEngine& engine, QvoSymbolResult& result) {
     const Filling filling = FilledCells(stage, *size);
     const int filled = filling.filled;
     const int missing = size->Codewords() - filled;
-    const bool enough = missing <= (size->CheckWords() - kReserveChecks) / 2 || stage.finishRequested;
+    // Erasures cost one check word each; what is left beyond the reserve corrects an error or two.
+    const bool enough = missing <= size->CheckWords() - 2 * kReserveChecks || stage.finishRequested;
     if (enough && filling.digest != stage.digestAtLastTry) {
       stage.digestAtLastTry = filling.digest;
       if (CorrectSymbol(engine, stage, *size, false) || CorrectSymbol(engine, stage, *size, true)) {
