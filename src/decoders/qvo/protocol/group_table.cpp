@@ -497,7 +497,7 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     Postal('9'),
     Plain('Z', 1, 20, &hanxin_group::kSpec),    // Han Xin
     Plain('R', 1, 20, &maxicode_group::kSpec),  // MaxiCode
-    Plain('S', 1, 20, &matrix_enable::kSpec),  // Aztec
+    Plain('S', 1, 20, &matrix_enable::kSpec),   // Aztec
     {'T', 1, 20, &data_matrix::kSpec, TableGroupHandler, TableGroupDefaults,
      data_matrix::kEnableWordAt},  // Data Matrix
     Plain(group_id::kQrCode, 1, 24, &qr::kSpec),

@@ -137,6 +137,51 @@ TEST(QvoPdf417, ReadsBytesAndSurvivesPaintedOverCodewords) {
   EXPECT_EQ(bench.Text(), data);
 }
 
+// Feeds the rows of a zint symbol as element widths until a line gives something other than a partial read.
+void FeedRows(LinearBench& bench, const ModuleRows& rows) {
+  for (const auto& row : rows) {
+    bench.DecodeWidths(RowWidths(row, 4), false);
+    if (bench.engine.result.kind != QvoResultKind::StackedRows && bench.engine.result.kind != QvoResultKind::None)
+      return;
+  }
+}
+
+TEST(QvoPdf417, OutputModesGiveRawCodewordsOrADescription) {
+  // Ten rows of four data columns.
+  const ModuleRows rows =
+      EncodeModules({.symbology = BARCODE_PDF417, .data = "output modes", .option1 = 2, .option2 = 4, .option3 = 10});
+  ASSERT_EQ(rows.size(), 10u);
+  constexpr uint8_t kRawCodewords = 0x81, kDetails = 0x01;  // PDF417 on, output mode in bits 7 and 8
+  {
+    LinearBench bench;
+    bench.SetByte('L', 0, kRawCodewords);
+    bench.Restart();
+    FeedRows(bench, rows);
+    ASSERT_EQ(bench.engine.result.kind, QvoResultKind::Decoded);
+    EXPECT_EQ(bench.engine.result.dataForm, QvoDataForm::Words);
+    EXPECT_EQ(bench.engine.result.dataLength, 40);
+  }
+  {
+    LinearBench bench;
+    bench.SetByte('L', 0, kDetails);
+    bench.SetByte('L', 1, 0x01);
+    bench.Restart();
+    FeedRows(bench, rows);
+    ASSERT_EQ(bench.engine.result.kind, QvoResultKind::Decoded);
+    EXPECT_EQ(bench.Text(), "Pdf417 details:  6 cols, 10 rows, s 2, nCwd  40, maxErr   3");
+  }
+}
+
+TEST(QvoPdf417, ADisabledSymbolDecodesButIsNotReported) {
+  const ModuleRows rows = EncodeModules({.symbology = BARCODE_PDF417, .data = "not reported"});
+  LinearBench bench;
+  bench.SetByte('L', 0, 0x02);  // only MicroPDF417 on: the PDF417 rows still run for it
+  bench.Restart();
+  QvoSetLinearMask(bench.engine, QvoLinearEnabledMask(bench.engine) | (1u << 15));
+  FeedRows(bench, rows);
+  EXPECT_EQ(bench.engine.result.kind, QvoResultKind::PartNotAllowed);
+}
+
 TEST(QvoMicroPdf417, ReadsRowsOfOneToFourColumnsFromEitherEnd) {
   const std::string data = "MicroPDF417 of engine M";
   for (int columns = 1; columns <= 4; ++columns) {
