@@ -268,7 +268,10 @@ bool CorrectSymbol(QvoEngine& engine, QvoPdf417Stage& stage, const SymbolSize& s
   QvoPoll(engine);
   const RsOutcome outcome = CorrectRsBlock(kGf929, std::span(words).first(size_t(count)), block, {}, limits, work);
   if (!outcome.decoded) return false;
-  const int length = words[0];
+  // Option bit 0 of group 'L' takes a zero length descriptor for the whole data area.
+  constexpr uint32_t kLengthFromSize = 1;
+  const bool lengthFromSize = QvoModuleStore(engine, 'L').Bits(0, 4, 2) & kLengthFromSize;
+  const int length = words[0] == 0 && lengthFromSize ? size.DataWords() : words[0];
   if (length < 1 || length > size.DataWords()) return false;
   for (int i = 0; i < length; ++i) stage.codewords[size_t(i)] = uint16_t(words[size_t(i)]);
   stage.codewordCount = uint16_t(length);
