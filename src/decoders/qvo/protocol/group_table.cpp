@@ -5,6 +5,7 @@
 
 #include "decoders/qvo/linear/search/locator_store.h"
 #include "decoders/qvo/linear/symbologies/codabar_store.h"
+#include "decoders/qvo/linear/symbologies/codablock_store.h"
 #include "decoders/qvo/linear/symbologies/code128_store.h"
 #include "decoders/qvo/linear/symbologies/code39_store.h"
 #include "decoders/qvo/linear/symbologies/ean_upc_store.h"
@@ -501,7 +502,8 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     {'T', 1, 20, &data_matrix::kSpec, TableGroupHandler, TableGroupDefaults,
      data_matrix::kEnableWordAt},  // Data Matrix
     Plain(group_id::kQrCode, 1, 24, &qr::kSpec),
-    Plain('M', 1, 20),  // Codablock
+    {codablock_store::kGroup, 1, codablock_store::kSize, &codablock_store::kSpec, TableGroupHandler,
+     TableGroupDefaults},
     {group_id::kEventOptions, 1, 4, &event_options::kSpec, TableGroupHandler, QvoEventOptionsDefaults},
     Plain(0x60, 1, 4, &output_control::kSpec),  // result output control
     Plain(group_id::kRereadTiming, 1, 12, &reread_timing::kSpec),

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "decoders/qvo/api/state.h"
+#include "decoders/qvo/linear/symbologies/codablock.h"
 #include "decoders/symbology/pdf417/size.h"
 
 namespace kestro::qvo {
@@ -98,6 +99,7 @@ struct QvoStackedContext {
   ~QvoStackedContext();
   QvoPdf417Stage pdf417;
   std::unique_ptr<QvoMicroPdfStage> micro;
+  QvoCodablockState codablock;
   QvoPdf417CompositeState composite;
 };
 

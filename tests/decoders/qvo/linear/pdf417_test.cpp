@@ -212,5 +212,30 @@ TEST(QvoMicroPdf417, IsNotReportedWhileDisabled) {
   }
 }
 
+TEST(QvoCodablockF, JoinsRowsReadInAnyOrderIntoOneMessage) {
+  const std::string data = "Codablock F joins rows: 0123456789 abc";
+  const ModuleRows rows = EncodeModules({.symbology = BARCODE_CODABLOCKF, .data = data, .option2 = 12});
+  LinearBench bench;
+  bench.SetByte('M', 0, 0x02);  // Codablock F on
+  bench.Restart();
+  int decoded = 0;
+  std::string text;
+  // From the bottom up, each row twice.
+  for (size_t r = rows.size(); r-- > 0;) {
+    for (int repeat = 0; repeat < 2; ++repeat) {
+      bench.DecodeWidths(RowWidths(rows[r], 3), false);
+      QvoSymbolResult& result = bench.engine.result;
+      if (result.kind == QvoResultKind::Decoded && result.postCheck && result.postCheck(bench.engine, result)) {
+        ++decoded;
+        text = bench.Text();
+        EXPECT_EQ(result.symbology, 31);
+        EXPECT_EQ(bench.Aim(), "]O4");
+      }
+    }
+  }
+  EXPECT_EQ(decoded, 1);
+  EXPECT_EQ(text, data);
+}
+
 }  // namespace
 }  // namespace kestro::qvo

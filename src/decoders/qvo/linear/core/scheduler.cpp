@@ -4,6 +4,7 @@
 
 #include "decoders/qvo/imaging/maths.h"
 #include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/linear/symbologies/codablock.h"
 #include "decoders/qvo/linear/symbologies/code128_store.h"
 #include "decoders/qvo/linear/symbologies/pdf417.h"
 
@@ -104,8 +105,10 @@ void FinalStage(QvoEngine& engine, QvoSymbolResult& result, uint32_t lineResult)
     if (result.symbology == qvo_id::kCode39 && !StoreBit(engine, 'B', 0, 0) &&
         result.kindCode != kind_code::kCode39SingleConfirmation)
       result.kind = QvoResultKind::None;
+    const bool row = result.kind == QvoResultKind::Decoded && result.symbology == qvo_id::kCode128;
     if (result.symbology == qvo_id::kCode128 && !QvoCode128SettingsOf(engine).enabled)
       result.kind = QvoResultKind::None;
+    if (row && StoreBit(engine, 'M', 0, 1)) QvoCodablockFRow(engine, result);
   }
   QvoScanPass& pass = engine.scanPass;
   const bool rescaled = pass.flags & scan_pass_flag::kRescaled;
@@ -330,6 +333,7 @@ void QvoSetDecodeStatus(QvoEngine& engine, uint8_t a, uint8_t b) {
 
 void QvoResetPartialReads(QvoEngine& engine) {
   QvoPdf417ResetRows(engine);
+  QvoCodablockReset(engine);
   QvoHeldPartReset(engine);
   QvoSetDecodeStatus(engine, 0, 0);
 }

@@ -296,7 +296,8 @@ int QvoFollowUpLineDecode(QvoEngine& engine, int status, int x0, int y0, int x1,
   }
   const QvoSymbolResult& r = engine.result;
   const bool stackedRows =
-      r.kind == QvoResultKind::StackedRows && (r.symbology == qvo_id::kPdf417 || r.symbology == qvo_id::kMicroPdf417);
+      r.kind == QvoResultKind::StackedRows &&
+      (r.symbology == qvo_id::kPdf417 || r.symbology == qvo_id::kMicroPdf417 || r.symbology == qvo_id::kCodablockF);
   if (status == kOtherPartial && stackedRows) {
     // Rows of a stacked symbol: rescans beside the line, then the stage finishes with what it has.
     status = QvoRescanForLinked(engine, {x0, y0, x1, y1}, engine.result);
