@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "bench.h"
+#include "decoders/qvo/linear/symbologies/codablock.h"
 #include "decoders/qvo/linear/symbologies/pdf417.h"
 #include "decoders/qvo/stacked/compaction.h"
+#include "decoders/symbology/linear/code39.h"
 #include "support/frames.h"
 
 namespace kestro::qvo {
@@ -235,6 +237,52 @@ TEST(QvoCodablockF, JoinsRowsReadInAnyOrderIntoOneMessage) {
   }
   EXPECT_EQ(decoded, 1);
   EXPECT_EQ(text, data);
+}
+
+// A Code 39 line of our own: narrow 1, wide 3, a narrow gap between characters.
+std::vector<uint16_t> Code39Widths(const std::string& text, int unit) {
+  std::vector<uint16_t> widths{uint16_t(20 * unit)};
+  for (size_t c = 0; c < text.size(); ++c) {
+    const uint16_t pattern = code39::kPatterns[code39::kAlphabet.find(text[c])];
+    for (int e = code39::kCharacterElements - 1; e >= 0; --e)
+      widths.push_back(uint16_t((pattern >> e & 1 ? 3 : 1) * unit));
+    if (c + 1 < text.size()) widths.push_back(uint16_t(unit));
+  }
+  widths.push_back(uint16_t(20 * unit));
+  return widths;
+}
+
+TEST(QvoCodablockA, JoinsStackedCode39RowsAndChecksThem) {
+  // Three rows of four characters; the last row ends with the two check characters.
+  std::string message = "CODABLOCKA";
+  int sum = 0, weighted = 0;
+  for (size_t i = 0; i < message.size(); ++i) {
+    const int v = QvoCode39Value(uint8_t(message[i]));
+    sum += v;
+    weighted += int(i + 1) * v;
+  }
+  const std::string checked =
+      message + code39::kAlphabet[size_t(weighted % 43)] + code39::kAlphabet[size_t((weighted - sum) % 43)];
+  const std::vector<std::string> indicators = {std::string(1, code39::kAlphabet[20 + 3]), "0", "1"};
+  for (const bool damaged : {false, true}) {
+    LinearBench bench;
+    bench.SetByte('M', 0, 0x01);  // Codablock A on
+    bench.Restart();
+    int decoded = 0;
+    for (int row = 2; row >= 0; --row) {
+      std::string data = checked.substr(size_t(row) * 4, 4);
+      if (damaged && row == 1) data[0] = data[0] == 'Z' ? 'Y' : 'Z';
+      const std::string line = "*" + indicators[size_t(row)] + data + indicators[size_t(row)] + "*";
+      bench.DecodeWidths(Code39Widths(line, 3), false);
+      QvoSymbolResult& result = bench.engine.result;
+      if (result.kind == QvoResultKind::Decoded && result.symbology == 30 && result.postCheck(bench.engine, result)) {
+        ++decoded;
+        EXPECT_EQ(bench.Text(), message);
+        EXPECT_EQ(bench.Aim(), "]O6");
+      }
+    }
+    EXPECT_EQ(decoded, damaged ? 0 : 1) << damaged;
+  }
 }
 
 }  // namespace

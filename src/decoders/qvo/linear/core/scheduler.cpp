@@ -102,9 +102,11 @@ void FinalStage(QvoEngine& engine, QvoSymbolResult& result, uint32_t lineResult)
   QvoLinearScheduler& scheduler = linear.scheduler;
   if (result.firstSymbology == 0) result.firstSymbology = result.symbology;
   if (result.kind != QvoResultKind::None && result.dataForm != QvoDataForm::Command) {
+    const bool code39Row = result.kind == QvoResultKind::Decoded && result.symbology == qvo_id::kCode39;
     if (result.symbology == qvo_id::kCode39 && !StoreBit(engine, 'B', 0, 0) &&
         result.kindCode != kind_code::kCode39SingleConfirmation)
       result.kind = QvoResultKind::None;
+    if (code39Row && StoreBit(engine, 'M', 0, 0)) QvoCodablockARow(engine, result);
     const bool row = result.kind == QvoResultKind::Decoded && result.symbology == qvo_id::kCode128;
     if (result.symbology == qvo_id::kCode128 && !QvoCode128SettingsOf(engine).enabled)
       result.kind = QvoResultKind::None;

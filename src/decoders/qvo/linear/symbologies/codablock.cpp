@@ -8,16 +8,22 @@
 #include "decoders/qvo/linear/symbologies/codablock_store.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
 #include "decoders/symbology/linear/code128.h"
+#include "decoders/symbology/linear/code39.h"
 
 namespace kestro::qvo {
 
 namespace {
 
+constexpr uint8_t kCodablockA = 30;
 constexpr uint8_t kCodablockF = 31;
 constexpr uint8_t kFnc1Marker = 129;  // an FNC1 in the joined text until the check is done
 constexpr uint8_t kGroupSeparator = 29;
 constexpr int kRowOverhead = 4;  // start, row indicator, row check, stop
 constexpr int kFnc4Offset = 128;
+// Codablock A row indicators: values below 21 number rows 2 to 22, the others open a symbol of value - 20 rows.
+constexpr int kFirstCountValue = 21;
+constexpr int kCountOffset = 20;
+constexpr int kLastCode39Value = 42;
 
 QvoCodablockState& State(QvoEngine& engine) { return QvoStacked(engine).codablock; }
 
@@ -117,6 +123,7 @@ std::optional<Joined> JoinRows(QvoCodablockState& s) {
 }
 
 void Restart(QvoCodablockState& s) {
+  s.owner = 0;
   s.rowsSeen.reset();
   s.rows = s.rowLength = s.lastRow = 0;
   s.collecting = false;
@@ -178,6 +185,8 @@ bool QvoCodablockFRow(QvoEngine& engine, QvoSymbolResult& result) {
   QvoCodablockState& s = State(engine);
   const int length = int(values.size()) - kRowOverhead;
   if (length > kCodablockMostRowValues) return false;  // wider than the row store: not taken
+  if (s.owner != kCodablockF) Restart(s);
+  s.owner = kCodablockF;
   const bool otherCount = indicator->rows != 0 && s.rows != 0 && indicator->rows != s.rows;
   const bool beyond = s.rows != 0 && indicator->row > s.rows;
   const bool otherLength = s.collecting && length != s.rowLength;
@@ -209,9 +218,88 @@ bool QvoCodablockFRow(QvoEngine& engine, QvoSymbolResult& result) {
   return true;
 }
 
+// Codablock A: Code 39 rows with the row indicator repeated behind the start and before the stop.
+bool QvoCodablockARow(QvoEngine& engine, QvoSymbolResult& result) {
+  if (!result.data || result.dataLength < 5) return false;
+  std::array<uint8_t, kCodablockMostRowValues + kRowOverhead> text{};
+  const size_t n = result.dataLength;
+  if (n > text.size()) return false;
+  for (size_t i = 0; i < n; ++i) text[i] = result.direction >= 0 ? result.data[i] : *(result.data - i);
+  const int v = QvoCode39Value(text[1]);
+  if (text[1] != text[n - 2] || v > kLastCode39Value) return false;
+  const RowIndicator indicator = v < kFirstCountValue ? RowIndicator{v + 2, 0} : RowIndicator{1, v - kCountOffset};
+
+  QvoCodablockState& s = State(engine);
+  const int length = int(n) - kRowOverhead;
+  if (s.owner != kCodablockA) Restart(s);
+  const bool otherCount = indicator.rows != 0 && s.rows != 0 && indicator.rows != s.rows;
+  const bool beyond = s.rows != 0 && indicator.row > s.rows;
+  const bool otherLength = s.collecting && length != s.rowLength;
+  if (otherCount || beyond || otherLength) Restart(s);
+  s.owner = kCodablockA;
+  if (indicator.rows != 0) s.rows = indicator.rows;
+  s.collecting = true;
+  s.complete = false;
+  s.rowLength = length;
+  result.kind = QvoResultKind::StackedRows;
+  result.symbology = kCodablockA;
+  const size_t slot = size_t(indicator.row - 1);
+  const bool fresh = !s.rowsSeen.test(slot);
+  if (indicator.row != s.lastRow || fresh) {
+    std::copy_n(text.begin() + 2, length, s.rowValues.begin() + long(slot * kCodablockMostRowValues));
+    s.rowsSeen.set(slot);
+    s.lastRow = indicator.row;
+  }
+  if (s.rows == 0 || int(s.rowsSeen.count()) != s.rows) {
+    if (fresh) result.flags |= result_flag::kStackedRowTaken;
+    return true;
+  }
+  // Every row in: the two characters at the end check the values of all before them.
+  size_t joined = 0;
+  for (int row = 0; row < s.rows; ++row)
+    for (int i = 0; i < s.rowLength; ++i) s.text[joined++] = s.rowValues[size_t(row * kCodablockMostRowValues + i)];
+  Restart(s);
+  result.kind = QvoResultKind::None;
+  if (joined < 3) return true;
+  int sum = 0, weighted = 0;
+  for (size_t i = 0; i + 2 < joined; ++i) {
+    const int c = QvoCode39Value(s.text[i]);
+    if (c > kLastCode39Value) return true;
+    sum += c;
+    weighted += int(i + 1) * c;
+  }
+  if (weighted % code39::kCheckModulus != QvoCode39Value(s.text[joined - 2]) ||
+      (weighted - sum) % code39::kCheckModulus != QvoCode39Value(s.text[joined - 1]))
+    return true;
+  s.complete = true;
+  result.kind = QvoResultKind::Decoded;
+  result.dataForm = QvoDataForm::Text;
+  result.data = s.text.data();
+  result.dataLength = uint16_t(joined - 2);
+  result.direction = 1;
+  result.symbology = kCodablockA;
+  result.postCheck = QvoCodablockAccept;
+  result.secondPostCheck = nullptr;
+  result.reencoder = nullptr;
+  result.reencoderWord = 0;
+  result.formatter = nullptr;
+  return true;
+}
+
+int QvoCode39Value(uint32_t character) {
+  const auto at = code39::kAlphabet.find(char(character));
+  return at == std::string_view::npos || at >= size_t(code39::kStartStop) ? code39::kStartStop : int(at);
+}
+
 uint32_t QvoCodablockAccept(QvoEngine& engine, QvoSymbolResult& result) {
   const auto store = QvoModuleStore(engine, codablock_store::kGroup);
   result.aimCode = 'O';
+  if (result.symbology == kCodablockA) {
+    result.aimModifier = '6';
+    result.codeIdentifier = uint8_t(store.Bits(0, 2, 6) | store.Bits(1, 0, 2) << 6);
+    result.identifierExtra = QvoStoreCodeString(engine, codablock_store::kGroup, codablock_store::kACodeString.offset);
+    return 1;
+  }
   result.aimModifier = State(engine).fnc1 ? '5' : '4';
   result.codeIdentifier = uint8_t(store.Bits(1, 2, 6) | store.Bits(2, 0, 2) << 6);
   result.identifierExtra = QvoStoreCodeString(engine, codablock_store::kGroup, codablock_store::kFCodeString.offset);

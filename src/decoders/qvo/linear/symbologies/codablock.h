@@ -1,5 +1,6 @@
-// The Codablock F rows of engine M: Code 128 rows read on successive scan lines are collected by their row
-// indicators and, once every row is in and the symbol's two check characters hold, joined into one message.
+// The Codablock rows of engine M: Code 39 rows (Codablock A) and Code 128 rows (Codablock F) read on successive
+// scan lines are collected by their row indicators and, once every row is in and the symbol's two check characters
+// hold, joined into one message.
 #pragma once
 
 #include <array>
@@ -15,6 +16,7 @@ inline constexpr int kCodablockMostRowValues = 64;  // the code-set value and th
 inline constexpr int kCodablockTextSize = 6000;
 
 struct QvoCodablockState {
+  uint8_t owner = 0;  // the symbology whose rows are collected: 30 Codablock A, 31 Codablock F
   bool complete = false;
   bool collecting = false;
   bool fnc1 = false;  // an FNC1 opened a row's data
@@ -28,6 +30,10 @@ struct QvoCodablockState {
 
 // The Codablock F hook of the scheduler's final stage, for a decoded Code 128 row: true when it took the row.
 bool QvoCodablockFRow(QvoEngine& engine, QvoSymbolResult& result);
+// The Codablock A hook, for a decoded Code 39 row whose text still has its start and stop characters.
+bool QvoCodablockARow(QvoEngine& engine, QvoSymbolResult& result);
+// A character's Code 39 check value; 43 for one that has none.
+int QvoCode39Value(uint32_t character);
 void QvoCodablockReset(QvoEngine& engine);
 uint32_t QvoCodablockAccept(QvoEngine& engine, QvoSymbolResult& result);
 
