@@ -389,6 +389,13 @@ QvoDelivery ConvertQvoRecord(const qvo::QvoResultBlock& block, const QvoTranslat
   const ByteView data = ByteView(area).subspan(start, std::min(end - start, kMaxSdData));
   symbol.data.Assign(data);
   symbol.SetAim(end + 1 < area.size() ? area[end + 1] : 0, end + 2 < area.size() ? area[end + 2] : 0);
+  // Where the symbol lies, for the decode window: a 2D symbol's four corners, or the two ends of the part of the
+  // scan line that read a linear one.
+  const qvo::QvoResultPoint c0 = block.Corner(0), c1 = block.Corner(1), c2 = block.Corner(2), c3 = block.Corner(3);
+  const auto point = [](qvo::QvoResultPoint p) { return Point{p.x, p.y}; };
+  const bool linear = c2.x == 0 && c2.y == 0 && c3.x == 0 && c3.y == 0;
+  symbol.corners =
+      linear ? Quad{point(c0), point(c1), point(c1), point(c0)} : Quad{point(c0), point(c1), point(c2), point(c3)};
 
   const Row* row = RowOf(block.Symbology());
   if (row == nullptr) return QvoDelivery::Deliver;  // an unnamed symbology: its data alone
