@@ -20,6 +20,7 @@
 #include "decoders/qvo/linear/symbologies/code39.h"
 #include "decoders/qvo/linear/symbologies/ean_upc.h"
 #include "decoders/qvo/linear/symbologies/matrix25.h"
+#include "decoders/qvo/stacked/pdf417_rows.h"
 
 namespace kestro::qvo {
 
@@ -41,7 +42,7 @@ struct QvoLinearContext {
   QvoHeldPart heldPart;
   QvoOutlineTrace outlineTrace;
   QvoLocator locator;
-  std::shared_ptr<struct QvoStackedContext> stacked;  // the PDF417 and MicroPDF417 row stages, made on first use
+  QvoStackedContext stacked;  // the PDF417, MicroPDF417 and Codablock row stages
 
   std::span<uint8_t> CharOutput() { return std::span(chars).first(kQvoCharBufferSize - kQvoCharWriteMargin); }
 };

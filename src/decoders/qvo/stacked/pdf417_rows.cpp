@@ -344,11 +344,7 @@ QvoCodeword QvoReadCodeword(std::span<const uint16_t> widths) {
   return {found->clusterValue % pdf417::kCodewordValues, found->clusterValue / pdf417::kCodewordValues};
 }
 
-QvoStackedContext& QvoStacked(QvoEngine& engine) {
-  QvoLinearContext& linear = QvoLinear(engine);
-  if (!linear.stacked) linear.stacked = std::make_shared<QvoStackedContext>();
-  return *linear.stacked;
-}
+QvoStackedContext& QvoStacked(QvoEngine& engine) { return QvoLinear(engine).stacked; }
 
 void QvoPdf417ResetRows(QvoEngine& engine) {
   QvoPdf417Stage& stage = QvoStacked(engine).pdf417;
