@@ -21,6 +21,7 @@
 #include "decoders/qvo/linear/symbologies/code39.h"
 #include "decoders/qvo/linear/symbologies/ean_upc.h"
 #include "decoders/qvo/linear/symbologies/matrix25.h"
+#include "decoders/qvo/stacked/pdf417_rows.h"
 
 namespace kestro::qvo {
 
@@ -43,6 +44,7 @@ struct QvoLinearContext {
   QvoHeldPart heldPart;
   QvoOutlineTrace outlineTrace;
   QvoLocator locator;
+  QvoStackedContext stacked;  // the PDF417 and MicroPDF417 row stages
 
   std::span<uint8_t> CharOutput() { return std::span(chars).first(kQvoCharBufferSize - kQvoCharWriteMargin); }
 };

@@ -10,6 +10,7 @@
 #include "decoders/qvo/linear/symbologies/code39_store.h"
 #include "decoders/qvo/linear/symbologies/ean_upc_store.h"
 #include "decoders/qvo/linear/symbologies/matrix25_store.h"
+#include "decoders/qvo/linear/symbologies/pdf417_store.h"
 #include "decoders/qvo/protocol/groups.h"
 
 namespace kestro::qvo {
@@ -139,6 +140,28 @@ constexpr auto kRules = std::to_array<QvoParamRule>({Range(0x40, 0, 1)});
 constexpr auto kFields = std::to_array<GroupField>({BitField(0x40, 0, 0, 1)});
 constexpr GroupSpec kSpec{kRules, kFields, {}};
 }  // namespace matrix_enable
+
+// MaxiCode ('R') and Han Xin ('Z') keep one more bit beside it, as the setting translation sends them.
+namespace maxicode_group {
+constexpr auto kRules = std::to_array<QvoParamRule>({Range(0x40, 0, 1), Range(0x5E, 0, 1)});
+constexpr auto kFields = std::to_array<GroupField>({BitField(0x40, 0, 0, 1), BitField(0x5E, 0, 1, 1)});
+constexpr GroupSpec kSpec{kRules, kFields, {}};
+}  // namespace maxicode_group
+namespace hanxin_group {
+constexpr auto kRules = std::to_array<QvoParamRule>({Range(0x40, 0, 1), Range(0x42, 0, 1)});
+constexpr auto kFields = std::to_array<GroupField>({BitField(0x40, 0, 0, 1), BitField(0x42, 0, 1, 1)});
+constexpr GroupSpec kSpec{kRules, kFields, {}};
+}  // namespace hanxin_group
+
+// The postal groups: the enable bit, and for Postnet and Planet whether the check digit is sent.
+namespace postal_group {
+constexpr auto kRules = std::to_array<QvoParamRule>({Range(0x40, 0, 1)});
+constexpr auto kFields = std::to_array<GroupField>({BitField(0x40, 0, 0, 1)});
+constexpr GroupSpec kSpec{kRules, kFields, {}};
+constexpr auto kCheckRules = std::to_array<QvoParamRule>({Range(0x40, 0, 1), Range(0x54, 0, 1)});
+constexpr auto kCheckFields = std::to_array<GroupField>({BitField(0x40, 0, 0, 1), BitField(0x54, 0, 1, 1)});
+constexpr GroupSpec kCheckSpec{kCheckRules, kCheckFields, {}};
+}  // namespace postal_group
 
 // Group '{', the decode core: where the linear scans lie and how far the search goes. The two words are set by byte
 // codes and read back by their low byte.
@@ -432,7 +455,9 @@ constexpr RowShape Linear(uint8_t id, uint16_t words, uint32_t size) {
 constexpr RowShape Plain(uint8_t id, uint16_t words, uint32_t size, const GroupSpec* layout = &kNoFields) {
   return {id, words, size, layout};
 }
-constexpr RowShape Postal(uint8_t id) { return Plain(id, 1, 12); }
+constexpr RowShape Postal(uint8_t id) {
+  return Plain(id, 1, 12, id == '0' || id == '1' ? &postal_group::kCheckSpec : &postal_group::kSpec);
+}
 
 constexpr auto kSetupShapes = std::to_array<RowShape>({
     {code39_store::kGroup, 1, code39_store::kSize, &code39_store::kSpec, code39_store::Handler, TableGroupDefaults,
@@ -445,12 +470,12 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     Linear('H', 1, 16),              // Straight 2 of 5
     {matrix25_store::kGroup, 1, 16, &matrix25_store::kSpec, TableGroupHandler, TableGroupDefaults, kLinearProtection},
     {ean_upc_store::kGroup, 2, 36, &ean_upc_store::kSpec, ean_upc_store::Handler, TableGroupDefaults,
-     kAtEnd},                                      // EAN/UPC
-    Linear('J', 1, 16),                            // Code 11
-    Linear('F', 1, 16),                            // MSI
-    Linear('G', 1, 16),                            // Plessey
-    Linear('I', 1, 16),                            // Telepen
-    Linear('L', 2, 20),                            // PDF417 rows
+     kAtEnd},            // EAN/UPC
+    Linear('J', 1, 16),  // Code 11
+    Linear('F', 1, 16),  // MSI
+    Linear('G', 1, 16),  // Plessey
+    Linear('I', 1, 16),  // Telepen
+    {pdf417_store::kGroup, 2, pdf417_store::kSize, &pdf417_store::kSpec, TableGroupHandler, TableGroupDefaults, kAtEnd},
     Linear('O', 1, 24),                            // GS1 DataBar
     Linear('V', 1, 20),                            // composite linkage
     Linear('N', 1, 12),                            // TLC39
@@ -461,7 +486,7 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     Plain('j', 1, 4, &capture_control::kSpec),
     {'Y', 3, multi_code_store::kSize, &multi_code::kSpec, QvoMultiCodeHandler},  // result collection and code filter
     Plain(group_id::kScripts, 1, 206),  // no interpreter: nothing can switch scripts on
-    Plain(':', 1, 12),                  // Intelligent Mail
+    Postal(':'),                        // Intelligent Mail
     Postal('0'),
     Postal('1'),
     Postal('2'),
@@ -471,9 +496,9 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     {group_id::kPostalOptions, 1, 12, &postal_options::kSpec, TableGroupHandler, QvoPostalOptionsDefaults, 8},
     Postal('5'),
     Postal('9'),
-    Plain('Z', 1, 20, &matrix_enable::kSpec),  // Han Xin
-    Plain('R', 1, 20, &matrix_enable::kSpec),  // MaxiCode
-    Plain('S', 1, 20, &matrix_enable::kSpec),  // Aztec
+    Plain('Z', 1, 20, &hanxin_group::kSpec),    // Han Xin
+    Plain('R', 1, 20, &maxicode_group::kSpec),  // MaxiCode
+    Plain('S', 1, 20, &matrix_enable::kSpec),   // Aztec
     {'T', 1, 20, &data_matrix::kSpec, TableGroupHandler, TableGroupDefaults,
      data_matrix::kEnableWordAt},  // Data Matrix
     Plain(group_id::kQrCode, 1, 24, &qr::kSpec),

@@ -4,7 +4,9 @@
 
 #include "decoders/qvo/imaging/maths.h"
 #include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/linear/symbologies/codablock.h"
 #include "decoders/qvo/linear/symbologies/code128_store.h"
+#include "decoders/qvo/linear/symbologies/pdf417.h"
 #include "decoders/qvo/result/utilities.h"
 
 namespace kestro::qvo {
@@ -87,6 +89,15 @@ void ModuleLoop(QvoEngine& engine, QvoSymbolResult& result, uint8_t lineMode, ui
   }
 }
 
+// The PDF417 rows first; MicroPDF417 when they leave the line.
+uint32_t StackedRows(QvoEngine& engine, QvoSymbolResult& result) {
+  const uint32_t active = QvoLinear(engine).scheduler.activeMask;
+  uint32_t claim = 0;
+  if (active & kPdf417Rows) claim = QvoPdf417LineDecode(engine, result);
+  if (claim == 0 && (active & kMicroPdfRows)) claim = QvoMicroPdfLineDecode(engine, result);
+  return claim & 0xFF;
+}
+
 void FinalStage(QvoEngine& engine, QvoSymbolResult& result, uint32_t lineResult) {
   QvoLinearContext& linear = QvoLinear(engine);
   QvoLinearScheduler& scheduler = linear.scheduler;
@@ -135,8 +146,8 @@ uint32_t runLinearScanLine(QvoEngine& engine, QvoSymbolResult& result, uint8_t l
   if (!Imager(engine)) QvoSchedulerTick(engine);
   uint32_t lineResult = 0;
   const uint8_t flags = engine.scanPass.flags;
-  // Stacked rows are read by the PDF417 and MicroPDF417 row stages, which this engine does not have yet.
-  if (flags & scan_pass_flag::kModuleLoop) ModuleLoop(engine, result, lineMode, lineResult);
+  if (flags & scan_pass_flag::kStackedRows) lineResult = StackedRows(engine, result);
+  if (lineResult == 0 && (flags & scan_pass_flag::kModuleLoop)) ModuleLoop(engine, result, lineMode, lineResult);
   // The edge-based decoders (blurred lines) are not built on this engine yet: with the edge-decoder flag the
   // line ends here as the module loop left it.
   FinalStage(engine, result, lineResult);
@@ -240,6 +251,7 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoEanUpcSetup(engine);
   QvoCodabarSetup(engine);
   QvoMatrix25Setup(engine);
+  QvoPdf417ModuleSetup(engine);
   QvoHeldPartClear(engine);
 }
 
@@ -323,6 +335,7 @@ void QvoSetDecodeStatus(QvoEngine& engine, uint8_t a, uint8_t b) {
 
 void QvoResetPartialReads(QvoEngine& engine) {
   QvoStackedCode39Discard(engine);
+  QvoPdf417ResetRows(engine);
   QvoHeldPartReset(engine);
   QvoRowOwnerClear(engine);
   QvoSetDecodeStatus(engine, 0, 0);

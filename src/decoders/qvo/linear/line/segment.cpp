@@ -7,6 +7,7 @@
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/geometry/tracing.h"
 #include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/stacked/pdf417_rows.h"
 
 namespace kestro::qvo {
 
@@ -105,7 +106,7 @@ int QvoScanLineSegmentWithin(QvoEngine& engine, std::array<int32_t, 4> s, int mo
 
   const int32_t budget = scan.extendedBudget ? kQvoExtendedSegmentBudget : kQvoSegmentBudget;
   if (scan.segmentCount >= budget && !(scan.extendedBudget && scan.segmentCount == budget)) {
-    // The PDF417 stage would be asked here to finish the symbol it collects; this engine has no row stage yet.
+    QvoPdf417RequestFinish(engine);  // the rows collected so far are all this image gives
     scan.budgetExhausted = 1;
     return 0;
   }

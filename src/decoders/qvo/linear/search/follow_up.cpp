@@ -6,6 +6,8 @@
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/geometry/tracing.h"
 #include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/result/linked_search.h"
+#include "decoders/qvo/stacked/pdf417_rows.h"
 
 namespace kestro::qvo {
 
@@ -292,8 +294,16 @@ int QvoFollowUpLineDecode(QvoEngine& engine, int status, int x0, int y0, int x1,
   if (status == kOtherPartial && IsDataBarOmniOrExpanded(engine.result.symbology)) {
     status = QvoStackedRowSearch(engine, {x0, y0, x1, y1});
   }
-  // A PDF417 partial line would be followed by rescans along the symbol's rows, which need the PDF417 row stage.
-  (void)guide;
+  const QvoSymbolResult& r = engine.result;
+  const bool stackedRows =
+      r.kind == QvoResultKind::StackedRows &&
+      (r.symbology == qvo_id::kPdf417 || r.symbology == qvo_id::kMicroPdf417 || r.symbology == qvo_id::kCodablockF);
+  if (status == kOtherPartial && stackedRows) {
+    // Rows of a stacked symbol: rescans beside the line, then the stage finishes with what it has.
+    status = QvoRescanForLinked(engine, {x0, y0, x1, y1}, engine.result);
+    if (status <= 0 && !g.decodeFound) QvoPdf417RequestFinish(engine);
+  }
+  (void)guide;  // the guide slope from the bar extent is not used yet
   if (status > 0) return status;
   return g.decodeFound || engine.lineScan.budgetExhausted ? status : 0;
 }

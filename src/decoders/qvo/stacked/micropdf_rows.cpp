@@ -1,0 +1,300 @@
+#include "decoders/qvo/stacked/micropdf_rows.h"
+
+#include <algorithm>
+
+#include "decoders/qvo/linear/context.h"
+#include "decoders/symbology/galois_field.h"
+#include "decoders/symbology/reed_solomon.h"
+
+namespace kestro::qvo {
+
+namespace {
+
+using pdf417::kAddressElements;
+using pdf417::kAddressModules;
+using pdf417::kRowAddresses;
+
+constexpr int kCodewordElements = pdf417::kCodewordElements;
+constexpr int kCodewordModules = pdf417::kCodewordModules;
+constexpr int kLongestAddressModule = 4;
+constexpr int kLongestCodewordModule = 6;
+constexpr int kReserveChecks = 2;
+// How far the elements of one pattern may stray from the module width of the row, in percent.
+constexpr int kWidthTolerancePercent = 20;
+
+enum class AddressKind { SideAddress, CentreAddress };
+
+struct Address {
+  int value = -1;
+  AddressKind kind = AddressKind::SideAddress;
+};
+
+Address ReadAddress(std::span<const uint16_t> widths) {
+  const auto pattern = QvoRoundToModules<kAddressElements>(widths, kAddressModules, kLongestAddressModule);
+  if (!pattern) return {};
+  for (size_t i = 0; i < pdf417::kRowAddressPatterns.size(); ++i) {
+    if (pdf417::kRowAddressPatterns[i] != *pattern) continue;
+    const bool centre = i >= size_t(kRowAddresses);
+    return {int(i % kRowAddresses), centre ? AddressKind::CentreAddress : AddressKind::SideAddress};
+  }
+  return {};
+}
+
+uint32_t SumOf(std::span<const uint16_t> widths, int count) {
+  uint32_t sum = 0;
+  for (int i = 0; i < count && size_t(i) < widths.size(); ++i) sum += widths[size_t(i)];
+  return sum;
+}
+
+// True when `count` elements span about `modules` modules of `unit` (in 1/16 of a width unit).
+bool SpansModules(std::span<const uint16_t> widths, int count, int modules, uint32_t unit16) {
+  const uint32_t expected = unit16 * uint32_t(modules);
+  const uint32_t actual = SumOf(widths, count) * 16;
+  const uint32_t slack = expected * kWidthTolerancePercent / 100;
+  return actual + slack >= expected && actual <= expected + slack;
+}
+
+// One row as a line read it, left address first.
+struct MicroRow {
+  int leftAddress = -1;
+  int columns = 0;
+  std::array<int, pdf417::kMostMicroColumns> codewords{};
+  std::array<int, pdf417::kMostMicroColumns> addresses{};  // a slanted line moves on to the next row's address
+  int firstElement = 0, lastElement = 0;
+};
+
+// Where the columns lie: after a left address, centre addresses only for three and four columns.
+bool StructureFits(int columns, int centreAfter) {
+  if (columns == 1 || columns == 2) return centreAfter < 0;
+  if (columns == 3) return centreAfter == 1;
+  if (columns == 4) return centreAfter == 2;
+  return false;
+}
+
+// Reads on from `element` after the left address. A codeword and an address can both seem to fit where the
+// elements of one run into the next, so both readings are followed.
+class RowReader {
+ public:
+  explicit RowReader(std::span<const uint16_t> widths) : widths_(widths) {}
+
+  std::optional<MicroRow> ReadAt(int start) {
+    const Address left = ReadAddress(At(start));
+    if (left.value < 0 || left.kind != AddressKind::SideAddress) return std::nullopt;
+    MicroRow row;
+    row.leftAddress = left.value;
+    row.firstElement = start;
+    slope_ = 0;
+    const uint32_t unit16 = SumOf(At(start), kAddressElements) * 16 / kAddressModules;
+    if (!QuietBefore(start, unit16)) return std::nullopt;
+    return Continue(row, start + kAddressElements, -1, unit16);
+  }
+
+ private:
+  std::span<const uint16_t> At(int i) const { return widths_.subspan(std::min(size_t(i), widths_.size())); }
+  bool Has(int i, int count) const { return size_t(i + count) <= widths_.size(); }
+
+  std::optional<MicroRow> Continue(MicroRow row, int element, int centreAfter, uint32_t unit16) {
+    if (Has(element, kAddressElements) && SpansModules(At(element), kAddressElements, kAddressModules, unit16)) {
+      const Address next = ReadAddress(At(element));
+      if (next.value >= 0 && next.kind == AddressKind::CentreAddress && centreAfter < 0) {
+        if (auto done = Continue(row, element + kAddressElements, row.columns, unit16)) return done;
+      } else if (next.value >= 0 && next.kind == AddressKind::SideAddress && StructureFits(row.columns, centreAfter) &&
+                 StopAt(element + kAddressElements, unit16)) {
+        row.lastElement = element + kAddressElements + 1;  // the stop bar
+        return row;
+      }
+    }
+    if (row.columns >= pdf417::kMostMicroColumns || !Has(element, kCodewordElements) ||
+        !SpansModules(At(element), kCodewordElements, kCodewordModules, unit16))
+      return std::nullopt;
+    const QvoCodeword word = QvoReadCodeword(At(element));
+    if (word.value < 0) return std::nullopt;
+    const int address = row.columns == 0 ? row.leftAddress : row.addresses[size_t(row.columns - 1)];
+    const auto next = NextAddress(address, word.cluster, slope_);
+    if (!next) return std::nullopt;
+    row.addresses[size_t(row.columns)] = *next;
+    row.codewords[size_t(row.columns++)] = word.value;
+    return Continue(row, element + kCodewordElements, centreAfter,
+                    SumOf(At(element), kCodewordElements) * 16 / kCodewordModules);
+  }
+
+  // Consecutive rows have consecutive addresses, and a row's cluster is its address modulo 3; a line moves by one
+  // row at a time, always the same way.
+  static std::optional<int> NextAddress(int address, int cluster, int& slope) {
+    for (int step : {0, 1, -1}) {
+      const int next = (address + step + kRowAddresses) % kRowAddresses;
+      if (next % pdf417::kClusters != cluster) continue;
+      if (step != 0 && step == -slope) return std::nullopt;
+      if (step != 0) slope = step;
+      return next;
+    }
+    return std::nullopt;
+  }
+
+  bool QuietBefore(int start, uint32_t unit16) const {
+    return start == 0 || uint32_t(widths_[size_t(start - 1)]) * 16 >= kQuietModules * unit16;
+  }
+  // The stop bar of one module, then light of at least the quiet width or the end of the line.
+  bool StopAt(int element, uint32_t unit16) const {
+    if (!Has(element, 1)) return false;
+    const uint32_t bar = uint32_t(widths_[size_t(element)]) * 16;
+    if (bar * 2 < unit16 || bar > 2 * unit16) return false;
+    return !Has(element + 1, 1) || uint32_t(widths_[size_t(element + 1)]) * 16 >= kQuietModules * unit16;
+  }
+
+  static constexpr uint32_t kQuietModules = 2;  // the least light around a row that the reader accepts
+
+  std::span<const uint16_t> widths_;
+  int slope_ = 0;
+};
+
+// The widths in reading order, as sampled or turned round, and the first dark element.
+struct Oriented {
+  std::array<uint16_t, kQvoMaxElements + 2> widths{};
+  int count = 0;
+  bool firstDark = false;
+};
+
+Oriented Orient(const QvoLineElements& line, bool reversed) {
+  Oriented out;
+  out.count = std::min<int>(line.Count(), int(out.widths.size()));
+  for (int i = 0; i < out.count; ++i) out.widths[size_t(i)] = line.Width(reversed ? line.Count() - 1 - i : i);
+  out.firstDark = reversed ? line.Dark(line.Count() - 1) : line.Dark(0);
+  return out;
+}
+
+QvoCellVotes& Cell(QvoMicroPdfStage& stage, int address, int column) {
+  return stage.cells[size_t(address * pdf417::kMostMicroColumns + column)];
+}
+
+// The symbol's codewords by the size's row addresses; false when a row seen lies outside the size.
+bool Gather(QvoMicroPdfStage& stage, const pdf417::MicroSize& size, int columns, std::span<int> words, int& missing) {
+  for (int address = 0; address < kRowAddresses; ++address) {
+    const int row = (address - size.firstAddress + kRowAddresses) % kRowAddresses;
+    if ((stage.rowSeen[size_t(address)] >> (columns - 1) & 1) && row >= size.rows) return false;
+  }
+  missing = 0;
+  for (int row = 0; row < size.rows; ++row) {
+    const int address = (size.firstAddress + row) % kRowAddresses;
+    for (int column = 0; column < columns; ++column) {
+      const int best = Cell(stage, address, column).Best();
+      words[size_t(row * columns + column)] = best;
+      missing += best < 0;
+    }
+  }
+  return true;
+}
+
+bool TrySize(QvoEngine& engine, QvoMicroPdfStage& stage, size_t sizeIndex, int columns) {
+  const pdf417::MicroSize& size = pdf417::kMicroSizes[sizeIndex];
+  std::array<int, kMicroPdfCells> words{};
+  int missing = 0;
+  if (!Gather(stage, size, columns, words, missing)) return false;
+  if (missing > size.checkWords - 2 * kReserveChecks) return false;  // room for an error or two
+  const int count = size.rows * columns;
+  std::array<int, RsWorkSize(pdf417::kMostMicroRows + 6)> work{};
+  const RsBlock block{.dataWords = count - size.checkWords, .checkWords = size.checkWords};
+  const RsLimits limits{.erasures = size.checkWords - kReserveChecks,
+                        .reserve = kReserveChecks,
+                        .reserveWithManyErasures = kReserveChecks};
+  QvoPoll(engine);
+  if (!CorrectRsBlock(kGf929, std::span(words).first(size_t(count)), block, {}, limits, work).decoded) return false;
+  for (int i = 0; i < count; ++i) stage.codewords[size_t(i)] = uint16_t(words[size_t(i)]);
+  stage.codewordCount = uint16_t(count);
+  stage.checkCount = uint16_t(size.checkWords);
+  stage.size = int8_t(sizeIndex);
+  stage.descriptor = size.IsCcA() ? 1 : 0;
+  return true;
+}
+
+int VotedColumns(const QvoMicroPdfStage& stage) {
+  const auto best = std::ranges::max_element(stage.columnVotes);
+  return *best == 0 ? 0 : int(best - stage.columnVotes.begin()) + 1;
+}
+
+}  // namespace
+
+QvoStackedContext::QvoStackedContext() : micro(std::make_unique<QvoMicroPdfStage>()) {}
+QvoStackedContext::~QvoStackedContext() = default;
+
+void QvoMicroPdfResetRows(QvoEngine& engine) {
+  QvoMicroPdfStage& stage = *QvoStacked(engine).micro;
+  std::ranges::fill(stage.cells, QvoCellVotes{});
+  stage.rowSeen = {};
+  stage.columnVotes = {};
+  stage.size = -1;
+  stage.digestAtLastTry = 0;
+  stage.flags = 0;
+  stage.descriptor = 0;
+  stage.codewordCount = stage.checkCount = 0;
+  stage.done = false;
+}
+
+void QvoMicroPdfReset(QvoEngine& engine) {
+  QvoMicroPdfResetRows(engine);
+  QvoStacked(engine).composite = {};
+}
+
+uint16_t QvoMicroPdfRowsRead(QvoEngine& engine) { return QvoStacked(engine).micro->rowsOnLine; }
+
+QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
+  QvoMicroPdfStage& stage = *QvoStacked(engine).micro;
+  const QvoLineElements& elements = QvoLinear(engine).reading.line;
+  stage.rowsOnLine = 0;
+  if (stage.done) QvoMicroPdfResetRows(engine);
+  std::optional<MicroRow> found;
+  bool foundReversed = false;
+  for (bool reversed : {false, true}) {
+    const Oriented line = Orient(elements, reversed);
+    const auto widths = std::span<const uint16_t>(line.widths).first(size_t(line.count));
+    for (int i = line.firstDark ? 0 : 1; i + kAddressElements < line.count && !found; i += 2) {
+      found = RowReader(widths).ReadAt(i);
+      foundReversed = reversed;
+    }
+    if (found) break;
+  }
+  if (!found) return QvoRowOutcome::NothingFound;
+  const MicroRow& row = *found;
+  for (int column = 0; column < row.columns; ++column) {
+    const int address = row.addresses[size_t(column)];
+    Cell(stage, address, column).Add(row.codewords[size_t(column)]);
+    stage.rowSeen[size_t(address)] |= uint8_t(1 << (row.columns - 1));
+  }
+  ++stage.columnVotes[size_t(row.columns - 1)];
+  stage.rowsOnLine = 1;
+
+  // Where the row lay on the line, for the partial result.
+  const int n = elements.Count();
+  int first = row.firstElement, last = std::min(row.lastElement, n - 1);
+  if (foundReversed) first = n - 1 - first, last = n - 1 - last;
+  if (first > last) std::swap(first, last);
+  result.geometry.corners[0].x = uint16_t(elements.Position(first) - elements.Width(first));
+  result.geometry.corners[1].x = elements.Position(last);
+  result.firstElementPosition = result.geometry.corners[0].x;
+  result.lastElementPosition = result.geometry.corners[1].x;
+  result.symbology = 36;
+  result.partialCount = 1;
+
+  const int columns = VotedColumns(stage);
+  uint32_t digest = 0;
+  constexpr uint32_t kDigestFactor = 0x01000193;  // a 32-bit FNV prime; the digest wraps
+  for (const QvoCellVotes& cell : stage.cells) digest = (digest ^ uint32_t(cell.Best() + 1)) * kDigestFactor;
+  if (digest != stage.digestAtLastTry) {
+    stage.digestAtLastTry = digest;
+    for (size_t i = 0; i < pdf417::kMicroSizes.size(); ++i) {
+      const pdf417::MicroSize& size = pdf417::kMicroSizes[i];
+      if (!size.Has(columns)) continue;
+      if (TrySize(engine, stage, i, columns)) {
+        stage.done = true;
+        result.kind = QvoResultKind::Decoded;
+        result.direction = 1;
+        result.familyMask = engine.api.readerMode == QvoReaderMode::Imager ? 0 : 0x8000;
+        return QvoRowOutcome::Complete;
+      }
+    }
+  }
+  result.kind = QvoResultKind::StackedRows;
+  return QvoRowOutcome::Collecting;
+}
+
+}  // namespace kestro::qvo

@@ -1,0 +1,43 @@
+// The MicroPDF417 row stage of engine M: recognises rows of one to four columns by their row address patterns,
+// collects their codewords over the lines of one read and corrects the symbol over GF(929). It also reads the
+// 2D component CC-A of composite symbols, which shares the row addresses.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "decoders/qvo/api/state.h"
+#include "decoders/qvo/stacked/pdf417_rows.h"
+#include "decoders/symbology/pdf417/micro.h"
+
+namespace kestro::qvo {
+
+namespace micropdf_flag {
+inline constexpr uint8_t kFailed = 1 << 3;
+}
+
+inline constexpr int kMicroPdfCells = pdf417::kRowAddresses * pdf417::kMostMicroColumns;  // by address and column
+inline constexpr int kMicroPdfTextSize = 2048;
+
+struct QvoMicroPdfStage {
+  uint8_t flags = 0;
+  uint32_t descriptor = 0;  // bit 0: a CC-A component
+  std::array<uint16_t, kMicroPdfCells> codewords{};
+  uint16_t codewordCount = 0;  // all of the symbol's codewords
+  uint16_t checkCount = 0;
+  std::array<uint8_t, kMicroPdfTextSize> text{};
+  uint16_t rowsOnLine = 0;
+  // The collection.
+  std::array<QvoCellVotes, kMicroPdfCells> cells{};
+  std::array<uint16_t, pdf417::kMostMicroColumns> columnVotes{};
+  std::array<uint8_t, pdf417::kRowAddresses> rowSeen{};  // by left row address: bit c - 1 for rows of c columns
+  int8_t size = -1;                                      // index into the size table once corrected
+  uint32_t digestAtLastTry = 0;
+  bool done = false;
+};
+
+QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result);
+void QvoMicroPdfResetRows(QvoEngine& engine);
+uint16_t QvoMicroPdfRowsRead(QvoEngine& engine);
+
+}  // namespace kestro::qvo
