@@ -12,7 +12,6 @@
 #include <span>
 
 #include "decoders/qvo/api/state.h"
-#include "decoders/qvo/linear/symbologies/codablock.h"
 #include "decoders/symbology/pdf417/size.h"
 
 namespace kestro::qvo {
@@ -99,7 +98,6 @@ struct QvoStackedContext {
   ~QvoStackedContext();
   QvoPdf417Stage pdf417;
   std::unique_ptr<QvoMicroPdfStage> micro;
-  QvoCodablockState codablock;
   QvoPdf417CompositeState composite;
 };
 
