@@ -310,14 +310,10 @@ void QvoTranslation::Set(SdPropertyId id, int32_t value, const Send& send) {
 // Answers whether the property was one of these.
 bool QvoTranslation::SetSpecial(SdPropertyId id, int32_t v, const Send& send) {
   switch (id) {
-    case CentreY: {
-      // A centre is given only while the decode window is on, and engine M applies the window itself: then it
-      // keeps only the symbol under the aim point, within 5 % for linear symbols; without a window it keeps all.
-      const bool windowOn = v != 0;
-      SendByte(kReread, 0x41, windowOn ? 1 : 0, send);
-      SendByte(kReread, 0x42, windowOn ? 5 : 0xD0, send);
+    case CentreY:
+      SendByte(kReread, 0x41, v == 0 ? 1 : 0, send);
+      SendByte(kReread, 0x42, v == 0 ? 5 : 0xD0, send);
       return true;
-    }
     case MultiReadCount: {
       SendByte(kMultiRead, 0x41, static_cast<uint8_t>(v), send);
       // The separator, carriage return and line feed, as a run of bytes behind its length.
