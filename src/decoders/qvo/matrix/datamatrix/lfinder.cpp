@@ -296,11 +296,11 @@ int TraceTimingSide(const Grey& g, QvoPoint from, QvoPoint& fourth, QvoPoint c, 
   const int length = Length(d);
   segment = {from.x, from.y, fourth.x, fourth.y};
   if (length == 0 || s < 1) return 0;
-  const QvoPoint step2 = Scale(d, 2 * s, length), module = step2 / 2;
+  const QvoPoint twoSteps = Scale(d, 2 * s, length), module = twoSteps / 2;
   const QvoPoint sideUnit = Scale(d, kQvoOnePixel, length);
   const QvoPoint inwardUnit = QvoStepVector(from, c);
   std::vector<QvoPoint> points;
-  QvoPoint q = from + (fromArmEnd ? step2 / 4 : step2 * 3 / 4);
+  QvoPoint q = from + (fromArmEnd ? twoSteps / 4 : twoSteps * 3 / 4);
   int t = threshold;
   {
     QvoPoint p = q;
@@ -330,7 +330,7 @@ int TraceTimingSide(const Grey& g, QvoPoint from, QvoPoint& fourth, QvoPoint c, 
     segment = {from.x, from.y, fourth.x, fourth.y};
     return 0;
   }
-  const QvoPoint end = points.back() + (fromArmEnd ? step2 * 3 / 4 : step2 / 4);
+  const QvoPoint end = points.back() + (fromArmEnd ? twoSteps * 3 / 4 : twoSteps / 4);
   fourth = g.Inside(end) ? end : points.back();
   return int(points.size());
 }
