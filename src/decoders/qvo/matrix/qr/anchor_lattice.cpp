@@ -25,24 +25,6 @@ constexpr int kStripFifths = 34;
 constexpr int kEdgeFifths = 30;  // the six modules between the outermost anchors and the symbol's edge
 constexpr int kMaxAnchors = 49;
 
-// Directions of the alignment check, every 22.5 degrees.
-constexpr std::array<QvoPoint, 16> kRays{{{2048, 0},
-                                          {2048, -1024},
-                                          {2048, -2048},
-                                          {1024, -2048},
-                                          {0, -2048},
-                                          {-1024, -2048},
-                                          {-2048, -2048},
-                                          {-2048, -1024},
-                                          {-2048, 0},
-                                          {-2048, 1024},
-                                          {-2048, 2048},
-                                          {-1024, 2048},
-                                          {0, 2048},
-                                          {1024, 2048},
-                                          {2048, 2048},
-                                          {2048, 1024}}};
-
 struct Box {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool Inside(QvoPoint p) const { return x0 < p.x && p.x < x1 && y0 < p.y && p.y < y1; }
@@ -54,21 +36,21 @@ bool Dark(const QvoImageFrames& frames, QvoPoint p) { return QvoBinaryPixel(fram
 // must measure about one module along every axis. p becomes the centre module's centre.
 bool CheckAlignmentAt(const QvoImageFrames& frames, QvoPoint& p, const Box& box, int m, int step) {
   const int limit = 8 * m;
-  const QvoWalk e1 = QvoWalkUntilSet(frames, p, kRays[0], limit);
+  const QvoWalk e1 = QvoWalkUntilSet(frames, p, kQvoQrSixteenWays[0], limit);
   if (!box.Inside(e1.end)) return false;
-  const QvoWalk e2 = QvoWalkUntilClear(frames, e1.end, kRays[0], limit);
+  const QvoWalk e2 = QvoWalkUntilClear(frames, e1.end, kQvoQrSixteenWays[0], limit);
   if (!box.Inside(e2.end) || e2.steps >= 3 * m) return false;
-  const QvoWalk e3 = QvoWalkUntilSet(frames, e2.end, kRays[0], limit);
+  const QvoWalk e3 = QvoWalkUntilSet(frames, e2.end, kQvoQrSixteenWays[0], limit);
   if (!box.Inside(e3.end) || e3.steps >= 3 * m / 2) return false;
   QvoPoint q{(e2.end.x + e3.end.x) >> 1, (e2.end.y + e3.end.y) >> 1};
-  const QvoWalk f1 = QvoWalkUntilSet(frames, q, kRays[4], limit);
+  const QvoWalk f1 = QvoWalkUntilSet(frames, q, kQvoQrSixteenWays[4], limit);
   if (!box.Inside(f1.end)) return false;
-  const QvoWalk f2 = QvoWalkUntilSet(frames, f1.end, kRays[12], limit);
+  const QvoWalk f2 = QvoWalkUntilSet(frames, f1.end, kQvoQrSixteenWays[12], limit);
   if (!box.Inside(f2.end)) return false;
   q = {(f1.end.x + f2.end.x) >> 1, (f1.end.y + f2.end.y) >> 1};
   std::array<int, 4> axes{};
   for (int i = 0, walk = 0; i < 16; i += step, ++walk) {
-    const QvoWalk w = QvoWalkUntilSet(frames, q, kRays[size_t(i)], limit);
+    const QvoWalk w = QvoWalkUntilSet(frames, q, kQvoQrSixteenWays[size_t(i)], limit);
     if (!box.Inside(w.end) || w.steps > 3 * m / 2) return false;
     axes[size_t(walk % 4)] += w.steps;
   }

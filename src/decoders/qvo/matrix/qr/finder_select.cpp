@@ -29,24 +29,6 @@ constexpr int kSplitReachModules = 12;
 constexpr int kSplitPicks = 6;
 constexpr int kGroupLimit = 3;
 
-// From a finder centre to the edge of its core at 1.5 modules along the dominant axis, every 22.5 degrees.
-constexpr std::array<QvoPoint, 16> kRingDirections{{{2048, 0},
-                                                    {2048, -1024},
-                                                    {2048, -2048},
-                                                    {1024, -2048},
-                                                    {0, -2048},
-                                                    {-1024, -2048},
-                                                    {-2048, -2048},
-                                                    {-2048, -1024},
-                                                    {-2048, 0},
-                                                    {-2048, 1024},
-                                                    {-2048, 2048},
-                                                    {-1024, 2048},
-                                                    {0, 2048},
-                                                    {1024, 2048},
-                                                    {2048, 2048},
-                                                    {2048, 1024}}};
-
 int PixelAt(const QvoImageFrames& frames, int x, int y) { return QvoBinaryPixel(frames, y, x); }
 
 // The run of the colour at (x, y) stepping by dy while the row stays inside (1, height - 1); its length and the row
@@ -232,7 +214,7 @@ void QvoQrScoreFinderRings(const QvoImageFrames& frames, std::span<QvoPoint> lis
   const int limit = frames.maxRunLength;
   for (int i = 0; i < n; ++i) {
     int passing = 0;
-    for (const QvoPoint d : kRingDirections) {
+    for (const QvoPoint d : kQvoQrSixteenWays) {
       const QvoWalk core = QvoWalkUntilSet(frames, list[size_t(i)], d, limit);
       const QvoWalk light = QvoWalkUntilClear(frames, core.end, d, limit);
       const QvoWalk ring = QvoWalkUntilSet(frames, light.end, d, limit);

@@ -13,6 +13,25 @@
 
 namespace kestro::qvo {
 
+// Sixteen directions every 22.5 degrees, counter-clockwise from +x with y down, scaled so that the dominant axis is
+// 2048: the rays of the alignment check and of a finder core's ring.
+inline constexpr std::array<QvoPoint, 16> kQvoQrSixteenWays{{{2048, 0},
+                                                             {2048, -1024},
+                                                             {2048, -2048},
+                                                             {1024, -2048},
+                                                             {0, -2048},
+                                                             {-1024, -2048},
+                                                             {-2048, -2048},
+                                                             {-2048, -1024},
+                                                             {-2048, 0},
+                                                             {-2048, 1024},
+                                                             {-2048, 2048},
+                                                             {-1024, 2048},
+                                                             {0, 2048},
+                                                             {1024, 2048},
+                                                             {2048, 2048},
+                                                             {2048, 1024}}};
+
 // ---------------------------------------------------------------------------------------------------------------
 // Settings of group 'U'
 
