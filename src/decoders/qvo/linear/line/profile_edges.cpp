@@ -60,7 +60,7 @@ void Shape(QvoEdgeElements& b, std::span<const int32_t> copy, const QvoEdgeReque
   const int factor = request.factor;
   switch (QvoEdgeShaping(request.mode)) {
     case QvoEdgeShaping::SmoothThenInterpolate: {
-      b.scratch.assign(copy.size(), 0);
+      b.scratch.resize(copy.size());  // both smoothers write every sample
       if (request.blockLength < kWideBlock)
         QvoSmooth121(copy, b.scratch);
       else
@@ -70,7 +70,7 @@ void Shape(QvoEdgeElements& b, std::span<const int32_t> copy, const QvoEdgeReque
     }
     case QvoEdgeShaping::InterpolateThenSmooth: {
       QvoUpsampleProfile(copy, factor, b.scratch);
-      out.assign(b.scratch.size(), 0);
+      out.resize(b.scratch.size());
       QvoSmooth121Wide(b.scratch, out);
       return;
     }
@@ -361,9 +361,13 @@ QvoEdgeOutput QvoProfileToEdges(QvoEdgeElements& b, const QvoEdgeRequest& reques
   const std::span<const int32_t> s = b.shaped;
   const int n = int(s.size());
   out.interpolatedLength = uint16_t(n);
-  b.derivative.assign(size_t(n), 0);
+  // The derivative is 0 within two samples of either end; the envelope is written everywhere.
+  b.derivative.resize(size_t(n));
+  const int ends = std::min(2, n);
+  std::fill_n(b.derivative.begin(), ends, 0);
+  std::fill(b.derivative.begin() + std::max(n - 2, ends), b.derivative.end(), 0);
   for (int i = 2; i + 2 < n; ++i) b.derivative[size_t(i)] = 2 * (s[size_t(i) + 2] - s[size_t(i) - 2]);
-  b.envelope.assign(size_t(n), 0);
+  b.envelope.resize(size_t(n));
   Envelope(b.derivative, b.envelope);
   SignedElements elements{b.signedWidths, b.starts};
   if (!CutEdges(b.derivative, b.envelope, kQvoEdgeCapacity, elements, out.firstColour)) {

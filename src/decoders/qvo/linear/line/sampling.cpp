@@ -309,35 +309,33 @@ struct Walker {
   int step = 2;
   int shift = 0;
   int meanShift = 4;
-  int scale = 1;  // 2 when boosted
-
-  int Sample(int i) const { return profile[size_t(i)] * scale; }
-  int LocalMean(int i) const {
-    const int s = step;
-    return (Sample(i - 2 * s) + 4 * Sample(i - s) + 6 * Sample(i) + 4 * Sample(i + s) + Sample(i + 2 * s) +
-            (1 << (meanShift - 1))) >>
-           meanShift;
-  }
+  int scale = 1;  // 2 when boosted: samples and local means are doubled, the mean's shift is one less
 };
 
-// Walks from `from` toward `to` (inclusive), classifying samples; answers where it stopped.
-int Walk(const Walker& walker, std::span<uint8_t> classes, int from, int to, int level, bool stopAtQuietZone,
-         bool darkBelow) {
+// Walks from `from` toward `to` (inclusive), classifying samples; answers where it stopped. The local mean of the
+// scaled samples is the scaled mean of the raw ones, so the taps are summed once and scaled once. Both rules are
+// compiled apart, as the walk runs over every sample of every line.
+template <bool kDarkBelow, bool kStopAtQuietZone>
+int WalkWith(const Walker& walker, std::span<uint8_t> classes, int from, int to, int level) {
   const int direction = to >= from ? 1 : -1;
+  const uint16_t* p = walker.profile.data();
+  const int s = walker.step, scale = walker.scale, shift = walker.shift, meanShift = walker.meanShift;
+  const int round = 1 << (meanShift - 1);
   int changes = 0, lastChange = from, previousRun = 0;
   int previousClass = -1;
   int t = level;
-  for (int i = from; direction > 0 ? i <= to : i >= to; i += direction) {
-    const int v = walker.Sample(i);
-    const int mu = walker.LocalMean(i);
-    const int threshold = mu - ((mu - t) >> walker.shift);
-    const int c = darkBelow ? (v < threshold ? kDark : kLight) : (v >= threshold ? kLight : kDark);
+  for (int i = from; i != to + direction; i += direction) {
+    const int v = p[i] * scale;
+    const int taps = p[i - 2 * s] + 4 * p[i - s] + 6 * p[i] + 4 * p[i + s] + p[i + 2 * s];
+    const int mu = (taps * scale + round) >> meanShift;
+    const int threshold = mu - ((mu - t) >> shift);
+    const int c = kDarkBelow ? (v < threshold ? kDark : kLight) : (v >= threshold ? kLight : kDark);
     classes[size_t(i)] = uint8_t(c);
     if (c == previousClass) continue;
     if (previousClass >= 0) t = (t + v + 1) >> 1;
     ++changes;
     const int run = std::abs(i - lastChange);
-    if (stopAtQuietZone && changes > kChangesBeforeQuiet &&
+    if (kStopAtQuietZone && changes > kChangesBeforeQuiet &&
         run >= std::max(kQuietRunFactor * previousRun, kQuietRunLeast))
       return i;
     if (previousClass >= 0) previousRun = run;
@@ -345,6 +343,15 @@ int Walk(const Walker& walker, std::span<uint8_t> classes, int from, int to, int
     previousClass = c;
   }
   return to;
+}
+
+int Walk(const Walker& walker, std::span<uint8_t> classes, int from, int to, int level, bool stopAtQuietZone,
+         bool darkBelow) {
+  if (darkBelow)
+    return stopAtQuietZone ? WalkWith<true, true>(walker, classes, from, to, level)
+                           : WalkWith<true, false>(walker, classes, from, to, level);
+  return stopAtQuietZone ? WalkWith<false, true>(walker, classes, from, to, level)
+                         : WalkWith<false, false>(walker, classes, from, to, level);
 }
 
 // Element widths from the classes between a and b into the element record; the first element reaches back to the
