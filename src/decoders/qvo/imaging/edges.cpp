@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -135,20 +136,24 @@ class EdgeTracer {
   int Index(Cell c) const { return c.y * field_.width + c.x; }
   bool Inside(Cell c) const { return c.x >= 0 && c.x < field_.width && c.y >= 0 && c.y < field_.height; }
   int Magnitude(int i) const { return magnitude_[static_cast<size_t>(i)]; }
-  // The gradients are 8-bit, so every sector is looked up in a table made once.
+  // The gradients are 8-bit, so every sector is looked up in a table, each entry worked out the first time it is
+  // asked for: filling all 65536 at once would cost the first frame more than its edge map.
   static int SectorOf(int gx, int gy) {
     const double turn = std::atan2(static_cast<double>(gy), static_cast<double>(gx)) / (2 * std::numbers::pi);
     return (static_cast<int>(std::lround(turn * kSectors)) + kSectors) % kSectors;
   }
   int Sector(int i) const {
-    static const auto table = [] {
-      std::vector<int8_t> t(256 * 256);
-      for (int gy = -128; gy < 128; ++gy)
-        for (int gx = -128; gx < 128; ++gx)
-          t[static_cast<size_t>((gy + 128) * 256 + gx + 128)] = int8_t(SectorOf(gx, gy));
-      return t;
-    }();
-    return table[static_cast<size_t>((field_.gy[i] + 128) * 256 + field_.gx[i] + 128)];
+    // Entries hold the sector plus one, 0 while unknown; engines on other threads may fill the same entry, always
+    // with the same value.
+    static std::vector<std::atomic<int8_t>> table(256 * 256);
+    const int gx = field_.gx[i], gy = field_.gy[i];
+    std::atomic<int8_t>& entry = table[static_cast<size_t>((gy + 128) * 256 + gx + 128)];
+    int8_t known = entry.load(std::memory_order_relaxed);
+    if (known == 0) {
+      known = static_cast<int8_t>(SectorOf(gx, gy) + 1);
+      entry.store(known, std::memory_order_relaxed);
+    }
+    return known - 1;
   }
   static bool Alike(int a, int b) {
     const int d = std::abs(a - b) % kSectors;
