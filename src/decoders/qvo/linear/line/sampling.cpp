@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "decoders/qvo/linear/context.h"
 
@@ -309,25 +310,51 @@ struct Walker {
   int step = 2;
   int shift = 0;
   int meanShift = 4;
-  int scale = 1;  // 2 when boosted: samples and local means are doubled, the mean's shift is one less
+  int scale = 1;                   // 2 when boosted: samples and local means are doubled, the mean's shift is one less
+  const int32_t* means = nullptr;  // the local mean of every walked sample
 };
 
-// Walks from `from` toward `to` (inclusive), classifying samples; answers where it stopped. The local mean of the
-// scaled samples is the scaled mean of the raw ones, so the taps are summed once and scaled once. Both rules are
-// compiled apart, as the walk runs over every sample of every line.
+// The local means (1 4 6 4 1) / 16 of the scaled samples, step apart, for the samples from .. to: four at a time in
+// 32-bit lanes, then the rest one by one. The scaled mean is the scaled sum of the raw taps.
+using MeanLanes = int32_t __attribute__((vector_size(16)));
+using SampleLanes = uint16_t __attribute__((vector_size(8)));
+constexpr int kMeanLanes = 4;
+MeanLanes LoadSamples(const uint16_t* p) {
+  SampleLanes v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_convertvector(v, MeanLanes);
+}
+void FillLocalMeans(const Walker& walker, int32_t* means, int from, int to) {
+  const uint16_t* p = walker.profile.data();
+  const int s = walker.step, scale = walker.scale, shift = walker.meanShift;
+  const int round = 1 << (shift - 1);
+  int i = from;
+  for (; i + kMeanLanes - 1 <= to; i += kMeanLanes) {
+    const MeanLanes taps = LoadSamples(p + i - 2 * s) + 4 * LoadSamples(p + i - s) + 6 * LoadSamples(p + i) +
+                           4 * LoadSamples(p + i + s) + LoadSamples(p + i + 2 * s);
+    const MeanLanes mean = (taps * scale + round) >> shift;
+    std::memcpy(means + i, &mean, sizeof mean);
+  }
+  for (; i <= to; ++i) {
+    const int taps = p[i - 2 * s] + 4 * p[i - s] + 6 * p[i] + 4 * p[i + s] + p[i + 2 * s];
+    means[i] = (taps * scale + round) >> shift;
+  }
+}
+
+// Walks from `from` toward `to` (inclusive), classifying samples against their local means; answers where it
+// stopped. Both rules are compiled apart, as the walk runs over every sample of every line.
 template <bool kDarkBelow, bool kStopAtQuietZone>
 int WalkWith(const Walker& walker, std::span<uint8_t> classes, int from, int to, int level) {
   const int direction = to >= from ? 1 : -1;
   const uint16_t* p = walker.profile.data();
-  const int s = walker.step, scale = walker.scale, shift = walker.shift, meanShift = walker.meanShift;
-  const int round = 1 << (meanShift - 1);
+  const int32_t* means = walker.means;
+  const int scale = walker.scale, shift = walker.shift;
   int changes = 0, lastChange = from, previousRun = 0;
   int previousClass = -1;
   int t = level;
   for (int i = from; i != to + direction; i += direction) {
     const int v = p[i] * scale;
-    const int taps = p[i - 2 * s] + 4 * p[i - s] + 6 * p[i] + 4 * p[i + s] + p[i + 2 * s];
-    const int mu = (taps * scale + round) >> meanShift;
+    const int mu = means[i];
     const int threshold = mu - ((mu - t) >> shift);
     const int c = kDarkBelow ? (v < threshold ? kDark : kLight) : (v >= threshold ? kLight : kDark);
     classes[size_t(i)] = uint8_t(c);
@@ -408,6 +435,8 @@ uint16_t QvoBinarizeProfile(QvoEngine& engine, uint32_t step) {
     elements.widths[0] = 0;
     return 0;
   }
+  walker.means = QvoLinear(engine).lineBuffers.localMeans.data();
+  FillLocalMeans(walker, QvoLinear(engine).lineBuffers.localMeans.data(), 2 * s, length - 2 * s - 1);
   const int a = Walk(walker, classes, centre, 2 * s, mean, true, true);
   const int b = Walk(walker, classes, centre + 1, length - 2 * s - 1, mean, true, true);
   CollectWidths(elements, classes, a, b, 0, true, kQvoMaxElements);
@@ -430,6 +459,8 @@ uint16_t QvoBinarizeWholeProfile(QvoEngine& engine, uint32_t step) {
     return 0;
   }
   const int centre = std::clamp(elements.centre, 2 * s, length - 2 * s - 1);
+  walker.means = QvoLinear(engine).lineBuffers.localMeans.data();
+  FillLocalMeans(walker, QvoLinear(engine).lineBuffers.localMeans.data(), 2 * s, length - 2 * s - 1);
   Walk(walker, classes, centre, 2 * s, elements.blockMean, false, false);
   Walk(walker, classes, centre + 1, length - 2 * s - 1, elements.blockMean, false, false);
   // Every width from the first walked sample on, without merging, and then a wide closing element.

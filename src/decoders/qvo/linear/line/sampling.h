@@ -31,7 +31,8 @@ enum class QvoEdgeMethod : uint8_t { HalfSample = 0, QuarterSample = 1, Smoothed
 struct QvoLineBuffers {
   std::array<uint8_t, kQvoMaxGreySamples> grey{};
   std::array<uint8_t, kQvoMaxGreySamples> sharpened{};
-  std::array<uint8_t, kQvoMaxProfileSamples> classes{};  // 1 light, 0 dark, per interpolated sample
+  std::array<uint8_t, kQvoMaxProfileSamples> classes{};     // 1 light, 0 dark, per interpolated sample
+  std::array<int32_t, kQvoMaxProfileSamples> localMeans{};  // the binariser's smoothed level per sample
   QvoSampling sampling = QvoSampling::Horizontal;
 };
 
