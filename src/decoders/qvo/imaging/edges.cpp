@@ -122,7 +122,7 @@ class EdgeTracer {
     std::vector<std::pair<int, QvoEdgeSegment>> found;
     for (const int start : ByStrength()) {
       if (used_[start]) continue;
-      const std::vector<Cell> chain = Chain({start % field_.width, start / field_.width});
+      const std::vector<Cell>& chain = Chain({start % field_.width, start / field_.width});
       SplitAndFit(chain, 0, static_cast<int>(chain.size()) - 1, minLength, found);
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -286,21 +286,23 @@ class EdgeTracer {
     return any;
   }
 
-  std::vector<Cell> Chain(Cell start) {
+  // The chain through a start cell, in the tracer's own buffers (valid until the next chain): most chains are a
+  // few cells of noise, and allocating two lists for each cost more than following them.
+  const std::vector<Cell>& Chain(Cell start) {
     const int sector = sector_[Index(start)];
     Use(start, sector);
-    std::vector<Cell> backwards;
+    backwards_.clear();
     for (Cell c = start; Next(c, sector, -1);) {
       Use(c, sector);
-      backwards.push_back(c);
+      backwards_.push_back(c);
     }
-    std::vector<Cell> chain(backwards.rbegin(), backwards.rend());
-    chain.push_back(start);
+    chain_.assign(backwards_.rbegin(), backwards_.rend());
+    chain_.push_back(start);
     for (Cell c = start; Next(c, sector, 1);) {
       Use(c, sector);
-      chain.push_back(c);
+      chain_.push_back(c);
     }
-    return chain;
+    return chain_;
   }
 
   // Splits a chain where it strays from its chord, and fits each straight piece.
@@ -370,6 +372,7 @@ class EdgeTracer {
   std::vector<int8_t> sector_;      // -1 off the ridges
   std::vector<uint8_t> used_;       // bytes, not bits: read at every step of every chain
   std::vector<uint8_t> magnitude_;  // |gx| + |gy|, at most 2 x 127
+  std::vector<Cell> chain_, backwards_;
 };
 
 int WriteSegments(const std::vector<QvoEdgeSegment>& traced, QvoSegmentList& list) {
