@@ -20,7 +20,9 @@
 #include "decoders/qvo/linear/symbologies/code128.h"
 #include "decoders/qvo/linear/symbologies/code39.h"
 #include "decoders/qvo/linear/symbologies/ean_upc.h"
+#include "decoders/qvo/linear/symbologies/interleaved25.h"
 #include "decoders/qvo/linear/symbologies/matrix25.h"
+#include "decoders/qvo/linear/symbologies/straight25.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
 
 namespace kestro::qvo {
@@ -40,6 +42,8 @@ struct QvoLinearContext {
   QvoEanUpcState eanUpc;
   QvoCodabarState codabar;
   QvoMatrix25State matrix25;
+  QvoItfState itf;
+  QvoStraight25State straight25;
   QvoCodablockState codablock;
   QvoHeldPart heldPart;
   QvoOutlineTrace outlineTrace;

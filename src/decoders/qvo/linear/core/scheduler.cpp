@@ -25,8 +25,8 @@ constexpr auto kModuleTable = std::to_array<ModuleEntry>({
     {kEanUpc, QvoEanUpcDecode},
     {kCode128, QvoCode128Decode},
     {kCodabar, QvoCodabarDecode},
-    {kInterleaved25, nullptr},
-    {kStraight25, nullptr},
+    {kInterleaved25, QvoItfDecode},
+    {kStraight25, QvoStraight25Decode},
     {kMatrix25, QvoMatrix25Decode},
     {kCode11, nullptr},
     {kMsi, nullptr},
@@ -251,6 +251,8 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoEanUpcSetup(engine);
   QvoCodabarSetup(engine);
   QvoMatrix25Setup(engine);
+  QvoItfSetup(engine);
+  QvoStraight25Setup(engine);
   QvoPdf417ModuleSetup(engine);
   QvoHeldPartClear(engine);
 }
