@@ -19,6 +19,7 @@
 #include "decoders/qvo/linear/symbologies/codablock.h"
 #include "decoders/qvo/linear/symbologies/code128.h"
 #include "decoders/qvo/linear/symbologies/code39.h"
+#include "decoders/qvo/linear/symbologies/code93.h"
 #include "decoders/qvo/linear/symbologies/ean_upc.h"
 #include "decoders/qvo/linear/symbologies/interleaved25.h"
 #include "decoders/qvo/linear/symbologies/matrix25.h"
@@ -43,6 +44,7 @@ struct QvoLinearContext {
   QvoCodabarState codabar;
   QvoMatrix25State matrix25;
   QvoItfState itf;
+  QvoCode93State code93;
   QvoStraight25State straight25;
   QvoCodablockState codablock;
   QvoHeldPart heldPart;

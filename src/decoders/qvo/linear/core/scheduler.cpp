@@ -31,7 +31,7 @@ constexpr auto kModuleTable = std::to_array<ModuleEntry>({
     {kCode11, nullptr},
     {kMsi, nullptr},
     {kPlessey, nullptr},
-    {kCode93, nullptr},
+    {kCode93, QvoCode93Decode},
     {kTelepen, nullptr},
     {kDataBarOmni, nullptr},
     {kDataBarLimited, nullptr},
@@ -182,6 +182,7 @@ void QvoLinearLineReset(QvoEngine& engine) {
   QvoCode128Reset(engine);
   QvoEanUpcReset(engine);
   QvoCodabarReset(engine);
+  QvoCode93Reset(engine);
 }
 
 void buildLinearEnableMask(QvoEngine& engine) {
@@ -252,6 +253,7 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoCodabarSetup(engine);
   QvoMatrix25Setup(engine);
   QvoItfSetup(engine);
+  QvoCode93Setup(engine);
   QvoStraight25Setup(engine);
   QvoPdf417ModuleSetup(engine);
   QvoHeldPartClear(engine);
