@@ -28,8 +28,8 @@ constexpr auto kModuleTable = std::to_array<ModuleEntry>({
     {kInterleaved25, QvoItfDecode},
     {kStraight25, QvoStraight25Decode},
     {kMatrix25, QvoMatrix25Decode},
-    {kCode11, nullptr},
-    {kMsi, nullptr},
+    {kCode11, QvoCode11Decode},
+    {kMsi, QvoMsiDecode},
     {kPlessey, nullptr},
     {kCode93, QvoCode93Decode},
     {kTelepen, nullptr},
@@ -254,6 +254,8 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoMatrix25Setup(engine);
   QvoItfSetup(engine);
   QvoCode93Setup(engine);
+  QvoCode11Setup(engine);
+  QvoMsiSetup(engine);
   QvoStraight25Setup(engine);
   QvoPdf417ModuleSetup(engine);
   QvoHeldPartClear(engine);
