@@ -26,6 +26,7 @@
 #include "decoders/qvo/linear/symbologies/matrix25.h"
 #include "decoders/qvo/linear/symbologies/msi.h"
 #include "decoders/qvo/linear/symbologies/straight25.h"
+#include "decoders/qvo/linear/symbologies/telepen.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
 
 namespace kestro::qvo {
@@ -49,6 +50,7 @@ struct QvoLinearContext {
   QvoCode93State code93;
   QvoCode11State code11;
   QvoMsiState msi;
+  QvoTelepenState telepen;
   QvoStraight25State straight25;
   QvoCodablockState codablock;
   QvoHeldPart heldPart;

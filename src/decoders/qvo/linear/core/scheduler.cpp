@@ -32,7 +32,7 @@ constexpr auto kModuleTable = std::to_array<ModuleEntry>({
     {kMsi, QvoMsiDecode},
     {kPlessey, nullptr},
     {kCode93, QvoCode93Decode},
-    {kTelepen, nullptr},
+    {kTelepen, QvoTelepenDecode},
     {kDataBarOmni, nullptr},
     {kDataBarLimited, nullptr},
     {kDataBarExpanded, nullptr},
@@ -256,6 +256,7 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoCode93Setup(engine);
   QvoCode11Setup(engine);
   QvoMsiSetup(engine);
+  QvoTelepenSetup(engine);
   QvoStraight25Setup(engine);
   QvoPdf417ModuleSetup(engine);
   QvoHeldPartClear(engine);
