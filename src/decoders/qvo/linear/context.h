@@ -25,6 +25,7 @@
 #include "decoders/qvo/linear/symbologies/interleaved25.h"
 #include "decoders/qvo/linear/symbologies/matrix25.h"
 #include "decoders/qvo/linear/symbologies/msi.h"
+#include "decoders/qvo/linear/symbologies/plessey.h"
 #include "decoders/qvo/linear/symbologies/straight25.h"
 #include "decoders/qvo/linear/symbologies/telepen.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
@@ -51,6 +52,7 @@ struct QvoLinearContext {
   QvoCode11State code11;
   QvoMsiState msi;
   QvoTelepenState telepen;
+  QvoPlesseyState plessey;
   QvoStraight25State straight25;
   QvoCodablockState codablock;
   QvoHeldPart heldPart;

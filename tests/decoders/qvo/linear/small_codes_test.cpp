@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bench.h"
+#include "decoders/qvo/linear/symbologies/plessey.h"
 #include "decoders/qvo/linear/symbologies/telepen.h"
 #include "support/frames.h"
 
@@ -38,6 +39,9 @@ TEST(QvoSmallCodes, ReadZintFramesInBothDirections) {
       {'F', 0x8B, {BARCODE_MSI_PLESSEY, "1234567", 1}, "12345674]M0"},
       {'F', 0x83, {BARCODE_MSI_PLESSEY, "1234567", 1}, "1234567]M1"},
       {'F', 0x8D, {BARCODE_MSI_PLESSEY, "1234567", 2}, "123456741]X0"},
+      // Plessey: two hexadecimal check characters, sent or dropped.
+      {'G', 0x03, {BARCODE_PLESSEY, "12AB5F"}, "12AB5F51]P0"},
+      {'G', 0x01, {BARCODE_PLESSEY, "12AB5F"}, "12AB5F]X0"},
       // Telepen, and its numeric form: 27 is the character 54, 3X the character 20.
       {'I', 0x01, {BARCODE_TELEPEN, "Ab3 z_~"}, "Ab3 z_~]B0"},
       {'I', 0x03, {BARCODE_TELEPEN_NUM, "12273X"}, "12273X]B1"},
@@ -68,6 +72,13 @@ TEST(QvoSmallCodes, DamagedCheckCharactersRejectTheRead) {
     EXPECT_NE(ReadFrame(good, c.group, c.byte0, {c.symbology, c.good, c.option2}, 0), "") << c.good;
     EXPECT_EQ(ReadFrame(bad, c.group, c.byte0, {c.symbology, c.bad, c.option2}, 0), "") << c.bad;
   }
+  // zint always adds Plessey's check characters: 51 are those of 12AB5F.
+  const auto plessey = [](std::string_view text) {
+    return QvoPlesseyCheckOk(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  };
+  EXPECT_TRUE(plessey("12AB5F51"));
+  EXPECT_FALSE(plessey("12AB5F50"));
+  EXPECT_FALSE(plessey("12AB5E51"));
 }
 
 // Numeric Telepen doubles the text; a text that no longer fits the character buffer is refused, not written past it.

@@ -30,7 +30,7 @@ constexpr auto kModuleTable = std::to_array<ModuleEntry>({
     {kMatrix25, QvoMatrix25Decode},
     {kCode11, QvoCode11Decode},
     {kMsi, QvoMsiDecode},
-    {kPlessey, nullptr},
+    {kPlessey, QvoPlesseyDecode},
     {kCode93, QvoCode93Decode},
     {kTelepen, QvoTelepenDecode},
     {kDataBarOmni, nullptr},
@@ -257,6 +257,7 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoCode11Setup(engine);
   QvoMsiSetup(engine);
   QvoTelepenSetup(engine);
+  QvoPlesseySetup(engine);
   QvoStraight25Setup(engine);
   QvoPdf417ModuleSetup(engine);
   QvoHeldPartClear(engine);
