@@ -25,14 +25,14 @@ constexpr auto kModuleTable = std::to_array<ModuleEntry>({
     {kEanUpc, QvoEanUpcDecode},
     {kCode128, QvoCode128Decode},
     {kCodabar, QvoCodabarDecode},
-    {kInterleaved25, nullptr},
-    {kStraight25, nullptr},
+    {kInterleaved25, QvoItfDecode},
+    {kStraight25, QvoStraight25Decode},
     {kMatrix25, QvoMatrix25Decode},
-    {kCode11, nullptr},
-    {kMsi, nullptr},
-    {kPlessey, nullptr},
-    {kCode93, nullptr},
-    {kTelepen, nullptr},
+    {kCode11, QvoCode11Decode},
+    {kMsi, QvoMsiDecode},
+    {kPlessey, QvoPlesseyDecode},
+    {kCode93, QvoCode93Decode},
+    {kTelepen, QvoTelepenDecode},
     {kDataBarOmni, nullptr},
     {kDataBarLimited, nullptr},
     {kDataBarExpanded, nullptr},
@@ -182,6 +182,7 @@ void QvoLinearLineReset(QvoEngine& engine) {
   QvoCode128Reset(engine);
   QvoEanUpcReset(engine);
   QvoCodabarReset(engine);
+  QvoCode93Reset(engine);
 }
 
 void buildLinearEnableMask(QvoEngine& engine) {
@@ -251,6 +252,13 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoEanUpcSetup(engine);
   QvoCodabarSetup(engine);
   QvoMatrix25Setup(engine);
+  QvoItfSetup(engine);
+  QvoCode93Setup(engine);
+  QvoCode11Setup(engine);
+  QvoMsiSetup(engine);
+  QvoTelepenSetup(engine);
+  QvoPlesseySetup(engine);
+  QvoStraight25Setup(engine);
   QvoPdf417ModuleSetup(engine);
   QvoHeldPartClear(engine);
 }
