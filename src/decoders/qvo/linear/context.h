@@ -19,6 +19,7 @@
 #include "decoders/qvo/linear/symbologies/codablock.h"
 #include "decoders/qvo/linear/symbologies/code128.h"
 #include "decoders/qvo/linear/symbologies/code39.h"
+#include "decoders/qvo/linear/symbologies/databar.h"
 #include "decoders/qvo/linear/symbologies/ean_upc.h"
 #include "decoders/qvo/linear/symbologies/matrix25.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
@@ -40,6 +41,7 @@ struct QvoLinearContext {
   QvoEanUpcState eanUpc;
   QvoCodabarState codabar;
   QvoMatrix25State matrix25;
+  QvoDataBarState dataBar;
   QvoCodablockState codablock;
   QvoHeldPart heldPart;
   QvoOutlineTrace outlineTrace;

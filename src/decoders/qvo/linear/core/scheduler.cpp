@@ -33,9 +33,9 @@ constexpr auto kModuleTable = std::to_array<ModuleEntry>({
     {kPlessey, nullptr},
     {kCode93, nullptr},
     {kTelepen, nullptr},
-    {kDataBarOmni, nullptr},
-    {kDataBarLimited, nullptr},
-    {kDataBarExpanded, nullptr},
+    {kDataBarOmni, QvoDataBarOmniDecode},
+    {kDataBarLimited, QvoDataBarLimitedDecode},
+    {kDataBarExpanded, QvoDataBarExpandedDecode},
 });
 static_assert(kModuleTable.size() == 15);
 
@@ -251,6 +251,7 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoEanUpcSetup(engine);
   QvoCodabarSetup(engine);
   QvoMatrix25Setup(engine);
+  QvoDataBarSetup(engine);
   QvoPdf417ModuleSetup(engine);
   QvoHeldPartClear(engine);
 }
@@ -334,6 +335,8 @@ void QvoSetDecodeStatus(QvoEngine& engine, uint8_t a, uint8_t b) {
 }
 
 void QvoResetPartialReads(QvoEngine& engine) {
+  QvoDataBarOmniReset(engine);
+  QvoDataBarExpandedReset(engine);
   QvoStackedCode39Discard(engine);
   QvoPdf417ResetRows(engine);
   QvoHeldPartReset(engine);
