@@ -9,6 +9,7 @@
 #include <span>
 
 #include "decoders/qvo/api/state.h"
+#include "decoders/qvo/geometry/frames.h"
 
 namespace kestro::qvo {
 
@@ -37,9 +38,18 @@ struct QvoDataBarFinder {
   bool printedOrder = false;  // orientation 1
 };
 
+// The first scan line that held part of a symbol, in image coordinates: with the line that completes the symbol it
+// outlines what was read, where one line alone would show only a row of it.
+struct QvoDataBarHeldLine {
+  QvoPoint start, end;
+  bool held = false;
+  bool noteNext = false;  // the current line holds a part
+};
+
 struct QvoDataBarOmniState {
   std::array<QvoDataBarSlot, 4> slots;  // outer left, inner left, outer right, inner right
   bool leftHalfRead = false;
+  QvoDataBarHeldLine heldLine;
 };
 
 inline constexpr int kQvoExpandedSlots = 24;  // two per finder form: A1 left, A1 right, A2 left, ...
@@ -48,11 +58,13 @@ struct QvoDataBarExpandedState {
   std::array<QvoDataBarSlot, kQvoExpandedSlots> slots;
   bool checkCharacterRead = false;
   uint16_t charactersOnLine = 0;
+  QvoDataBarHeldLine heldLine;
 };
 
 struct QvoDataBarState {
   QvoDataBarOmniState omni;
   QvoDataBarExpandedState expanded;
+  std::optional<QvoDataBarHeldLine> completedFrom;  // the held line of the symbol the current line completed
 };
 
 // The variant's decoders. Each reads from the candidate element toward the line start; 1 claims the line (a symbol
@@ -62,6 +74,9 @@ uint8_t QvoDataBarLimitedDecode(QvoEngine& engine, QvoSymbolResult& result);
 uint8_t QvoDataBarExpandedDecode(QvoEngine& engine, QvoSymbolResult& result);
 
 void QvoDataBarSetup(QvoEngine& engine);
+// Called with the ends of the decoded part of every scan line, in image coordinates, once its result is known: keeps
+// the line of a held part, and gives a symbol completed from several lines the held line as its other two corners.
+void QvoDataBarNoteLine(QvoEngine& engine, QvoPoint start, QvoPoint end);
 void QvoDataBarOmniReset(QvoEngine& engine);
 void QvoDataBarExpandedReset(QvoEngine& engine);
 uint32_t QvoDataBarAccept(QvoEngine& engine, QvoSymbolResult& result);

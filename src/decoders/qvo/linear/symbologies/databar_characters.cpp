@@ -121,8 +121,32 @@ void QvoDataBarMerge(QvoDataBarSlot& slot, uint16_t value, uint8_t tag, uint8_t 
   }
 }
 
-void QvoDataBarOmniReset(QvoEngine& engine) { QvoLinear(engine).dataBar.omni.slots.fill({}); }
-void QvoDataBarExpandedReset(QvoEngine& engine) { QvoLinear(engine).dataBar.expanded.slots.fill({}); }
+void QvoDataBarOmniReset(QvoEngine& engine) {
+  QvoDataBarOmniState& omni = QvoLinear(engine).dataBar.omni;
+  omni.slots.fill({});
+  omni.heldLine = {};
+}
+void QvoDataBarExpandedReset(QvoEngine& engine) {
+  QvoDataBarExpandedState& expanded = QvoLinear(engine).dataBar.expanded;
+  expanded.slots.fill({});
+  expanded.heldLine = {};
+}
+
+void QvoDataBarNoteLine(QvoEngine& engine, QvoPoint start, QvoPoint end) {
+  QvoDataBarState& state = QvoLinear(engine).dataBar;
+  for (QvoDataBarHeldLine* line : {&state.omni.heldLine, &state.expanded.heldLine}) {
+    if (!std::exchange(line->noteNext, false) || line->held) continue;
+    line->start = start;
+    line->end = end;
+    line->held = true;
+  }
+  const auto completed = std::exchange(state.completedFrom, std::nullopt);
+  QvoSymbolResult& result = engine.result;
+  if (!completed || result.kind != QvoResultKind::Decoded) return;
+  const auto point = [](QvoPoint p) { return QvoResultPoint{uint16_t(std::max(p.x, 0)), uint16_t(std::max(p.y, 0))}; };
+  result.geometry.corners[2] = point(completed->end);
+  result.geometry.corners[3] = point(completed->start);
+}
 
 void QvoDataBarSetup(QvoEngine& engine) {
   constexpr uint32_t kFewestElements = 23;  // one finder and a character on each side, with the guard

@@ -58,6 +58,7 @@ class ExpandedRead {
     Status(QvoLineStatus::Decoded);
     state_.checkCharacterRead = false;
     state_.charactersOnLine = 0;
+    state_.heldLine.noteNext = false;
     if (!line_.Enough(kFewestElements)) return Fail(QvoLineStatus::TooFew);
     if (!line_.Dark(line_.c)) return Fail(QvoLineStatus::NoStartStop);
     const auto first = FirstFinder();
@@ -174,11 +175,12 @@ class ExpandedRead {
   }
 
   uint8_t Hold() {
+    state_.heldLine.noteNext = true;
     QvoHoldPartialRead(engine_, kDataBarExpandedBit, kDataBarNarrowMs, 0, QvoDataBarExpandedReset, kDataBarDiscardMs);
     Status(QvoLineStatus::PartialHeld);
     result_.kind = QvoResultKind::StackedRows;
     result_.symbology = result_.firstSymbology = kDataBarExpandedId;
-    result_.leftPartFlag = state_.checkCharacterRead;
+    result_.leftPartFlag = result_.firstPartFlag = state_.checkCharacterRead;
     return 1;
   }
 
@@ -209,10 +211,11 @@ class ExpandedRead {
     const std::span<uint8_t> out = linear_.CharOutput();
     TextWriter text(out.first(out.size() - 1));
     if (!QvoDataBarExpandedFields(bits, count, method->value, text)) return CheckFailed();
+    if (state_.charactersOnLine < n && state_.heldLine.held) linear_.dataBar.completedFrom = state_.heldLine;
     out[text.Size()] = 0;
     DataBarFillResult(engine_, result_, out.first(text.Size()), kDataBarExpandedId);
     result_.kindCode = linked ? 1 : 0;
-    result_.leftPartFlag = state_.checkCharacterRead;
+    result_.leftPartFlag = result_.firstPartFlag = state_.checkCharacterRead;
     if (engine_.api.readerMode != QvoReaderMode::Imager) result_.familyMask = kDataBarExpandedBit;
     const bool enabled = DataBarEnabled(engine_, databar_store::kExpandedEnabled);
     Status(enabled || linked ? QvoLineStatus::Decoded : QvoLineStatus::NotReportedAlone);

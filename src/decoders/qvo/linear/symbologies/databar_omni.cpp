@@ -37,6 +37,7 @@ class OmniRead {
   uint8_t Decode() {
     Status(QvoLineStatus::Decoded);
     state_.leftHalfRead = false;
+    state_.heldLine.noteNext = false;
     linear_.reading.reader.mode &= uint8_t(~reader_mode::kFirstReadLowest);
     if (!line_.Enough(kFewestElements)) return Fail(QvoLineStatus::TooFew);
     if (!line_.Dark(line_.c)) return Fail(QvoLineStatus::NoStartStop);
@@ -114,11 +115,12 @@ class OmniRead {
   }
 
   uint8_t HoldHalf() {
+    state_.heldLine.noteNext = true;
     QvoHoldPartialRead(engine_, kDataBarOmniBit, kDataBarNarrowMs, 0, QvoDataBarOmniReset, kDataBarDiscardMs);
     Status(QvoLineStatus::PartialHeld);
     result_.kind = QvoResultKind::StackedRows;
     result_.symbology = result_.firstSymbology = kDataBarOmniId;
-    result_.leftPartFlag = state_.leftHalfRead;
+    result_.leftPartFlag = result_.firstPartFlag = state_.leftHalfRead;
     line_.Place(result_, line_.Back(kFewestElements), reversed_);
     return 1;
   }
@@ -143,6 +145,7 @@ class OmniRead {
       QvoDataBarOmniReset(engine_);
       return Fail(QvoLineStatus::CheckFailed);
     }
+    if (onlyOneHalf && state_.heldLine.held) linear_.dataBar.completedFrom = state_.heldLine;
     const auto& s = state_.slots;
     QvoDecimal digits{};
     QvoDecimalMultiply(kPerCharacter * s[kOuterLeft].value + s[kInnerLeft].value, kPerHalf, digits);
@@ -151,7 +154,7 @@ class OmniRead {
     const std::span<uint8_t> text = linear_.CharOutput().first(kDataBarGtinText);
     DataBarGtinText(digits, text);
     DataBarFillResult(engine_, result_, text, kDataBarOmniId);
-    result_.leftPartFlag = state_.leftHalfRead;
+    result_.leftPartFlag = result_.firstPartFlag = state_.leftHalfRead;
     if (engine_.api.readerMode != QvoReaderMode::Imager) result_.familyMask = kDataBarOmniBit;
     result_.kindCode = linked ? (onlyOneHalf ? 2 : 1) : 0;
     line_.Place(result_, line_.Back(onlyOneHalf ? kFewestElements : kWholeElements), reversed_);
