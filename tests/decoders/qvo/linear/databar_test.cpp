@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "decoders/symbology/gs1/databar_characters.h"
 #include "support/frames.h"
 
 namespace kestro::qvo {
@@ -22,8 +23,8 @@ void Enable(LinearBench& bench, uint8_t variants) {
   bench.Restart();
 }
 
-// The element widths of one row of modules, the spaces at its ends merged into the quiet zones.
-std::vector<uint16_t> RowWidths(const std::vector<bool>& row, bool reversed, int unit = 3) {
+// The element widths in modules of one row, from its first bar to its last.
+std::vector<int> Runs(const std::vector<bool>& row, bool reversed) {
   std::vector<int> runs;
   std::vector<bool> modules = row;
   if (reversed) std::reverse(modules.begin(), modules.end());
@@ -35,7 +36,12 @@ std::vector<uint16_t> RowWidths(const std::vector<bool>& row, bool reversed, int
     else
       ++runs.back();
   }
-  return Scaled(runs, unit);
+  return runs;
+}
+
+// The same in line units, the spaces at the row's ends merged into the quiet zones.
+std::vector<uint16_t> RowWidths(const std::vector<bool>& row, bool reversed, int unit = 3) {
+  return Scaled(Runs(row, reversed), unit);
 }
 
 // The rows that hold characters: separator rows have far more elements than their modules allow.
@@ -154,6 +160,56 @@ TEST(QvoDataBar, EnabledOnlyForCompositesNeedsTheLinkageFlag) {
   const Read read = Feed(bench, rows, false);
   EXPECT_EQ(read.status, QvoLineStatus::NotReportedAlone);
   EXPECT_EQ(read.kind, QvoResultKind::None);
+}
+
+// The widths of an Expanded character of the given value, found by trying every arrangement of its 17 modules.
+std::vector<int> ExpandedCharacter(int value) {
+  std::vector<int> widths(databar::kCharacterElements, 1);
+  const auto next = [&widths] {
+    for (size_t i = widths.size(); i-- > 0;) {
+      if (++widths[i] <= 8) return true;
+      widths[i] = 1;
+    }
+    return false;
+  };
+  do {
+    int sum = 0;
+    for (const int w : widths) sum += w;
+    if (sum == databar::kExpandedModules && databar::ExpandedValue(widths) == value) return widths;
+  } while (next());
+  return {};
+}
+
+TEST(QvoDataBar, ExpandedCheckCharacterBeyondTheLongestSymbolFailsTheCheck) {
+  const auto rows = DataRows({.symbology = BARCODE_DBAR_EXP, .data = "[01]09501101530003[10]AB12"});
+  std::vector<int> runs = Runs(rows[0], false);
+  const std::vector<int> check = ExpandedCharacter(4009);  // 23 symbol characters: more than any symbol has
+  ASSERT_EQ(check.size(), 8u);
+  std::copy(check.begin(), check.end(), runs.begin() + 1);  // behind the guard bar, in front of the first finder
+  LinearBench bench;
+  Enable(bench, kExpandedOn);
+  bench.DecodeWidths(Scaled(runs, 3), false);
+  EXPECT_EQ(QvoLinear(bench.engine).lineStatus, QvoLineStatus::CheckFailed);
+  EXPECT_EQ(bench.engine.result.kind, QvoResultKind::None);
+  EXPECT_EQ(QvoLinear(bench.engine).dataBar.expanded.slots[0].count, 0);  // emptied
+}
+
+TEST(QvoDataBar, LinkedSymbolsCarryTheLinkageKind) {
+  const Symbol symbols[] = {
+      {BARCODE_DBAR_OMN_CC, "0950110153000", "0109501101530003"},
+      {BARCODE_DBAR_LTD_CC, "0950110153000", "0109501101530003"},
+      {BARCODE_DBAR_EXP_CC, "[01]09501101530003[10]AB12", "010950110153000310AB12"},
+  };
+  for (const Symbol& s : symbols) {
+    const auto rows = EncodeModules({.symbology = s.symbology, .data = "[21]A12", .primary = s.data});
+    LinearBench bench;
+    SetupStore(bench.engine.protocol, 'V')[0] |= 1;  // composite reading on, the variants off
+    Enable(bench, 0);
+    bench.DecodeWidths(RowWidths(rows.back(), false), false);
+    EXPECT_EQ(bench.engine.result.kind, QvoResultKind::Decoded) << s.symbology;
+    EXPECT_EQ(bench.Text(), s.text) << s.symbology;
+    EXPECT_EQ(bench.engine.result.kindCode, 1u) << s.symbology;
+  }
 }
 
 TEST(QvoDataBar, SlotsKeepTheValueReadMostOften) {
