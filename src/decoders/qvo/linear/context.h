@@ -21,6 +21,7 @@
 #include "decoders/qvo/linear/symbologies/code128.h"
 #include "decoders/qvo/linear/symbologies/code39.h"
 #include "decoders/qvo/linear/symbologies/code93.h"
+#include "decoders/qvo/linear/symbologies/databar.h"
 #include "decoders/qvo/linear/symbologies/ean_upc.h"
 #include "decoders/qvo/linear/symbologies/interleaved25.h"
 #include "decoders/qvo/linear/symbologies/matrix25.h"
@@ -54,6 +55,7 @@ struct QvoLinearContext {
   QvoTelepenState telepen;
   QvoPlesseyState plessey;
   QvoStraight25State straight25;
+  QvoDataBarState dataBar;
   QvoCodablockState codablock;
   QvoHeldPart heldPart;
   QvoOutlineTrace outlineTrace;

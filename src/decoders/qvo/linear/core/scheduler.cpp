@@ -33,9 +33,9 @@ constexpr auto kModuleTable = std::to_array<ModuleEntry>({
     {kPlessey, QvoPlesseyDecode},
     {kCode93, QvoCode93Decode},
     {kTelepen, QvoTelepenDecode},
-    {kDataBarOmni, nullptr},
-    {kDataBarLimited, nullptr},
-    {kDataBarExpanded, nullptr},
+    {kDataBarOmni, QvoDataBarOmniDecode},
+    {kDataBarLimited, QvoDataBarLimitedDecode},
+    {kDataBarExpanded, QvoDataBarExpandedDecode},
 });
 static_assert(kModuleTable.size() == 15);
 
@@ -259,6 +259,7 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoTelepenSetup(engine);
   QvoPlesseySetup(engine);
   QvoStraight25Setup(engine);
+  QvoDataBarSetup(engine);
   QvoPdf417ModuleSetup(engine);
   QvoHeldPartClear(engine);
 }
@@ -342,6 +343,8 @@ void QvoSetDecodeStatus(QvoEngine& engine, uint8_t a, uint8_t b) {
 }
 
 void QvoResetPartialReads(QvoEngine& engine) {
+  QvoDataBarOmniReset(engine);
+  QvoDataBarExpandedReset(engine);
   QvoStackedCode39Discard(engine);
   QvoPdf417ResetRows(engine);
   QvoHeldPartReset(engine);
