@@ -8,9 +8,11 @@
 #include "decoders/qvo/linear/symbologies/codablock_store.h"
 #include "decoders/qvo/linear/symbologies/code128_store.h"
 #include "decoders/qvo/linear/symbologies/code39_store.h"
+#include "decoders/qvo/linear/symbologies/composite_store.h"
 #include "decoders/qvo/linear/symbologies/ean_upc_store.h"
 #include "decoders/qvo/linear/symbologies/matrix25_store.h"
 #include "decoders/qvo/linear/symbologies/pdf417_store.h"
+#include "decoders/qvo/linear/symbologies/tlc39_store.h"
 #include "decoders/qvo/protocol/groups.h"
 
 namespace kestro::qvo {
@@ -476,9 +478,11 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     Linear('G', 1, 16),  // Plessey
     Linear('I', 1, 16),  // Telepen
     {pdf417_store::kGroup, 2, pdf417_store::kSize, &pdf417_store::kSpec, TableGroupHandler, TableGroupDefaults, kAtEnd},
-    Linear('O', 1, 24),                            // GS1 DataBar
-    Linear('V', 1, 20),                            // composite linkage
-    Linear('N', 1, 12),                            // TLC39
+    Linear('O', 1, 24),  // GS1 DataBar
+    {composite_store::kGroup, 2, composite_store::kSize, &composite_store::kSpec, TableGroupHandler, TableGroupDefaults,
+     composite_store::kProtectionAt},  // composite linkage
+    {tlc39_store::kGroup, 1, tlc39_store::kSize, &tlc39_store::kSpec, TableGroupHandler, TableGroupDefaults,
+     tlc39_store::kProtectionAt},                  // TLC39
     Plain('{', 1, 12, &decode_core_group::kSpec),  // decode core
     {capture_rule_store::kGroup, 6, 438, &capture_rules::kSpec, QvoCaptureRulesHandler, QvoCaptureRulesDefaults,
      426},                                                             // four capture rules and a mark byte

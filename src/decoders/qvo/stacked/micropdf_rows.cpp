@@ -203,7 +203,8 @@ bool TrySize(QvoEngine& engine, QvoMicroPdfStage& stage, size_t sizeIndex, int c
   stage.codewordCount = uint16_t(count);
   stage.checkCount = uint16_t(size.checkWords);
   stage.size = int8_t(sizeIndex);
-  stage.descriptor = size.IsCcA() ? 1 : 0;
+  stage.columns = uint8_t(columns);
+  stage.descriptor = size.IsCcA() ? micropdf_descriptor::kCcA : 0;
   return true;
 }
 
@@ -223,6 +224,7 @@ void QvoMicroPdfResetRows(QvoEngine& engine) {
   stage.rowSeen = {};
   stage.columnVotes = {};
   stage.size = -1;
+  stage.columns = 0;
   stage.digestAtLastTry = 0;
   stage.flags = 0;
   stage.descriptor = 0;
