@@ -42,6 +42,9 @@ TEST(QvoComposite, ZintCompositesGiveOneResultOfBothParts) {
       {BARCODE_GS1_128_CC, "[10]LOT42", 1, std::string("10LOT42") + kGs, 46},  // a variable end needs a separator
       {BARCODE_EANX_CC, "590123412345", 1, "5901234123457", 47},
       {BARCODE_EANX_CC, "590123412345", 2, "5901234123457", 55},
+      {BARCODE_EANX_CC, "9638507", 1, "96385074", 48},  // three columns: a CC-A without a left row address
+      {BARCODE_EANX_CC, "9638507", 2, "96385074", 56},
+      {BARCODE_UPCE_CC, "0123456", 1, "01234565", 50},  // two columns
   };
   for (const ZintComposite& c : cases) {
     LinearBench bench;
