@@ -11,6 +11,7 @@
 #include "decoders/qvo/linear/symbologies/code39_store.h"
 #include "decoders/qvo/linear/symbologies/code93_store.h"
 #include "decoders/qvo/linear/symbologies/databar_store.h"
+#include "decoders/qvo/linear/symbologies/composite_store.h"
 #include "decoders/qvo/linear/symbologies/ean_upc_store.h"
 #include "decoders/qvo/linear/symbologies/interleaved25_store.h"
 #include "decoders/qvo/linear/symbologies/matrix25_store.h"
@@ -19,6 +20,7 @@
 #include "decoders/qvo/linear/symbologies/plessey_store.h"
 #include "decoders/qvo/linear/symbologies/straight25_store.h"
 #include "decoders/qvo/linear/symbologies/telepen_store.h"
+#include "decoders/qvo/linear/symbologies/tlc39_store.h"
 #include "decoders/qvo/protocol/groups.h"
 
 namespace kestro::qvo {
@@ -487,9 +489,11 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     {telepen_store::kGroup, 1, 16, &telepen_store::kSpec, TableGroupHandler, TableGroupDefaults, kLinearProtection},
     {pdf417_store::kGroup, 2, pdf417_store::kSize, &pdf417_store::kSpec, TableGroupHandler, TableGroupDefaults, kAtEnd},
     {databar_store::kGroup, 1, databar_store::kSize, &databar_store::kSpec},  // GS1 DataBar
-    Linear('V', 1, 20),                                                       // composite linkage
-    Linear('N', 1, 12),                                                       // TLC39
-    Plain('{', 1, 12, &decode_core_group::kSpec),                             // decode core
+    {composite_store::kGroup, 2, composite_store::kSize, &composite_store::kSpec, TableGroupHandler, TableGroupDefaults,
+     composite_store::kProtectionAt},  // composite linkage
+    {tlc39_store::kGroup, 1, tlc39_store::kSize, &tlc39_store::kSpec, TableGroupHandler, TableGroupDefaults,
+     tlc39_store::kProtectionAt},                  // TLC39
+    Plain('{', 1, 12, &decode_core_group::kSpec),  // decode core
     {capture_rule_store::kGroup, 6, 438, &capture_rules::kSpec, QvoCaptureRulesHandler, QvoCaptureRulesDefaults,
      426},                                                             // four capture rules and a mark byte
     Plain(locator_settings::kGroup, 1, 68, &locator_settings::kSpec),  // image-based locator

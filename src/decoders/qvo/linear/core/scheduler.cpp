@@ -6,7 +6,9 @@
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/symbologies/codablock.h"
 #include "decoders/qvo/linear/symbologies/code128_store.h"
+#include "decoders/qvo/linear/symbologies/composite.h"
 #include "decoders/qvo/linear/symbologies/pdf417.h"
+#include "decoders/qvo/linear/symbologies/tlc39.h"
 #include "decoders/qvo/result/utilities.h"
 
 namespace kestro::qvo {
@@ -261,6 +263,8 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoStraight25Setup(engine);
   QvoDataBarSetup(engine);
   QvoPdf417ModuleSetup(engine);
+  QvoCompositeSetup(engine);
+  QvoTlc39Setup(engine);
   QvoHeldPartClear(engine);
 }
 
