@@ -20,6 +20,7 @@
 #include "decoders/qvo/linear/symbologies/code128.h"
 #include "decoders/qvo/linear/symbologies/code39.h"
 #include "decoders/qvo/linear/symbologies/ean_upc.h"
+#include "decoders/qvo/linear/symbologies/edge/edge_decoders.h"
 #include "decoders/qvo/linear/symbologies/matrix25.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
 
@@ -33,6 +34,7 @@ struct QvoLinearContext {
   QvoLineBuffers lineBuffers;
   QvoEdgeElements edgeElements;
   QvoEdgeBuffers edgeBuffers;
+  QvoEdgeDecoders edgeDecoders;
   std::array<uint16_t, kQvoMaxElements + 2> shiftedWidths{};
   QvoPdf417Sides pdf417Sides;
   QvoCode128State code128;
