@@ -24,6 +24,7 @@
 #include "decoders/qvo/linear/symbologies/databar.h"
 #include "decoders/qvo/linear/symbologies/ean_upc.h"
 #include "decoders/qvo/linear/symbologies/interleaved25.h"
+#include "decoders/qvo/linear/symbologies/edge/edge_decoders.h"
 #include "decoders/qvo/linear/symbologies/matrix25.h"
 #include "decoders/qvo/linear/symbologies/msi.h"
 #include "decoders/qvo/linear/symbologies/plessey.h"
@@ -41,6 +42,7 @@ struct QvoLinearContext {
   QvoLineBuffers lineBuffers;
   QvoEdgeElements edgeElements;
   QvoEdgeBuffers edgeBuffers;
+  QvoEdgeDecoders edgeDecoders;
   std::array<uint16_t, kQvoMaxElements + 2> shiftedWidths{};
   QvoPdf417Sides pdf417Sides;
   QvoCode128State code128;
