@@ -10,6 +10,7 @@
 #include "decoders/qvo/linear/symbologies/edge/edge_decoders.h"
 #include "decoders/qvo/linear/symbologies/pdf417.h"
 #include "decoders/qvo/linear/symbologies/tlc39.h"
+#include "decoders/qvo/result/linear_links.h"
 #include "decoders/qvo/result/utilities.h"
 
 namespace kestro::qvo {
@@ -308,6 +309,10 @@ void QvoLinearRestart(QvoEngine& engine) {
   buildLinearEnableMask(engine);
   QvoSetLinearMask(engine, kAll);
 }
+
+// The status the last line's module left: a symbol decoded after a retry or with a short far quiet zone (13) asks
+// the reread confirmation for one read more.
+uint8_t QvoLinearStatusWord(const QvoEngine& engine) { return engine.linear ? uint8_t(engine.linear->lineStatus) : 0; }
 
 void QvoHoldPartialRead(QvoEngine& engine, uint32_t bits, uint16_t narrowMs, uint32_t rereadValue,
                         QvoDiscardCallback discard, uint16_t discardMs) {
