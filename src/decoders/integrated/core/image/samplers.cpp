@@ -263,10 +263,23 @@ void SampleAlong(const ImageDescriptor& image, Q10 start, Q10 step, std::span<in
 
 }  // namespace
 
+namespace {
+
+// One sample through the rows that the image allows, as a line chooses them.
+template <typename Value>
+int32_t AtPoint(const ImageDescriptor& image, Value value) {
+  int32_t v = 0;
+  WithRows(image, [&](const auto& rows) { v = value(rows); });
+  return v;
+}
+
+}  // namespace
+
 int32_t IntgSampleBilinear(const ImageDescriptor& image, IntgPoint p) {
   const int32_t x = p.x >> 2;
   const int32_t y = p.y >> 2;
-  return IntgOutsideImage10(image, x, y) ? 0 : Bilinear(MaskedRows{image}, x, y);
+  if (IntgOutsideImage10(image, x, y)) return 0;
+  return AtPoint(image, [&](const auto& rows) { return Bilinear(rows, x, y); });
 }
 
 int32_t IntgSampleNearest(const ImageDescriptor& image, IntgPoint p) {
@@ -278,7 +291,8 @@ int32_t IntgSampleNearest(const ImageDescriptor& image, IntgPoint p) {
 int32_t IntgSampleBicubic(const ImageDescriptor& image, IntgPoint p) {
   const int32_t x = WrapAdd(p.x, 32) >> 2;
   const int32_t y = WrapAdd(p.y, 32) >> 2;
-  return IntgOutsideBicubicWindow(image, x, y) ? 0 : Bicubic(MaskedRows{image}, x, y);
+  if (IntgOutsideBicubicWindow(image, x, y)) return 0;
+  return AtPoint(image, [&](const auto& rows) { return Bicubic(rows, x, y); });
 }
 
 int32_t IntgSampleBicubicF(const ImageDescriptor& image, IntgPointF p) {
@@ -286,7 +300,8 @@ int32_t IntgSampleBicubicF(const ImageDescriptor& image, IntgPointF p) {
   if (!Fits(q)) return 0;
   const int32_t x = static_cast<int32_t>(q.x);
   const int32_t y = static_cast<int32_t>(q.y);
-  return IntgOutsideBicubicWindow(image, x, y) ? 0 : Bicubic(MaskedRows{image}, x, y);
+  if (IntgOutsideBicubicWindow(image, x, y)) return 0;
+  return AtPoint(image, [&](const auto& rows) { return Bicubic(rows, x, y); });
 }
 
 void IntgSampleLine(const ImageDescriptor& image, IntgPoint start, IntgPoint step, std::span<int32_t> out) {
