@@ -166,5 +166,31 @@ TEST(QvoCode93Widths, CorrectedFormRepairsValues) {
   EXPECT_EQ(DecodeCode93(Code93Widths(values)).text, "");
 }
 
+// A corrected symbol whose middle character cannot be read is read in two halves, one from each end of the line, and
+// the value between them is an erasure. The split character 52 and the length after it (8 data values) tell where the
+// halves belong; without them the gap's width does.
+TEST(QvoCode93Widths, TwoHalvesJoinAroundADamagedCharacter) {
+  const auto damaged = [](std::vector<uint16_t> widths, size_t value) {
+    // Six elements of one module each: no character, and too narrow for the reading to go on.
+    for (size_t e = 0; e < 6; ++e) widths[1 + 6 * value + e] = 6;
+    return widths;
+  };
+  // The block holds the length but not the split character.
+  const auto block = WithCorrection({17, 14, 21, 21, 8, 24, 38, 1, 2});
+  std::vector<int> split{block.begin(), block.begin() + 4};
+  split.push_back(52);
+  split.insert(split.end(), block.begin() + 4, block.end());
+  const auto withSplit = Code93Widths(Framed(kExtended, split, kStandard));
+  EXPECT_EQ(DecodeCode93(withSplit).text, "HELLO 12");
+  for (const bool reversed : {false, true})
+    EXPECT_EQ(DecodeCode93(damaged(withSplit, 8), 0x01, reversed).text, "HELLO 12") << reversed;
+
+  const auto plain = Code93Widths(Framed(kExtended, WithCorrection({17, 14, 21, 21, 24, 38, 1, 2}), kStandard));
+  EXPECT_EQ(DecodeCode93(damaged(plain, 5)).text, "HELLO 12");
+  // A standard symbol has no halves.
+  const auto standard = Code93Widths(Framed(kStandard, WithChecks({10, 11, 1, 2, 3}, 47), kStandard));
+  EXPECT_EQ(DecodeCode93(damaged(standard, 3)).text, "");
+}
+
 }  // namespace
 }  // namespace kestro::qvo
