@@ -21,7 +21,9 @@
 #include "decoders/qvo/linear/symbologies/code128.h"
 #include "decoders/qvo/linear/symbologies/code39.h"
 #include "decoders/qvo/linear/symbologies/code93.h"
+#include "decoders/qvo/linear/symbologies/databar.h"
 #include "decoders/qvo/linear/symbologies/ean_upc.h"
+#include "decoders/qvo/linear/symbologies/edge/edge_decoders.h"
 #include "decoders/qvo/linear/symbologies/interleaved25.h"
 #include "decoders/qvo/linear/symbologies/matrix25.h"
 #include "decoders/qvo/linear/symbologies/msi.h"
@@ -40,6 +42,7 @@ struct QvoLinearContext {
   QvoLineBuffers lineBuffers;
   QvoEdgeElements edgeElements;
   QvoEdgeBuffers edgeBuffers;
+  QvoEdgeDecoders edgeDecoders;
   std::array<uint16_t, kQvoMaxElements + 2> shiftedWidths{};
   QvoPdf417Sides pdf417Sides;
   QvoCode128State code128;
@@ -54,6 +57,7 @@ struct QvoLinearContext {
   QvoTelepenState telepen;
   QvoPlesseyState plessey;
   QvoStraight25State straight25;
+  QvoDataBarState dataBar;
   QvoCodablockState codablock;
   QvoHeldPart heldPart;
   QvoOutlineTrace outlineTrace;

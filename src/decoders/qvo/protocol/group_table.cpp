@@ -10,6 +10,8 @@
 #include "decoders/qvo/linear/symbologies/code128_store.h"
 #include "decoders/qvo/linear/symbologies/code39_store.h"
 #include "decoders/qvo/linear/symbologies/code93_store.h"
+#include "decoders/qvo/linear/symbologies/composite_store.h"
+#include "decoders/qvo/linear/symbologies/databar_store.h"
 #include "decoders/qvo/linear/symbologies/ean_upc_store.h"
 #include "decoders/qvo/linear/symbologies/interleaved25_store.h"
 #include "decoders/qvo/linear/symbologies/matrix25_store.h"
@@ -18,6 +20,7 @@
 #include "decoders/qvo/linear/symbologies/plessey_store.h"
 #include "decoders/qvo/linear/symbologies/straight25_store.h"
 #include "decoders/qvo/linear/symbologies/telepen_store.h"
+#include "decoders/qvo/linear/symbologies/tlc39_store.h"
 #include "decoders/qvo/protocol/groups.h"
 
 namespace kestro::qvo {
@@ -485,9 +488,11 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     {plessey_store::kGroup, 1, 16, &plessey_store::kSpec, TableGroupHandler, TableGroupDefaults, kLinearProtection},
     {telepen_store::kGroup, 1, 16, &telepen_store::kSpec, TableGroupHandler, TableGroupDefaults, kLinearProtection},
     {pdf417_store::kGroup, 2, pdf417_store::kSize, &pdf417_store::kSpec, TableGroupHandler, TableGroupDefaults, kAtEnd},
-    Linear('O', 1, 24),                            // GS1 DataBar
-    Linear('V', 1, 20),                            // composite linkage
-    Linear('N', 1, 12),                            // TLC39
+    {databar_store::kGroup, 1, databar_store::kSize, &databar_store::kSpec},  // GS1 DataBar
+    {composite_store::kGroup, 2, composite_store::kSize, &composite_store::kSpec, TableGroupHandler, TableGroupDefaults,
+     composite_store::kProtectionAt},  // composite linkage
+    {tlc39_store::kGroup, 1, tlc39_store::kSize, &tlc39_store::kSpec, TableGroupHandler, TableGroupDefaults,
+     tlc39_store::kProtectionAt},                  // TLC39
     Plain('{', 1, 12, &decode_core_group::kSpec),  // decode core
     {capture_rule_store::kGroup, 6, 438, &capture_rules::kSpec, QvoCaptureRulesHandler, QvoCaptureRulesDefaults,
      426},                                                             // four capture rules and a mark byte

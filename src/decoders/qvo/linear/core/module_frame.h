@@ -39,7 +39,9 @@ enum class QvoLineStatus : uint8_t {
   CheckFailed = 7,
   RatiosFailed = 8,
   ClosingPattern = 10,
+  PartialHeld = 11,        // part of a symbol read on other lines too: a position-only result
   ShortFarQuietZone = 13,  // decoded; the far quiet zone was short
+  NotReportedAlone = 15,   // decoded, but its symbology is enabled only as part of a composite
 };
 constexpr bool QvoStatusDecoded(QvoLineStatus s) {
   return s == QvoLineStatus::Decoded || s == QvoLineStatus::ShortFarQuietZone;
