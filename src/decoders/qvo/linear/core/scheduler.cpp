@@ -182,6 +182,7 @@ void QvoLinearLineReset(QvoEngine& engine) {
   QvoCode128Reset(engine);
   QvoEanUpcReset(engine);
   QvoCodabarReset(engine);
+  QvoDataBarLineReset(engine);
 }
 
 void buildLinearEnableMask(QvoEngine& engine) {

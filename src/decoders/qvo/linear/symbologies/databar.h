@@ -74,6 +74,8 @@ uint8_t QvoDataBarLimitedDecode(QvoEngine& engine, QvoSymbolResult& result);
 uint8_t QvoDataBarExpandedDecode(QvoEngine& engine, QvoSymbolResult& result);
 
 void QvoDataBarSetup(QvoEngine& engine);
+// Before every line: what the last line noted for the outline is spent.
+void QvoDataBarLineReset(QvoEngine& engine);
 // Called with the ends of the decoded part of every scan line, in image coordinates, once its result is known: keeps
 // the line of a held part, and gives a symbol completed from several lines the held line as its other two corners.
 void QvoDataBarNoteLine(QvoEngine& engine, QvoPoint start, QvoPoint end);
