@@ -103,6 +103,10 @@ TEST(QvoDataBar, ReadsZintSymbolsOfEveryKindInBothDirections) {
       EXPECT_EQ(read.text, s.text) << s.symbology << " " << reversed;
       EXPECT_EQ(bench.Aim(), "]e0");
       EXPECT_EQ(bench.engine.result.codeIdentifier, '*');
+      // The symbology code strings by variant: C3, C4, C5.
+      const auto code = bench.engine.result.identifierExtra;
+      const char variant = char('3' + bench.engine.result.symbology - 37);
+      EXPECT_EQ(std::string({char(code.At(0)), char(code.At(1))}), std::string({'C', variant}));
     }
   }
 }
