@@ -202,6 +202,7 @@ TEST(QvoDataBar, LinkedSymbolsCarryTheLinkageKind) {
   const Symbol symbols[] = {
       {BARCODE_DBAR_OMN_CC, "0950110153000", "0109501101530003"},
       {BARCODE_DBAR_LTD_CC, "0950110153000", "0109501101530003"},
+      {BARCODE_DBAR_LTD_CC, "0000000000000", "0100000000000000"},  // exactly the linkage offset
       {BARCODE_DBAR_EXP_CC, "[01]09501101530003[10]AB12", "010950110153000310AB12"},
   };
   for (const Symbol& s : symbols) {
