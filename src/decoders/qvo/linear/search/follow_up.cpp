@@ -7,6 +7,7 @@
 #include "decoders/qvo/geometry/tracing.h"
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/symbologies/composite.h"
+#include "decoders/qvo/linear/symbologies/databar.h"
 #include "decoders/qvo/result/linked_search.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
 
@@ -176,7 +177,7 @@ int QvoSweep(QvoEngine& engine, std::array<int32_t, 4> s, int step, bool upward,
     status = ScanOnce(engine, s);
     if (status > 0 || scan.budgetExhausted) return status;
     const QvoSymbolResult& r = engine.result;
-    const bool hit = IsDataBarOmniOrExpanded(r.symbology) &&
+    const bool hit = QvoIsDataBarOmniOrExpanded(r.symbology) &&
                      (r.kind == QvoResultKind::StackedRows || r.kind == QvoResultKind::PartContinues) &&
                      QvoTraceSymbolOutline(engine) != 0;
     if (hit && g.firstPartFlag == 1 && !found) {
@@ -260,7 +261,7 @@ int QvoSweepAcrossBars(QvoEngine& engine, const std::array<int32_t, 4>& record) 
       const int status = ScanOnce(engine, {across.x0, across.y0, across.x1, across.y1});
       if (status > 0 || engine.lineScan.budgetExhausted) return status;
       const QvoSymbolResult& r = engine.result;
-      if (IsDataBarOmniOrExpanded(r.symbology) && g.firstPartFlag && !noted && QvoTraceSymbolOutline(engine)) {
+      if (QvoIsDataBarOmniOrExpanded(r.symbology) && g.firstPartFlag && !noted && QvoTraceSymbolOutline(engine)) {
         noted = true;
         notedFirst = g.extendedFirst, notedSecond = g.extendedSecond;
       }
@@ -349,7 +350,7 @@ int QvoFollowUpLineDecode(QvoEngine& engine, int status, int x0, int y0, int x1,
   }
   if (status >= -2 || (retried && *retried)) return 0;
   if (retried) *retried = 1;
-  if (status == kOtherPartial && IsDataBarOmniOrExpanded(engine.result.symbology)) {
+  if (status == kOtherPartial && QvoIsDataBarOmniOrExpanded(engine.result.symbology)) {
     status = QvoStackedRowSearch(engine, {x0, y0, x1, y1});
   }
   const QvoSymbolResult& r = engine.result;
@@ -371,7 +372,7 @@ int QvoFollowUpLocatorDecode(QvoEngine& engine, int status, const std::array<int
   QvoLineGeometry& g = engine.lineGeometry;
   if (status > 0 || engine.lineScan.budgetExhausted) return status;
   if (status >= -2) return 0;
-  if (status == kOtherPartial && IsDataBarOmniOrExpanded(engine.result.symbology) && g.outlineStatus)
+  if (status == kOtherPartial && QvoIsDataBarOmniOrExpanded(engine.result.symbology) && g.outlineStatus)
     status = QvoSweepAcrossBars(engine, record);
   (void)segment;
   const uint8_t held = QvoHeldPartData(engine).symbology;
