@@ -68,6 +68,40 @@ int ScanOnce(QvoEngine& engine, const std::array<int32_t, 4>& s) {
   return QvoScanLineSegment(engine, s[0], s[1], s[2], s[3], 0, nullptr, nullptr, false);
 }
 
+// The slope of the rows of the PDF417 symbol crossed by the line, from the sides of its start or stop pattern; with
+// it the segment becomes the line through its midpoint along the rows. False when that line misses the image.
+bool GuideLine(QvoEngine& engine, QvoLineGuide* guide, QvoSegment& segment) {
+  constexpr int kGapLimit = 2;
+  if (!guide) return true;
+  const QvoLineScanState& scan = engine.lineScan;
+  if (guide->state == QvoLineGuide::State::Unknown) {
+    const bool startSide = scan.pdfStart.x != 0;
+    const bool stopSide = !startSide && (scan.pdfStart.y != 0 || scan.pdfStop.x != 0 || scan.pdfStop.y != 0);
+    if (startSide || stopSide) {
+      QvoOutlineTracer tracer{engine.image, engine.lineGeometry.cache, QvoLinear(engine).outlineTrace};
+      // The tracer starts in the middle of the side's wide bar: 8 modules wide at the start, 7 at the stop, whose
+      // far end lies 18 modules from the crossing.
+      constexpr int kStartBar = 8, kStopBar = 7, kStopPattern = 18;
+      const int module = startSide ? scan.startModuleWidth : scan.stopModuleWidth;
+      const QvoPoint d = QvoStepVector(scan.pdfStart, scan.pdfStop);
+      const QvoPoint start = scan.pdfStart + QvoStepRounded(d, module * kStartBar / 2);
+      const QvoPoint stop = scan.pdfStop - QvoStepRounded(d, module * (2 * kStopPattern - kStopBar) / 2);
+      const QvoPoint along =
+          QvoTraceBarExtent(tracer, start, stop, kGapLimit, startSide, module * (startSide ? kStartBar : kStopBar));
+      if (along.x != 0) {
+        guide->state = QvoLineGuide::State::SlopeKnown;
+        guide->slope = int32_t((along.x / 2 + int64_t(along.y) * 1024) / along.x);
+      }
+    }
+  }
+  if (guide->state != QvoLineGuide::State::SlopeKnown) return true;
+  const auto across = QvoLineThroughImage(engine.image, (segment.x0 + segment.x1 + 1) >> 1,
+                                          (segment.y0 + segment.y1 + 1) >> 1, guide->slope);
+  if (!across) return false;
+  segment = *across;
+  return true;
+}
+
 }  // namespace
 
 int QvoSideOfLine(int x0, int y0, int x1, int y1, int dy) {
@@ -333,14 +367,17 @@ void QvoSeekLinkedPart(QvoEngine& engine, int& status, bool& found) {
 int QvoFollowUpLineDecode(QvoEngine& engine, int status, int x0, int y0, int x1, int y1, uint32_t* retried,
                           QvoLineGuide* guide) {
   QvoLineGeometry& g = engine.lineGeometry;
+  if (status < 0 && engine.result.symbology == qvo_id::kPdf417 && g.linkedSearchFallback)
+    status = QvoTryLinkedComponents(engine, status, engine.result);
   if (status > 0 || engine.lineScan.budgetExhausted) return status;
   if (g.decodeFound) {
     const uint8_t held = QvoHeldPartData(engine).symbology;
     if (QvoHeldPartPresent(engine) && (held == qvo_id::kPdf417 || held == qvo_id::kMicroPdf417)) return status;
+    // The 2D component lies along the symbol's long side, which is searched once for each outline traced: the
+    // symbol read again on a later line finds the same side.
     const bool linked = MayHaveLinkedPart(engine, engine.result);
-    if (linked && g.outlineStatus == 0) QvoTraceSymbolOutline(engine);
-    if (linked && g.outlineStatus != 0 && !IsDataBarOmniOrExpanded(engine.result.symbology)) {
-      // The 2D component lies along the symbol's long side.
+    const bool traced = linked && g.outlineStatus == 0 && QvoTraceSymbolOutline(engine) != 0;
+    if (traced && !IsDataBarOmniOrExpanded(engine.result.symbology)) {
       QvoSetLinearMask(engine, kAnyComponentRows);
       status = QvoRescanAdjacentLines(engine, ExtendedLine(g), engine.result);
       QvoSetLinearMask(engine, linear_bit::kAll);
@@ -360,8 +397,13 @@ int QvoFollowUpLineDecode(QvoEngine& engine, int status, int x0, int y0, int x1,
     // Rows of a stacked symbol: rescans beside the line, then the stage finishes with what it has.
     status = QvoRescanForLinked(engine, {x0, y0, x1, y1}, engine.result);
     if (status <= 0 && !g.decodeFound) QvoPdf417RequestFinish(engine);
+  } else if (status != kOtherPartial) {
+    // A PDF417 partial line: the rescans follow the rows, whose slope the symbol's sides give.
+    QvoSegment segment{x0, y0, x1, y1};
+    if (!GuideLine(engine, guide, segment)) return 0;
+    status = QvoRescanForLinked(engine, segment, engine.result);
+    if (status <= 0 && !g.decodeFound) QvoPdf417RequestFinish(engine);
   }
-  (void)guide;  // the guide slope from the bar extent is not used yet
   if (status > 0) return status;
   return g.decodeFound || engine.lineScan.budgetExhausted ? status : 0;
 }
