@@ -1,4 +1,5 @@
 #include "decoders/qvo/linear/line/segment.h"
+#include <cstdlib>
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/geometry/tracing.h"
@@ -364,45 +365,61 @@ void QvoSeekLinkedPart(QvoEngine& engine, int& status, bool& found) {
   g.linkedSearchMiss = found ? 0 : 1;
 }
 
-int QvoFollowUpLineDecode(QvoEngine& engine, int status, int x0, int y0, int x1, int y1, uint32_t* retried,
-                          QvoLineGuide* guide) {
+namespace {
+
+// What both follow-ups do first: the linked components of a PDF417 part, and the search for the other part of a
+// composite just read. An answer ends the follow-up with that status.
+std::optional<int> FollowUpParts(QvoEngine& engine, int& status) {
   QvoLineGeometry& g = engine.lineGeometry;
   if (status < 0 && engine.result.symbology == qvo_id::kPdf417 && g.linkedSearchFallback)
     status = QvoTryLinkedComponents(engine, status, engine.result);
   if (status > 0 || engine.lineScan.budgetExhausted) return status;
-  if (g.decodeFound) {
-    const uint8_t held = QvoHeldPartData(engine).symbology;
-    if (QvoHeldPartPresent(engine) && (held == qvo_id::kPdf417 || held == qvo_id::kMicroPdf417)) return status;
-    // The 2D component lies along the symbol's long side, which is searched once for each outline traced: the
-    // symbol read again on a later line finds the same side.
-    const bool linked = MayHaveLinkedPart(engine, engine.result);
-    const bool traced = linked && g.outlineStatus == 0 && QvoTraceSymbolOutline(engine) != 0;
-    if (traced && !IsDataBarOmniOrExpanded(engine.result.symbology)) {
-      QvoSetLinearMask(engine, kAnyComponentRows);
-      status = QvoRescanAdjacentLines(engine, ExtendedLine(g), engine.result);
-      QvoSetLinearMask(engine, linear_bit::kAll);
-      return status;
-    }
-  }
+  if (!g.decodeFound) return std::nullopt;
+  const uint8_t held = QvoHeldPartData(engine).symbology;
+  if (QvoHeldPartPresent(engine) && (held == qvo_id::kPdf417 || held == qvo_id::kMicroPdf417)) return status;
+  // The 2D component lies along the symbol's long side, which is searched once for each outline traced: the
+  // symbol read again on a later line finds the same side.
+  const bool linked = MayHaveLinkedPart(engine, engine.result);
+  const bool traced = linked && g.outlineStatus == 0 && QvoTraceSymbolOutline(engine) != 0;
+  if (!traced || IsDataBarOmniOrExpanded(engine.result.symbology)) return std::nullopt;
+  // A PDF417 component (CC-C) has rows of many lines: the parallel rescan keeps going while lines read rows.
+  const bool toPdf417 = engine.result.symbology == qvo_id::kGs1128 && engine.result.kindCode == kGs1128ToPdf417;
+  QvoSetLinearMask(engine, kAnyComponentRows);
+  status = toPdf417 ? QvoRescanParallelLines(engine, ExtendedLine(g), engine.result)
+                    : QvoRescanAdjacentLines(engine, ExtendedLine(g), engine.result);
+  QvoSetLinearMask(engine, linear_bit::kAll);
+  return status;
+}
+
+bool StackedRows(const QvoSymbolResult& r) {
+  return r.kind == QvoResultKind::StackedRows &&
+         (r.symbology == qvo_id::kPdf417 || r.symbology == qvo_id::kMicroPdf417 || r.symbology == qvo_id::kCodablockF);
+}
+
+// Rows of a stacked symbol: rescans beside the line, then the stage finishes with what it has.
+int RescanRows(QvoEngine& engine, const QvoSegment& segment) {
+  const int status = QvoRescanForLinked(engine, segment, engine.result);
+  if (status <= 0 && !engine.lineGeometry.decodeFound) QvoPdf417RequestFinish(engine);
+  return status;
+}
+
+}  // namespace
+
+int QvoFollowUpLineDecode(QvoEngine& engine, int status, int x0, int y0, int x1, int y1, uint32_t* retried,
+                          QvoLineGuide* guide) {
+  QvoLineGeometry& g = engine.lineGeometry;
+  if (const auto answer = FollowUpParts(engine, status)) return *answer;
   if (status >= -2 || (retried && *retried)) return 0;
   if (retried) *retried = 1;
   if (status == kOtherPartial && IsDataBarOmniOrExpanded(engine.result.symbology)) {
     status = QvoStackedRowSearch(engine, {x0, y0, x1, y1});
-  }
-  const QvoSymbolResult& r = engine.result;
-  const bool stackedRows =
-      r.kind == QvoResultKind::StackedRows &&
-      (r.symbology == qvo_id::kPdf417 || r.symbology == qvo_id::kMicroPdf417 || r.symbology == qvo_id::kCodablockF);
-  if (status == kOtherPartial && stackedRows) {
-    // Rows of a stacked symbol: rescans beside the line, then the stage finishes with what it has.
-    status = QvoRescanForLinked(engine, {x0, y0, x1, y1}, engine.result);
-    if (status <= 0 && !g.decodeFound) QvoPdf417RequestFinish(engine);
+  } else if (status == kOtherPartial && StackedRows(engine.result)) {
+    status = RescanRows(engine, {x0, y0, x1, y1});
   } else if (status != kOtherPartial) {
     // A PDF417 partial line: the rescans follow the rows, whose slope the symbol's sides give.
     QvoSegment segment{x0, y0, x1, y1};
     if (!GuideLine(engine, guide, segment)) return 0;
-    status = QvoRescanForLinked(engine, segment, engine.result);
-    if (status <= 0 && !g.decodeFound) QvoPdf417RequestFinish(engine);
+    status = RescanRows(engine, segment);
   }
   if (status > 0) return status;
   return g.decodeFound || engine.lineScan.budgetExhausted ? status : 0;
@@ -411,11 +428,14 @@ int QvoFollowUpLineDecode(QvoEngine& engine, int status, int x0, int y0, int x1,
 int QvoFollowUpLocatorDecode(QvoEngine& engine, int status, const std::array<int32_t, 4>& segment,
                              const std::array<int32_t, 4>& record) {
   QvoLineGeometry& g = engine.lineGeometry;
-  if (status > 0 || engine.lineScan.budgetExhausted) return status;
+  if (const auto answer = FollowUpParts(engine, status)) return *answer;
   if (status >= -2) return 0;
-  if (status == kOtherPartial && IsDataBarOmniOrExpanded(engine.result.symbology) && g.outlineStatus)
-    status = QvoSweepAcrossBars(engine, record);
-  (void)segment;
+  const QvoSegment line{segment[0], segment[1], segment[2], segment[3]};
+  if (status == kOtherPartial && IsDataBarOmniOrExpanded(engine.result.symbology)) {
+    if (g.outlineStatus) status = QvoSweepAcrossBars(engine, record);
+  } else if (status != kOtherPartial || StackedRows(engine.result)) {
+    status = RescanRows(engine, line);
+  }
   const uint8_t held = QvoHeldPartData(engine).symbology;
   const bool heldStacked = QvoHeldPartPresent(engine) && (held == qvo_id::kPdf417 || held == qvo_id::kMicroPdf417);
   if ((g.outlineStatus && g.decodeFound) || status > 0 || engine.lineScan.budgetExhausted ||
