@@ -259,6 +259,7 @@ int QvoScanLineSegmentWithin(QvoEngine& engine, std::array<int32_t, 4> s, int mo
     engine.elements.decodedEnd = b;
     engine.result.geometry.corners[0] = {uint16_t(std::max(a.x, 0)), uint16_t(std::max(a.y, 0))};
     engine.result.geometry.corners[1] = {uint16_t(std::max(b.x, 0)), uint16_t(std::max(b.y, 0))};
+    QvoDataBarNoteLine(engine, a, b);
   }
   if (status > 0 && result.symbology == qvo_id::kPdf417 && result.kind == QvoResultKind::Decoded)
     Pdf417Outline(engine, engine.result);
