@@ -1,5 +1,4 @@
 #include "decoders/qvo/linear/line/segment.h"
-#include <cstdlib>
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/geometry/tracing.h"
 #include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/stacked/micropdf_rows.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
 
 namespace kestro::qvo {
@@ -268,8 +268,10 @@ int QvoScanLineSegmentWithin(QvoEngine& engine, std::array<int32_t, 4> s, int mo
     if (geometry.decodeFound == 1) geometry.outlineStatus = 1;
   }
   if (geometry.decodeFound && result.symbology == qvo_id::kMicroPdf417) {
-    geometry.rowLineFirst = engine.elements.decodedStart;
-    geometry.rowLineSecond = engine.elements.decodedEnd;
+    // In the rows' reading direction, so that the sweep across them, to its right, heads for the linear part.
+    const bool reversed = QvoStacked(engine).micro->rowReversed;
+    geometry.rowLineFirst = reversed ? engine.elements.decodedEnd : engine.elements.decodedStart;
+    geometry.rowLineSecond = reversed ? engine.elements.decodedStart : engine.elements.decodedEnd;
     if (geometry.decodeFound == 1) geometry.outlineStatus = 1;
   }
   return status;
