@@ -100,24 +100,34 @@ TEST(QvoEdgeDecoders, EachOptionTurnsItsDecoderOff) {
 
 // Through the whole line decode: frames too blurred for the element path read with the edge decoders on.
 TEST(QvoEdgeDecoders, BlurredFramesReadOnlyWithTheEdgeDecoders) {
-  const std::vector<SymbolCase> cases = {
-      {"Code 128", {BARCODE_CODE128, "Hello 128"}, "Hello 128", 23},
-      {"Code 39", {BARCODE_CODE39, "CODE39"}, "CODE39", 13},
+  struct BlurCase {
+    const char* name;
+    ZintSymbol symbol;
+    Shot shot;
+    std::string text;
   };
-  for (const SymbolCase& c : cases) {
-    const Image frame = Photograph(Encode(c.symbol), {.moduleSize = 4, .blur = 3});
+  const std::vector<BlurCase> cases = {
+      {"Code 128", {BARCODE_CODE128, "Hello 128"}, {.moduleSize = 2, .blur = 2}, "Hello 128"},
+      {"Code 39", {BARCODE_CODE39, "CODE39"}, {.moduleSize = 2, .blur = 2}, "CODE39"},
+      {"EAN-13", {BARCODE_EANX, "590123412345"}, {.moduleSize = 2, .blur = 2}, "5901234123457"},
+  };
+  for (const BlurCase& c : cases) {
+    const Image frame = Photograph(Encode(c.symbol), c.shot);
     LinearBench without;
     without.SetByte('B', 0, 0x21);
     without.SetByte('C', 2, uint8_t(QvoModuleStore(without.engine, 'C').Byte(2) & ~0x08));
+    without.SetByte('K', 3, 0);
     without.Restart();
     without.Show(frame);
-    without.ScanRows();
+    without.ScanRows(2);
+    if (without.engine.result.kind != QvoResultKind::Decoded) without.ScanRows(2);
     EXPECT_NE(without.engine.result.kind, QvoResultKind::Decoded) << c.name;
 
+    // Rows two pixels apart: which row reads depends also on the edge method of the line.
     LinearBench with;
     with.Show(frame);
-    with.ScanRows();
-    if (with.engine.result.kind != QvoResultKind::Decoded) with.ScanRows();  // a second equal read for Code 39
+    with.ScanRows(2);
+    if (with.engine.result.kind != QvoResultKind::Decoded) with.ScanRows(2);  // a second equal read for Code 39
     EXPECT_EQ(with.engine.result.kind, QvoResultKind::Decoded) << c.name;
     EXPECT_EQ(with.Text(), c.text) << c.name;
   }
