@@ -224,7 +224,7 @@ TEST(QvoGs1Fields, DecimalHelpersMakeFourteenDigits) {
   expected.insert(0, 14 - expected.size(), '0');
   EXPECT_EQ(text, expected);
   const std::array<uint8_t, 13> sub{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-  QvoDecimal one{};
+  std::array<uint8_t, 13> one{};
   QvoDecimalSubtract(sub, one);  // borrows through: 0 - 1 is 9999999999999 in 13 digits
   EXPECT_EQ(one[0], 9);
   EXPECT_EQ(one[12], 9);

@@ -6,8 +6,11 @@
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/symbologies/codablock.h"
 #include "decoders/qvo/linear/symbologies/code128_store.h"
+#include "decoders/qvo/linear/symbologies/composite.h"
 #include "decoders/qvo/linear/symbologies/edge/edge_decoders.h"
 #include "decoders/qvo/linear/symbologies/pdf417.h"
+#include "decoders/qvo/linear/symbologies/tlc39.h"
+#include "decoders/qvo/result/linear_links.h"
 #include "decoders/qvo/result/utilities.h"
 
 namespace kestro::qvo {
@@ -26,17 +29,17 @@ constexpr auto kModuleTable = std::to_array<ModuleEntry>({
     {kEanUpc, QvoEanUpcDecode},
     {kCode128, QvoCode128Decode},
     {kCodabar, QvoCodabarDecode},
-    {kInterleaved25, nullptr},
-    {kStraight25, nullptr},
+    {kInterleaved25, QvoItfDecode},
+    {kStraight25, QvoStraight25Decode},
     {kMatrix25, QvoMatrix25Decode},
-    {kCode11, nullptr},
-    {kMsi, nullptr},
-    {kPlessey, nullptr},
-    {kCode93, nullptr},
-    {kTelepen, nullptr},
-    {kDataBarOmni, nullptr},
-    {kDataBarLimited, nullptr},
-    {kDataBarExpanded, nullptr},
+    {kCode11, QvoCode11Decode},
+    {kMsi, QvoMsiDecode},
+    {kPlessey, QvoPlesseyDecode},
+    {kCode93, QvoCode93Decode},
+    {kTelepen, QvoTelepenDecode},
+    {kDataBarOmni, QvoDataBarOmniDecode},
+    {kDataBarLimited, QvoDataBarLimitedDecode},
+    {kDataBarExpanded, QvoDataBarExpandedDecode},
 });
 static_assert(kModuleTable.size() == 15);
 
@@ -217,6 +220,7 @@ void QvoLinearLineReset(QvoEngine& engine) {
   QvoCode128Reset(engine);
   QvoEanUpcReset(engine);
   QvoCodabarReset(engine);
+  QvoCode93Reset(engine);
 }
 
 void buildLinearEnableMask(QvoEngine& engine) {
@@ -286,7 +290,17 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoEanUpcSetup(engine);
   QvoCodabarSetup(engine);
   QvoMatrix25Setup(engine);
+  QvoItfSetup(engine);
+  QvoCode93Setup(engine);
+  QvoCode11Setup(engine);
+  QvoMsiSetup(engine);
+  QvoTelepenSetup(engine);
+  QvoPlesseySetup(engine);
+  QvoStraight25Setup(engine);
+  QvoDataBarSetup(engine);
   QvoPdf417ModuleSetup(engine);
+  QvoCompositeSetup(engine);
+  QvoTlc39Setup(engine);
   QvoHeldPartClear(engine);
 }
 
@@ -295,6 +309,10 @@ void QvoLinearRestart(QvoEngine& engine) {
   buildLinearEnableMask(engine);
   QvoSetLinearMask(engine, kAll);
 }
+
+// The status the last line's module left: a symbol decoded after a retry or with a short far quiet zone (13) asks
+// the reread confirmation for one read more.
+uint8_t QvoLinearStatusWord(const QvoEngine& engine) { return engine.linear ? uint8_t(engine.linear->lineStatus) : 0; }
 
 void QvoHoldPartialRead(QvoEngine& engine, uint32_t bits, uint16_t narrowMs, uint32_t rereadValue,
                         QvoDiscardCallback discard, uint16_t discardMs) {
@@ -369,6 +387,8 @@ void QvoSetDecodeStatus(QvoEngine& engine, uint8_t a, uint8_t b) {
 }
 
 void QvoResetPartialReads(QvoEngine& engine) {
+  QvoDataBarOmniReset(engine);
+  QvoDataBarExpandedReset(engine);
   QvoStackedCode39Discard(engine);
   QvoPdf417ResetRows(engine);
   QvoHeldPartReset(engine);

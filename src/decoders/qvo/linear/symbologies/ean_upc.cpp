@@ -228,7 +228,8 @@ uint8_t ReverseUpcE(QvoEngine& engine, QvoLinearContext& linear, QvoSymbolResult
     linear.lineStatus = QvoLineStatus::NoStartStop;
     return Failed(linear, result, 0);
   }
-  if (!r.Singles(q, kEndGuard, kEndGuard, true)) {
+  // Both guards begin with a bar, as the digits do when met from this end: the digit's spread applies unchanged.
+  if (!r.Singles(q, kEndGuard, kEndGuard, false)) {
     linear.lineStatus = QvoLineStatus::ClosingPattern;
     return Failed(linear, result, 0);
   }
@@ -240,7 +241,7 @@ uint8_t ReverseUpcE(QvoEngine& engine, QvoLinearContext& linear, QvoSymbolResult
   if (digits != 6) return Failed(linear, result, digits);
   const int beyond = r.reader.current - kStartGuard;
   // The start guard's bar and space are single modules.
-  if (!r.Singles(r.reader.current, 2, 2, true)) return Failed(linear, result, digits);
+  if (!r.Singles(r.reader.current, 2, 2, false)) return Failed(linear, result, digits);
   if (beyond < 0) {
     linear.lineStatus = QvoLineStatus::FarQuietZone;
     return Failed(linear, result, digits);
@@ -333,7 +334,8 @@ bool AddOnStep(QvoEngine& engine, QvoLinearContext& linear, QvoSymbolResult& res
   };
   const bool required = Get(engine, store::kAddOnRequired) || ((starts("379") || starts("378")) && five);
   AddOnRead addOn;
-  if ((two || five) && !Get(engine, store::kFourteenDigits)) {
+  const bool sought = (two || five) && !Get(engine, store::kFourteenDigits);
+  if (sought) {
     QvoLineElements& line = linear.reading.line;
     if (!backward) {
       addOn = ReadAddOn(engine, linear, endElement - 1, required);
@@ -361,7 +363,8 @@ bool AddOnStep(QvoEngine& engine, QvoLinearContext& linear, QvoSymbolResult& res
     return true;
   }
   if (addOn.digits == 0 && !required) {
-    result.confirmationCount = GetByte(engine, store::kAddOnHold);
+    // Only a read that might have missed its optional add-on waits for more reads; without add-ons there is none.
+    if (sought) result.confirmationCount = GetByte(engine, store::kAddOnHold);
     return true;
   }
   linear.lineStatus = QvoLineStatus::CharactersFailed;
@@ -424,7 +427,7 @@ uint8_t QvoEanUpcDecode(QvoEngine& engine, QvoSymbolResult& result) {
   };
   if (inFront < 56) {
     if (left == 6) return upcE();
-    if (inFront < 43) return Failed(linear, result, left);
+    if (inFront < 43) return ReverseUpcE(engine, linear, result);
   }
   r.reader.current -= 5;  // past the centre guard
   const int rightWanted = ean8 ? 4 : 6;
@@ -433,8 +436,12 @@ uint8_t QvoEanUpcDecode(QvoEngine& engine, QvoSymbolResult& result) {
     r.reader.current += 5;
     return upcE();
   }
-  if (right != rightWanted || (retriedLeft && retriedRight)) return Failed(linear, result, left + right);
-  if (retriedLeft || retriedRight) {
+  if (right != rightWanted || (retriedLeft && retriedRight)) {
+    if (ean8) return ReverseUpcE(engine, linear, result);
+    return Failed(linear, result, left + right);
+  }
+  // A digit read only at its second attempt leaves the read to be confirmed by one more.
+  if (retriedLeft || retriedRight || r.reader.retries != 0) {
     linear.lineStatus = QvoLineStatus::ShortFarQuietZone;
     result.confirmationCount = 0;
   }

@@ -631,7 +631,7 @@ void QvoDecimalAdd(uint32_t a, QvoDecimal& digits) {
   for (int j = 0; j < na; ++j) AddAt(digits, kLastDigit - j, da[size_t(9 - j)]);
 }
 
-void QvoDecimalSubtract(std::span<const uint8_t, 13> sub, QvoDecimal& digits) {
+void QvoDecimalSubtract(std::span<const uint8_t, 13> sub, std::span<uint8_t, 13> digits) {
   int borrow = 0;
   for (int p = int(sub.size()) - 1; p >= 0; --p) {
     int d = int(digits[size_t(p)]) - sub[size_t(p)] - borrow;

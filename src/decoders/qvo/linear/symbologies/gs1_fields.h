@@ -62,7 +62,7 @@ int QvoDecimalDigits(uint32_t value, std::span<uint8_t, 10> digits);
 void QvoDecimalMultiply(uint32_t a, uint32_t b, QvoDecimal& digits);
 // Adds a to the 14-digit number.
 void QvoDecimalAdd(uint32_t a, QvoDecimal& digits);
-// digits[0..12] minus the 13 digit values of sub, with borrow.
-void QvoDecimalSubtract(std::span<const uint8_t, 13> sub, QvoDecimal& digits);
+// The 13 digits minus the 13 digit values of sub, with borrow.
+void QvoDecimalSubtract(std::span<const uint8_t, 13> sub, std::span<uint8_t, 13> digits);
 
 }  // namespace kestro::qvo
