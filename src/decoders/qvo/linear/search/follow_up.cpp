@@ -22,6 +22,7 @@ constexpr int kOtherPartial = -255;
 constexpr uint8_t kDataBarOmni = 37, kDataBarExpanded = 39;
 
 bool IsDataBarOmniOrExpanded(uint8_t symbology) { return symbology == kDataBarOmni || symbology == kDataBarExpanded; }
+bool IsCodablock(uint8_t symbology) { return symbology == qvo_id::kCodablockA || symbology == qvo_id::kCodablockF; }
 
 bool InImage(const QvoImageContext& image, QvoPoint p) {
   return p.x >= 0 && p.y >= 0 && p.x < image.workWidth && p.y < image.workHeight;
@@ -296,9 +297,11 @@ int QvoFollowUpLineDecode(QvoEngine& engine, int status, int x0, int y0, int x1,
   }
   const QvoSymbolResult& r = engine.result;
   const bool stackedRows =
-      r.kind == QvoResultKind::StackedRows &&
-      (r.symbology == qvo_id::kPdf417 || r.symbology == qvo_id::kMicroPdf417 || r.symbology == qvo_id::kCodablockF);
-  if (status == kOtherPartial && stackedRows) {
+      r.kind == QvoResultKind::StackedRows && (r.symbology == qvo_id::kPdf417 || r.symbology == qvo_id::kMicroPdf417);
+  if (status == kOtherPartial && IsCodablock(r.symbology)) {
+    // A row of a Codablock symbol: the lines beside it, a pixel apart for as long as they keep reading rows.
+    status = QvoRescanAdjacentLines(engine, {x0, y0, x1, y1}, engine.result);
+  } else if (status == kOtherPartial && stackedRows) {
     // Rows of a stacked symbol: rescans beside the line, then the stage finishes with what it has.
     status = QvoRescanForLinked(engine, {x0, y0, x1, y1}, engine.result);
     if (status <= 0 && !g.decodeFound) QvoPdf417RequestFinish(engine);
@@ -313,9 +316,11 @@ int QvoFollowUpLocatorDecode(QvoEngine& engine, int status, const std::array<int
   QvoLineGeometry& g = engine.lineGeometry;
   if (status > 0 || engine.lineScan.budgetExhausted) return status;
   if (status >= -2) return 0;
-  if (status == kOtherPartial && IsDataBarOmniOrExpanded(engine.result.symbology) && g.outlineStatus)
-    status = QvoSweepAcrossBars(engine, record);
-  (void)segment;
+  if (status == kOtherPartial && IsDataBarOmniOrExpanded(engine.result.symbology)) {
+    if (g.outlineStatus) status = QvoSweepAcrossBars(engine, record);
+  } else if (status == kOtherPartial) {
+    status = QvoRescanAdjacentLines(engine, {segment[0], segment[1], segment[2], segment[3]}, engine.result);
+  }
   const uint8_t held = QvoHeldPartData(engine).symbology;
   const bool heldStacked = QvoHeldPartPresent(engine) && (held == qvo_id::kPdf417 || held == qvo_id::kMicroPdf417);
   if ((g.outlineStatus && g.decodeFound) || status > 0 || engine.lineScan.budgetExhausted ||
