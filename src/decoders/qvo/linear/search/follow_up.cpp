@@ -23,6 +23,7 @@ constexpr int kMostMisses = 4;
 constexpr int kRowStep = 5;  // pixels across the rows of a stacked symbol
 constexpr int kOtherPartial = -255;
 constexpr uint32_t kGs1128ToPdf417 = 2;  // the GS1-128 kind code of a link to a CC-C
+bool IsCodablock(uint8_t symbology) { return symbology == qvo_id::kCodablockA || symbology == qvo_id::kCodablockF; }
 
 bool InImage(const QvoImageContext& image, QvoPoint p) {
   return p.x >= 0 && p.y >= 0 && p.x < image.workWidth && p.y < image.workHeight;
@@ -391,7 +392,7 @@ std::optional<int> FollowUpParts(QvoEngine& engine, int& status) {
 
 bool StackedRows(const QvoSymbolResult& r) {
   return r.kind == QvoResultKind::StackedRows &&
-         (r.symbology == qvo_id::kPdf417 || r.symbology == qvo_id::kMicroPdf417 || r.symbology == qvo_id::kCodablockF);
+         (r.symbology == qvo_id::kPdf417 || r.symbology == qvo_id::kMicroPdf417);
 }
 
 // Rows of a stacked symbol: rescans beside the line, then the stage finishes with what it has.
@@ -411,6 +412,9 @@ int QvoFollowUpLineDecode(QvoEngine& engine, int status, int x0, int y0, int x1,
   if (retried) *retried = 1;
   if (status == kOtherPartial && QvoIsDataBarOmniOrExpanded(engine.result.symbology)) {
     status = QvoStackedRowSearch(engine, {x0, y0, x1, y1});
+  } else if (status == kOtherPartial && IsCodablock(engine.result.symbology)) {
+    // A row of a Codablock symbol: the lines beside it, a pixel apart for as long as they keep reading rows.
+    status = QvoRescanAdjacentLines(engine, {x0, y0, x1, y1}, engine.result);
   } else if (status == kOtherPartial && StackedRows(engine.result)) {
     status = RescanRows(engine, {x0, y0, x1, y1});
   } else if (status != kOtherPartial) {
@@ -433,6 +437,8 @@ int QvoFollowUpLocatorDecode(QvoEngine& engine, int status, const std::array<int
     if (g.outlineStatus) status = QvoSweepAcrossBars(engine, record);
   } else if (status != kOtherPartial || StackedRows(engine.result)) {
     status = RescanRows(engine, line);
+  } else {
+    status = QvoRescanAdjacentLines(engine, line, engine.result);
   }
   const uint8_t held = QvoHeldPartData(engine).symbology;
   const bool heldStacked = QvoHeldPartPresent(engine) && (held == qvo_id::kPdf417 || held == qvo_id::kMicroPdf417);
