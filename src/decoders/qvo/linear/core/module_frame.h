@@ -39,7 +39,9 @@ enum class QvoLineStatus : uint8_t {
   CheckFailed = 7,
   RatiosFailed = 8,
   ClosingPattern = 10,
+  PartialHeld = 11,        // part of a symbol read on other lines too: a position-only result
   ShortFarQuietZone = 13,  // decoded; the far quiet zone was short
+  NotReportedAlone = 15,   // decoded, but its symbology is enabled only as part of a composite
 };
 constexpr bool QvoStatusDecoded(QvoLineStatus s) {
   return s == QvoLineStatus::Decoded || s == QvoLineStatus::ShortFarQuietZone;
@@ -66,6 +68,19 @@ class QvoStoreBits {
   std::span<const uint8_t> store_;
 };
 QvoStoreBits QvoModuleStore(const QvoEngine& engine, uint8_t group);
+
+struct GroupField;
+// The value of one field of a module's store (a field may reach into the next byte).
+uint32_t QvoStoreField(const QvoEngine& engine, uint8_t group, const GroupField& field);
+
+// The length rule of a store's 'S', 'P', 'Q' and 'R' items.
+struct QvoLengthRule {
+  uint32_t mode = 0, l1 = 0, l2 = 0, l3 = 0;
+  uint32_t Minimum() const { return QvoMinLength(mode, l1, l2, l3); }
+  bool Allows(uint32_t length) const { return QvoLengthAllowed(length, mode, l1, l2, l3); }
+};
+QvoLengthRule QvoStoreLengthRule(const QvoEngine& engine, uint8_t group, const GroupField& mode, const GroupField& l1,
+                                 const GroupField& l2, const GroupField& l3);
 
 // Where a module's string setting lies: a u16 length and up to four bytes packed two to a word.
 QvoPackedText<6> QvoStoreCodeString(const QvoEngine& engine, uint8_t group, uint32_t at);

@@ -166,6 +166,7 @@ int QvoScanLineSegmentWithin(QvoEngine& engine, std::array<int32_t, 4> s, int mo
     engine.elements.decodedEnd = b;
     engine.result.geometry.corners[0] = {uint16_t(std::max(a.x, 0)), uint16_t(std::max(a.y, 0))};
     engine.result.geometry.corners[1] = {uint16_t(std::max(b.x, 0)), uint16_t(std::max(b.y, 0))};
+    QvoDataBarNoteLine(engine, a, b);
   }
   if (geometry.decodeFound && result.symbology == qvo_id::kMicroPdf417) {
     geometry.rowLineFirst = engine.elements.decodedStart;
