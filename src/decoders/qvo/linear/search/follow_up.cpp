@@ -343,7 +343,8 @@ void QvoSeekLinkedPart(QvoEngine& engine, int& status, bool& found) {
       if (g.outlineStatus) status = QvoSweepRowLine(engine);
       QvoSetLinearMask(engine, linear_bit::kAll);
     }
-  } else if (QvoIsEanUpcId(id) || id == qvo_id::kCode39 || (id >= qvo_id::kDataBarOmni && id <= qvo_id::kDataBarExpanded)) {
+  } else if (QvoIsEanUpcId(id) || id == qvo_id::kCode39 ||
+             (id >= qvo_id::kDataBarOmni && id <= qvo_id::kDataBarExpanded)) {
     if (traced()) rescan(kComponentRows, false);
   } else if (id == qvo_id::kGs1128) {
     const bool toPdf417 = held.kindCode == kGs1128ToPdf417;
