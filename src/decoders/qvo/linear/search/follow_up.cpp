@@ -10,6 +10,7 @@
 #include "decoders/qvo/linear/symbologies/composite.h"
 #include "decoders/qvo/linear/symbologies/databar.h"
 #include "decoders/qvo/result/linked_search.h"
+#include "decoders/qvo/result/symbology_ids.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
 
 namespace kestro::qvo {
