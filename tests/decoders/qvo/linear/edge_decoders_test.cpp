@@ -336,6 +336,29 @@ TEST(QvoEdgeDecoders, IdealLinesOfEverySymbologyReadBothWays) {
   }
 }
 
+// An EAN-13 of the 378 and 379 prefixes needs its five-digit add-on while that is enabled; the gap in front of a
+// split add-on lies strictly between 8 and 10 modules.
+TEST(QvoEdgeDecoders, AddOnRulesOfTheEdgeDecoder) {
+  const auto read = [](const std::string& data, uint8_t enables) {
+    LinearBench bench;
+    bench.SetByte('K', 0, enables);
+    bench.Restart();
+    IdealEdges(bench, Runs({BARCODE_EANX, data}));
+    QvoSymbolResult r;
+    return QvoEanUpcEdgeDecode(bench.engine, r) ? Data(r) : std::string("-");
+  };
+  constexpr uint8_t kPlain = 0x8F, kFiveDigits = kPlain | 0x20;
+  EXPECT_EQ(read("378012345678", kPlain), "3780123456782");
+  EXPECT_EQ(read("378012345678", kFiveDigits), "-");
+  EXPECT_EQ(read("590123412345", kFiveDigits), "5901234123457");
+
+  QvoEanEdgeState ean;
+  ean.moduleWidth = 400;
+  for (const auto& [gap, ok] :
+       std::vector<std::pair<uint32_t, bool>>{{3200, false}, {3201, true}, {3999, true}, {4000, false}})
+    EXPECT_EQ(QvoEanEdgeGapOk(ean, gap), ok) << gap;
+}
+
 // Code 39: three wide elements a character, so n - 1 must be a multiple of 3 above 9, for at most 35 characters;
 // a wide/narrow ratio of 2 reads as well as 3.
 TEST(QvoEdgeDecoders, Code39CountsItsWideElements) {
