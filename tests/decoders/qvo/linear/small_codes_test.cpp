@@ -39,6 +39,8 @@ TEST(QvoSmallCodes, ReadZintFramesInBothDirections) {
       {'F', 0x8B, {BARCODE_MSI_PLESSEY, "1234567", 1}, "12345674]M0"},
       {'F', 0x83, {BARCODE_MSI_PLESSEY, "1234567", 1}, "1234567]M1"},
       {'F', 0x8D, {BARCODE_MSI_PLESSEY, "1234567", 2}, "123456741]X0"},
+      // Its check digit is 0: read from the stop, three zeros come first, whose uniform bars and spaces set no limits.
+      {'F', 0x8B, {BARCODE_MSI_PLESSEY, "100900", 1}, "1009000]M0"},
       // Plessey: two hexadecimal check characters, sent or dropped.
       {'G', 0x03, {BARCODE_PLESSEY, "12AB5F"}, "12AB5F51]P0"},
       {'G', 0x01, {BARCODE_PLESSEY, "12AB5F"}, "12AB5F]X0"},
