@@ -14,6 +14,8 @@ constexpr int kSectors = 16;
 constexpr int kLikeSectors = 1;
 // A chain bends where a cell lies farther than this from the chord of its piece, in cells.
 constexpr double kBendTolerance = 1.0;
+// A chain goes on only to a neighbour at most about 70 degrees off its tangent (the cosine of the angle).
+constexpr double kLeastAlong = 0.3;
 
 ImgStrongGradient FillField(std::span<const uint8_t> image, int width, int height, ImgGradientField& field,
                             int cellSize, int threshold) {
@@ -197,24 +199,54 @@ class EdgeTracer {
     }
   }
 
-  // The next ridge cell along the edge, in the given sense of its tangent, of a direction like the chain's.
+  // The neighbours that may continue a chain of one sector in one sense, in the order they are tried, each with
+  // its cosine to the tangent. Worked out once: the tracer asks at every step of every chain.
+  struct Candidate {
+    Cell offset;
+    double along = 0;
+  };
+  struct Candidates {
+    std::array<Candidate, 8> steps{};
+    int count = 0;
+  };
+  static const Candidates& Continuations(int sector, int sense) {
+    static const auto table = [] {
+      std::array<std::array<Candidates, 2>, kSectors> t{};
+      for (int s = 0; s < kSectors; ++s) {
+        for (const int sense : {-1, 1}) {
+          const double tx = -Direction(s).sin * sense;
+          const double ty = Direction(s).cos * sense;
+          Candidates& c = t[static_cast<size_t>(s)][sense > 0 ? 1 : 0];
+          for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+              if (dx == 0 && dy == 0) continue;
+              const double along = (dx * tx + dy * ty) / NeighbourDistance(dx, dy);
+              // One not ahead of the least turn can never be chosen.
+              if (along > kLeastAlong) c.steps[static_cast<size_t>(c.count++)] = {{dx, dy}, along};
+            }
+          }
+        }
+      }
+      return t;
+    }();
+    return table[static_cast<size_t>(sector)][sense > 0 ? 1 : 0];
+  }
+
+  // The next ridge cell along the edge, in the given sense of its tangent, of a direction like the chain's: the
+  // neighbour nearest the tangent.
   bool Next(Cell& c, int sector, int sense) {
-    const double tx = -Direction(sector).sin * sense;
-    const double ty = Direction(sector).cos * sense;
-    double best = 0.3;  // at most about 70 degrees off the tangent
+    const Candidates& candidates = Continuations(sector, sense);
+    double best = kLeastAlong;
     Cell chosen{};
     bool any = false;
-    for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        if (dx == 0 && dy == 0) continue;
-        const Cell n{c.x + dx, c.y + dy};
-        if (!Inside(n) || used_[Index(n)] || sector_[Index(n)] < 0 || !Alike(sector_[Index(n)], sector)) continue;
-        const double along = (dx * tx + dy * ty) / NeighbourDistance(dx, dy);
-        if (along > best) {
-          best = along;
-          chosen = n;
-          any = true;
-        }
+    for (int k = 0; k < candidates.count; ++k) {
+      const Candidate& step = candidates.steps[static_cast<size_t>(k)];
+      const Cell n{c.x + step.offset.x, c.y + step.offset.y};
+      if (!Inside(n) || used_[Index(n)] || sector_[Index(n)] < 0 || !Alike(sector_[Index(n)], sector)) continue;
+      if (step.along > best) {
+        best = step.along;
+        chosen = n;
+        any = true;
       }
     }
     if (any) c = chosen;

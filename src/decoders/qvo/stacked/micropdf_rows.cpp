@@ -19,6 +19,9 @@ constexpr int kCodewordModules = pdf417::kCodewordModules;
 constexpr int kLongestAddressModule = 4;
 constexpr int kLongestCodewordModule = 6;
 constexpr int kReserveChecks = 2;
+// A CC-A's centre address lies this far above its (unprinted) left one.
+constexpr int kCcACentreRotation = 32;
+constexpr uint8_t kCompositeGroup = 'V';  // bit 0 of its first byte: CC-A and CC-B components are read
 // How far the elements of one pattern may stray from the module width of the row, in percent.
 constexpr int kWidthTolerancePercent = 20;
 
@@ -87,6 +90,28 @@ class RowReader {
     const uint32_t unit16 = SumOf(At(start), kAddressElements) * 16 / kAddressModules;
     if (!QuietBefore(start, unit16)) return std::nullopt;
     return Continue(row, start + kAddressElements, -1, unit16);
+  }
+
+  // A CC-A of three columns has no left address: a codeword, the centre address, two codewords and the right one.
+  std::optional<MicroRow> ReadFromCodeword(int start) {
+    if (!Has(start, kCodewordElements + kAddressElements)) return std::nullopt;
+    const uint32_t unit16 = SumOf(At(start), kCodewordElements) * 16 / kCodewordModules;
+    if (!QuietBefore(start, unit16)) return std::nullopt;
+    const QvoCodeword word = QvoReadCodeword(At(start));
+    const int centreAt = start + kCodewordElements;
+    if (word.value < 0 || !SpansModules(At(centreAt), kAddressElements, kAddressModules, unit16)) return std::nullopt;
+    const Address centre = ReadAddress(At(centreAt));
+    if (centre.value < 0 || centre.kind != AddressKind::CentreAddress) return std::nullopt;
+    MicroRow row;
+    row.leftAddress = (centre.value - kCcACentreRotation + kRowAddresses) % kRowAddresses;
+    row.firstElement = start;
+    slope_ = 0;
+    const auto address = NextAddress(row.leftAddress, word.cluster, slope_);
+    if (!address) return std::nullopt;
+    row.addresses[0] = *address;
+    row.codewords[0] = word.value;
+    row.columns = 1;
+    return Continue(row, centreAt + kAddressElements, row.columns, unit16);
   }
 
  private:
@@ -203,7 +228,8 @@ bool TrySize(QvoEngine& engine, QvoMicroPdfStage& stage, size_t sizeIndex, int c
   stage.codewordCount = uint16_t(count);
   stage.checkCount = uint16_t(size.checkWords);
   stage.size = int8_t(sizeIndex);
-  stage.descriptor = size.IsCcA() ? 1 : 0;
+  stage.columns = uint8_t(columns);
+  stage.descriptor = size.IsCcA() ? micropdf_descriptor::kCcA : 0;
   return true;
 }
 
@@ -223,6 +249,7 @@ void QvoMicroPdfResetRows(QvoEngine& engine) {
   stage.rowSeen = {};
   stage.columnVotes = {};
   stage.size = -1;
+  stage.columns = 0;
   stage.digestAtLastTry = 0;
   stage.flags = 0;
   stage.descriptor = 0;
@@ -244,12 +271,19 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   if (stage.done) QvoMicroPdfResetRows(engine);
   std::optional<MicroRow> found;
   bool foundReversed = false;
-  for (bool reversed : {false, true}) {
-    const Oriented line = Orient(elements, reversed);
-    const auto widths = std::span<const uint16_t>(line.widths).first(size_t(line.count));
-    for (int i = line.firstDark ? 0 : 1; i + kAddressElements < line.count && !found; i += 2) {
-      found = RowReader(widths).ReadAt(i);
-      foundReversed = reversed;
+  // A row without its left address is sought only where no row has one: from its first codeword, a MicroPDF417
+  // row of three columns would look like a CC-A row.
+  const bool ccAWithoutLeft = QvoModuleStore(engine, kCompositeGroup).Bit(0, 0);
+  for (const bool fromCodeword : {false, true}) {
+    if (fromCodeword && !ccAWithoutLeft) break;
+    for (bool reversed : {false, true}) {
+      const Oriented line = Orient(elements, reversed);
+      const auto widths = std::span<const uint16_t>(line.widths).first(size_t(line.count));
+      for (int i = line.firstDark ? 0 : 1; i + kAddressElements < line.count && !found; i += 2) {
+        found = fromCodeword ? RowReader(widths).ReadFromCodeword(i) : RowReader(widths).ReadAt(i);
+        foundReversed = reversed;
+      }
+      if (found) break;
     }
     if (found) break;
   }

@@ -211,7 +211,7 @@ TEST(QvoDataBar, LinkedSymbolsCarryTheLinkageKind) {
     SetupStore(bench.engine.protocol, 'V')[0] |= 1;  // composite reading on, the variants off
     Enable(bench, 0);
     bench.DecodeWidths(RowWidths(rows.back(), false), false);
-    EXPECT_EQ(bench.engine.result.kind, QvoResultKind::Decoded) << s.symbology;
+    EXPECT_EQ(bench.engine.result.kind, QvoResultKind::PartContinues) << s.symbology;  // held for its component
     EXPECT_EQ(bench.Text(), s.text) << s.symbology;
     EXPECT_EQ(bench.engine.result.kindCode, 1u) << s.symbology;
   }

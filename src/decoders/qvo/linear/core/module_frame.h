@@ -69,6 +69,19 @@ class QvoStoreBits {
 };
 QvoStoreBits QvoModuleStore(const QvoEngine& engine, uint8_t group);
 
+struct GroupField;
+// The value of one field of a module's store (a field may reach into the next byte).
+uint32_t QvoStoreField(const QvoEngine& engine, uint8_t group, const GroupField& field);
+
+// The length rule of a store's 'S', 'P', 'Q' and 'R' items.
+struct QvoLengthRule {
+  uint32_t mode = 0, l1 = 0, l2 = 0, l3 = 0;
+  uint32_t Minimum() const { return QvoMinLength(mode, l1, l2, l3); }
+  bool Allows(uint32_t length) const { return QvoLengthAllowed(length, mode, l1, l2, l3); }
+};
+QvoLengthRule QvoStoreLengthRule(const QvoEngine& engine, uint8_t group, const GroupField& mode, const GroupField& l1,
+                                 const GroupField& l2, const GroupField& l3);
+
 // Where a module's string setting lies: a u16 length and up to four bytes packed two to a word.
 QvoPackedText<6> QvoStoreCodeString(const QvoEngine& engine, uint8_t group, uint32_t at);
 

@@ -22,12 +22,12 @@ struct Region {
   int start = 0, end = 0, blocks = 0;
 };
 
-Region FindRegion(const QvoEdgeRequest& request) {
+Region FindRegion(const QvoEdgeRequest& request, std::vector<int64_t>& activity) {
   const auto& p = request.profile;
   const int length = int(p.size());
   const int bl = request.blockLength;
   const int nb = bl > 0 ? length / bl : 0;
-  std::vector<int64_t> activity(size_t(std::max(nb, 0)));
+  activity.assign(size_t(std::max(nb, 0)), 0);
   const int reach = bl < kWideBlock ? 1 : 4;
   for (int b = 0; b < nb; ++b) {
     int64_t sum = 0;
@@ -60,7 +60,7 @@ void Shape(QvoEdgeElements& b, std::span<const int32_t> copy, const QvoEdgeReque
   const int factor = request.factor;
   switch (QvoEdgeShaping(request.mode)) {
     case QvoEdgeShaping::SmoothThenInterpolate: {
-      b.scratch.assign(copy.size(), 0);
+      b.scratch.resize(copy.size());  // both smoothers write every sample
       if (request.blockLength < kWideBlock)
         QvoSmooth121(copy, b.scratch);
       else
@@ -70,7 +70,7 @@ void Shape(QvoEdgeElements& b, std::span<const int32_t> copy, const QvoEdgeReque
     }
     case QvoEdgeShaping::InterpolateThenSmooth: {
       QvoUpsampleProfile(copy, factor, b.scratch);
-      out.assign(b.scratch.size(), 0);
+      out.resize(b.scratch.size());
       QvoSmooth121Wide(b.scratch, out);
       return;
     }
@@ -133,10 +133,10 @@ void Envelope(std::span<const int32_t> d, std::span<int32_t> e) {
 
 bool OutOfEnvelope(int32_t d, int32_t e) { return d >= 0 ? d > e : d < e; }
 
-// Widths with their sign (negative dark), between the derivative's edges.
+// Widths with their sign (negative dark), between the derivative's edges; in the line buffers.
 struct SignedElements {
-  std::vector<int32_t> widths;
-  std::vector<int> starts;
+  std::vector<int32_t>& widths;
+  std::vector<int>& starts;
 };
 
 bool CutEdges(std::span<const int32_t> d, std::span<const int32_t> e, int capacity, SignedElements& out,
@@ -350,21 +350,26 @@ QvoEdgeOutput QvoProfileToEdges(QvoEdgeElements& b, const QvoEdgeRequest& reques
   QvoEdgeOutput out;
   const int length = int(request.profile.size());
   if (length < 2) return out;
-  const Region region = FindRegion(request);
+  const Region region = FindRegion(request, b.activity);
   const int regionLength = region.blocks == 0 ? length : region.end - region.start;
   if (int64_t(6) * request.factor * regionLength > int64_t(kQvoEdgeWorkBytes) || regionLength < 2) return out;
-  std::vector<int32_t> copy(static_cast<size_t>(regionLength), 0);
+  std::vector<int32_t>& copy = b.region;
+  copy.resize(static_cast<size_t>(regionLength));
   for (int i = 0; i < regionLength; ++i)
     copy[size_t(i)] = int32_t(request.profile[size_t(region.start + i)]) << kFixedShift;
   Shape(b, copy, request);
   const std::span<const int32_t> s = b.shaped;
   const int n = int(s.size());
   out.interpolatedLength = uint16_t(n);
-  b.derivative.assign(size_t(n), 0);
+  // The derivative is 0 within two samples of either end; the envelope is written everywhere.
+  b.derivative.resize(size_t(n));
+  const int ends = std::min(2, n);
+  std::fill_n(b.derivative.begin(), ends, 0);
+  std::fill(b.derivative.begin() + std::max(n - 2, ends), b.derivative.end(), 0);
   for (int i = 2; i + 2 < n; ++i) b.derivative[size_t(i)] = 2 * (s[size_t(i) + 2] - s[size_t(i) - 2]);
-  b.envelope.assign(size_t(n), 0);
+  b.envelope.resize(size_t(n));
   Envelope(b.derivative, b.envelope);
-  SignedElements elements;
+  SignedElements elements{b.signedWidths, b.starts};
   if (!CutEdges(b.derivative, b.envelope, kQvoEdgeCapacity, elements, out.firstColour)) {
     out.count = 0;
     return out;

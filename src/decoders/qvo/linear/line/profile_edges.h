@@ -40,6 +40,10 @@ struct QvoEdgeElements {
   std::array<uint16_t, kQvoEdgeCapacity> offsets{};
   std::array<uint16_t, kQvoEdgeCapacity> levels{};
   std::vector<int32_t> shaped, derivative, envelope, scratch;
+  // Kept from line to line so that a line allocates nothing once they have grown.
+  std::vector<int32_t> region, signedWidths;  // the region's samples; element widths with their sign
+  std::vector<int> starts;                    // where each signed element begins
+  std::vector<int64_t> activity;              // per block of the profile
 };
 
 QvoEdgeOutput QvoProfileToEdges(QvoEdgeElements& buffers, const QvoEdgeRequest& request);

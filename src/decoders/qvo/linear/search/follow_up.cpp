@@ -6,7 +6,7 @@
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/geometry/tracing.h"
 #include "decoders/qvo/linear/context.h"
-#include "decoders/qvo/linear/symbologies/databar.h"
+#include "decoders/qvo/linear/symbologies/composite.h"
 #include "decoders/qvo/result/linked_search.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
 
@@ -20,12 +20,43 @@ constexpr int kMissStep = 10;
 constexpr int kMostMisses = 4;
 constexpr int kRowStep = 5;  // pixels across the rows of a stacked symbol
 constexpr int kOtherPartial = -255;
+constexpr uint8_t kDataBarOmni = 37, kDataBarExpanded = 39;
+constexpr uint32_t kGs1128ToPdf417 = 2;  // the GS1-128 kind code of a link to a CC-C
+
+bool IsDataBarOmniOrExpanded(uint8_t symbology) { return symbology == kDataBarOmni || symbology == kDataBarExpanded; }
+
 bool InImage(const QvoImageContext& image, QvoPoint p) {
   return p.x >= 0 && p.y >= 0 && p.x < image.workWidth && p.y < image.workHeight;
 }
 
-// The composite linkage module decides which results may have a linked part; it is not built on this engine yet.
-bool MayHaveLinkedPart(const QvoSymbolResult&) { return false; }
+bool MayHaveLinkedPart(const QvoEngine& engine, const QvoSymbolResult& result) {
+  return QvoMayHaveLinkedPart(engine, result.symbology, uint32_t(result.kind));
+}
+
+// Scheduler masks of the searches for a linked part.
+constexpr uint32_t kComponentRows = linear_bit::kMicroPdfRows;
+constexpr uint32_t kAnyComponentRows = linear_bit::kPdf417Rows | linear_bit::kMicroPdfRows;
+
+QvoSegment ExtendedLine(const QvoLineGeometry& g) {
+  return {g.extendedFirst.x, g.extendedFirst.y, g.extendedSecond.x, g.extendedSecond.y};
+}
+
+// The linear part that a held 2D component was read with: by the component's column count (5: TLC39).
+uint32_t LinearPartnerMask(uint32_t columns) {
+  using namespace linear_bit;
+  switch (columns) {
+    case 2:
+      return kDataBarOmni | kEanUpc;
+    case 3:
+      return kDataBarLimited | kEanUpc;
+    case 4:
+      return kDataBarExpanded | kDataBarOmni | kCode128 | kEanUpc;
+    case 5:
+      return kCode39;
+    default:
+      return 0;
+  }
+}
 
 QvoPoint Normal(QvoPoint a, QvoPoint b) {
   const QvoPoint v = QvoStepVector(a, b);
@@ -50,7 +81,7 @@ uint32_t QvoTraceSymbolOutline(QvoEngine& engine) {
   QvoLinearContext& linear = QvoLinear(engine);
   QvoLineGeometry& g = engine.lineGeometry;
   QvoSymbolResult& result = engine.result;
-  if (MayHaveLinkedPart(result)) g.cache.bothDirectionsRequired = 0;
+  if (MayHaveLinkedPart(engine, result)) g.cache.bothDirectionsRequired = 0;
   const QvoElementWidths& e = engine.elements;
   const int count = int(std::min<uint32_t>(e.count, kLastTracedElement));
   const auto firstReaching = [&](uint32_t position) {
@@ -145,7 +176,7 @@ int QvoSweep(QvoEngine& engine, std::array<int32_t, 4> s, int step, bool upward,
     status = ScanOnce(engine, s);
     if (status > 0 || scan.budgetExhausted) return status;
     const QvoSymbolResult& r = engine.result;
-    const bool hit = QvoIsDataBarOmniOrExpanded(r.symbology) &&
+    const bool hit = IsDataBarOmniOrExpanded(r.symbology) &&
                      (r.kind == QvoResultKind::StackedRows || r.kind == QvoResultKind::PartContinues) &&
                      QvoTraceSymbolOutline(engine) != 0;
     if (hit && g.firstPartFlag == 1 && !found) {
@@ -229,7 +260,7 @@ int QvoSweepAcrossBars(QvoEngine& engine, const std::array<int32_t, 4>& record) 
       const int status = ScanOnce(engine, {across.x0, across.y0, across.x1, across.y1});
       if (status > 0 || engine.lineScan.budgetExhausted) return status;
       const QvoSymbolResult& r = engine.result;
-      if (QvoIsDataBarOmniOrExpanded(r.symbology) && g.firstPartFlag && !noted && QvoTraceSymbolOutline(engine)) {
+      if (IsDataBarOmniOrExpanded(r.symbology) && g.firstPartFlag && !noted && QvoTraceSymbolOutline(engine)) {
         noted = true;
         notedFirst = g.extendedFirst, notedSecond = g.extendedSecond;
       }
@@ -261,14 +292,36 @@ int QvoSweepRowLine(QvoEngine& engine) {
 void QvoSeekLinkedPart(QvoEngine& engine, int& status, bool& found) {
   QvoLineGeometry& g = engine.lineGeometry;
   const QvoHeldData& held = QvoHeldPartData(engine);
-  found = false;
-  if (held.symbology == qvo_id::kPdf417 || held.symbology == qvo_id::kMicroPdf417) {
-    QvoSetLinearMask(engine, linear_bit::kCode128);
-    if (g.outlineStatus) status = QvoSweepRowLine(engine);
+  const uint8_t id = held.symbology;
+  const auto rescan = [&](uint32_t mask, bool parallel) {
+    QvoSetLinearMask(engine, mask);
+    const QvoSegment line = ExtendedLine(g);
+    status = parallel ? QvoRescanParallelLines(engine, line, engine.result)
+                      : QvoRescanAdjacentLines(engine, line, engine.result);
     QvoSetLinearMask(engine, linear_bit::kAll);
+  };
+  const auto traced = [&] { return g.outlineStatus != 0 || QvoTraceSymbolOutline(engine) != 0; };
+  found = false;
+  if (id == qvo_id::kPdf417 || id == qvo_id::kMicroPdf417) {
+    const uint32_t mask = id == qvo_id::kPdf417 ? linear_bit::kCode128 : LinearPartnerMask(held.kindCode);
+    if (mask != 0) {
+      QvoSetLinearMask(engine, mask);
+      if (g.outlineStatus) status = QvoSweepRowLine(engine);
+      QvoSetLinearMask(engine, linear_bit::kAll);
+    }
+  } else if (QvoIsEanUpcId(id) || id == qvo_id::kCode39 || (id >= kDataBarOmni && id <= kDataBarExpanded)) {
+    if (traced()) rescan(kComponentRows, false);
+  } else if (id == qvo_id::kGs1128) {
+    const bool toPdf417 = held.kindCode == kGs1128ToPdf417;
+    if (traced()) rescan(toPdf417 ? linear_bit::kPdf417Rows : kComponentRows, toPdf417);
+    if (status <= 0) {
+      g.outlineStatus = 0;
+      g.cache.traced = {};
+      g.cache.attempts = {};
+      g.linkedSearchFallback = 1;
+      if (traced()) rescan(linear_bit::kPdf417Rows, toPdf417);
+    }
   }
-  // The rescans along a linear symbol's outline for its two-dimensional part belong to the decode core and are not
-  // built yet, so a linear part held first finds nothing here.
   found = status > 0;
   if (!found) {
     g.outlineStatus = 0;
@@ -284,11 +337,19 @@ int QvoFollowUpLineDecode(QvoEngine& engine, int status, int x0, int y0, int x1,
   if (g.decodeFound) {
     const uint8_t held = QvoHeldPartData(engine).symbology;
     if (QvoHeldPartPresent(engine) && (held == qvo_id::kPdf417 || held == qvo_id::kMicroPdf417)) return status;
-    if (MayHaveLinkedPart(engine.result) && g.outlineStatus == 0) QvoTraceSymbolOutline(engine);
+    const bool linked = MayHaveLinkedPart(engine, engine.result);
+    if (linked && g.outlineStatus == 0) QvoTraceSymbolOutline(engine);
+    if (linked && g.outlineStatus != 0 && !IsDataBarOmniOrExpanded(engine.result.symbology)) {
+      // The 2D component lies along the symbol's long side.
+      QvoSetLinearMask(engine, kAnyComponentRows);
+      status = QvoRescanAdjacentLines(engine, ExtendedLine(g), engine.result);
+      QvoSetLinearMask(engine, linear_bit::kAll);
+      return status;
+    }
   }
   if (status >= -2 || (retried && *retried)) return 0;
   if (retried) *retried = 1;
-  if (status == kOtherPartial && QvoIsDataBarOmniOrExpanded(engine.result.symbology)) {
+  if (status == kOtherPartial && IsDataBarOmniOrExpanded(engine.result.symbology)) {
     status = QvoStackedRowSearch(engine, {x0, y0, x1, y1});
   }
   const QvoSymbolResult& r = engine.result;
@@ -310,7 +371,7 @@ int QvoFollowUpLocatorDecode(QvoEngine& engine, int status, const std::array<int
   QvoLineGeometry& g = engine.lineGeometry;
   if (status > 0 || engine.lineScan.budgetExhausted) return status;
   if (status >= -2) return 0;
-  if (status == kOtherPartial && QvoIsDataBarOmniOrExpanded(engine.result.symbology) && g.outlineStatus)
+  if (status == kOtherPartial && IsDataBarOmniOrExpanded(engine.result.symbology) && g.outlineStatus)
     status = QvoSweepAcrossBars(engine, record);
   (void)segment;
   const uint8_t held = QvoHeldPartData(engine).symbology;

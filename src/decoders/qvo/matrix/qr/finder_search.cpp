@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "decoders/qvo/matrix/qr/qr_context.h"
 
@@ -16,6 +17,16 @@ constexpr int kLongestRun = 46;        // working pixels; a longer run ends the 
 constexpr int kShortestOuterRun = 2;   // working pixels
 constexpr int kShortestCentreRun = 5;  // working pixels
 constexpr int kChainReach = 2;         // binary pixels between hits of neighbouring rows
+constexpr int kBlock = 8;              // columns compared at once
+static_assert(kLongestRun >= kBlock);
+
+// Whether bit 0 changes between any of the columns p[0] .. p[7] and the column before each.
+bool ChangesIn(const uint8_t* p) {
+  uint64_t here = 0, before = 0;
+  std::memcpy(&here, p, sizeof here);
+  std::memcpy(&before, p - 1, sizeof before);
+  return ((here ^ before) & 0x0101010101010101u) != 0;
+}
 
 // The five most recent complete runs of a row.
 struct RunRing {
@@ -59,14 +70,14 @@ QvoQrFinderSearch QvoQrFindFinders(const QvoImageFrames& frames, std::span<QvoPo
     RunRing ring;
     bool started = false;
     int runStart = 0, lastChange = 0;
-    for (int col = 1; col < width && hits.size() < capacity; ++col) {
+    const auto visit = [&](int col) {
       if ((pixels[col] & 1) == (pixels[col - 1] & 1)) {
         if (col - lastChange > kLongestRun - 1) {
           ring.Clear();
           started = false;
           lastChange = col;
         }
-        continue;
+        return;
       }
       lastChange = col;
       if (started) {
@@ -78,6 +89,22 @@ QvoQrFinderSearch QvoQrFindFinders(const QvoImageFrames& frames, std::span<QvoPo
       }
       started = true;
       runStart = col;
+    };
+    int col = 1;
+    while (col < width && hits.size() < capacity) {
+      // Most of a row has no colour change: eight columns are compared at once and, when none changes, only the
+      // long-run reset can fall among them (at most once, as the longest run exceeds eight columns).
+      if (col + kBlock <= width && !ChangesIn(pixels + col)) {
+        if (lastChange + kLongestRun < col + kBlock) {
+          ring.Clear();
+          started = false;
+          lastChange += kLongestRun;
+        }
+        col += kBlock;
+        continue;
+      }
+      const int end = std::min(col + kBlock, width);
+      for (; col < end && hits.size() < capacity; ++col) visit(col);
     }
   }
   if (hits.empty()) return {};
