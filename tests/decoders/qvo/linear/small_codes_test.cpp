@@ -46,6 +46,7 @@ TEST(QvoSmallCodes, ReadZintFramesInBothDirections) {
       {'G', 0x01, {BARCODE_PLESSEY, "12AB5F"}, "12AB5F]X0"},
       // Telepen, and its numeric form: 27 is the character 54, 3X the character 20.
       {'I', 0x01, {BARCODE_TELEPEN, "Ab3 z_~"}, "Ab3 z_~]B0"},
+      {'I', 0x01, {BARCODE_TELEPEN, "DTN67C"}, "DTN67C]B0"},  // its check character is 'f'
       {'I', 0x03, {BARCODE_TELEPEN_NUM, "12273X"}, "12273X]B1"},
   };
   for (const Case& c : kCases) {
@@ -101,6 +102,31 @@ TEST(QvoSmallCodes, NumericTelepenTooLongIsRefused) {
       EXPECT_EQ(result.dataLength, 2 * characters);
     }
     EXPECT_EQ(linear.chars.back(), 0xEE);
+  }
+}
+
+// Each end of a Telepen symbol read alone, without the line read the other way round: the start as printed, and the
+// stop from its last bar, whose final space is lost in the quiet zone. 'f' and NUL differ only in their first element.
+TEST(QvoSmallCodes, TelepenFromEitherEndOfItsWidths) {
+  for (const std::string& data : {std::string("DTN67C"), std::string("a\0f", 3)}) {
+    const ModuleRows rows = EncodeModules({.symbology = BARCODE_TELEPEN, .data = data});
+    std::vector<int> runs;
+    for (size_t i = 0; i < rows[0].size(); ++i) {
+      if (i == 0 || rows[0][i] != rows[0][i - 1])
+        runs.push_back(1);
+      else
+        ++runs.back();
+    }
+    if (runs.size() % 2 == 0) runs.pop_back();  // a final space belongs to the quiet zone
+    for (const bool reversed : {false, true}) {
+      std::vector<uint16_t> widths = Scaled(runs, 5, 15);
+      if (reversed) std::reverse(widths.begin(), widths.end());
+      LinearBench bench;
+      bench.SetByte('I', 0, 0x01);
+      bench.Restart();
+      bench.DecodeWidths(widths, false);
+      EXPECT_EQ(bench.engine.result.aimCode == 0 ? "" : bench.Text(), data) << reversed;
+    }
   }
 }
 

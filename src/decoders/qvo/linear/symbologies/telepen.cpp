@@ -57,11 +57,12 @@ QvoTelepenUnits UnitsOf(const QvoLineElements& line, int first, std::span<const 
   return {counts[0] ? widths[0] * kUnitScale / counts[0] : 0, counts[1] ? widths[1] * kUnitScale / counts[1] : 0};
 }
 
-// Whether `count` elements from `first` are the start's modules (from their printed first, or last when backward).
-bool MatchesStart(const QvoLineElements& line, int first, int count, bool backward, QvoTelepenUnits& units) {
+// Whether `count` elements from `first` are the start as printed, or the stop met from its terminating bar.
+bool MatchesStart(const QvoLineElements& line, int first, int count, QvoTelepenUnits& units) {
   std::array<uint8_t, kStartModules.size()> expected{};
-  for (int k = 0; k < count; ++k)
-    expected[size_t(k)] = backward ? kStartModules[kStartModules.size() - 1 - size_t(k)] : kStartModules[size_t(k)];
+  // The stop backwards is the start as printed: met from its terminating bar, the start's first element is missing.
+  const size_t skipped = kStartModules.size() - size_t(count);
+  for (int k = 0; k < count; ++k) expected[size_t(k)] = kStartModules[size_t(k) + skipped];
   const std::span<const uint8_t> modules(expected.data(), size_t(count));
   units = UnitsOf(line, first, modules);
   for (int k = 0; k < count; ++k)
@@ -77,9 +78,17 @@ uint8_t QvoTelepenBits(std::span<const uint8_t> modules) {
   if (n < 2 || n > kMostElements) return kInvalid;
   for (size_t i = 0; i + 1 < n; ++i) pairs[i] = char('0' + modules[i] + modules[i + 1]);
   const std::string_view written(pairs.data(), n - 1);
-  for (const telepen::Character& c : telepen::kCharacters)
-    if (c.elements == n && c.pairs == written) return c.value < 128 ? c.value : kInvalid;
-  return kInvalid;
+  uint8_t value = kInvalid;
+  for (const telepen::Character& c : telepen::kCharacters) {
+    if (c.elements == n && c.pairs == written) {
+      value = c.value < 128 ? c.value : kInvalid;
+      break;
+    }
+  }
+  // NUL and 'f' have the same neighbour sums: NUL starts with a wide bar, 'f' with a narrow one.
+  constexpr uint8_t kNul = 0, kLowerF = 'f';
+  if (value == kNul || value == kLowerF) value = modules[0] == kWide ? kNul : kLowerF;
+  return value;
 }
 
 QvoTelepenChar QvoTelepenReadChar(const QvoLineElements& line, int first, const QvoTelepenUnits& units, bool backward) {
@@ -148,9 +157,9 @@ uint8_t QvoTelepenDecode(QvoEngine& engine, QvoSymbolResult& result) {
   QvoTelepenUnits units;
   bool backward = false;
   int at = q;
-  if (MatchesStart(line, q, int(kStartModules.size()), false, units)) {
+  if (MatchesStart(line, q, int(kStartModules.size()), units)) {
     at = q - int(kStartModules.size());
-  } else if (MatchesStart(line, q, kStopSeenElements, true, units)) {
+  } else if (MatchesStart(line, q, kStopSeenElements, units)) {
     backward = true;
     at = q - kStopSeenElements;
   } else {
