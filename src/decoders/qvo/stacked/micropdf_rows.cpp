@@ -119,16 +119,26 @@ class RowReader {
   bool Has(int i, int count) const { return size_t(i + count) <= widths_.size(); }
 
   std::optional<MicroRow> Continue(MicroRow row, int element, int centreAfter, uint32_t unit16) {
+    bool endsHere = false;
     if (Has(element, kAddressElements) && SpansModules(At(element), kAddressElements, kAddressModules, unit16)) {
       const Address next = ReadAddress(At(element));
       if (next.value >= 0 && next.kind == AddressKind::CentreAddress && centreAfter < 0) {
         if (auto done = Continue(row, element + kAddressElements, row.columns, unit16)) return done;
       } else if (next.value >= 0 && next.kind == AddressKind::SideAddress && StructureFits(row.columns, centreAfter) &&
                  StopAt(element + kAddressElements, unit16)) {
-        row.lastElement = element + kAddressElements + 1;  // the stop bar
-        return row;
+        endsHere = true;
       }
     }
+    // The first elements of a codeword can pass for the right address and the stop: the longer reading wins.
+    const int slope = slope_;
+    if (auto longer = MoreColumns(row, element, centreAfter, unit16)) return longer;
+    slope_ = slope;
+    if (!endsHere) return std::nullopt;
+    row.lastElement = element + kAddressElements + 1;  // the stop bar
+    return row;
+  }
+
+  std::optional<MicroRow> MoreColumns(MicroRow row, int element, int centreAfter, uint32_t unit16) {
     if (row.columns >= pdf417::kMostMicroColumns || !Has(element, kCodewordElements) ||
         !SpansModules(At(element), kCodewordElements, kCodewordModules, unit16))
       return std::nullopt;
@@ -296,6 +306,7 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   }
   ++stage.columnVotes[size_t(row.columns - 1)];
   stage.rowsOnLine = 1;
+  stage.rowReversed = foundReversed;
 
   // Where the row lay on the line, for the partial result.
   const int n = elements.Count();

@@ -30,6 +30,7 @@ struct QvoMicroPdfStage {
   uint16_t checkCount = 0;
   std::array<uint8_t, kMicroPdfTextSize> text{};
   uint16_t rowsOnLine = 0;
+  bool rowReversed = false;  // the last row read lay from the line's end to its start
   // The collection.
   std::array<QvoCellVotes, kMicroPdfCells> cells{};
   std::array<uint16_t, pdf417::kMostMicroColumns> columnVotes{};

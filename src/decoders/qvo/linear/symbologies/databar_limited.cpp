@@ -104,7 +104,7 @@ class LimitedRead {
     digits[0] = 0;
     const std::span<uint8_t> text = linear_.CharOutput().first(kDataBarGtinText);
     DataBarGtinText(digits, text);
-    DataBarFillResult(engine_, result_, text, kDataBarLimitedId);
+    DataBarFillResult(result_, text, kDataBarLimitedId);
     result_.kindCode = linked ? 1 : 0;
     line_.Place(result_, line_.Back(kWholeElements), reversed_);
     const bool enabled = DataBarEnabled(engine_, databar_store::kLimitedEnabled);

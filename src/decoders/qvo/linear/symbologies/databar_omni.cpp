@@ -120,7 +120,7 @@ class OmniRead {
     Status(QvoLineStatus::PartialHeld);
     result_.kind = QvoResultKind::StackedRows;
     result_.symbology = result_.firstSymbology = kDataBarOmniId;
-    result_.leftPartFlag = result_.firstPartFlag = state_.leftHalfRead;
+    result_.leftPartFlag = state_.leftHalfRead;
     line_.Place(result_, line_.Back(kFewestElements), reversed_);
     return 1;
   }
@@ -153,8 +153,8 @@ class OmniRead {
     const bool linked = digits[0] != 0;
     const std::span<uint8_t> text = linear_.CharOutput().first(kDataBarGtinText);
     DataBarGtinText(digits, text);
-    DataBarFillResult(engine_, result_, text, kDataBarOmniId);
-    result_.leftPartFlag = result_.firstPartFlag = state_.leftHalfRead;
+    DataBarFillResult(result_, text, kDataBarOmniId);
+    result_.leftPartFlag = state_.leftHalfRead;
     if (engine_.api.readerMode != QvoReaderMode::Imager) result_.familyMask = kDataBarOmniBit;
     result_.kindCode = linked ? (onlyOneHalf ? 2 : 1) : 0;
     line_.Place(result_, line_.Back(onlyOneHalf ? kFewestElements : kWholeElements), reversed_);

@@ -28,17 +28,15 @@ bool ChangesIn(const uint8_t* p) {
   return ((here ^ before) & 0x0101010101010101u) != 0;
 }
 
-// The five most recent complete runs of a row.
+// The five most recent complete runs of a row, oldest first: a push shifts the older ones down.
 struct RunRing {
   std::array<int, 5> runs{};
-  int next = 0;
   void Clear() { *this = {}; }
   void Push(int length) {
-    runs[size_t(next)] = length;
-    next = (next + 1) % 5;
+    std::copy(runs.begin() + 1, runs.end(), runs.begin());
+    runs.back() = length;
   }
-  // Oldest first, after a push.
-  int At(int i) const { return runs[size_t((next + i) % 5)]; }
+  int At(int i) const { return runs[size_t(i)]; }
 };
 
 // The test of five runs; the centre offset of the sequence from its end, or nothing.
