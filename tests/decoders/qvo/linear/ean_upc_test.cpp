@@ -74,3 +74,108 @@ TEST(QvoEanUpc, A378NumberNeedsItsFiveDigitAddOn) {
 
 }  // namespace
 }  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+// The bar and space widths across the middle of a zint symbol in modules, a bar first.
+std::vector<int> ModuleRuns(const ZintSymbol& symbol) {
+  const ModuleRows rows = EncodeModules(symbol);
+  const std::vector<bool>& row = rows[rows.size() / 2];
+  std::vector<int> runs;
+  size_t x = 0;
+  while (x < row.size() && !row[x]) ++x;
+  for (bool dark = true; x < row.size(); dark = !dark) {
+    const size_t from = x;
+    while (x < row.size() && row[x] == dark) ++x;
+    runs.push_back(int(x - from));
+  }
+  if (runs.size() % 2 == 0) runs.pop_back();  // the paper behind the last bar
+  return runs;
+}
+
+// Widths in line units of `unit` per module, every bar `spread` modules thicker and every space as much thinner,
+// between quiet zones of 12 modules.
+std::vector<uint16_t> Spread(std::vector<int> runs, int unit, double spread, bool reversed) {
+  if (reversed) std::ranges::reverse(runs);
+  std::vector<uint16_t> widths{uint16_t(12 * unit)};
+  const int excess = int(spread * unit);
+  for (size_t i = 0; i < runs.size(); ++i) widths.push_back(uint16_t(runs[i] * unit + (i % 2 == 0 ? excess : -excess)));
+  widths.push_back(uint16_t(12 * unit));
+  return widths;
+}
+
+bool ReadAsEanUpc(const QvoSymbolResult& r) {
+  return r.kind == QvoResultKind::Decoded && r.symbology >= ean_id::kEan13 && r.symbology <= ean_id::kUpcE + 8;
+}
+
+TEST(QvoEanUpc, HeavyInkSpreadReadsTheNumberItself) {
+  struct Case {
+    ZintSymbol symbol;
+    const char* text;
+    double spread;  // modules
+  };
+  // With bars half a module too thick a 1 of set A measured on its own looks like a 7, and a 7 of set C like a 1:
+  // in this EAN-13 the two would swap on either side of the centre and the check digit would still hold. A UPC-E
+  // met from its end guard has guards that begin with a bar, like its digits.
+  const std::vector<Case> cases = {
+      {{.symbology = BARCODE_EANX, .data = "034156903457"}, "0341569034571", 0.3},
+      {{.symbology = BARCODE_EANX, .data = "034156903457"}, "0341569034571", 0.55},
+      {{.symbology = BARCODE_EANX, .data = "034156903457"}, "0341569034571", 0.6},
+      {{.symbology = BARCODE_UPCE, .data = "0123456"}, "01234565", 0.4},
+  };
+  for (const Case& c : cases) {
+    for (const bool reversed : {false, true}) {
+      LinearBench bench;
+      const int reads = c.symbol.symbology == BARCODE_UPCE ? 2 : 1;  // UPC-E is confirmed by a second read
+      for (int read = 0; read < reads; ++read)
+        bench.DecodeWidths(Spread(ModuleRuns(c.symbol), 20, c.spread, reversed), false);
+      EXPECT_EQ(bench.engine.result.kind, QvoResultKind::Decoded) << c.text << " " << c.spread << " " << reversed;
+      EXPECT_EQ(bench.Text(), c.text) << c.spread << " " << reversed;
+    }
+  }
+}
+
+TEST(QvoEanUpc, ADigitOfAnotherWidthIsNoDigit) {
+  // A camera line across a Telepen symbol (zint, "Y49V9K"): wide and narrow elements that group into
+  // seven-module "digits" only if every digit takes its own module width.
+  const std::vector<uint16_t> line = {212, 7, 5,  6,  6,  6,  6,  6,  5,  6,  6,  18, 17, 6,  6,  17, 6,  6,  6,
+                                      6,   5, 18, 17, 18, 6,  6,  5,  6,  18, 6,  17, 6,  6,  6,  5,  18, 6,  6,
+                                      5,   6, 6,  6,  6,  17, 6,  6,  17, 6,  18, 5,  7,  17, 17, 6,  6,  17, 6,
+                                      6,   6, 6,  6,  6,  5,  18, 6,  6,  5,  6,  6,  18, 17, 18, 17, 18, 5,  6,
+                                      6,   6, 6,  6,  5,  18, 17, 18, 17, 6,  6,  6,  6,  6,  5,  6,  6,  6,  226};
+  LinearBench bench;
+  for (int read = 0; read < 3; ++read) {
+    bench.DecodeWidths(line, false);
+    EXPECT_FALSE(ReadAsEanUpc(bench.engine.result)) << read << ": " << bench.Text();
+  }
+}
+
+TEST(QvoEanUpc, OnlyAReadThatMayHaveMissedItsAddOnWaitsForMore) {
+  const std::vector<uint16_t> widths =
+      Spread(ModuleRuns({.symbology = BARCODE_EANX, .data = "590123412345"}), 10, 0, false);
+  for (const bool addOns : {false, true}) {
+    LinearBench bench;
+    if (addOns) bench.SetByte('K', 0, 0x8F | 0x30);
+    bench.Restart();
+    bench.DecodeWidths(widths, false);
+    // Without add-ons one read delivers; with them optional, a read without one waits for the hold of item 'G'.
+    EXPECT_EQ(ReadAsEanUpc(bench.engine.result), !addOns) << addOns;
+  }
+}
+
+TEST(QvoEanUpc, AShortFarQuietZoneAsksForOneReadMore) {
+  // A UPC-E seen from its end guard with two modules of paper before its start: decoded, but confirmed only by a
+  // third equal read where a UPC-E otherwise needs two.
+  std::vector<uint16_t> widths = Spread(ModuleRuns({.symbology = BARCODE_UPCE, .data = "0123456"}), 10, 0, false);
+  widths.front() = 2 * 10;
+  LinearBench bench;
+  for (int read = 1; read <= 3; ++read) {
+    bench.DecodeWidths(widths, false);
+    EXPECT_EQ(ReadAsEanUpc(bench.engine.result), read == 3) << read;
+  }
+  EXPECT_EQ(bench.Text(), "01234565");
+}
+
+}  // namespace
+}  // namespace kestro::qvo

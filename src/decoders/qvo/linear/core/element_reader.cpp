@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "decoders/qvo/imaging/maths.h"
+
 namespace kestro::qvo {
 
 namespace {
@@ -472,10 +474,13 @@ void QvoDeriveModuleUnit(QvoReaderContext& context) {
   int s1 = 4 * context.line.Width(reader.current - 1), s2 = 4 * context.line.Width(reader.current - 3);
   if (b2 < b1) std::swap(b1, b2);
   if (s2 < s1) std::swap(s1, s2);
-  const int k = RoundDiv(b1 + s1, u) - 1;
+  // Sums of a bar and a space do not change with the ink spread. A sum that lies halfway between two module counts
+  // is taken as the smaller one: both narrow elements single rather than one of them double.
+  const auto modules = [u](int sum) { return int(ImgDivRound16(uint32_t(sum), uint32_t(u))); };
+  const int k = modules(b1 + s1) - 1;
   const int narrowBar = b1 < s1 ? 1 : k, narrowSpace = b1 < s1 ? k : 1;
-  const int wideBar = RoundDiv(b2 + s1, u) - narrowSpace;
-  const int wideSpace = RoundDiv(s2 + b1, u) - narrowBar;
+  const int wideBar = modules(b2 + s1) - narrowSpace;
+  const int wideSpace = modules(s2 + b1) - narrowBar;
   const int barExcess = b1 + b2 - u * (narrowBar + wideBar - 2);
   const int spaceExcess = s1 + s2 - u * (narrowSpace + wideSpace - 2);
   const int size = std::min(RoundDiv(std::abs(barExcess - spaceExcess), 16), 127);
@@ -582,15 +587,13 @@ uint32_t ReadCharacters(QvoReaderContext& context, uint32_t count, Classing how)
   QvoElementReader& reader = context.reader;
   const int n = reader.elementsPerCharacter;
   const bool adaptive = reader.mode & reader_mode::kAdaptive;
-  const bool perCharacterUnit = how == Classing::Modules &&
-                                (reader.mode & (reader_mode::kUnitPerCharacter | reader_mode::kCorrectionPerCharacter));
   reader.error = QvoReaderError::None;
   reader.retries = 0;
+  // An adaptive call takes its unit and ink spread (or limits) from its first character. Module counts keep them
+  // for the rest of the call: a character of another width then fails, and only its retry takes those of the
+  // character before it, so a run of bars that merely sums to whole characters is not read as a symbol.
   if (adaptive && !DeriveAt(context, how, reader.current)) return count == 0 ? kNoPattern : 0;
-  if (count == 0) {
-    if (perCharacterUnit && !adaptive) DeriveAt(context, how, reader.current);
-    return Classify(context, how);
-  }
+  if (count == 0) return Classify(context, how);
   const int gapElements = reader.mode & reader_mode::kGapElement ? 1 : 0;
   const int outputStep = how == Classing::Width && (reader.mode & reader_mode::kBarsOnly) ? 2 : 1;
   for (uint32_t read = 0; read < count;) {
@@ -598,8 +601,6 @@ uint32_t ReadCharacters(QvoReaderContext& context, uint32_t count, Classing how)
       reader.error = QvoReaderError::LineStart;
       return 0;
     }
-    // Module counts come from each character's own width sum.
-    if (perCharacterUnit && read > 0) DeriveAt(context, how, reader.current);
     if (how == Classing::Width && adaptive && read > 0) {
       // Limits of the character itself; one whose own limits cannot be derived keeps the previous ones.
       const QvoElementReader saved = reader;

@@ -228,7 +228,8 @@ uint8_t ReverseUpcE(QvoEngine& engine, QvoLinearContext& linear, QvoSymbolResult
     linear.lineStatus = QvoLineStatus::NoStartStop;
     return Failed(linear, result, 0);
   }
-  if (!r.Singles(q, kEndGuard, kEndGuard, true)) {
+  // Both guards begin with a bar, as the digits do when met from this end: the digit's spread applies unchanged.
+  if (!r.Singles(q, kEndGuard, kEndGuard, false)) {
     linear.lineStatus = QvoLineStatus::ClosingPattern;
     return Failed(linear, result, 0);
   }
@@ -240,7 +241,7 @@ uint8_t ReverseUpcE(QvoEngine& engine, QvoLinearContext& linear, QvoSymbolResult
   if (digits != 6) return Failed(linear, result, digits);
   const int beyond = r.reader.current - kStartGuard;
   // The start guard's bar and space are single modules.
-  if (!r.Singles(r.reader.current, 2, 2, true)) return Failed(linear, result, digits);
+  if (!r.Singles(r.reader.current, 2, 2, false)) return Failed(linear, result, digits);
   if (beyond < 0) {
     linear.lineStatus = QvoLineStatus::FarQuietZone;
     return Failed(linear, result, digits);
@@ -333,7 +334,8 @@ bool AddOnStep(QvoEngine& engine, QvoLinearContext& linear, QvoSymbolResult& res
   };
   const bool required = Get(engine, store::kAddOnRequired) || ((starts("379") || starts("378")) && five);
   AddOnRead addOn;
-  if ((two || five) && !Get(engine, store::kFourteenDigits)) {
+  const bool sought = (two || five) && !Get(engine, store::kFourteenDigits);
+  if (sought) {
     QvoLineElements& line = linear.reading.line;
     if (!backward) {
       addOn = ReadAddOn(engine, linear, endElement - 1, required);
@@ -361,7 +363,8 @@ bool AddOnStep(QvoEngine& engine, QvoLinearContext& linear, QvoSymbolResult& res
     return true;
   }
   if (addOn.digits == 0 && !required) {
-    result.confirmationCount = GetByte(engine, store::kAddOnHold);
+    // Only a read that might have missed its optional add-on waits for more reads; without add-ons there is none.
+    if (sought) result.confirmationCount = GetByte(engine, store::kAddOnHold);
     return true;
   }
   linear.lineStatus = QvoLineStatus::CharactersFailed;
@@ -424,7 +427,7 @@ uint8_t QvoEanUpcDecode(QvoEngine& engine, QvoSymbolResult& result) {
   };
   if (inFront < 56) {
     if (left == 6) return upcE();
-    if (inFront < 43) return Failed(linear, result, left);
+    if (inFront < 43) return ReverseUpcE(engine, linear, result);
   }
   r.reader.current -= 5;  // past the centre guard
   const int rightWanted = ean8 ? 4 : 6;
@@ -433,8 +436,12 @@ uint8_t QvoEanUpcDecode(QvoEngine& engine, QvoSymbolResult& result) {
     r.reader.current += 5;
     return upcE();
   }
-  if (right != rightWanted || (retriedLeft && retriedRight)) return Failed(linear, result, left + right);
-  if (retriedLeft || retriedRight) {
+  if (right != rightWanted || (retriedLeft && retriedRight)) {
+    if (ean8) return ReverseUpcE(engine, linear, result);
+    return Failed(linear, result, left + right);
+  }
+  // A digit read only at its second attempt leaves the read to be confirmed by one more.
+  if (retriedLeft || retriedRight || r.reader.retries != 0) {
     linear.lineStatus = QvoLineStatus::ShortFarQuietZone;
     result.confirmationCount = 0;
   }
@@ -610,7 +617,49 @@ uint32_t QvoEanUpcFormat(QvoEngine& engine, QvoSymbolResult& result) {
 bool QvoEanUpcReencode(QvoEngine&, const QvoSymbolResult& result, QvoWidthBuffer& widths, uint32_t) {
   if (!result.data) return false;
   const QvoReencodeSource source{result.data, result.dataLength, result.symbology, result.direction};
-  return reencodeUpcEan(source, widths);
+  return result.symbology > ean_id::kUpcE ? reencodeUpcEanAddOn(source, widths) : reencodeUpcEan(source, widths);
+}
+
+std::span<const uint8_t> QvoEanUpcValueTable() { return kTable; }
+
+bool QvoEanUpcDeliverDigits(QvoEngine& engine, QvoSymbolResult& result, std::span<const uint8_t> digits) {
+  QvoLinearContext& linear = QvoLinear(engine);
+  const Printed p = InPrintedOrder(digits, false);
+  if (p.count == 6) return EnabledOrComposite(engine, store::kUpcE) && FinishUpcE(engine, linear, result, p);
+  Printed checked = p;
+  uint8_t symbology = ean_id::kEan8;
+  if (p.count == 8) {
+    if (p.gBits != 0 || !EnabledOrComposite(engine, store::kEan8)) return false;
+  } else if (p.count == 12) {
+    if ((p.gBits & 0x3F) != 0) return false;  // the right half is all set C
+    const auto lead = upc::Ean13LeadingDigit(~(p.gBits >> 6) & 0x3F);
+    if (!lead) return false;
+    checked.digits[0] = *lead;
+    std::copy_n(p.digits.begin(), 12, checked.digits.begin() + 1);
+    checked.count = 13;
+    symbology = *lead == '0' ? ean_id::kUpcA : ean_id::kEan13;
+    if (!EnabledOrComposite(engine, symbology == ean_id::kUpcA ? store::kUpcA : store::kEan13)) return false;
+  } else {
+    return false;
+  }
+  if (!EndsWithMod10Check(ByteView(checked.digits.data(), size_t(checked.count)))) return false;
+  Deliver(linear, result, checked, checked.count, symbology);
+  result.moduleWidth = checked.count == 8 ? 67 : 95;
+  if (QvoEanUpcDisabled(engine, result.symbology)) result.flags |= result_flag::kNotEnabledVariant;
+  return true;
+}
+
+bool QvoEanUpcAppendAddOn(QvoEngine& engine, QvoSymbolResult& result, std::span<const uint8_t> digits) {
+  const Printed p = InPrintedOrder(digits, false);
+  const bool two = p.count == 2 && Get(engine, store::kAddOn2), five = p.count == 5 && Get(engine, store::kAddOn5);
+  constexpr int kLongestMain = 13;
+  if ((!two && !five) || !result.data || result.dataLength > kLongestMain) return false;
+  const unsigned parity = ~p.gBits & ((1u << p.count) - 1);  // set A digits
+  if (parity != upc::AddOnParity(ByteView(p.digits.data(), size_t(p.count)))) return false;
+  std::copy_n(p.digits.begin(), p.count, result.data + result.dataLength);
+  result.dataLength = uint16_t(result.dataLength + p.count);
+  result.symbology = uint8_t(result.symbology + (two ? ean_id::kAddOn2 : ean_id::kAddOn5));
+  return true;
 }
 
 }  // namespace kestro::qvo
