@@ -21,6 +21,7 @@ constexpr int kLongestCodewordModule = 6;
 constexpr int kReserveChecks = 2;
 // A CC-A's centre address lies this far above its (unprinted) left one.
 constexpr int kCcACentreRotation = 32;
+constexpr int kStrayRowShare = 8;         // rows read beyond a size may be at most an eighth of those within
 constexpr uint8_t kCompositeGroup = 'V';  // bit 0 of its first byte: CC-A and CC-B components are read
 // How far the elements of one pattern may stray from the module width of the row, in percent.
 constexpr int kWidthTolerancePercent = 20;
@@ -204,10 +205,14 @@ QvoCellVotes& Cell(QvoMicroPdfStage& stage, int address, int column) {
 
 // The symbol's codewords by the size's row addresses; false when a row seen lies outside the size.
 bool Gather(QvoMicroPdfStage& stage, const pdf417::MicroSize& size, int columns, std::span<int> words, int& missing) {
+  // Rows read beyond the size rule it out, unless they are few beside those within it: a line that misread a row
+  // address.
+  int inside = 0, outside = 0;
   for (int address = 0; address < kRowAddresses; ++address) {
     const int row = (address - size.firstAddress + kRowAddresses) % kRowAddresses;
-    if ((stage.rowSeen[size_t(address)] >> (columns - 1) & 1) && row >= size.rows) return false;
+    (row < size.rows ? inside : outside) += stage.rowSeen[size_t(address)][size_t(columns - 1)];
   }
+  if (outside * kStrayRowShare > inside) return false;
   missing = 0;
   for (int row = 0; row < size.rows; ++row) {
     const int address = (size.firstAddress + row) % kRowAddresses;
@@ -302,7 +307,8 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   for (int column = 0; column < row.columns; ++column) {
     const int address = row.addresses[size_t(column)];
     Cell(stage, address, column).Add(row.codewords[size_t(column)]);
-    stage.rowSeen[size_t(address)] |= uint8_t(1 << (row.columns - 1));
+    uint8_t& seen = stage.rowSeen[size_t(address)][size_t(row.columns - 1)];
+    if (seen < 255) ++seen;
   }
   ++stage.columnVotes[size_t(row.columns - 1)];
   stage.rowsOnLine = 1;

@@ -34,9 +34,10 @@ struct QvoMicroPdfStage {
   // The collection.
   std::array<QvoCellVotes, kMicroPdfCells> cells{};
   std::array<uint16_t, pdf417::kMostMicroColumns> columnVotes{};
-  std::array<uint8_t, pdf417::kRowAddresses> rowSeen{};  // by left row address: bit c - 1 for rows of c columns
-  int8_t size = -1;                                      // index into the size table once corrected
-  uint8_t columns = 0;                                   // of the corrected symbol
+  // Rows read, by row address and column count.
+  std::array<std::array<uint8_t, pdf417::kMostMicroColumns>, pdf417::kRowAddresses> rowSeen{};
+  int8_t size = -1;     // index into the size table once corrected
+  uint8_t columns = 0;  // of the corrected symbol
   uint32_t digestAtLastTry = 0;
   bool done = false;
 };
