@@ -67,6 +67,21 @@ struct MicroRow {
   int firstElement = 0, lastElement = 0;
 };
 
+// The right address of a row lies a size's rotation above its left one (two rotations with a centre address); a
+// slanted line may have moved on by a row.
+bool RightAddressFits(const MicroRow& row, int right) {
+  if (row.columns == 0) return false;
+  const int last = row.addresses[size_t(row.columns - 1)];
+  const int rotations = row.columns >= 3 ? 2 : 1;
+  for (const pdf417::MicroSize& size : pdf417::kMicroSizes) {
+    if (!size.Has(row.columns)) continue;
+    const int expected = (last + rotations * size.rotation) % kRowAddresses;
+    for (const int drift : {0, 1, kRowAddresses - 1})
+      if ((expected + drift) % kRowAddresses == right) return true;
+  }
+  return false;
+}
+
 // Where the columns lie: after a left address, centre addresses only for three and four columns.
 bool StructureFits(int columns, int centreAfter) {
   if (columns == 1 || columns == 2) return centreAfter < 0;
@@ -126,7 +141,7 @@ class RowReader {
       if (next.value >= 0 && next.kind == AddressKind::CentreAddress && centreAfter < 0) {
         if (auto done = Continue(row, element + kAddressElements, row.columns, unit16)) return done;
       } else if (next.value >= 0 && next.kind == AddressKind::SideAddress && StructureFits(row.columns, centreAfter) &&
-                 StopAt(element + kAddressElements, unit16)) {
+                 StopAt(element + kAddressElements, unit16) && RightAddressFits(row, next.value)) {
         endsHere = true;
       }
     }
