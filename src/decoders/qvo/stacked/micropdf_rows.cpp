@@ -280,6 +280,8 @@ void QvoMicroPdfResetRows(QvoEngine& engine) {
   stage.columnVotes = {};
   stage.size = -1;
   stage.columns = 0;
+  stage.rowEnds = {};
+  stage.rowAddress = -1;
   stage.digestAtLastTry = 0;
   stage.flags = 0;
   stage.descriptor = 0;
@@ -328,6 +330,7 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   ++stage.columnVotes[size_t(row.columns - 1)];
   stage.rowsOnLine = 1;
   stage.rowReversed = foundReversed;
+  stage.rowAddress = int8_t(row.leftAddress);
 
   // Where the row lay on the line, for the partial result.
   const int n = elements.Count();

@@ -31,6 +31,9 @@ struct QvoMicroPdfStage {
   std::array<uint8_t, kMicroPdfTextSize> text{};
   uint16_t rowsOnLine = 0;
   bool rowReversed = false;  // the last row read lay from the line's end to its start
+  // The ends of the part of a line that read a row (working image), for the symbol's outline; (0, 0) none.
+  std::array<std::array<QvoPoint, 2>, pdf417::kRowAddresses> rowEnds{};
+  int8_t rowAddress = -1;  // the left address of the last row read
   // The collection.
   std::array<QvoCellVotes, kMicroPdfCells> cells{};
   std::array<uint16_t, pdf417::kMostMicroColumns> columnVotes{};
