@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "bench.h"
+#include "decoders/qvo/linear/search/follow_up.h"
 #include "decoders/symbology/linear/code128.h"
 #include "decoders/symbology/linear/code39.h"
 #include "support/frames.h"
@@ -95,6 +96,32 @@ TEST(QvoCodablock, ReadsAZintCodablockFFrameOnceWithItsIdentifier) {
     EXPECT_EQ(bench.engine.result.codeIdentifier, '*');
     const auto code = bench.engine.result.identifierExtra;
     EXPECT_EQ(std::string({char(code.At(0)), char(code.At(1))}), "K1");
+  }
+}
+
+TEST(QvoCodablock, TheFollowUpOfOneRowReadsTheOthers) {
+  // A line along one row, as the aim scans or the axis-line search lay it, reads that row only; the lines beside it
+  // must find the rest, the top and bottom rows included.
+  const std::string data = "Kestro Codablock-F 2026 rows";
+  for (const bool locator : {false, true}) {
+    LinearBench bench;
+    Enable(bench, kCodablockFOn);
+    bench.Show(Photograph(Encode({BARCODE_CODABLOCKF, data, -1, 11}), {.moduleSize = 3}));
+    const int width = bench.frame.Width();
+    int status = 0, y = bench.frame.Height() / 2 - 120;
+    for (; y < bench.frame.Height() / 2 + 120 && status != -255; y += 2)
+      status = QvoScanLineSegment(bench.engine, 0, y, width - 1, y, 0, nullptr, nullptr, false);
+    ASSERT_EQ(status, -255) << "no single row";
+    y -= 2;
+    if (locator) {
+      status = QvoFollowUpLocatorDecode(bench.engine, status, {0, y, width - 1, y}, {width / 2, y, width / 2, y + 1});
+    } else {
+      uint32_t retried = 0;
+      QvoLineGuide guide;
+      status = QvoFollowUpLineDecode(bench.engine, status, 0, y, width - 1, y, &retried, &guide);
+    }
+    EXPECT_GT(status, 0) << locator;
+    EXPECT_EQ(bench.Text(), data) << locator;
   }
 }
 

@@ -103,6 +103,10 @@ TEST(QvoDataBar, ReadsZintSymbolsOfEveryKindInBothDirections) {
       EXPECT_EQ(read.text, s.text) << s.symbology << " " << reversed;
       EXPECT_EQ(bench.Aim(), "]e0");
       EXPECT_EQ(bench.engine.result.codeIdentifier, '*');
+      // The symbology code strings by variant: C3, C4, C5.
+      const auto code = bench.engine.result.identifierExtra;
+      const char variant = char('3' + bench.engine.result.symbology - 37);
+      EXPECT_EQ(std::string({char(code.At(0)), char(code.At(1))}), std::string({'C', variant}));
     }
   }
 }
@@ -198,6 +202,7 @@ TEST(QvoDataBar, LinkedSymbolsCarryTheLinkageKind) {
   const Symbol symbols[] = {
       {BARCODE_DBAR_OMN_CC, "0950110153000", "0109501101530003"},
       {BARCODE_DBAR_LTD_CC, "0950110153000", "0109501101530003"},
+      {BARCODE_DBAR_LTD_CC, "0000000000000", "0100000000000000"},  // exactly the linkage offset
       {BARCODE_DBAR_EXP_CC, "[01]09501101530003[10]AB12", "010950110153000310AB12"},
   };
   for (const Symbol& s : symbols) {

@@ -6,25 +6,12 @@
 #include <span>
 
 #include "decoders/qvo/api/state.h"
+#include "decoders/qvo/result/symbology_ids.h"
 
 namespace kestro::qvo {
 
-// Symbology numbers of the results the linear modules deliver.
-namespace qvo_id {
-inline constexpr uint8_t kEan13 = 1;
-inline constexpr uint8_t kUpceAdd5 = 12;
-inline constexpr uint8_t kCode39 = 13;
-inline constexpr uint8_t kCode128 = 23;
-inline constexpr uint8_t kCodablockA = 30;
-inline constexpr uint8_t kCodablockF = 31;
-inline constexpr uint8_t kPdf417 = 33;
-inline constexpr uint8_t kGs1128 = 34;
-inline constexpr uint8_t kIsbt128 = 35;
-inline constexpr uint8_t kMicroPdf417 = 36;
-}  // namespace qvo_id
-
 constexpr bool QvoIsEanUpcId(uint32_t symbology) {
-  return symbology >= qvo_id::kEan13 && symbology <= qvo_id::kUpceAdd5;
+  return symbology >= qvo_id::kEan13 && symbology <= qvo_id::kEanUpcLast;
 }
 
 // The status a module leaves of its attempt on the current candidate.

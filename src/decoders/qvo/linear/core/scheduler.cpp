@@ -221,6 +221,7 @@ void QvoLinearLineReset(QvoEngine& engine) {
   QvoEanUpcReset(engine);
   QvoCodabarReset(engine);
   QvoCode93Reset(engine);
+  QvoDataBarLineReset(engine);
 }
 
 void buildLinearEnableMask(QvoEngine& engine) {

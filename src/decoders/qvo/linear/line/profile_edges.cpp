@@ -346,7 +346,9 @@ void QvoSmooth121Wide(std::span<const int32_t> in, std::span<int32_t> out) {
   out[size_t(n - 1)] = (3 * in[size_t(n - 1)] + in[size_t(n - 3)]) >> 2;
 }
 
-QvoEdgeOutput QvoProfileToEdges(QvoEdgeElements& b, const QvoEdgeRequest& request) {
+namespace {
+
+QvoEdgeOutput CutProfile(QvoEdgeElements& b, const QvoEdgeRequest& request) {
   QvoEdgeOutput out;
   const int length = int(request.profile.size());
   if (length < 2) return out;
@@ -383,6 +385,48 @@ QvoEdgeOutput QvoProfileToEdges(QvoEdgeElements& b, const QvoEdgeRequest& reques
     out.spanLast = uint16_t(count > 0 ? count - 1 : 0);
     out.spanStart = 0;
     out.spanEnd = uint16_t(length);
+  }
+  return out;
+}
+
+bool SameRequest(const QvoEdgeMemo& memo, const QvoEdgeRequest& request) {
+  return memo.valid && memo.factor == request.factor && memo.blockLength == request.blockLength &&
+         memo.mode == request.mode && std::ranges::equal(memo.profile, request.profile);
+}
+
+// The element buffers hold exactly what the memo's request wrote into them: the first count entries.
+void Recall(const QvoEdgeMemo& memo, QvoEdgeElements& b) {
+  std::copy(memo.widths.begin(), memo.widths.end(), b.widths.begin());
+  std::copy(memo.offsets.begin(), memo.offsets.end(), b.offsets.begin());
+  std::copy(memo.levels.begin(), memo.levels.end(), b.levels.begin());
+}
+
+void Remember(QvoEdgeMemo& memo, const QvoEdgeElements& b, const QvoEdgeRequest& request, const QvoEdgeOutput& out) {
+  memo.valid = true;
+  memo.factor = request.factor;
+  memo.blockLength = request.blockLength;
+  memo.mode = request.mode;
+  memo.profile.assign(request.profile.begin(), request.profile.end());
+  memo.output = out;
+  const size_t count = std::min<size_t>(out.count, kQvoEdgeCapacity);
+  memo.widths.assign(b.widths.begin(), b.widths.begin() + ptrdiff_t(count + 1));
+  memo.offsets.assign(b.offsets.begin(), b.offsets.begin() + ptrdiff_t(count));
+  memo.levels.assign(b.levels.begin(), b.levels.begin() + ptrdiff_t(count));
+}
+
+}  // namespace
+
+QvoEdgeOutput QvoProfileToEdges(QvoEdgeElements& b, const QvoEdgeRequest& request) {
+  for (const QvoEdgeMemo& memo : b.memos) {
+    if (!SameRequest(memo, request)) continue;
+    Recall(memo, b);
+    return memo.output;
+  }
+  const QvoEdgeOutput out = CutProfile(b, request);
+  // Only a cut that wrote its elements is remembered; the others leave the buffers as they were.
+  if (out.count > 0) {
+    Remember(b.memos[b.nextMemo], b, request, out);
+    b.nextMemo = (b.nextMemo + 1) % kQvoEdgeMemos;
   }
   return out;
 }

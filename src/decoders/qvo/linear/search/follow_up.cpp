@@ -8,7 +8,9 @@
 #include "decoders/qvo/geometry/tracing.h"
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/symbologies/composite.h"
+#include "decoders/qvo/linear/symbologies/databar.h"
 #include "decoders/qvo/result/linked_search.h"
+#include "decoders/qvo/result/symbology_ids.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
 
 namespace kestro::qvo {
@@ -21,10 +23,8 @@ constexpr int kMissStep = 10;
 constexpr int kMostMisses = 4;
 constexpr int kRowStep = 5;  // pixels across the rows of a stacked symbol
 constexpr int kOtherPartial = -255;
-constexpr uint8_t kDataBarOmni = 37, kDataBarExpanded = 39;
 constexpr uint32_t kGs1128ToPdf417 = 2;  // the GS1-128 kind code of a link to a CC-C
-
-bool IsDataBarOmniOrExpanded(uint8_t symbology) { return symbology == kDataBarOmni || symbology == kDataBarExpanded; }
+bool IsCodablock(uint8_t symbology) { return symbology == qvo_id::kCodablockA || symbology == qvo_id::kCodablockF; }
 
 bool InImage(const QvoImageContext& image, QvoPoint p) {
   return p.x >= 0 && p.y >= 0 && p.x < image.workWidth && p.y < image.workHeight;
@@ -239,7 +239,7 @@ int QvoSweep(QvoEngine& engine, std::array<int32_t, 4> s, int step, bool upward,
     status = ScanOnce(engine, s);
     if (status > 0 || scan.budgetExhausted) return status;
     const QvoSymbolResult& r = engine.result;
-    const bool hit = IsDataBarOmniOrExpanded(r.symbology) &&
+    const bool hit = QvoIsDataBarOmniOrExpanded(r.symbology) &&
                      (r.kind == QvoResultKind::StackedRows || r.kind == QvoResultKind::PartContinues) &&
                      QvoTraceSymbolOutline(engine) != 0;
     if (hit && g.firstPartFlag == 1 && !found) {
@@ -323,7 +323,7 @@ int QvoSweepAcrossBars(QvoEngine& engine, const std::array<int32_t, 4>& record) 
       const int status = ScanOnce(engine, {across.x0, across.y0, across.x1, across.y1});
       if (status > 0 || engine.lineScan.budgetExhausted) return status;
       const QvoSymbolResult& r = engine.result;
-      if (IsDataBarOmniOrExpanded(r.symbology) && g.firstPartFlag && !noted && QvoTraceSymbolOutline(engine)) {
+      if (QvoIsDataBarOmniOrExpanded(r.symbology) && g.firstPartFlag && !noted && QvoTraceSymbolOutline(engine)) {
         noted = true;
         notedFirst = g.extendedFirst, notedSecond = g.extendedSecond;
       }
@@ -372,7 +372,8 @@ void QvoSeekLinkedPart(QvoEngine& engine, int& status, bool& found) {
       if (g.outlineStatus) status = QvoSweepRowLine(engine);
       QvoSetLinearMask(engine, linear_bit::kAll);
     }
-  } else if (QvoIsEanUpcId(id) || id == qvo_id::kCode39 || (id >= kDataBarOmni && id <= kDataBarExpanded)) {
+  } else if (QvoIsEanUpcId(id) || id == qvo_id::kCode39 ||
+             (id >= qvo_id::kDataBarOmni && id <= qvo_id::kDataBarExpanded)) {
     if (traced()) rescan(kComponentRows, false);
   } else if (id == qvo_id::kGs1128) {
     const bool toPdf417 = held.kindCode == kGs1128ToPdf417;
@@ -409,7 +410,7 @@ std::optional<int> FollowUpParts(QvoEngine& engine, int& status) {
   // symbol read again on a later line finds the same side.
   const bool linked = MayHaveLinkedPart(engine, engine.result);
   const bool traced = linked && g.outlineStatus == 0 && QvoTraceSymbolOutline(engine) != 0;
-  if (!traced || IsDataBarOmniOrExpanded(engine.result.symbology)) return std::nullopt;
+  if (!traced || QvoIsDataBarOmniOrExpanded(engine.result.symbology)) return std::nullopt;
   // A PDF417 component (CC-C) has rows of many lines: the parallel rescan keeps going while lines read rows.
   const bool toPdf417 = engine.result.symbology == qvo_id::kGs1128 && engine.result.kindCode == kGs1128ToPdf417;
   QvoSetLinearMask(engine, kAnyComponentRows);
@@ -422,7 +423,7 @@ std::optional<int> FollowUpParts(QvoEngine& engine, int& status) {
 
 bool StackedRows(const QvoSymbolResult& r) {
   return r.kind == QvoResultKind::StackedRows &&
-         (r.symbology == qvo_id::kPdf417 || r.symbology == qvo_id::kMicroPdf417 || r.symbology == qvo_id::kCodablockF);
+         (r.symbology == qvo_id::kPdf417 || r.symbology == qvo_id::kMicroPdf417);
 }
 
 // Rows of a stacked symbol: rescans beside the line, then the stage finishes with what it has.
@@ -440,8 +441,11 @@ int QvoFollowUpLineDecode(QvoEngine& engine, int status, int x0, int y0, int x1,
   if (const auto answer = FollowUpParts(engine, status)) return *answer;
   if (status >= -2 || (retried && *retried)) return 0;
   if (retried) *retried = 1;
-  if (status == kOtherPartial && IsDataBarOmniOrExpanded(engine.result.symbology)) {
+  if (status == kOtherPartial && QvoIsDataBarOmniOrExpanded(engine.result.symbology)) {
     status = QvoStackedRowSearch(engine, {x0, y0, x1, y1});
+  } else if (status == kOtherPartial && IsCodablock(engine.result.symbology)) {
+    // A row of a Codablock symbol: the lines beside it, a pixel apart for as long as they keep reading rows.
+    status = QvoRescanAdjacentLines(engine, {x0, y0, x1, y1}, engine.result);
   } else if (status == kOtherPartial && StackedRows(engine.result)) {
     status = RescanRows(engine, {x0, y0, x1, y1});
   } else if (status != kOtherPartial) {
@@ -460,10 +464,12 @@ int QvoFollowUpLocatorDecode(QvoEngine& engine, int status, const std::array<int
   if (const auto answer = FollowUpParts(engine, status)) return *answer;
   if (status >= -2) return 0;
   const QvoSegment line{segment[0], segment[1], segment[2], segment[3]};
-  if (status == kOtherPartial && IsDataBarOmniOrExpanded(engine.result.symbology)) {
+  if (status == kOtherPartial && QvoIsDataBarOmniOrExpanded(engine.result.symbology)) {
     if (g.outlineStatus) status = QvoSweepAcrossBars(engine, record);
   } else if (status != kOtherPartial || StackedRows(engine.result)) {
     status = RescanRows(engine, line);
+  } else {
+    status = QvoRescanAdjacentLines(engine, line, engine.result);
   }
   const uint8_t held = QvoHeldPartData(engine).symbology;
   const bool heldStacked = QvoHeldPartPresent(engine) && (held == qvo_id::kPdf417 || held == qvo_id::kMicroPdf417);

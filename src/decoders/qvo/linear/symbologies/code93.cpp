@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/core/reencode.h"
@@ -61,7 +62,7 @@ static_assert(PatternOf(kExtendedStopFromBar) == Pattern<kElements>{2, 1, 1, 1, 
 constexpr int kMostCharacters = 255;
 constexpr int kFewestForPartial = 3;
 constexpr int kFewestCharacters = 5;
-constexpr uint32_t kNearQuietZoneFactor = 5, kFarQuietZoneFactor = 3;
+constexpr uint32_t kNearQuietZoneFactor = 5, kFarQuietZoneFactor = 3, kOtherHalfQuietZoneFactor = 3;
 constexpr int kCheckValues = 2, kCorrectionValues = 6;
 constexpr uint32_t kMostCorrection = 4;  // twice the errors plus the erasures
 
@@ -98,112 +99,157 @@ bool TerminatingBarOk(const QvoLineElements& line, int bar, int inward) {
   return 2 * std::abs(w - inside) > inside;
 }
 
-// One complete read from the candidate toward the line start, values in printed order in the state.
-ReadOutcome ReadSymbol(QvoEngine& engine, QvoSymbolResult& result) {
-  QvoLinearContext& linear = QvoLinear(engine);
-  QvoCode93State& state = linear.code93;
+// What one read from an end of the line gave: a whole symbol, or the part of one up to where reading failed.
+struct Half {
+  ReadOutcome outcome = ReadOutcome::Nothing;
+  bool fromStop = false;                              // met from the stop: the values are the symbol's last ones
+  uint8_t form = 0;                                   // the form bits of the ends that were read
+  std::array<uint8_t, kQvoCode93MaxValues> values{};  // in reading order
+  int count = 0;
+  int nearEnd = 0, innerEnd = 0;  // the end element, and the first element not read
+  uint32_t widthSum = 0;          // of the characters read
+};
+
+// Reads from `q` in direction `dir` (-1 toward the line start, +1 toward its end). The near quiet zone must be
+// `quietFactor` times the element inside the end.
+Half ReadHalf(QvoLinearContext& linear, int q, int dir, uint32_t quietFactor, QvoSymbolResult& result) {
   QvoReaderContext& context = linear.reading;
   const QvoLineElements& line = context.line;
   QvoElementReader& reader = context.reader;
-  const int q = context.scan.current;
-  if (q + 2 < state.minElements) {
-    linear.lineStatus = QvoLineStatus::TooFew;
-    return ReadOutcome::Nothing;
-  }
-  if (line.Width(q + 1) < kNearQuietZoneFactor * line.Width(q - 1)) {
+  Half half;
+  half.nearEnd = q;
+  if (line.Width(q - dir) < quietFactor * line.Width(q + dir)) {
     linear.lineStatus = QvoLineStatus::NearQuietZone;
-    return ReadOutcome::Nothing;
+    return half;
   }
-  std::array<uint8_t, kQvoCode93MaxValues> read{};
   reader = QvoElementReader{};
   reader.elementsPerCharacter = kElements;
   reader.modulesPerCharacter = kModules;
   reader.pairTable = kPairTable;
-  reader.output = read;
+  reader.towardEnd = dir > 0;
+  reader.output = half.values;
   reader.outputAt = -1;
 
   // The first character tells the end and the form.
   uint8_t first = 0;
   if (!ReadValueAt(context, q, false, first)) {
     linear.lineStatus = QvoLineStatus::NoStartStop;
-    return ReadOutcome::Nothing;
+    return half;
   }
-  bool fromStop = false;
-  state.form = 0;
+  int firstCharacter = q;
   if (first == kStopFromBar || first == kExtendedStopFromBar) {
+    // Met from the terminating bar: the stop lies one element further in, read the other way round.
     const uint8_t wanted = first == kStopFromBar ? kStartStop : kExtendedStartStop;
     uint8_t stop = 0;
-    if (!ReadValueAt(context, q - 1, true, stop) || stop != wanted || !TerminatingBarOk(line, q, -1)) {
+    if (!ReadValueAt(context, q + dir, true, stop) || stop != wanted || !TerminatingBarOk(line, q, dir)) {
       linear.lineStatus = QvoLineStatus::NoStartStop;
-      return ReadOutcome::Nothing;
+      return half;
     }
-    if (first == kExtendedStopFromBar) state.form |= code93_form::kExtendedStop;
-    fromStop = true;
-    reader.current = q - 1 - kElements;
+    if (first == kExtendedStopFromBar) half.form |= code93_form::kExtendedStop;
+    half.fromStop = true;
+    firstCharacter = q + dir;
     reader.firstPairHighest = false;
     reader.mode |= reader_mode::kFirstReadLowest;
     first = wanted;
   } else if (first == kExtendedStartStop || first == kStartStop) {
-    if (first == kExtendedStartStop) state.form |= code93_form::kExtendedStart;
-    reader.current = q - kElements;
+    if (first == kExtendedStartStop) half.form |= code93_form::kExtendedStart;
     reader.firstPairHighest = true;
   } else {
     linear.lineStatus = QvoLineStatus::NoStartStop;
-    return ReadOutcome::Nothing;
+    return half;
   }
-  read[0] = first;
+  reader.current = firstCharacter + dir * kElements;
+  half.values[0] = first;
   reader.outputAt = 0;
   reader.charactersRead = 1;
-  reader.widthSum = 0;
-  {
-    // The first character's width is the reference of the second.
-    const int saved = reader.current;
-    uint32_t sum = 0;
-    for (int k = 0; k < kElements; ++k) sum += line.Width((fromStop ? q - 1 : q) - k);
-    reader.widthSum = uint16_t(std::min<uint32_t>(sum, 0xFFFF));
-    reader.current = saved;
-  }
-  if (!QvoReadPairCharacters(context, kMostCharacters, kExtendedStartStop)) {
+  uint32_t sum = 0;
+  for (int k = 0; k < kElements; ++k) sum += line.Width(firstCharacter + dir * k);
+  reader.widthSum = uint16_t(std::min<uint32_t>(sum, 0xFFFF));
+
+  const bool ok = QvoReadPairCharacters(context, kMostCharacters, kExtendedStartStop);
+  half.count = reader.outputAt + 1;
+  half.innerEnd = reader.current;
+  const int spanEnd = dir < 0 ? half.innerEnd : half.innerEnd - 1;
+  half.widthSum = uint32_t(std::abs(int(line.Position(q)) - int(line.Position(spanEnd))));
+  const uint8_t last = half.values[size_t(half.count - 1)];
+  if (!ok || last < kExtendedStartStop) {
     linear.lineStatus = QvoLineStatus::CharactersFailed;
-    return reader.charactersRead < kFewestForPartial ? ReadOutcome::Nothing : ReadOutcome::Failed;
-  }
-  const int count = reader.outputAt + 1;
-  const uint8_t last = read[size_t(count - 1)];
-  if (last < kExtendedStartStop) {
-    linear.lineStatus = QvoLineStatus::CharactersFailed;
-    return ReadOutcome::Failed;
+    half.outcome = half.count < kFewestForPartial ? ReadOutcome::Nothing : ReadOutcome::Failed;
+    return half;
   }
   int farEnd = reader.current;  // the element beyond the far end
-  if (fromStop) {
-    if (last == kExtendedStartStop) state.form |= code93_form::kExtendedStart;
+  if (half.fromStop) {
+    if (last == kExtendedStartStop) half.form |= code93_form::kExtendedStart;
   } else {
     // Read from the start: the stop and its terminating bar close the symbol.
-    if (last == kExtendedStartStop) state.form |= code93_form::kExtendedStop;
-    if (!TerminatingBarOk(line, farEnd, +1)) {
+    if (last == kExtendedStartStop) half.form |= code93_form::kExtendedStop;
+    if (!TerminatingBarOk(line, farEnd, -dir)) {
       linear.lineStatus = QvoLineStatus::ClosingPattern;
-      return ReadOutcome::Failed;
+      half.outcome = ReadOutcome::Failed;
+      return half;
     }
-    --farEnd;
+    farEnd += dir;
   }
-  if (count < kFewestCharacters) {
+  if (half.count < kFewestCharacters) {
     linear.lineStatus = QvoLineStatus::TooFew;
-    return ReadOutcome::Nothing;
+    return half;
   }
-  if (line.Width(farEnd) < kFarQuietZoneFactor * line.Width(farEnd + 1)) {
+  if (line.Width(farEnd) < kFarQuietZoneFactor * line.Width(farEnd - dir)) {
     linear.lineStatus = QvoLineStatus::ShortFarQuietZone;
     result.confirmationCount = 0;
   } else {
     linear.lineStatus = QvoLineStatus::Decoded;
   }
-  // Printed order: read from the stop, the values came last first.
-  state.valueCount = uint16_t(count);
-  for (int i = 0; i < count; ++i) state.values[size_t(i)] = read[size_t(fromStop ? count - 1 - i : i)];
-  result.geometry.corners[0].x = line.Position(q);
-  result.geometry.corners[1].x = line.Position(farEnd);
-  result.firstElementPosition = result.geometry.corners[0].x;
-  result.lastElementPosition = result.geometry.corners[1].x;
-  result.moduleWidth = uint16_t(kModules * count + 1);
-  return ReadOutcome::Complete;
+  half.innerEnd = farEnd;
+  half.outcome = ReadOutcome::Complete;
+  return half;
+}
+
+// Values in printed order into the state; a half met from its stop holds the symbol's last values.
+void StoreValues(QvoCode93State& state, const Half& half) {
+  state.valueCount = uint16_t(half.count);
+  for (int i = 0; i < half.count; ++i)
+    state.values[size_t(i)] = half.values[size_t(half.fromStop ? half.count - 1 - i : i)];
+}
+
+// The part of a two-half symbol: from its extended start, or from its standard stop.
+bool IsPartOfCorrected(const Half& half) {
+  if (half.outcome != ReadOutcome::Failed) return false;
+  return half.fromStop ? half.values[0] == kStartStop && !(half.form & code93_form::kExtendedStop)
+                       : (half.form & code93_form::kExtendedStart) != 0;
+}
+
+// The length the split character gives: the value after it in printed order counts the data values, and the symbol
+// has ten values more. 0 when the half holds no split.
+int SplitLength(const Half& half) {
+  constexpr int kFirstSplitPosition = 4, kOtherValues = 10;
+  for (int i = kFirstSplitPosition; i < half.count; ++i) {
+    if (half.values[size_t(i)] != kSplit) continue;
+    // In reading order the length follows the split from the start, and precedes it from the stop.
+    const int at = half.fromStop ? i - 1 : i + 1;
+    if (at >= 0 && at < half.count) return half.values[size_t(at)] + kOtherValues;
+  }
+  return 0;
+}
+
+// Whether the two halves make one symbol: a start part and a stop part that agree wherever they overlap.
+bool QvoCode93JoinCheck(const Half& start, const Half& stop, int total) {
+  if (total <= start.count || total <= stop.count || total > kQvoCode93MaxValues) return false;
+  if (total - start.count - stop.count > int(kMostCorrection)) return false;
+  for (int i = 0; i < stop.count; ++i) {
+    const int at = total - 1 - i;
+    if (at < start.count && start.values[size_t(at)] != stop.values[size_t(i)]) return false;
+  }
+  return true;
+}
+
+// The whole value string in printed order, 255 where neither half reached.
+void QvoCode93Join(QvoCode93State& state, const Half& start, const Half& stop, int total) {
+  std::fill(state.values.begin(), state.values.begin() + total, kErasure);
+  for (int i = 0; i < start.count; ++i) state.values[size_t(i)] = start.values[size_t(i)];
+  for (int i = 0; i < stop.count; ++i) state.values[size_t(total - 1 - i)] = stop.values[size_t(i)];
+  state.valueCount = uint16_t(total);
+  state.form = code93_form::kCorrected;
 }
 
 // Corrects the values between start and stop (split characters removed) over GF(53); false when the errors and
@@ -270,12 +316,47 @@ uint32_t QvoCode93CheckOk(std::span<const uint8_t> values, uint32_t modulus, uin
 uint8_t QvoCode93Decode(QvoEngine& engine, QvoSymbolResult& result) {
   QvoLinearContext& linear = QvoLinear(engine);
   QvoCode93State& state = linear.code93;
+  const QvoLineElements& line = linear.reading.line;
   linear.lineStatus = QvoLineStatus::Decoded;
   result.confirmationCount = 0;
-  const ReadOutcome outcome = ReadSymbol(engine, result);
-  if (outcome == ReadOutcome::Nothing) return 0;
-  const uint16_t characters = linear.reading.reader.charactersRead;
-  if (outcome == ReadOutcome::Failed) return Fail(linear, linear.lineStatus, characters > kFewestCharacters);
+  const int q = linear.reading.scan.current;
+  if (q + 2 < state.minElements) return Fail(linear, QvoLineStatus::TooFew);
+  const Half first = ReadHalf(linear, q, -1, kNearQuietZoneFactor, result);
+  if (first.outcome == ReadOutcome::Nothing) return 0;
+  const uint16_t characters = uint16_t(first.count);
+  if (first.outcome == ReadOutcome::Complete) {
+    state.form = first.form;
+    StoreValues(state, first);
+    result.geometry.corners[1].x = line.Position(first.innerEnd);
+  } else {
+    // A part of a two-half symbol: the other part is read from the line's other end.
+    const QvoLineStatus failed = linear.lineStatus;
+    if (!IsPartOfCorrected(first)) return Fail(linear, failed, characters > kFewestCharacters);
+    const int otherEnd = line.Dark(0) ? 0 : 1;
+    const Half second = ReadHalf(linear, otherEnd, +1, kOtherHalfQuietZoneFactor, result);
+    if (!IsPartOfCorrected(second) || second.fromStop == first.fromStop)
+      return Fail(linear, QvoLineStatus::CharactersFailed, characters > kFewestCharacters);
+    const Half& start = first.fromStop ? second : first;
+    const Half& stop = first.fromStop ? first : second;
+    int total = std::max(SplitLength(start), SplitLength(stop));
+    if (total == 0) {
+      // No split read: the values missing between the halves from the gap's width.
+      const uint32_t gap =
+          uint32_t(std::abs(int(line.Position(first.innerEnd)) - int(line.Position(second.innerEnd - 1))));
+      const uint32_t perValue = (first.widthSum + second.widthSum) / uint32_t(first.count + second.count);
+      const uint32_t missing = perValue == 0 ? kMostCorrection + 1 : (2 * gap + perValue) / (2 * perValue);
+      if (missing > kMostCorrection) return Fail(linear, QvoLineStatus::CharactersFailed, true);
+      total = start.count + stop.count + int(missing);
+    }
+    if (!QvoCode93JoinCheck(start, stop, total)) return Fail(linear, QvoLineStatus::CharactersFailed, true);
+    QvoCode93Join(state, start, stop, total);
+    linear.lineStatus = QvoLineStatus::Decoded;
+    result.geometry.corners[1].x = line.Position(otherEnd);
+  }
+  result.geometry.corners[0].x = line.Position(q);
+  result.firstElementPosition = result.geometry.corners[0].x;
+  result.lastElementPosition = result.geometry.corners[1].x;
+  result.moduleWidth = uint16_t(kModules * state.valueCount + 1);
   const QvoLineStatus readStatus = linear.lineStatus;
 
   // Between start and stop.
@@ -290,12 +371,23 @@ uint8_t QvoCode93Decode(QvoEngine& engine, QvoSymbolResult& result) {
   } else {
     std::array<uint8_t, kQvoCode93MaxValues> block{};
     size_t n = 0;
-    for (const uint8_t v : inner)
-      if (kind != code93_form::kCorrected || v != kSplit) block[n++] = v;
+    std::optional<size_t> lengthAt;  // the value after the split counts the data and is none of them
+    for (const uint8_t v : inner) {
+      if (kind == code93_form::kCorrected && v == kSplit) {
+        if (!lengthAt) lengthAt = n;
+        continue;
+      }
+      block[n++] = v;
+    }
     std::span<uint8_t> data;
     if (kind == code93_form::kCorrected) {
       if (!Correct(std::span(block.data(), n))) return Fail(linear, QvoLineStatus::ConversionFailed);
-      data = std::span(block.data(), n - kCorrectionValues);
+      size_t dataCount = n - kCorrectionValues;
+      if (lengthAt && *lengthAt < dataCount) {
+        std::copy(block.begin() + *lengthAt + 1, block.begin() + dataCount, block.begin() + *lengthAt);
+        --dataCount;
+      }
+      data = std::span(block.data(), dataCount);
     } else {
       const uint32_t modulus = kind == 0 ? code93::kStandardValues : code93::kExtendedValues;
       const uint32_t addend = kind == 3 ? 1 : 0;

@@ -74,6 +74,8 @@ uint8_t QvoDataBarLimitedDecode(QvoEngine& engine, QvoSymbolResult& result);
 uint8_t QvoDataBarExpandedDecode(QvoEngine& engine, QvoSymbolResult& result);
 
 void QvoDataBarSetup(QvoEngine& engine);
+// Before every line: what the last line noted for the outline is spent.
+void QvoDataBarLineReset(QvoEngine& engine);
 // Called with the ends of the decoded part of every scan line, in image coordinates, once its result is known: keeps
 // the line of a held part, and gives a symbol completed from several lines the held line as its other two corners.
 void QvoDataBarNoteLine(QvoEngine& engine, QvoPoint start, QvoPoint end);
@@ -85,7 +87,8 @@ constexpr bool QvoIsDataBarOmniOrExpanded(uint32_t symbology) { return symbology
 
 // Character helpers, on the elements of the current line.
 //
-// The orientation of the five elements that end at `last`: printed order, mirrored, or no finder.
+// Of five elements in line order: true when they run as a finder is printed, false when mirrored, nothing when they
+// are no finder.
 std::optional<bool> QvoFinderOrientation(std::span<const uint16_t, 5> elements);
 // The finder value by the first two module widths, for the Omnidirectional or the Expanded table.
 enum class QvoFinderSet : uint8_t { Omni, Expanded };

@@ -132,6 +132,12 @@ void QvoDataBarExpandedReset(QvoEngine& engine) {
   expanded.heldLine = {};
 }
 
+void QvoDataBarLineReset(QvoEngine& engine) {
+  QvoDataBarState& state = QvoLinear(engine).dataBar;
+  state.omni.heldLine.noteNext = state.expanded.heldLine.noteNext = false;
+  state.completedFrom.reset();
+}
+
 void QvoDataBarNoteLine(QvoEngine& engine, QvoPoint start, QvoPoint end) {
   QvoDataBarState& state = QvoLinear(engine).dataBar;
   for (QvoDataBarHeldLine* line : {&state.omni.heldLine, &state.expanded.heldLine}) {
@@ -217,7 +223,7 @@ bool DataBarEnabled(const QvoEngine& engine, const GroupField& enable) {
   return QvoModuleStore(engine, store::kGroup).Bit(enable.offset, enable.firstBit);
 }
 
-void DataBarFillResult(QvoEngine& engine, QvoSymbolResult& result, std::span<uint8_t> text, uint8_t symbology) {
+void DataBarFillResult(QvoSymbolResult& result, std::span<uint8_t> text, uint8_t symbology) {
   result.data = text.data();
   result.dataLength = uint16_t(text.size());
   result.direction = 1;
@@ -227,7 +233,6 @@ void DataBarFillResult(QvoEngine& engine, QvoSymbolResult& result, std::span<uin
   result.reencoder = nullptr;
   result.reencoderWord = 0;
   result.flags = 0;
-  (void)engine;
 }
 
 void DataBarGtinText(const QvoDecimal& digits, std::span<uint8_t> out) {

@@ -213,7 +213,7 @@ class ExpandedRead {
     if (!QvoDataBarExpandedFields(bits, count, method->value, text)) return CheckFailed();
     if (state_.charactersOnLine < n && state_.heldLine.held) linear_.dataBar.completedFrom = state_.heldLine;
     out[text.Size()] = 0;
-    DataBarFillResult(engine_, result_, out.first(text.Size()), kDataBarExpandedId);
+    DataBarFillResult(result_, out.first(text.Size()), kDataBarExpandedId);
     result_.kindCode = linked ? 1 : 0;
     result_.leftPartFlag = result_.firstPartFlag = state_.checkCharacterRead;
     if (engine_.api.readerMode != QvoReaderMode::Imager) result_.familyMask = kDataBarExpandedBit;

@@ -32,7 +32,7 @@ class LimitedRead {
     Status(QvoLineStatus::Decoded);
     if (!line_.Enough(kSymbolElements)) return Fail(QvoLineStatus::TooFew);
     if (!line_.Dark(line_.c)) return Fail(QvoLineStatus::NoStartStop);
-    // Met from the symbol's end first, else from its start.
+    // Seen backwards first (its first bar at c), else forwards.
     if (CheckCharacter(true)) {
       reversed_ = true;
     } else if (CheckCharacter(false)) {
@@ -104,7 +104,7 @@ class LimitedRead {
     digits[0] = 0;
     const std::span<uint8_t> text = linear_.CharOutput().first(kDataBarGtinText);
     DataBarGtinText(digits, text);
-    DataBarFillResult(engine_, result_, text, kDataBarLimitedId);
+    DataBarFillResult(result_, text, kDataBarLimitedId);
     result_.kindCode = linked ? 1 : 0;
     line_.Place(result_, line_.Back(kWholeElements), reversed_);
     const bool enabled = DataBarEnabled(engine_, databar_store::kLimitedEnabled);

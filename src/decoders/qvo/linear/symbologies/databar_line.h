@@ -32,7 +32,7 @@ struct DataBarLine {
 DataBarLine DataBarLineOf(QvoEngine& engine);
 bool DataBarEnabled(const QvoEngine& engine, const GroupField& enable);
 // Data, identification and the callbacks of a complete result.
-void DataBarFillResult(QvoEngine& engine, QvoSymbolResult& result, std::span<uint8_t> text, uint8_t symbology);
+void DataBarFillResult(QvoSymbolResult& result, std::span<uint8_t> text, uint8_t symbology);
 // The sixteen characters of an Omnidirectional or Limited result from the fourteen digits of its number.
 inline constexpr int kDataBarGtinText = 16;
 void DataBarGtinText(const QvoDecimal& digits, std::span<uint8_t> out);

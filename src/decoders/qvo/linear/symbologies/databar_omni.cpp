@@ -153,7 +153,7 @@ class OmniRead {
     const bool linked = digits[0] != 0;
     const std::span<uint8_t> text = linear_.CharOutput().first(kDataBarGtinText);
     DataBarGtinText(digits, text);
-    DataBarFillResult(engine_, result_, text, kDataBarOmniId);
+    DataBarFillResult(result_, text, kDataBarOmniId);
     result_.leftPartFlag = result_.firstPartFlag = state_.leftHalfRead;
     if (engine_.api.readerMode != QvoReaderMode::Imager) result_.familyMask = kDataBarOmniBit;
     result_.kindCode = linked ? (onlyOneHalf ? 2 : 1) : 0;

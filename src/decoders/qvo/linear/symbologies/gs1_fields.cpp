@@ -495,8 +495,20 @@ class CompositeReader {
     return Mode::Numeric;
   }
 
-  // The codes both character states share; nullopt for the others.
-  std::optional<Mode> Common(uint32_t v, uint32_t separator, Mode other) {
+  // Both character states open with the latch to numeric and share their 5-bit codes: the digits, FNC1, the latch
+  // to the other state, and each has a separator code. The code's length by its first bits: 0 five bits, else
+  // `longBits` (which `longer` may lengthen once more).
+  Mode CharacterState(Mode self, Mode other, int longBits, uint32_t separator, int (*longer)(uint32_t),
+                      uint8_t (*table)(uint32_t)) {
+    if (Left() < uint32_t(kLatchBits)) return Mode::End;
+    if (Get(kLatchBits) == 0) {
+      pos_ += kLatchBits;
+      return Mode::Numeric;
+    }
+    int n = Get(1) ? longBits : kShortCodeBits;
+    if (n != kShortCodeBits && longer) n = longer(Get(n));
+    if (Left() < uint32_t(n)) return Mode::End;
+    const uint32_t v = Take(n);
     if (v == kShortFnc1) {
       Fnc1();
       return Mode::Numeric;
@@ -506,46 +518,31 @@ class CompositeReader {
       return Mode::Numeric;
     }
     if (v == kShortLatch) return other;
-    return std::nullopt;
+    if (v >= kFirstShortDigit && v < kFirstShortDigit + 10)
+      Character(uint8_t('0' + v - kFirstShortDigit));
+    else if (const uint8_t c = table(v); c != 0)
+      Character(c);  // unassigned values are skipped
+    return self;
   }
 
   Mode Alphanumeric() {
-    if (Left() < uint32_t(kLatchBits)) return Mode::End;
-    if (Get(kLatchBits) == 0) {
-      pos_ += kLatchBits;
-      return Mode::Numeric;
-    }
-    const int n = Get(1) ? kAlphanumericBits : kShortCodeBits;
-    if (Left() < uint32_t(n)) return Mode::End;
-    const uint32_t v = Take(n);
-    if (auto next = Common(v, kAlphanumericSeparator, Mode::Iso646)) return *next;
-    if (v >= kFirstShortDigit && v < kFirstShortDigit + 10)
-      Character(uint8_t('0' + v - kFirstShortDigit));
-    else if (v >= 32 && v - 32 < kAlphanumericFrom32.size())
-      Character(uint8_t(kAlphanumericFrom32[v - 32]));
-    return Mode::Alphanumeric;
+    const auto table = [](uint32_t v) -> uint8_t {
+      return v >= 32 && v - 32 < kAlphanumericFrom32.size() ? uint8_t(kAlphanumericFrom32[v - 32]) : 0;
+    };
+    return CharacterState(Mode::Alphanumeric, Mode::Iso646, kAlphanumericBits, kAlphanumericSeparator, nullptr, table);
   }
 
   Mode Iso646() {
-    if (Left() < uint32_t(kLatchBits)) return Mode::End;
-    if (Get(kLatchBits) == 0) {
-      pos_ += kLatchBits;
-      return Mode::Numeric;
-    }
-    int n = kShortCodeBits;
-    if (Get(1)) n = Get(kLetterBits) >= kLettersEnd ? kIso646Bits : kLetterBits;
-    if (Left() < uint32_t(n)) return Mode::End;
-    const uint32_t v = Take(n);
-    if (auto next = Common(v, kIso646Separator, Mode::Alphanumeric)) return *next;
-    if (v >= kFirstShortDigit && v < kFirstShortDigit + 10)
-      Character(uint8_t('0' + v - kFirstShortDigit));
-    else if (v >= kUpperLettersFrom && v < kLowerLettersFrom)
-      Character(uint8_t('A' + v - kUpperLettersFrom));
-    else if (v >= kLowerLettersFrom && v < kLettersEnd)
-      Character(uint8_t('a' + v - kLowerLettersFrom));
-    else if (v >= kIso646PunctuationFrom && v - kIso646PunctuationFrom < kIso646Punctuation.size())
-      Character(uint8_t(kIso646Punctuation[v - kIso646PunctuationFrom]));
-    return Mode::Iso646;
+    // A letter has seven bits; from 116 on the code is punctuation of eight.
+    const auto longer = [](uint32_t letter) { return letter >= kLettersEnd ? kIso646Bits : kLetterBits; };
+    const auto table = [](uint32_t v) -> uint8_t {
+      if (v >= kUpperLettersFrom && v < kLowerLettersFrom) return uint8_t('A' + v - kUpperLettersFrom);
+      if (v >= kLowerLettersFrom && v < kLettersEnd) return uint8_t('a' + v - kLowerLettersFrom);
+      if (v >= kIso646PunctuationFrom && v - kIso646PunctuationFrom < kIso646Punctuation.size())
+        return uint8_t(kIso646Punctuation[v - kIso646PunctuationFrom]);
+      return 0;
+    };
+    return CharacterState(Mode::Iso646, Mode::Alphanumeric, kLetterBits, kIso646Separator, longer, table);
   }
 
   // Letters and digits only, after the data-identifier header.

@@ -175,11 +175,11 @@ bool QvoMsiReencode(QvoEngine&, const QvoSymbolResult& result, QvoWidthBuffer& w
   if (!result.data) return false;
   const QvoTextView text = QvoTextView::Of(result);
   appendElement(widths, kQvoQuietZoneModules);
-  QvoAppendDigitElements(widths, "21");
+  QvoAppendDigitElements(widths, "31");
   for (uint16_t i = 0; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return false;
     const uint32_t d = text[i] - '0';
-    for (int bit = kBits - 1; bit >= 0; --bit) QvoAppendDigitElements(widths, d >> bit & 1 ? "21" : "12");
+    for (int bit = kBits - 1; bit >= 0; --bit) QvoAppendDigitElements(widths, d >> bit & 1 ? "31" : "13");
   }
   QvoAppendDigitElements(widths, "121");
   return true;
