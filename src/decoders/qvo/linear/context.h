@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "decoders/qvo/api/state.h"
 #include "decoders/qvo/geometry/outline.h"
@@ -61,6 +62,7 @@ struct QvoLinearContext {
   QvoCodablockState codablock;
   QvoHeldPart heldPart;
   QvoOutlineTrace outlineTrace;
+  std::optional<QvoSegment> componentSide;  // the traced outline's long side above the symbol, extended
   QvoLocator locator;
   QvoStackedContext stacked;  // the PDF417 and MicroPDF417 row stages
 

@@ -21,6 +21,7 @@ constexpr int kLongestCodewordModule = 6;
 constexpr int kReserveChecks = 2;
 // A CC-A's centre address lies this far above its (unprinted) left one.
 constexpr int kCcACentreRotation = 32;
+constexpr int kStrayRowShare = 8;         // rows read beyond a size may be at most an eighth of those within
 constexpr uint8_t kCompositeGroup = 'V';  // bit 0 of its first byte: CC-A and CC-B components are read
 // How far the elements of one pattern may stray from the module width of the row, in percent.
 constexpr int kWidthTolerancePercent = 20;
@@ -65,6 +66,21 @@ struct MicroRow {
   std::array<int, pdf417::kMostMicroColumns> addresses{};  // a slanted line moves on to the next row's address
   int firstElement = 0, lastElement = 0;
 };
+
+// The right address of a row lies a size's rotation above its left one (two rotations with a centre address); a
+// slanted line may have moved on by a row.
+bool RightAddressFits(const MicroRow& row, int right) {
+  if (row.columns == 0) return false;
+  const int last = row.addresses[size_t(row.columns - 1)];
+  const int rotations = row.columns >= 3 ? 2 : 1;
+  for (const pdf417::MicroSize& size : pdf417::kMicroSizes) {
+    if (!size.Has(row.columns)) continue;
+    const int expected = (last + rotations * size.rotation) % kRowAddresses;
+    for (const int drift : {0, 1, kRowAddresses - 1})
+      if ((expected + drift) % kRowAddresses == right) return true;
+  }
+  return false;
+}
 
 // Where the columns lie: after a left address, centre addresses only for three and four columns.
 bool StructureFits(int columns, int centreAfter) {
@@ -125,7 +141,7 @@ class RowReader {
       if (next.value >= 0 && next.kind == AddressKind::CentreAddress && centreAfter < 0) {
         if (auto done = Continue(row, element + kAddressElements, row.columns, unit16)) return done;
       } else if (next.value >= 0 && next.kind == AddressKind::SideAddress && StructureFits(row.columns, centreAfter) &&
-                 StopAt(element + kAddressElements, unit16)) {
+                 StopAt(element + kAddressElements, unit16) && RightAddressFits(row, next.value)) {
         endsHere = true;
       }
     }
@@ -204,10 +220,14 @@ QvoCellVotes& Cell(QvoMicroPdfStage& stage, int address, int column) {
 
 // The symbol's codewords by the size's row addresses; false when a row seen lies outside the size.
 bool Gather(QvoMicroPdfStage& stage, const pdf417::MicroSize& size, int columns, std::span<int> words, int& missing) {
+  // Rows read beyond the size rule it out, unless they are few beside those within it: a line that misread a row
+  // address.
+  int inside = 0, outside = 0;
   for (int address = 0; address < kRowAddresses; ++address) {
     const int row = (address - size.firstAddress + kRowAddresses) % kRowAddresses;
-    if ((stage.rowSeen[size_t(address)] >> (columns - 1) & 1) && row >= size.rows) return false;
+    (row < size.rows ? inside : outside) += stage.rowSeen[size_t(address)][size_t(columns - 1)];
   }
+  if (outside * kStrayRowShare > inside) return false;
   missing = 0;
   for (int row = 0; row < size.rows; ++row) {
     const int address = (size.firstAddress + row) % kRowAddresses;
@@ -260,6 +280,8 @@ void QvoMicroPdfResetRows(QvoEngine& engine) {
   stage.columnVotes = {};
   stage.size = -1;
   stage.columns = 0;
+  stage.rowEnds = {};
+  stage.rowAddress = -1;
   stage.digestAtLastTry = 0;
   stage.flags = 0;
   stage.descriptor = 0;
@@ -302,11 +324,13 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   for (int column = 0; column < row.columns; ++column) {
     const int address = row.addresses[size_t(column)];
     Cell(stage, address, column).Add(row.codewords[size_t(column)]);
-    stage.rowSeen[size_t(address)] |= uint8_t(1 << (row.columns - 1));
+    uint8_t& seen = stage.rowSeen[size_t(address)][size_t(row.columns - 1)];
+    if (seen < 255) ++seen;
   }
   ++stage.columnVotes[size_t(row.columns - 1)];
   stage.rowsOnLine = 1;
   stage.rowReversed = foundReversed;
+  stage.rowAddress = int8_t(row.leftAddress);
 
   // Where the row lay on the line, for the partial result.
   const int n = elements.Count();

@@ -31,12 +31,16 @@ struct QvoMicroPdfStage {
   std::array<uint8_t, kMicroPdfTextSize> text{};
   uint16_t rowsOnLine = 0;
   bool rowReversed = false;  // the last row read lay from the line's end to its start
+  // The ends of the part of a line that read a row (working image), for the symbol's outline; (0, 0) none.
+  std::array<std::array<QvoPoint, 2>, pdf417::kRowAddresses> rowEnds{};
+  int8_t rowAddress = -1;  // the left address of the last row read
   // The collection.
   std::array<QvoCellVotes, kMicroPdfCells> cells{};
   std::array<uint16_t, pdf417::kMostMicroColumns> columnVotes{};
-  std::array<uint8_t, pdf417::kRowAddresses> rowSeen{};  // by left row address: bit c - 1 for rows of c columns
-  int8_t size = -1;                                      // index into the size table once corrected
-  uint8_t columns = 0;                                   // of the corrected symbol
+  // Rows read, by row address and column count.
+  std::array<std::array<uint8_t, pdf417::kMostMicroColumns>, pdf417::kRowAddresses> rowSeen{};
+  int8_t size = -1;     // index into the size table once corrected
+  uint8_t columns = 0;  // of the corrected symbol
   uint32_t digestAtLastTry = 0;
   bool done = false;
 };

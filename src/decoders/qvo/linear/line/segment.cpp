@@ -120,6 +120,40 @@ void Pdf417RowLine(QvoEngine& engine, int mode) {
   g.rowLineSecond = sides.stop.highest;
 }
 
+// The ends of the row a MicroPDF417 line read, kept by row address for the symbol's outline.
+void KeepMicroPdfRow(QvoEngine& engine) {
+  QvoMicroPdfStage& stage = *QvoStacked(engine).micro;
+  if (stage.rowAddress >= 0)
+    stage.rowEnds[size_t(stage.rowAddress)] = {engine.elements.decodedStart, engine.elements.decodedEnd};
+}
+
+// A MicroPDF417 symbol decoded: its outline runs from the line's two ends to those of the row read farthest from
+// it, so that the result covers the symbol.
+void MicroPdfOutline(QvoEngine& engine, QvoSymbolResult& result) {
+  const auto& rows = QvoStacked(engine).micro->rowEnds;
+  const QvoPoint a = engine.elements.decodedStart, b = engine.elements.decodedEnd;
+  const QvoPoint middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+  const std::array<QvoPoint, 2>* farthest = nullptr;
+  int64_t distance = 0;
+  for (const auto& ends : rows) {
+    if (ends[0].x == 0 && ends[0].y == 0) continue;
+    const QvoPoint m{(ends[0].x + ends[1].x) / 2, (ends[0].y + ends[1].y) / 2};
+    const int64_t d = QvoDistanceSquared(m.x, m.y, middle.x, middle.y);
+    if (d > distance) distance = d, farthest = &ends;
+  }
+  if (!farthest) return;
+  // The far row's end beside the line's end comes next round the outline.
+  const bool crossed = QvoDistanceSquared((*farthest)[0].x, (*farthest)[0].y, b.x, b.y) <
+                       QvoDistanceSquared((*farthest)[1].x, (*farthest)[1].y, b.x, b.y);
+  const QvoPoint nearEnd = QvoToFullCoords(engine.image, crossed ? (*farthest)[0] : (*farthest)[1]);
+  const QvoPoint nearStart = QvoToFullCoords(engine.image, crossed ? (*farthest)[1] : (*farthest)[0]);
+  const auto point = [](QvoPoint p) {
+    return QvoResultPoint{uint16_t(std::clamp(p.x, 0, 0xFFFF)), uint16_t(std::clamp(p.y, 0, 0xFFFF))};
+  };
+  result.geometry.corners[2] = point(nearEnd);
+  result.geometry.corners[3] = point(nearStart);
+}
+
 // A PDF417 symbol decoded: its outline runs from the line's two ends to the side points of the rows farthest from
 // it, so that the result covers the symbol and not only the line that completed it.
 void Pdf417Outline(QvoEngine& engine, QvoSymbolResult& result) {
@@ -263,6 +297,10 @@ int QvoScanLineSegmentWithin(QvoEngine& engine, std::array<int32_t, 4> s, int mo
   }
   if (status > 0 && result.symbology == qvo_id::kPdf417 && result.kind == QvoResultKind::Decoded)
     Pdf417Outline(engine, engine.result);
+  if (result.symbology == qvo_id::kMicroPdf417 && (result.kind == QvoResultKind::StackedRows || status > 0))
+    KeepMicroPdfRow(engine);
+  if (status > 0 && result.symbology == qvo_id::kMicroPdf417 && result.kind == QvoResultKind::Decoded)
+    MicroPdfOutline(engine, engine.result);
   if (geometry.decodeFound && result.symbology == qvo_id::kPdf417) {
     Pdf417RowLine(engine, mode);
     if (geometry.decodeFound == 1) geometry.outlineStatus = 1;

@@ -42,6 +42,13 @@ QvoSegment ExtendedLine(const QvoLineGeometry& g) {
   return {g.extendedFirst.x, g.extendedFirst.y, g.extendedSecond.x, g.extendedSecond.y};
 }
 
+// Where a linear part's 2D component is sought: along the outline's side above the symbol when both sides are
+// known, else along its first side.
+QvoSegment ComponentLine(QvoEngine& engine) {
+  const auto& side = QvoLinear(engine).componentSide;
+  return side ? *side : ExtendedLine(engine.lineGeometry);
+}
+
 // The linear part that a held 2D component was read with: by the component's column count (5: TLC39).
 uint32_t LinearPartnerMask(uint32_t columns) {
   using namespace linear_bit;
@@ -101,6 +108,25 @@ bool GuideLine(QvoEngine& engine, QvoLineGuide* guide, QvoSegment& segment) {
   if (!across) return false;
   segment = *across;
   return true;
+}
+
+// A composite's 2D component stands above its linear part: on the left of the reading direction, which runs from
+// the decoded part's start to its end. Of the outline's two long sides, the one on that side, extended.
+QvoSegment ComponentSide(const QvoImageFrames& image, const QvoLineGeometry& g, const QvoQuad& q,
+                         const QvoSegment& firstExtended) {
+  const int f = std::max(g.interpolation, 1), n = std::max(g.sampleCount - 1, 1);
+  const QvoSegment& s = g.segment;
+  const auto at = [&](int position) {
+    const int i = (position + f / 2) / f;
+    return QvoPoint{s.x0 + ((s.x1 - s.x0) * i + n / 2) / n, s.y0 + ((s.y1 - s.y0) * i + n / 2) / n};
+  };
+  const QvoPoint reading = at(g.endPosition) - at(g.startPosition);
+  const QvoPoint above{reading.y, -reading.x};
+  const QvoPoint between = (q[1] + q[3]) - (q[0] + q[2]);  // from the first side toward the second, doubled
+  if (int64_t(between.x) * above.x + int64_t(between.y) * above.y <= 0) return firstExtended;
+  QvoSegment second{q[1].x, q[1].y, q[3].x, q[3].y};
+  QvoExtendSegmentToImage(image, second, false);
+  return second;
 }
 
 }  // namespace
@@ -187,10 +213,12 @@ uint32_t QvoTraceSymbolOutline(QvoEngine& engine) {
   QvoExtendSegmentToImage(engine.image, extended, false);
   g.outlineFirst = g.extendedFirst = extended.Start();
   g.outlineSecond = g.extendedSecond = extended.End();
+  linear.componentSide.reset();
   if (g.cache.bothDirectionsRequired == 0) {
     g.secondSideFirst = q[1];
     g.secondSideSecond = q[3];
     g.secondSideNormal = Normal(q[1], q[3]);
+    linear.componentSide = ComponentSide(engine.image, g, q, extended);
   }
   return g.outlineStatus;
 }
@@ -330,7 +358,7 @@ void QvoSeekLinkedPart(QvoEngine& engine, int& status, bool& found) {
   const uint8_t id = held.symbology;
   const auto rescan = [&](uint32_t mask, bool parallel) {
     QvoSetLinearMask(engine, mask);
-    const QvoSegment line = ExtendedLine(g);
+    const QvoSegment line = ComponentLine(engine);
     status = parallel ? QvoRescanParallelLines(engine, line, engine.result)
                       : QvoRescanAdjacentLines(engine, line, engine.result);
     QvoSetLinearMask(engine, linear_bit::kAll);
@@ -386,8 +414,9 @@ std::optional<int> FollowUpParts(QvoEngine& engine, int& status) {
   // A PDF417 component (CC-C) has rows of many lines: the parallel rescan keeps going while lines read rows.
   const bool toPdf417 = engine.result.symbology == qvo_id::kGs1128 && engine.result.kindCode == kGs1128ToPdf417;
   QvoSetLinearMask(engine, kAnyComponentRows);
-  status = toPdf417 ? QvoRescanParallelLines(engine, ExtendedLine(g), engine.result)
-                    : QvoRescanAdjacentLines(engine, ExtendedLine(g), engine.result);
+  const QvoSegment line = ComponentLine(engine);
+  status = toPdf417 ? QvoRescanParallelLines(engine, line, engine.result)
+                    : QvoRescanAdjacentLines(engine, line, engine.result);
   QvoSetLinearMask(engine, linear_bit::kAll);
   return status;
 }
