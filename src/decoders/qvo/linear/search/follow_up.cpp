@@ -297,11 +297,9 @@ int QvoFollowUpLineDecode(QvoEngine& engine, int status, int x0, int y0, int x1,
   }
   const QvoSymbolResult& r = engine.result;
   const bool stackedRows =
-      r.kind == QvoResultKind::StackedRows && (r.symbology == qvo_id::kPdf417 || r.symbology == qvo_id::kMicroPdf417);
-  if (status == kOtherPartial && IsCodablock(r.symbology)) {
-    // A row of a Codablock symbol: the lines beside it, a pixel apart for as long as they keep reading rows.
-    status = QvoRescanAdjacentLines(engine, {x0, y0, x1, y1}, engine.result);
-  } else if (status == kOtherPartial && stackedRows) {
+      r.kind == QvoResultKind::StackedRows &&
+      (r.symbology == qvo_id::kPdf417 || r.symbology == qvo_id::kMicroPdf417 || IsCodablock(r.symbology));
+  if (status == kOtherPartial && stackedRows) {
     // Rows of a stacked symbol: rescans beside the line, then the stage finishes with what it has.
     status = QvoRescanForLinked(engine, {x0, y0, x1, y1}, engine.result);
     if (status <= 0 && !g.decodeFound) QvoPdf417RequestFinish(engine);
