@@ -29,6 +29,12 @@ class GaloisField {
 
   // The generator raised to any exponent, also a negative one.
   constexpr int Power(int exponent) const { return powers_[exponent % Order() + Order()]; }
+  // a times the generator raised to `exponent`, 0 <= exponent <= Order(): Multiply with one factor already a logarithm,
+  // for the loops that multiply by the same power again and again.
+  constexpr int MultiplyByPower(int a, int exponent) const {
+    assert(exponent >= 0 && exponent <= Order());
+    return a == 0 ? 0 : powers_[logs_[a] + exponent];
+  }
 
   constexpr int Log(int a) const {
     assert(a != 0);

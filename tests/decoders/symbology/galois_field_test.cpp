@@ -17,5 +17,16 @@ TEST(GaloisField, EveryFieldIsGeneratedAndDistributes) {
   }
 }
 
+TEST(GaloisField, MultiplyingByAPowerIsMultiplying) {
+  for (const GaloisField& field : {kGf16, kGf64, kGf256Qr, kGf4096, kGf929}) {
+    SCOPED_TRACE(field.Size());
+    for (int a = 0; a < field.Size(); a += 1 + field.Size() / 200) {
+      for (const int exponent : {0, 1, 2, field.Order() / 2, field.Order() - 1, field.Order()}) {
+        ASSERT_EQ(field.MultiplyByPower(a, exponent), field.Multiply(a, field.Power(exponent)));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestro

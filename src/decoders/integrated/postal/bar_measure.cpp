@@ -595,8 +595,10 @@ IntgPoint IntgPostalEstimateSkew(const IntgPostalContext& ctx) {
   const Match& won = minusWins ? minus : plus;
   const bool inside = won.best > 0 && won.best < kSkewShifts - 1;
   const float offset = inside ? IntgPeakOffsetFAlt(&won.dots[static_cast<size_t>(won.best)]) : 0.0f;
-  const float shear =
-      (offset + static_cast<float>(won.best - 2)) * (minusWins ? 1.0f : -1.0f) / kSkewOffset * kSkewDamping;
+  // A bar met `shift` samples further on along the line three perpendicular steps to one side leans by shift / 3
+  // samples a step, so the walk turns by as much away from that side to stay square to the bars.
+  const float shift = offset + static_cast<float>(won.best - 2);
+  const float shear = shift * (minusWins ? -1.0f : 1.0f) / kSkewOffset * kSkewDamping;
   return {SaturatingTrunc(static_cast<float>(u.x) + shear * static_cast<float>(u.y)),
           SaturatingTrunc(static_cast<float>(u.y) - shear * static_cast<float>(u.x))};
 }

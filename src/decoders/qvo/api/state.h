@@ -268,6 +268,7 @@ enum class QvoReaderMode : uint8_t {
   ElementWidths = 1,
   LinearImager = 2,
   Imager = 3,
+  SpanSearch = 4,  // lines without a reported span: the edge decoders' span finder looks for it
   Classifying = 0xFF
 };
 

@@ -6,13 +6,6 @@
 
 namespace kestro {
 
-int QvoBinaryPixel(const QvoImageFrames& frames, int row, int col) {
-  if (row < 0 || row >= frames.binaryHeight || col < 0 || col >= frames.binaryWidth) return kQvoOutside;
-  const int byte = frames.binaryPixels[(frames.binaryWidth / 2) * (row / 2) + col / 2];
-  const int bit = (row & 1) * 2 + (col & 1);
-  return (byte >> bit) & 1 ? (~frames.polarity & 0xFF) : frames.polarity;
-}
-
 int QvoThresholdPixel(const QvoImageFrames& frames, const uint8_t* pixels, int x, int y, int threshold) {
   if (QvoOutsideWorkingImage(frames, x, y)) return kQvoOutside;
   return pixels[y * frames.workWidth + x] > threshold ? 255 - frames.polarity : frames.polarity;

@@ -10,8 +10,13 @@
 namespace kestro {
 
 // Binary frame: kQvoOutside beyond it; else a set bit (at or above the threshold) reads as the complement of the
-// polarity, a clear one as the polarity.
-int QvoBinaryPixel(const QvoImageFrames& frames, int row, int col);
+// polarity, a clear one as the polarity. Inline: the samplers and edge walkers call it for every point they test.
+inline int QvoBinaryPixel(const QvoImageFrames& frames, int row, int col) {
+  if (row < 0 || row >= frames.binaryHeight || col < 0 || col >= frames.binaryWidth) return kQvoOutside;
+  const int byte = frames.binaryPixels[(frames.binaryWidth / 2) * (row / 2) + col / 2];
+  const int bit = (row & 1) * 2 + (col & 1);
+  return (byte >> bit) & 1 ? (~frames.polarity & 0xFF) : frames.polarity;
+}
 // Working image: kQvoOutside beyond it; a grey strictly above the threshold reads as the complement of the polarity.
 int QvoThresholdPixel(const QvoImageFrames& frames, const uint8_t* pixels, int x, int y, int threshold);
 // Binary frame, with row 0 and column 0 counted as outside.

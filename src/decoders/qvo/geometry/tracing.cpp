@@ -38,8 +38,9 @@ Count CountSameInside(const QvoImageFrames& frames, QvoPoint p, QvoPoint d, int 
 
 QvoWalk WalkUntilPair(const QvoImageFrames& frames, QvoPoint start, QvoPoint d, int limit, int wanted) {
   const auto at = [&](int k) { return start + QvoStepRounded(d, k); };
-  if (d == QvoPoint{} || BinaryAt(frames, at(1)) == kQvoOutside) return {{}, limit};
+  if (d == QvoPoint{}) return {{}, limit};
   int previous = BinaryAt(frames, at(1));
+  if (previous == kQvoOutside) return {{}, limit};
   for (int k = 2;; ++k) {
     const int sample = BinaryAt(frames, at(k));
     if (previous == wanted && sample == wanted) return {at(k - 1), k - 1};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -14,6 +15,37 @@ constexpr int kSectors = 16;
 constexpr int kLikeSectors = 1;
 // A chain bends where a cell lies farther than this from the chord of its piece, in cells.
 constexpr double kBendTolerance = 1.0;
+// A chain goes on only to a neighbour at most about 70 degrees off its tangent (the cosine of the angle).
+constexpr double kLeastAlong = 0.3;
+
+// The rounded mean grey of every cell of the field.
+void CellMeans(const uint8_t* image, int width, ImgGradientField& field, int cellSize) {
+  const int area = cellSize * cellSize;
+  for (int cy = 0; cy < field.height; ++cy) {
+    for (int cx = 0; cx < field.width; ++cx) {
+      int sum = 0;
+      for (int y = 0; y < cellSize; ++y) {
+        const uint8_t* row = &image[static_cast<size_t>(cy * cellSize + y) * width + cx * cellSize];
+        for (int x = 0; x < cellSize; ++x) sum += row[x];
+      }
+      field.grey[static_cast<size_t>(cy * field.width + cx)] = static_cast<uint8_t>((sum + area / 2) / area);
+    }
+  }
+}
+template <int kCell>
+void CellMeans(const uint8_t* image, int width, ImgGradientField& field) {
+  constexpr int kArea = kCell * kCell;
+  for (int cy = 0; cy < field.height; ++cy) {
+    uint8_t* out = &field.grey[static_cast<size_t>(cy) * field.width];
+    const uint8_t* top = &image[static_cast<size_t>(cy * kCell) * width];
+    for (int cx = 0; cx < field.width; ++cx) {
+      int sum = 0;
+      for (int y = 0; y < kCell; ++y)
+        for (int x = 0; x < kCell; ++x) sum += top[static_cast<size_t>(y) * width + cx * kCell + x];
+      out[cx] = static_cast<uint8_t>((sum + kArea / 2) / kArea);
+    }
+  }
+}
 
 ImgStrongGradient FillField(std::span<const uint8_t> image, int width, int height, ImgGradientField& field,
                             int cellSize, int threshold) {
@@ -26,17 +58,13 @@ ImgStrongGradient FillField(std::span<const uint8_t> image, int width, int heigh
   field.gx.assign(field.grey.size(), 0);
   field.gy.assign(field.grey.size(), 0);
   if (w == 0 || h == 0 || image.size() < static_cast<size_t>(width) * height) return {};
-  const int area = cellSize * cellSize;
-  for (int cy = 0; cy < h; ++cy) {
-    for (int cx = 0; cx < w; ++cx) {
-      int sum = 0;
-      for (int y = 0; y < cellSize; ++y) {
-        const uint8_t* row = &image[static_cast<size_t>(cy * cellSize + y) * width + cx * cellSize];
-        for (int x = 0; x < cellSize; ++x) sum += row[x];
-      }
-      field.grey[cy * w + cx] = static_cast<uint8_t>((sum + area / 2) / area);
-    }
-  }
+  // The builders use cells of 2 and 4 pixels, whose sums are unrolled at compile time.
+  if (cellSize == 2)
+    CellMeans<2>(image.data(), width, field);
+  else if (cellSize == 4)
+    CellMeans<4>(image.data(), width, field);
+  else
+    CellMeans(image.data(), width, field, cellSize);
   // Sobel on the cell means, with border cells repeated.
   const auto g = [&](int x, int y) -> int { return field.grey[std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1)]; };
   int64_t strongSum = 0;
@@ -64,7 +92,7 @@ ImgStrongGradient FillField(std::span<const uint8_t> image, int width, int heigh
       field.gx[y * w + x] = static_cast<int8_t>(gx);
       field.gy[y * w + x] = static_cast<int8_t>(gy);
       if (std::abs(gx) + std::abs(gy) > threshold) {
-        strongSum += g(x, y);
+        strongSum += here[x];
         ++strong;
       }
     }
@@ -83,6 +111,9 @@ class EdgeTracer {
     const size_t cells = static_cast<size_t>(field.width) * field.height;
     sector_.assign(cells, -1);
     used_.assign(cells, 0);
+    magnitude_.resize(cells);
+    for (size_t i = 0; i < cells; ++i)
+      magnitude_[i] = static_cast<uint8_t>(std::abs(field.gx[i]) + std::abs(field.gy[i]));
     MarkRidges();
   }
 
@@ -104,21 +135,25 @@ class EdgeTracer {
  private:
   int Index(Cell c) const { return c.y * field_.width + c.x; }
   bool Inside(Cell c) const { return c.x >= 0 && c.x < field_.width && c.y >= 0 && c.y < field_.height; }
-  int Magnitude(int i) const { return std::abs(field_.gx[i]) + std::abs(field_.gy[i]); }
-  // The gradients are 8-bit, so every sector is looked up in a table made once.
+  int Magnitude(int i) const { return magnitude_[static_cast<size_t>(i)]; }
+  // The gradients are 8-bit, so every sector is looked up in a table, each entry worked out the first time it is
+  // asked for: filling all 65536 at once would cost the first frame more than its edge map.
   static int SectorOf(int gx, int gy) {
     const double turn = std::atan2(static_cast<double>(gy), static_cast<double>(gx)) / (2 * std::numbers::pi);
     return (static_cast<int>(std::lround(turn * kSectors)) + kSectors) % kSectors;
   }
   int Sector(int i) const {
-    static const auto table = [] {
-      std::vector<int8_t> t(256 * 256);
-      for (int gy = -128; gy < 128; ++gy)
-        for (int gx = -128; gx < 128; ++gx)
-          t[static_cast<size_t>((gy + 128) * 256 + gx + 128)] = int8_t(SectorOf(gx, gy));
-      return t;
-    }();
-    return table[static_cast<size_t>((field_.gy[i] + 128) * 256 + field_.gx[i] + 128)];
+    // Entries hold the sector plus one, 0 while unknown; engines on other threads may fill the same entry, always
+    // with the same value.
+    static std::vector<std::atomic<int8_t>> table(256 * 256);
+    const int gx = field_.gx[i], gy = field_.gy[i];
+    std::atomic<int8_t>& entry = table[static_cast<size_t>((gy + 128) * 256 + gx + 128)];
+    int8_t known = entry.load(std::memory_order_relaxed);
+    if (known == 0) {
+      known = static_cast<int8_t>(SectorOf(gx, gy) + 1);
+      entry.store(known, std::memory_order_relaxed);
+    }
+    return known - 1;
   }
   static bool Alike(int a, int b) {
     const int d = std::abs(a - b) % kSectors;
@@ -197,24 +232,54 @@ class EdgeTracer {
     }
   }
 
-  // The next ridge cell along the edge, in the given sense of its tangent, of a direction like the chain's.
+  // The neighbours that may continue a chain of one sector in one sense, in the order they are tried, each with
+  // its cosine to the tangent. Worked out once: the tracer asks at every step of every chain.
+  struct Candidate {
+    Cell offset;
+    double along = 0;
+  };
+  struct Candidates {
+    std::array<Candidate, 8> steps{};
+    int count = 0;
+  };
+  static const Candidates& Continuations(int sector, int sense) {
+    static const auto table = [] {
+      std::array<std::array<Candidates, 2>, kSectors> t{};
+      for (int s = 0; s < kSectors; ++s) {
+        for (const int sense : {-1, 1}) {
+          const double tx = -Direction(s).sin * sense;
+          const double ty = Direction(s).cos * sense;
+          Candidates& c = t[static_cast<size_t>(s)][sense > 0 ? 1 : 0];
+          for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+              if (dx == 0 && dy == 0) continue;
+              const double along = (dx * tx + dy * ty) / NeighbourDistance(dx, dy);
+              // One not ahead of the least turn can never be chosen.
+              if (along > kLeastAlong) c.steps[static_cast<size_t>(c.count++)] = {{dx, dy}, along};
+            }
+          }
+        }
+      }
+      return t;
+    }();
+    return table[static_cast<size_t>(sector)][sense > 0 ? 1 : 0];
+  }
+
+  // The next ridge cell along the edge, in the given sense of its tangent, of a direction like the chain's: the
+  // neighbour nearest the tangent.
   bool Next(Cell& c, int sector, int sense) {
-    const double tx = -Direction(sector).sin * sense;
-    const double ty = Direction(sector).cos * sense;
-    double best = 0.3;  // at most about 70 degrees off the tangent
+    const Candidates& candidates = Continuations(sector, sense);
+    double best = kLeastAlong;
     Cell chosen{};
     bool any = false;
-    for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        if (dx == 0 && dy == 0) continue;
-        const Cell n{c.x + dx, c.y + dy};
-        if (!Inside(n) || used_[Index(n)] || sector_[Index(n)] < 0 || !Alike(sector_[Index(n)], sector)) continue;
-        const double along = (dx * tx + dy * ty) / NeighbourDistance(dx, dy);
-        if (along > best) {
-          best = along;
-          chosen = n;
-          any = true;
-        }
+    for (int k = 0; k < candidates.count; ++k) {
+      const Candidate& step = candidates.steps[static_cast<size_t>(k)];
+      const Cell n{c.x + step.offset.x, c.y + step.offset.y};
+      if (!Inside(n) || used_[Index(n)] || sector_[Index(n)] < 0 || !Alike(sector_[Index(n)], sector)) continue;
+      if (step.along > best) {
+        best = step.along;
+        chosen = n;
+        any = true;
       }
     }
     if (any) c = chosen;
@@ -302,8 +367,9 @@ class EdgeTracer {
 
   const ImgGradientField& field_;
   int threshold_;
-  std::vector<int8_t> sector_;  // -1 off the ridges
-  std::vector<uint8_t> used_;   // bytes, not bits: read at every step of every chain
+  std::vector<int8_t> sector_;      // -1 off the ridges
+  std::vector<uint8_t> used_;       // bytes, not bits: read at every step of every chain
+  std::vector<uint8_t> magnitude_;  // |gx| + |gy|, at most 2 x 127
 };
 
 int WriteSegments(const std::vector<QvoEdgeSegment>& traced, QvoSegmentList& list) {

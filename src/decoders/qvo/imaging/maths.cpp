@@ -78,20 +78,13 @@ static_assert(kTan1000[45] == 1000);
 
 uint32_t ImgIntSqrt(int64_t v) {
   if (v <= 0) return 0;
-  // The floor root by bits, then up when v is nearer the next square: v > r^2 + r.
-  uint64_t root = 0;
-  uint64_t remainder = static_cast<uint64_t>(v);
-  uint64_t bit = uint64_t{1} << 62;
-  while (bit > remainder) bit >>= 2;
-  while (bit != 0) {
-    if (remainder >= root + bit) {
-      remainder -= root + bit;
-      root = (root >> 1) + bit;
-    } else {
-      root >>= 1;
-    }
-    bit >>= 2;
-  }
+  // The floor root from the floating-point one, corrected by at most a step either way (a double holds 53 bits),
+  // then up when v is nearer the next square: v > r^2 + r. The gradient searches ask for it at every pixel.
+  const uint64_t value = static_cast<uint64_t>(v);
+  uint64_t root = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
+  while (root * root > value) --root;
+  while ((root + 1) * (root + 1) <= value) ++root;
+  const uint64_t remainder = value - root * root;
   return static_cast<uint32_t>(remainder > root ? root + 1 : root);
 }
 

@@ -17,10 +17,19 @@
 #include "decoders/qvo/linear/search/locator.h"
 #include "decoders/qvo/linear/symbologies/codabar.h"
 #include "decoders/qvo/linear/symbologies/codablock.h"
+#include "decoders/qvo/linear/symbologies/code11.h"
 #include "decoders/qvo/linear/symbologies/code128.h"
 #include "decoders/qvo/linear/symbologies/code39.h"
+#include "decoders/qvo/linear/symbologies/code93.h"
+#include "decoders/qvo/linear/symbologies/databar.h"
 #include "decoders/qvo/linear/symbologies/ean_upc.h"
+#include "decoders/qvo/linear/symbologies/edge/edge_decoders.h"
+#include "decoders/qvo/linear/symbologies/interleaved25.h"
 #include "decoders/qvo/linear/symbologies/matrix25.h"
+#include "decoders/qvo/linear/symbologies/msi.h"
+#include "decoders/qvo/linear/symbologies/plessey.h"
+#include "decoders/qvo/linear/symbologies/straight25.h"
+#include "decoders/qvo/linear/symbologies/telepen.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
 
 namespace kestro::qvo {
@@ -33,6 +42,7 @@ struct QvoLinearContext {
   QvoLineBuffers lineBuffers;
   QvoEdgeElements edgeElements;
   QvoEdgeBuffers edgeBuffers;
+  QvoEdgeDecoders edgeDecoders;
   std::array<uint16_t, kQvoMaxElements + 2> shiftedWidths{};
   QvoPdf417Sides pdf417Sides;
   QvoCode128State code128;
@@ -40,6 +50,14 @@ struct QvoLinearContext {
   QvoEanUpcState eanUpc;
   QvoCodabarState codabar;
   QvoMatrix25State matrix25;
+  QvoItfState itf;
+  QvoCode93State code93;
+  QvoCode11State code11;
+  QvoMsiState msi;
+  QvoTelepenState telepen;
+  QvoPlesseyState plessey;
+  QvoStraight25State straight25;
+  QvoDataBarState dataBar;
   QvoCodablockState codablock;
   QvoHeldPart heldPart;
   QvoOutlineTrace outlineTrace;

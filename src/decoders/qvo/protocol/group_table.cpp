@@ -6,11 +6,21 @@
 #include "decoders/qvo/linear/search/locator_store.h"
 #include "decoders/qvo/linear/symbologies/codabar_store.h"
 #include "decoders/qvo/linear/symbologies/codablock_store.h"
+#include "decoders/qvo/linear/symbologies/code11_store.h"
 #include "decoders/qvo/linear/symbologies/code128_store.h"
 #include "decoders/qvo/linear/symbologies/code39_store.h"
+#include "decoders/qvo/linear/symbologies/code93_store.h"
+#include "decoders/qvo/linear/symbologies/composite_store.h"
+#include "decoders/qvo/linear/symbologies/databar_store.h"
 #include "decoders/qvo/linear/symbologies/ean_upc_store.h"
+#include "decoders/qvo/linear/symbologies/interleaved25_store.h"
 #include "decoders/qvo/linear/symbologies/matrix25_store.h"
+#include "decoders/qvo/linear/symbologies/msi_store.h"
 #include "decoders/qvo/linear/symbologies/pdf417_store.h"
+#include "decoders/qvo/linear/symbologies/plessey_store.h"
+#include "decoders/qvo/linear/symbologies/straight25_store.h"
+#include "decoders/qvo/linear/symbologies/telepen_store.h"
+#include "decoders/qvo/linear/symbologies/tlc39_store.h"
 #include "decoders/qvo/protocol/groups.h"
 
 namespace kestro::qvo {
@@ -463,22 +473,26 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
     {code39_store::kGroup, 1, code39_store::kSize, &code39_store::kSpec, code39_store::Handler, TableGroupDefaults,
      kLinearProtection},  // Code 39, Code 39 CPI
     {codabar_store::kGroup, 1, 16, &codabar_store::kSpec, TableGroupHandler, TableGroupDefaults, kLinearProtection},
-    Linear('A', 1, 16),  // Code 93
+    {code93_store::kGroup, 1, 16, &code93_store::kSpec, TableGroupHandler, TableGroupDefaults, kLinearProtection},
     {code128_store::kGroup, 2, code128_store::kSize, &code128_store::kSpec, code128_store::Handler, TableGroupDefaults,
      code128_store::kProtectionAt},  // Code 128, GS1-128, ISBT 128
-    Linear('D', 1, 16),              // Interleaved 2 of 5
-    Linear('H', 1, 16),              // Straight 2 of 5
+    {interleaved25_store::kGroup, 1, 16, &interleaved25_store::kSpec, interleaved25_store::Handler, TableGroupDefaults,
+     kLinearProtection},
+    {straight25_store::kGroup, 1, 16, &straight25_store::kSpec, TableGroupHandler, TableGroupDefaults,
+     kLinearProtection},
     {matrix25_store::kGroup, 1, 16, &matrix25_store::kSpec, TableGroupHandler, TableGroupDefaults, kLinearProtection},
     {ean_upc_store::kGroup, 2, 36, &ean_upc_store::kSpec, ean_upc_store::Handler, TableGroupDefaults,
-     kAtEnd},            // EAN/UPC
-    Linear('J', 1, 16),  // Code 11
-    Linear('F', 1, 16),  // MSI
-    Linear('G', 1, 16),  // Plessey
-    Linear('I', 1, 16),  // Telepen
+     kAtEnd},  // EAN/UPC
+    {code11_store::kGroup, 1, 16, &code11_store::kSpec, TableGroupHandler, TableGroupDefaults, kLinearProtection},
+    {msi_store::kGroup, 1, 16, &msi_store::kSpec, TableGroupHandler, TableGroupDefaults, kLinearProtection},
+    {plessey_store::kGroup, 1, 16, &plessey_store::kSpec, TableGroupHandler, TableGroupDefaults, kLinearProtection},
+    {telepen_store::kGroup, 1, 16, &telepen_store::kSpec, TableGroupHandler, TableGroupDefaults, kLinearProtection},
     {pdf417_store::kGroup, 2, pdf417_store::kSize, &pdf417_store::kSpec, TableGroupHandler, TableGroupDefaults, kAtEnd},
-    Linear('O', 1, 24),                            // GS1 DataBar
-    Linear('V', 1, 20),                            // composite linkage
-    Linear('N', 1, 12),                            // TLC39
+    {databar_store::kGroup, 1, databar_store::kSize, &databar_store::kSpec},  // GS1 DataBar
+    {composite_store::kGroup, 2, composite_store::kSize, &composite_store::kSpec, TableGroupHandler, TableGroupDefaults,
+     composite_store::kProtectionAt},  // composite linkage
+    {tlc39_store::kGroup, 1, tlc39_store::kSize, &tlc39_store::kSpec, TableGroupHandler, TableGroupDefaults,
+     tlc39_store::kProtectionAt},                  // TLC39
     Plain('{', 1, 12, &decode_core_group::kSpec),  // decode core
     {capture_rule_store::kGroup, 6, 438, &capture_rules::kSpec, QvoCaptureRulesHandler, QvoCaptureRulesDefaults,
      426},                                                             // four capture rules and a mark byte

@@ -19,6 +19,9 @@ constexpr int kCodewordModules = pdf417::kCodewordModules;
 constexpr int kLongestAddressModule = 4;
 constexpr int kLongestCodewordModule = 6;
 constexpr int kReserveChecks = 2;
+// A CC-A's centre address lies this far above its (unprinted) left one.
+constexpr int kCcACentreRotation = 32;
+constexpr uint8_t kCompositeGroup = 'V';  // bit 0 of its first byte: CC-A and CC-B components are read
 // How far the elements of one pattern may stray from the module width of the row, in percent.
 constexpr int kWidthTolerancePercent = 20;
 
@@ -89,21 +92,53 @@ class RowReader {
     return Continue(row, start + kAddressElements, -1, unit16);
   }
 
+  // A CC-A of three columns has no left address: a codeword, the centre address, two codewords and the right one.
+  std::optional<MicroRow> ReadFromCodeword(int start) {
+    if (!Has(start, kCodewordElements + kAddressElements)) return std::nullopt;
+    const uint32_t unit16 = SumOf(At(start), kCodewordElements) * 16 / kCodewordModules;
+    if (!QuietBefore(start, unit16)) return std::nullopt;
+    const QvoCodeword word = QvoReadCodeword(At(start));
+    const int centreAt = start + kCodewordElements;
+    if (word.value < 0 || !SpansModules(At(centreAt), kAddressElements, kAddressModules, unit16)) return std::nullopt;
+    const Address centre = ReadAddress(At(centreAt));
+    if (centre.value < 0 || centre.kind != AddressKind::CentreAddress) return std::nullopt;
+    MicroRow row;
+    row.leftAddress = (centre.value - kCcACentreRotation + kRowAddresses) % kRowAddresses;
+    row.firstElement = start;
+    slope_ = 0;
+    const auto address = NextAddress(row.leftAddress, word.cluster, slope_);
+    if (!address) return std::nullopt;
+    row.addresses[0] = *address;
+    row.codewords[0] = word.value;
+    row.columns = 1;
+    return Continue(row, centreAt + kAddressElements, row.columns, unit16);
+  }
+
  private:
   std::span<const uint16_t> At(int i) const { return widths_.subspan(std::min(size_t(i), widths_.size())); }
   bool Has(int i, int count) const { return size_t(i + count) <= widths_.size(); }
 
   std::optional<MicroRow> Continue(MicroRow row, int element, int centreAfter, uint32_t unit16) {
+    bool endsHere = false;
     if (Has(element, kAddressElements) && SpansModules(At(element), kAddressElements, kAddressModules, unit16)) {
       const Address next = ReadAddress(At(element));
       if (next.value >= 0 && next.kind == AddressKind::CentreAddress && centreAfter < 0) {
         if (auto done = Continue(row, element + kAddressElements, row.columns, unit16)) return done;
       } else if (next.value >= 0 && next.kind == AddressKind::SideAddress && StructureFits(row.columns, centreAfter) &&
                  StopAt(element + kAddressElements, unit16)) {
-        row.lastElement = element + kAddressElements + 1;  // the stop bar
-        return row;
+        endsHere = true;
       }
     }
+    // The first elements of a codeword can pass for the right address and the stop: the longer reading wins.
+    const int slope = slope_;
+    if (auto longer = MoreColumns(row, element, centreAfter, unit16)) return longer;
+    slope_ = slope;
+    if (!endsHere) return std::nullopt;
+    row.lastElement = element + kAddressElements + 1;  // the stop bar
+    return row;
+  }
+
+  std::optional<MicroRow> MoreColumns(MicroRow row, int element, int centreAfter, uint32_t unit16) {
     if (row.columns >= pdf417::kMostMicroColumns || !Has(element, kCodewordElements) ||
         !SpansModules(At(element), kCodewordElements, kCodewordModules, unit16))
       return std::nullopt;
@@ -203,7 +238,8 @@ bool TrySize(QvoEngine& engine, QvoMicroPdfStage& stage, size_t sizeIndex, int c
   stage.codewordCount = uint16_t(count);
   stage.checkCount = uint16_t(size.checkWords);
   stage.size = int8_t(sizeIndex);
-  stage.descriptor = size.IsCcA() ? 1 : 0;
+  stage.columns = uint8_t(columns);
+  stage.descriptor = size.IsCcA() ? micropdf_descriptor::kCcA : 0;
   return true;
 }
 
@@ -223,6 +259,7 @@ void QvoMicroPdfResetRows(QvoEngine& engine) {
   stage.rowSeen = {};
   stage.columnVotes = {};
   stage.size = -1;
+  stage.columns = 0;
   stage.digestAtLastTry = 0;
   stage.flags = 0;
   stage.descriptor = 0;
@@ -244,12 +281,19 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   if (stage.done) QvoMicroPdfResetRows(engine);
   std::optional<MicroRow> found;
   bool foundReversed = false;
-  for (bool reversed : {false, true}) {
-    const Oriented line = Orient(elements, reversed);
-    const auto widths = std::span<const uint16_t>(line.widths).first(size_t(line.count));
-    for (int i = line.firstDark ? 0 : 1; i + kAddressElements < line.count && !found; i += 2) {
-      found = RowReader(widths).ReadAt(i);
-      foundReversed = reversed;
+  // A row without its left address is sought only where no row has one: from its first codeword, a MicroPDF417
+  // row of three columns would look like a CC-A row.
+  const bool ccAWithoutLeft = QvoModuleStore(engine, kCompositeGroup).Bit(0, 0);
+  for (const bool fromCodeword : {false, true}) {
+    if (fromCodeword && !ccAWithoutLeft) break;
+    for (bool reversed : {false, true}) {
+      const Oriented line = Orient(elements, reversed);
+      const auto widths = std::span<const uint16_t>(line.widths).first(size_t(line.count));
+      for (int i = line.firstDark ? 0 : 1; i + kAddressElements < line.count && !found; i += 2) {
+        found = fromCodeword ? RowReader(widths).ReadFromCodeword(i) : RowReader(widths).ReadAt(i);
+        foundReversed = reversed;
+      }
+      if (found) break;
     }
     if (found) break;
   }
@@ -262,6 +306,7 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   }
   ++stage.columnVotes[size_t(row.columns - 1)];
   stage.rowsOnLine = 1;
+  stage.rowReversed = foundReversed;
 
   // Where the row lay on the line, for the partial result.
   const int n = elements.Count();

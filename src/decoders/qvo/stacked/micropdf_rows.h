@@ -15,6 +15,9 @@ namespace kestro::qvo {
 namespace micropdf_flag {
 inline constexpr uint8_t kFailed = 1 << 3;
 }
+namespace micropdf_descriptor {
+inline constexpr uint32_t kCcA = 1 << 0;  // a CC-A component, whose codewords are a bit string
+}
 
 inline constexpr int kMicroPdfCells = pdf417::kRowAddresses * pdf417::kMostMicroColumns;  // by address and column
 inline constexpr int kMicroPdfTextSize = 2048;
@@ -27,11 +30,13 @@ struct QvoMicroPdfStage {
   uint16_t checkCount = 0;
   std::array<uint8_t, kMicroPdfTextSize> text{};
   uint16_t rowsOnLine = 0;
+  bool rowReversed = false;  // the last row read lay from the line's end to its start
   // The collection.
   std::array<QvoCellVotes, kMicroPdfCells> cells{};
   std::array<uint16_t, pdf417::kMostMicroColumns> columnVotes{};
   std::array<uint8_t, pdf417::kRowAddresses> rowSeen{};  // by left row address: bit c - 1 for rows of c columns
   int8_t size = -1;                                      // index into the size table once corrected
+  uint8_t columns = 0;                                   // of the corrected symbol
   uint32_t digestAtLastTry = 0;
   bool done = false;
 };

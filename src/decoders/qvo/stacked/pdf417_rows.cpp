@@ -107,6 +107,7 @@ struct LineRead {
   int codewords = 0;
   int firstElement = -1, lastElement = -1;
   int startRow = -1, stopRow = -1;
+  int startPattern = -1, stopPattern = -1;  // elements where the patterns were read
   uint32_t codewordSamples = 0;
 };
 
@@ -126,6 +127,7 @@ void ReadFromStart(QvoPdf417Stage& stage, const LineWidths& line, int start, Lin
   stage.Cell(row, 0).Add(indicator.value);
   read.startRow = row;
   read.firstElement = start;
+  read.startPattern = start;
   read.lastElement = element + kElements;
   read.codewordSamples = 0;
   int column = 1, failures = 0;
@@ -139,6 +141,7 @@ void ReadFromStart(QvoPdf417Stage& stage, const LineWidths& line, int start, Lin
         read.stopRow = row;
       }
       read.lastElement = element + kElements + 1;
+      read.stopPattern = element;
       break;
     }
     const QvoCodeword word = QvoReadCodeword(line.At(element));
@@ -170,6 +173,7 @@ void ReadFromStop(QvoPdf417Stage& stage, const LineWidths& line, int stop, int d
   stage.Cell(row, dataColumns + 1).Add(indicator.value);
   read.stopRow = row;
   read.lastElement = stop + kElements + 1;
+  read.stopPattern = stop;
   read.firstElement = element;
   ++read.codewords;
   int failures = 0;
@@ -282,7 +286,13 @@ void FillPartial(QvoEngine& engine, QvoSymbolResult& result, const LineWidths& l
   QvoPdf417Stage& stage = QvoStacked(engine).pdf417;
   const QvoLineElements& elements = QvoLinear(engine).reading.line;
   QvoPdf417RowState& state = stage.rowState;
-  state.flags = uint8_t(line.reversed ? 1 << 1 : 0);
+  state.flags = uint8_t(line.reversed ? pdf417_row_flag::kReversed | pdf417_row_flag::kStartAtLineEnd : 0);
+  const auto patternWidths = [&](int at, std::array<uint16_t, pdf417::kCodewordElements>& out) {
+    out = {};
+    if (at >= 0 && line.Fits(at)) std::copy_n(line.At(at).begin(), out.size(), out.begin());
+  };
+  patternWidths(read.startPattern, state.startWidths);
+  patternWidths(read.stopPattern, state.stopWidths);
   state.startRow = int16_t(read.startRow);
   state.stopRow = int16_t(read.stopRow);
   state.rowsOnLine = uint16_t(std::min(read.codewords, pdf417::kMaxColumns + 1));

@@ -49,10 +49,15 @@ struct QvoIndicatorVotes {
   int Best(pdf417::IndicatorField field) const;  // -1 without a vote
 };
 
+namespace pdf417_row_flag {
+inline constexpr uint8_t kReversed = 1 << 1;        // read backwards on the last line
+inline constexpr uint8_t kStartAtLineEnd = 1 << 4;  // the start pattern lies toward the line's end, not its start
+}  // namespace pdf417_row_flag
+
 // Where the symbol lay on the lines that read it, for the partial result.
 struct QvoPdf417RowState {
-  uint8_t flags = 0;  // bit 1: read backwards on the last line
-  std::array<uint16_t, pdf417::kCodewordElements> startWidths{}, stopWidths{};
+  uint8_t flags = 0;                                                            // pdf417_row_flag
+  std::array<uint16_t, pdf417::kCodewordElements> startWidths{}, stopWidths{};  // 0 where not read
   int16_t startRow = -1, stopRow = -1;
   uint16_t codewordWidth = 0;  // in samples
   uint16_t dataColumns = 0;    // 0 while unknown

@@ -16,7 +16,6 @@ KESTRO_STANDIN QvoLocatorCall QvoLocatorSettings(const QvoEngine& engine) {
           .preCheck = StoreByte(p, qvo_group::kLocator, locator_store::kPreCheck),
           .minimumSize = StoreByte(p, qvo_group::kLocator, locator_store::kMinimumSize)};
 }
-KESTRO_STANDIN void QvoLocateLinkedRegion(QvoEngine&) {}
 
 KESTRO_STANDIN uint32_t QvoCaptureLocatedRegion(QvoEngine&, std::span<uint8_t>, bool& produced) {
   produced = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include "decoders/symbology/linear/pattern.h"
 
@@ -23,6 +24,10 @@ inline constexpr auto kOmniFinders =
     Patterns<kFinderElements>({38211, 35511, 33711, 31911, 27411, 25611, 23811, 15711, 13911});
 inline constexpr auto kExpandedFinders = Patterns<kFinderElements>({18411, 36411, 34611, 32811, 26511, 22911});
 static_assert(AllSpan(kOmniFinders, kFinderModules) && AllSpan(kExpandedFinders, kFinderModules));
+
+// The finders of an Expanded symbol with two, three, ... of them, as letters by value from A. Forms 1 and 2 alternate.
+inline constexpr std::string_view kExpandedFinderSequences[] = {
+    "AA", "ABB", "ACBD", "AEBDC", "AEBDDF", "AEBDEFF", "AABBCCDD", "AABBCCDEE", "AABBCCDEFF", "AABBCDDEEFF"};
 
 using Widths = std::span<const int>;
 

@@ -13,10 +13,6 @@ constexpr int kMaxMarkerVotes = 20;
 constexpr int kVotesNeeded = 4;
 constexpr int kExpandedVotesNeeded = 2;
 
-// The finders of an Expanded symbol with two, three, ... of them. Forms 1 and 2 alternate.
-constexpr std::string_view kFinderSequences[] = {"AA",      "ABB",      "ACBD",      "AEBDC",      "AEBDDF",
-                                                 "AEBDEFF", "AABBCCDD", "AABBCCDEE", "AABBCCDEFF", "AABBCDDEEFF"};
-
 bool AllSettled(std::span<const VoteSlot> slots) {
   return std::ranges::all_of(slots, [](const VoteSlot& slot) { return slot.votes >= kVotesNeeded; });
 }
@@ -110,7 +106,7 @@ ExpandedVotes::Places ExpandedVotes::DataPlaces() const {
   const VoteSlot& check = characters_[0];
   const int count = check.value / kExpandedModulus + kMinDataCharacters;
   if (check.votes < kExpandedVotesNeeded || count > kMaxExpandedDataCharacters) return places;
-  const std::string_view finders = kFinderSequences[count / 2 - 1];
+  const std::string_view finders = kExpandedFinderSequences[count / 2 - 1];
   for (int position = 1; position <= count; ++position) places.Push(4 * (finders[position / 2] - 'A') + position % 4);
   return places;
 }

@@ -25,5 +25,39 @@ TEST(QvoModuleStores, DefaultsRulesAndUnknownCodes) {
   EXPECT_EQ(Send(*protocol, kRead, {'C', 0xC1}).reply, (Bytes{'C', 0xC1, 0x00, 0x02, 'C', '9'}));
 }
 
+// The 2 of 5, Code 93, Code 11, MSI, Plessey and Telepen stores: their defaults, the fields that span two bytes and
+// the rules that keep a check character required.
+TEST(QvoModuleStores, SmallerLinearModules) {
+  FileRoot root;
+  auto protocol = Started(root);
+  struct Default {
+    uint8_t group, code, value;
+  };
+  for (const Default d : {Default{'A', 'P', 1},
+                          {'D', 'P', 6},
+                          {'D', 'G', 1},
+                          {'D', 'H', 'I'},
+                          {'H', 'P', 6},
+                          {'J', 'L', 1},
+                          {'J', 'T', 1},
+                          {'J', 'P', 4},
+                          {'J', 'H', '*'},
+                          {'F', 'L', 1},
+                          {'F', 'P', 6},
+                          {'G', 'T', 0},
+                          {'I', 'H', '*'},
+                          {'I', 0x40, 0}})
+    EXPECT_EQ(ReadByte(*protocol, d.group, d.code), d.value) << d.group << d.code;
+  EXPECT_EQ(Send(*protocol, kRead, {'A', 0xC0}).reply, (Bytes{'A', 0xC0, 0x00, 0x02, 'B', '6'}));
+  EXPECT_EQ(Send(*protocol, kRead, {'I', 0xC0}).reply, (Bytes{'I', 0xC0, 0x00, 0x02, 'C', '6'}));
+  // Code 11 and MSI are read only with a check character.
+  EXPECT_EQ(Send(*protocol, kWrite, {'J', 'L', 0}).reply, (Bytes{0x83, 'J', 'L'}));
+  EXPECT_EQ(Send(*protocol, kWrite, {'F', 'L', 3}).reply, (Bytes{0x83, 'F', 'L'}));
+  EXPECT_EQ(Send(*protocol, kWrite, {'D', 'Q', 200}).reply, (Bytes{0x00}));
+  EXPECT_EQ(ReadByte(*protocol, 'D', 'Q'), 200);
+  EXPECT_EQ(ReadByte(*protocol, 'D', 'P'), 6);
+  EXPECT_EQ(Send(*protocol, kWrite, {'H', 'C', 1}).reply, (Bytes{0x82, 'H', 'C'}));
+}
+
 }  // namespace
 }  // namespace kestro::qvo

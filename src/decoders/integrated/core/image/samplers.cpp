@@ -72,12 +72,15 @@ struct MaskedRows {
   const uint8_t* operator()(int32_t y) const {
     return image.pixels + static_cast<int64_t>(static_cast<uint32_t>(y) & image.rowMask) * image.stride;
   }
+  // Column x of row y + 1, given `at`, column x of row y.
+  const uint8_t* Below(const uint8_t* /*at*/, int32_t y, int32_t x) const { return (*this)(y + 1) + x; }
 };
 
 struct PlainRows {
   const uint8_t* pixels;
   int64_t stride;
   const uint8_t* operator()(int32_t y) const { return pixels + y * stride; }
+  const uint8_t* Below(const uint8_t* at, int32_t /*y*/, int32_t /*x*/) const { return at + stride; }
 };
 
 template <typename Use>
@@ -97,12 +100,11 @@ template <typename Rows>
   const int32_t fx = x & kFraction;
   const int32_t fy = y & kFraction;
   const uint8_t* above = rows(cy) + cx;
-  const uint8_t* below = rows(cy + 1) + cx;
-  const int32_t p00 = above[0];
-  const int32_t p01 = above[1];
-  const int32_t p10 = below[0];
-  const int32_t p11 = below[1];
-  return ((p00 << 20) + ((fy * (p10 - p00) + fx * (p01 - p00)) << 10) + fy * (fx * (p11 - p10 - p01 + p00))) >> 20;
+  const uint8_t* below = rows.Below(above, cy, cx);
+  // Along the two rows, then between them: the same sum as the four weighted corners, in fewer steps.
+  const int32_t top = (above[0] << kIntgQ10Bits) + fx * (above[1] - above[0]);
+  const int32_t bottom = (below[0] << kIntgQ10Bits) + fx * (below[1] - below[0]);
+  return ((top << kIntgQ10Bits) + fy * (bottom - top)) >> (2 * kIntgQ10Bits);
 }
 
 // On a whole row (phase 0) the column weights give only the row itself, so a line along a row reads one; at every
@@ -136,7 +138,12 @@ template <typename Rows>
     sum = kColumnWeights[0][1] * RowTaps(rows(cy) + cx - 1, h);
   } else {
     const auto& v = kColumnWeights[static_cast<size_t>(rowPhase)];
-    for (int i = 0; i < 4; ++i) sum += v[i] * RowTaps(rows(cy - 1 + i) + cx - 1, h);
+    const uint8_t* row = rows(cy - 1) + cx - 1;
+    sum = v[0] * RowTaps(row, h);
+    for (int i = 1; i < 4; ++i) {
+      row = rows.Below(row, cy - 2 + i, cx - 1);
+      sum += v[i] * RowTaps(row, h);
+    }
   }
   return sum < 0 ? 0 : sum >> kIntgQ10Bits;
 }
@@ -152,10 +159,33 @@ bool Fits(Q10 p) {
   return p.x >= kLow && p.x <= kHigh && p.y >= kLow && p.y <= kHigh;
 }
 
+// The positions whose samples need no test, as one box: a method's window, within the 32 bits that positions keep.
+// A line asks it for both its ends, so it is worked out once a line rather than twice from the descriptor.
+struct Q10Box {
+  int64_t xLow, xHigh, yLow, yHigh;
+  bool Contains(Q10 p) const { return p.x >= xLow && p.x <= xHigh && p.y >= yLow && p.y <= yHigh; }
+};
+
+// The window `margin` pixels in from every bound (rows only when they are tested); `slack` widens its upper ends for a
+// method that cuts positions down to a grid before testing them.
+[[gnu::always_inline]] inline Q10Box InsideBox(const ImageDescriptor& image, int margin, int64_t slack) {
+  constexpr int64_t kLow = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
+  const auto low = [&](int32_t bound) { return std::max(int64_t{bound + margin} * kIntgQ10One, kLow); };
+  const auto high = [&](int32_t bound) { return std::min(int64_t{bound - margin} * kIntgQ10One + slack, kHigh); };
+  Q10Box box{low(image.xMin), high(image.xMax), kLow, kHigh};
+  if (image.checkRows) {
+    box.yLow = low(image.yMin);
+    box.yHigh = high(image.yMax);
+  }
+  return box;
+}
+
 // What a method needs of the image: its window for whole lines, its own test per sample, its value, and the value
-// its off-image samples start from.
+// its off-image samples start from. The window is that of its point sampler's test (`IntgOutsideImage10`,
+// `IntgOutsideBicubicWindow`).
 struct BilinearMethod {
-  static bool Outside(const ImageDescriptor& image, int32_t x, int32_t y) { return IntgOutsideImage10(image, x, y); }
+  static Q10Box Inside(const ImageDescriptor& image) { return InsideBox(image, 1, 0); }
   static bool Accepted(const ImageDescriptor& image, int32_t cx, int32_t cy) {
     return cx >= image.xMin && cx < image.xMax - 1 && (!image.checkRows || (cy >= image.yMin && cy < image.yMax - 1));
   }
@@ -167,7 +197,7 @@ struct BilinearMethod {
 };
 
 struct NearestMethod {
-  static bool Outside(const ImageDescriptor& image, int32_t x, int32_t y) { return IntgOutsideImage10(image, x, y); }
+  static Q10Box Inside(const ImageDescriptor& image) { return InsideBox(image, 1, 0); }
   static bool Accepted(const ImageDescriptor& image, int32_t cx, int32_t cy) {
     return cx >= image.xMin && cx <= image.xMax && (!image.checkRows || (cy >= image.yMin && cy <= image.yMax));
   }
@@ -179,9 +209,8 @@ struct NearestMethod {
 };
 
 struct BicubicMethod {
-  static bool Outside(const ImageDescriptor& image, int32_t x, int32_t y) {
-    return IntgOutsideBicubicWindow(image, x, y);
-  }
+  // The window test cuts a position down to a sixteenth of a pixel, 64 units: it passes up to 63 beyond the bound.
+  static Q10Box Inside(const ImageDescriptor& image) { return InsideBox(image, 2, kIntgQ10One / 16 - 1); }
   static bool Accepted(const ImageDescriptor& image, int32_t cx, int32_t cy) {
     return cx - 1 > image.xMin && cx + 1 < image.xMax &&
            (!image.checkRows || (cy - 1 > image.yMin && cy + 1 < image.yMax));
@@ -200,10 +229,8 @@ void SampleAlong(const ImageDescriptor& image, Q10 start, Q10 step, std::span<in
   const int n = static_cast<int>(out.size());
   if (n == 0) return;
   const Q10 last{start.x + step.x * (n - 1), start.y + step.y * (n - 1)};
-  const auto outside = [&](Q10 p) {
-    return !Fits(p) || Method::Outside(image, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
-  };
-  const int ends = outside(start) + outside(last);
+  const Q10Box inside = Method::Inside(image);
+  const int ends = !inside.Contains(start) + !inside.Contains(last);
   if (ends == 2) {
     std::fill(out.begin(), out.end(), 0);
     return;
@@ -236,10 +263,23 @@ void SampleAlong(const ImageDescriptor& image, Q10 start, Q10 step, std::span<in
 
 }  // namespace
 
+namespace {
+
+// One sample through the rows that the image allows, as a line chooses them.
+template <typename Value>
+int32_t AtPoint(const ImageDescriptor& image, Value value) {
+  int32_t v = 0;
+  WithRows(image, [&](const auto& rows) { v = value(rows); });
+  return v;
+}
+
+}  // namespace
+
 int32_t IntgSampleBilinear(const ImageDescriptor& image, IntgPoint p) {
   const int32_t x = p.x >> 2;
   const int32_t y = p.y >> 2;
-  return IntgOutsideImage10(image, x, y) ? 0 : Bilinear(MaskedRows{image}, x, y);
+  if (IntgOutsideImage10(image, x, y)) return 0;
+  return AtPoint(image, [&](const auto& rows) { return Bilinear(rows, x, y); });
 }
 
 int32_t IntgSampleNearest(const ImageDescriptor& image, IntgPoint p) {
@@ -251,7 +291,8 @@ int32_t IntgSampleNearest(const ImageDescriptor& image, IntgPoint p) {
 int32_t IntgSampleBicubic(const ImageDescriptor& image, IntgPoint p) {
   const int32_t x = WrapAdd(p.x, 32) >> 2;
   const int32_t y = WrapAdd(p.y, 32) >> 2;
-  return IntgOutsideBicubicWindow(image, x, y) ? 0 : Bicubic(MaskedRows{image}, x, y);
+  if (IntgOutsideBicubicWindow(image, x, y)) return 0;
+  return AtPoint(image, [&](const auto& rows) { return Bicubic(rows, x, y); });
 }
 
 int32_t IntgSampleBicubicF(const ImageDescriptor& image, IntgPointF p) {
@@ -259,7 +300,8 @@ int32_t IntgSampleBicubicF(const ImageDescriptor& image, IntgPointF p) {
   if (!Fits(q)) return 0;
   const int32_t x = static_cast<int32_t>(q.x);
   const int32_t y = static_cast<int32_t>(q.y);
-  return IntgOutsideBicubicWindow(image, x, y) ? 0 : Bicubic(MaskedRows{image}, x, y);
+  if (IntgOutsideBicubicWindow(image, x, y)) return 0;
+  return AtPoint(image, [&](const auto& rows) { return Bicubic(rows, x, y); });
 }
 
 void IntgSampleLine(const ImageDescriptor& image, IntgPoint start, IntgPoint step, std::span<int32_t> out) {

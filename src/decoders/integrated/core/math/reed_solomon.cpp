@@ -65,7 +65,7 @@ struct RsScratch {
   std::vector<int> erasurePositions;
   std::vector<int> erasureLocators;
   Poly syndromes;
-  Poly roots;  // the points the syndromes are taken at
+  Poly roots;  // the points the syndromes are taken at, as exponents of the generator
   Poly locator;
   Poly correction;
   Poly next;
@@ -135,12 +135,12 @@ class RsDecoder {
   void ComputeSyndromes() {
     syndromes_.assign(nCheck_ + 1, 0);
     roots_.resize(nCheck_ + 1);
-    for (int k = 1; k <= nCheck_; ++k) roots_[k] = f_.Power(k - (rootsFromZero_ ? 1 : 0));
+    for (int k = 1; k <= nCheck_; ++k) roots_[k] = (k - (rootsFromZero_ ? 1 : 0)) % f_.Order();
     int32_t* s = syndromes_.data();
-    const int32_t* x = roots_.data();
+    const int32_t* e = roots_.data();
     for (int i = static_cast<int>(words_.size()) - 1; i >= 0; --i) {
       const int32_t w = words_[i];
-      for (int k = 1; k <= nCheck_; ++k) s[k] = f_.Multiply(s[k], x[k]) ^ w;
+      for (int k = 1; k <= nCheck_; ++k) s[k] = f_.MultiplyByPower(s[k], e[k]) ^ w;
     }
   }
 
@@ -166,9 +166,10 @@ class RsDecoder {
       for (int i = r; i >= 1; --i) correction_[i] = correction_[i - 1];  // times z
       correction_[0] = 0;
       if (d == 0) continue;
-      for (int i = 0; i <= r; ++i) next_[i] = locator_[i] ^ f_.Multiply(d, correction_[i]);
+      const int logD = f_.Log(d);  // the step multiplies by d and divides by it, one coefficient after another
+      for (int i = 0; i <= r; ++i) next_[i] = locator_[i] ^ f_.MultiplyByPower(correction_[i], logD);
       if (2 * length < r + erasures) {
-        for (int i = 0; i <= r; ++i) correction_[i] = f_.Divide(locator_[i], d);
+        for (int i = 0; i <= r; ++i) correction_[i] = f_.MultiplyByPower(locator_[i], f_.Order() - logD);
         length = r + erasures - length;
       }
       std::swap(locator_, next_);
@@ -180,9 +181,10 @@ class RsDecoder {
   // Chien search: position j is in error where the locator vanishes at alpha^-j.
   bool FindPositions(int errata) {
     for (int j = 0; j < static_cast<int>(words_.size()); ++j) {
-      const int x = f_.Power(-j);
+      const int e = -j % f_.Order() + f_.Order();  // alpha^-j as an exponent, 1 .. Order()
       int32_t value = 0;
-      for (int i = static_cast<int>(locator_.size()) - 1; i >= 0; --i) value = f_.Multiply(value, x) ^ locator_[i];
+      for (int i = static_cast<int>(locator_.size()) - 1; i >= 0; --i)
+        value = f_.MultiplyByPower(value, e) ^ locator_[i];
       if (value == 0) positions_.push_back(j);
     }
     return static_cast<int>(positions_.size()) == errata;

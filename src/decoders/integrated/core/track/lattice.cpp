@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "decoders/integrated/core/math/numeric.h"
 #include "decoders/integrated/core/session/context.h"
@@ -94,21 +95,33 @@ Neighbour NeighbourOf(const IntgTrackLattice& lattice, int k, int row, int col) 
 
 }  // namespace
 
-void IntgTrackerResetLattice(IntgScanTracker& t) {
+namespace {
+
+// The lattice's cells are large, and a store of them much larger than the cache: a reader that also wants their
+// values reset has it done in the same pass.
+size_t ResetLattice(IntgScanTracker& t, std::optional<int32_t> cellValue) {
   IntgTrackLattice& lattice = t.lattice;
   lattice.queueCount = 0;
   lattice.cursor = 0;
-  if (!Fits(lattice)) return;
+  if (!Fits(lattice)) return 0;
   for (int row = 0; row <= lattice.rows; ++row) {
     for (int col = 0; col < lattice.columns; ++col) {
       IntgTrackCell& cell = lattice.At(row, col);
+      if (cellValue) cell.value = *cellValue;
       cell.state = col == 0 || col == lattice.columns - 1 ? kIntgCellBorder : kIntgCellUnvisited;
       cell.mark = 0;
     }
   }
   std::fill(lattice.columnCounts.begin(), lattice.columnCounts.end(), 0);
   IntgTrackerInitStep(t);
+  return static_cast<size_t>(lattice.rows + 1) * static_cast<size_t>(lattice.columns);
 }
+
+}  // namespace
+
+void IntgTrackerResetLattice(IntgScanTracker& t) { ResetLattice(t, std::nullopt); }
+
+size_t IntgTrackerResetLattice(IntgScanTracker& t, int32_t cellValue) { return ResetLattice(t, cellValue); }
 
 void IntgTrackerInitStep(IntgScanTracker& t) {
   IntgTrackLattice& lattice = t.lattice;

@@ -18,6 +18,9 @@ struct IntgDecodeContext;
 enum IntgNeighbour : int { kIntgRowAbove = 0, kIntgRowBelow = 1, kIntgNextColumn = 2, kIntgPreviousColumn = 3 };
 
 void IntgTrackerResetLattice(IntgScanTracker& t);
+// The same, giving every cell it resets also this value, in the one pass over the cells; the number of cells it
+// reset from the first (0 when the lattice does not fit its buffers).
+size_t IntgTrackerResetLattice(IntgScanTracker& t, int32_t cellValue);
 // The row step from the candidate quadrilateral's first side, or across the scan segment.
 void IntgTrackerInitStep(IntgScanTracker& t);
 // Records the tracker's reading in a cell and queues it; answers the cell callback's result.

@@ -16,6 +16,7 @@ namespace {
 constexpr int kMostSamples = 200;  // a longer segment is searched only in its first 200 samples
 constexpr int kShortestSegment = 4;
 constexpr int kMostWindow = kMostSamples - 4;
+constexpr int kUsualWindow = 12;  // the window that the linear decoders' region test and the trackers use
 constexpr int kRestartCount = 8;  // steps after which an oblique pattern makes the search start again
 constexpr int kObliqueDrift = 3;  // pixels of drift by then
 constexpr float kDiagonalStretch = 1.414f;
@@ -55,13 +56,13 @@ class PatternFollower {
     if (!ReadingInside(s)) return false;
     // Only the samples read are used: the buffers need no clearing.
     std::array<int32_t, kMostSamples> b;
-    Read(s, s.start, s.length, b);
+    Read(s, s.start, s.length, b.data());
     std::array<int32_t, kMostSamples> g;
     for (int i = 0; i + 2 < s.length; ++i) g[i] = (b[i] - b[i + 2]) * (b[i] - b[i + 2]);
     s.start += BestWindowOffset(std::span(g).first(static_cast<size_t>(s.length - 2)));
     const int far = s.start + window_;
     if (s.reading == Reading::Row ? far >= image_.xMax : image_.checkRows && far >= image_.yMax) return false;
-    Read(s, s.start, window_ + 2, b);
+    Read(s, s.start, window_ + 2, b.data());
     t.energy = 0;
     for (int i = 0; i < window_; ++i) {
       t.a[i] = b[i] - b[i + 2];
@@ -149,12 +150,19 @@ class PatternFollower {
            (!image_.checkRows || (s.start > image_.yMin && far < image_.yMax));
   }
 
-  void Read(const SearchState& s, int from, int n, std::array<int32_t, kMostSamples>& out) const {
-    const auto span = std::span(out).first(static_cast<size_t>(n));
+  // The grey values from `from` along the reading, as `IntgReadRow` and `IntgReadColumn` give them. It stands here
+  // because every step of the follower reads a few samples, and a call per reading cost more than the reading.
+  void Read(const SearchState& s, int from, int n, int32_t* out) const {
     if (s.reading == Reading::Row) {
-      IntgReadRow(image_, from, s.line, span);
+      const uint8_t* p =
+          image_.pixels + static_cast<int64_t>(static_cast<uint32_t>(s.line) & image_.rowMask) * image_.stride + from;
+      for (int i = 0; i < n; ++i) out[i] = p[i];
+    } else if (image_.rowMask == ~0u) {
+      const int64_t stride = image_.stride;
+      const uint8_t* p = image_.pixels + static_cast<int64_t>(from) * stride + s.line;
+      for (int i = 0; i < n; ++i) out[i] = p[i * stride];
     } else {
-      IntgReadColumn(image_, s.line, from, span);
+      for (int i = 0; i < n; ++i) out[i] = IntgPixel(image_, s.line, from + i);
     }
   }
 
@@ -180,18 +188,32 @@ class PatternFollower {
   // How far the template moved on this line (-1, 0, +1), or kLost.
   int BestShift(const SearchState& s, const Template& t) const {
     std::array<int32_t, kMostSamples> b;  // only the samples read are used
-    Read(s, s.start - 1, window_ + 4, b);
-    // The template against the line's edges at the three shifts, in one pass; the sums wrap as 32-bit products do.
-    std::array<uint32_t, 3> sums{};
-    for (int i = 0; i < window_; ++i) {
-      const auto a = static_cast<uint32_t>(t.a[i]);
-      for (int j = 0; j < 3; ++j) sums[j] += a * static_cast<uint32_t>(b[i + j] - b[i + j + 2]);
-    }
+    Read(s, s.start - 1, window_ + 4, b.data());
+    const std::array<uint32_t, 3> sums = window_ == kUsualWindow
+                                             ? ShiftSums<kUsualWindow>(b.data(), t.a.data(), window_)
+                                             : ShiftSums<0>(b.data(), t.a.data(), window_);
     std::array<int32_t, 3> c{};
     for (int j = 0; j < 3; ++j) c[j] = static_cast<int32_t>(sums[j]);
     const IntgExtreme best = IntgArrayArgMax(c.data(), 3);
     if (t.energy > 4 * static_cast<int64_t>(best.value)) return kLost;
     return best.index - 1;
+  }
+
+  // The template a against the line's edges b[i] - b[i + 2] at the three shifts; the sums wrap as 32-bit products
+  // do. Instantiated for the window that the decoders ask for, so that its loops have a known length.
+  template <int kFixedWindow>
+  static std::array<uint32_t, 3> ShiftSums(const int32_t* b, const int32_t* a, int window) {
+    const int w = kFixedWindow > 0 ? kFixedWindow : window;
+    std::array<uint32_t, kMostSamples> d;
+    for (int i = 0; i < w + 2; ++i) d[i] = static_cast<uint32_t>(b[i] - b[i + 2]);
+    std::array<uint32_t, 3> sums{};
+    for (int i = 0; i < w; ++i) {
+      const auto ai = static_cast<uint32_t>(a[i]);
+      sums[0] += ai * d[i];
+      sums[1] += ai * d[i + 1];
+      sums[2] += ai * d[i + 2];
+    }
+    return sums;
   }
 
   const ImageDescriptor& image_;

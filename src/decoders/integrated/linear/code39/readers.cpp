@@ -396,9 +396,9 @@ int IntgCode39IsTerminal(IntgScanTracker& t, const IntgQueueEntry& entry, int va
 }
 
 void IntgCode39ResetLattice(IntgCode39State& s) {
-  IntgTrackerResetLattice(s.tracker);
   // The margin test picks its lines by value alone: no value may outlive the reading that put it there.
-  for (IntgTrackCell& cell : s.cells) cell.value = kIntgCode39NoValue;
+  const size_t reset = IntgTrackerResetLattice(s.tracker, kIntgCode39NoValue);
+  for (size_t k = reset; k < s.cells.size(); ++k) s.cells[k].value = kIntgCode39NoValue;
   if (s.variant) {
     for (int row = 0; row <= kIntgCode39Rows; ++row)
       s.Lattice().At(row, kIntgCode39DollarBorderColumn).state = kIntgCellBorder;

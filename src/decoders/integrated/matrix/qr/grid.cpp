@@ -27,6 +27,18 @@ struct SnapWindow {
   std::array<std::array<bool, kSnapSpan>, kSnapSpan> light{};
 };
 
+// Where a light-to-dark step (dark-to-light when !fromLight) is steepest among the three steps between four samples
+// from `start`: twice the index of the first of the steepest, plus one for each later step as steep (a plateau's
+// middle). Inverting the samples for an inverted candidate only turns the steps round, so the raw samples serve.
+int SteepestStep(const IntgQrWork& work, IntgPoint start, IntgPoint step, bool fromLight) {
+  std::array<int32_t, 4> s{};
+  work.lineSampler(*work.image, start, step, s);
+  const bool falling = fromLight != work.inverted;  // in the raw samples
+  std::array<int32_t, 3> steps{};
+  for (int k = 0; k < 3; ++k) steps[k] = falling ? s[k + 1] - s[k] : s[k] - s[k + 1];
+  return IntgArgMinPlateau(steps.data(), 3).pos2;
+}
+
 // The edges between neighbours of different class along `along` (the window's second index when alongSecond):
 // each placed by the steepest of three steps a quarter module apart. Moves p by their mean offset.
 int SnapAlong(IntgQrWork& work, IntgPoint& p, const SnapWindow& window, IntgPoint across, IntgPoint along,
@@ -43,12 +55,7 @@ int SnapAlong(IntgQrWork& work, IntgPoint& p, const SnapWindow& window, IntgPoin
                                             IntgPointShr(1, IntgPointScale(2 * (b - 2) + 1, along)));
       const IntgPoint step = IntgPointShr(2, along);
       const IntgPoint start = IntgPointSub(centre, IntgPointShr(3, IntgPointScale(3, along)));
-      std::array<int32_t, 4> s{};
-      IntgQrSampleLine(work, start, step, s);
-      std::array<int32_t, 3> steps{};
-      for (int k = 0; k < 3; ++k) steps[k] = first ? s[k + 1] - s[k] : s[k] - s[k + 1];  // toward the darker
-      const IntgPlateau steepest = IntgArgMinPlateau(steps.data(), 3);
-      offsetSum += steepest.pos2 - 2;
+      offsetSum += SteepestStep(work, start, step, first) - 2;
       ++edges;
     }
   }
@@ -62,23 +69,28 @@ int SnapAlong(IntgQrWork& work, IntgPoint& p, const SnapWindow& window, IntgPoin
 // (i, j); nothing without a located pair.
 std::optional<IntgPoint> LocalGridVector(const IntgQrWork& work, int i, int j, bool alongColumns) {
   const IntgQrGrid& g = work.grid;
+  const int across = alongColumns ? i : j;
+  const int along = alongColumns ? j : i;
+  const int first = std::max(along - 1, 0);
+  const int last = std::min(along + 1, g.extent);
+  // Point b of line a, walked by a stride in the grid's storage.
+  const int lineStride = alongColumns ? g.stride : 1;
+  const int pointStride = alongColumns ? 1 : g.stride;
   int64_t sx = 0;
   int64_t sy = 0;
   int64_t steps = 0;
-  for (int line = -1; line <= 1; ++line) {
-    const int a = (alongColumns ? i : j) + line;
-    if (a < 1 || a > g.extent - 1) continue;
+  for (int a = std::max(across - 1, 1); a <= std::min(across + 1, g.extent - 1); ++a) {
+    const IntgQrGridPoint* line = g.points + a * lineStride;
     int low = -1;
     int high = -1;
-    for (int b = std::max((alongColumns ? j : i) - 1, 0); b <= std::min((alongColumns ? j : i) + 1, g.extent); ++b) {
-      const IntgQrGridPoint& q = alongColumns ? g.At(a, b) : g.At(b, a);
-      if (!q.Located()) continue;
+    for (int b = first; b <= last; ++b) {
+      if (!line[b * pointStride].Located()) continue;
       if (low < 0) low = b;
       high = b;
     }
     if (low < 0 || high == low) continue;
-    const IntgQrGridPoint& p0 = alongColumns ? g.At(a, low) : g.At(low, a);
-    const IntgQrGridPoint& p1 = alongColumns ? g.At(a, high) : g.At(high, a);
+    const IntgQrGridPoint& p0 = line[low * pointStride];
+    const IntgQrGridPoint& p1 = line[high * pointStride];
     sx += p1.x - p0.x;
     sy += p1.y - p0.y;
     steps += high - low;

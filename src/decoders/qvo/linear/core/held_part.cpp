@@ -1,14 +1,17 @@
 #include "decoders/qvo/linear/core/held_part.h"
 
 #include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/linear/symbologies/composite.h"
+#include "decoders/qvo/linear/symbologies/tlc39.h"
+#include "decoders/qvo/result/utilities.h"
 
 namespace kestro::qvo {
 
 namespace {
 
 // The steps that may claim a decoded result, in order. The multi-symbol append step belongs to the result
-// collection; the composite and TLC39 modules are not built on this engine yet.
-constexpr std::array<QvoLinkageStep, 0> kLinkageSteps{};
+// collection.
+constexpr auto kLinkageSteps = std::to_array<QvoLinkageStep>({QvoCompositeLink, QvoTlc39Update});
 
 const QvoHeldPart& Held(const QvoEngine& engine) {
   static const QvoHeldPart kNothing{};
@@ -47,7 +50,11 @@ void QvoHeldPartUpdate(QvoEngine& engine, QvoSymbolResult& result) {
   }
   if (!claimed && held.linkage.heldKind != 0) QvoHeldPartReset(engine);
   if (claimed && result.kind == QvoResultKind::Decoded) QvoHeldPartReset(engine);
-  if (uint8_t(result.kind) == uint8_t(QvoResultKind::PartNotAllowed)) QvoHeldPartReset(engine);
+  if (uint8_t(result.kind) == uint8_t(QvoResultKind::PartNotAllowed)) {
+    QvoCompositeDiscard(engine);
+    QvoTlc39Discard(engine);
+    QvoHeldPartReset(engine);
+  }
 }
 
 bool QvoHeldPartStore(QvoEngine& engine, const QvoSymbolResult& result) {
@@ -57,12 +64,15 @@ bool QvoHeldPartStore(QvoEngine& engine, const QvoSymbolResult& result) {
   d.kindCode = uint16_t(result.kindCode);
   d.length = result.dataLength;
   d.data = held.buffer.data();
-  d.optionBit = result.optionFlags & 1;
+  d.optionBit = result.flags & result_flag::kAimPrefixed;  // the linkage modules skip the prefix when joining
   d.flags = result.secondFlags & 1;
   d.symbology = result.symbology;
   held.linkage.noData = 0;
   const int step = result.direction < 0 ? -1 : 1;
   for (uint16_t i = 0; i < result.dataLength; ++i) held.buffer[i] = result.data[step * int(i)];
+  constexpr uint8_t kComponentHeldFirst = 43;
+  if (result.symbology == qvo_id::kPdf417 || result.symbology == qvo_id::kMicroPdf417)
+    QvoLinkedIdSet(engine, kComponentHeldFirst);
   return true;
 }
 

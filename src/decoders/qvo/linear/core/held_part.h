@@ -38,6 +38,7 @@ struct QvoHeldPart {
   uint8_t flagByte = 0;
   QvoHeldLinkage linkage;
   QvoHeldData data;
+  std::array<QvoPoint, 2> lineEnds{};  // where the held part lay on its scan line (full image)
 };
 
 // A linkage step offered a decoded result: true when it claims it.

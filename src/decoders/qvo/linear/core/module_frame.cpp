@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "decoders/qvo/protocol/protocol.h"
+#include "decoders/qvo/protocol/registry.h"
 
 namespace kestro::qvo {
 
@@ -27,6 +28,18 @@ uint32_t QvoMinLength(uint32_t mode, uint32_t l1, uint32_t l2, uint32_t l3) {
 
 QvoStoreBits QvoModuleStore(const QvoEngine& engine, uint8_t group) {
   return QvoStoreBits(SetupStore(engine.protocol, group));
+}
+
+uint32_t QvoStoreField(const QvoEngine& engine, uint8_t group, const GroupField& field) {
+  const QvoStoreBits bits = QvoModuleStore(engine, group);
+  const uint32_t word = uint32_t(bits.Byte(field.offset)) | uint32_t(bits.Byte(field.offset + 1u)) << 8;
+  return (word >> field.firstBit) & ((1u << field.width) - 1);
+}
+
+QvoLengthRule QvoStoreLengthRule(const QvoEngine& engine, uint8_t group, const GroupField& mode, const GroupField& l1,
+                                 const GroupField& l2, const GroupField& l3) {
+  return {QvoStoreField(engine, group, mode), QvoStoreField(engine, group, l1), QvoStoreField(engine, group, l2),
+          QvoStoreField(engine, group, l3)};
 }
 
 QvoPackedText<6> QvoStoreCodeString(const QvoEngine& engine, uint8_t group, uint32_t at) {

@@ -6,25 +6,12 @@
 #include <span>
 
 #include "decoders/qvo/api/state.h"
+#include "decoders/qvo/result/symbology_ids.h"
 
 namespace kestro::qvo {
 
-// Symbology numbers of the results the linear modules deliver.
-namespace qvo_id {
-inline constexpr uint8_t kEan13 = 1;
-inline constexpr uint8_t kUpceAdd5 = 12;
-inline constexpr uint8_t kCode39 = 13;
-inline constexpr uint8_t kCode128 = 23;
-inline constexpr uint8_t kCodablockA = 30;
-inline constexpr uint8_t kCodablockF = 31;
-inline constexpr uint8_t kPdf417 = 33;
-inline constexpr uint8_t kGs1128 = 34;
-inline constexpr uint8_t kIsbt128 = 35;
-inline constexpr uint8_t kMicroPdf417 = 36;
-}  // namespace qvo_id
-
 constexpr bool QvoIsEanUpcId(uint32_t symbology) {
-  return symbology >= qvo_id::kEan13 && symbology <= qvo_id::kUpceAdd5;
+  return symbology >= qvo_id::kEan13 && symbology <= qvo_id::kEanUpcLast;
 }
 
 // The status a module leaves of its attempt on the current candidate.
@@ -39,7 +26,9 @@ enum class QvoLineStatus : uint8_t {
   CheckFailed = 7,
   RatiosFailed = 8,
   ClosingPattern = 10,
+  PartialHeld = 11,        // part of a symbol read on other lines too: a position-only result
   ShortFarQuietZone = 13,  // decoded; the far quiet zone was short
+  NotReportedAlone = 15,   // decoded, but its symbology is enabled only as part of a composite
 };
 constexpr bool QvoStatusDecoded(QvoLineStatus s) {
   return s == QvoLineStatus::Decoded || s == QvoLineStatus::ShortFarQuietZone;
@@ -66,6 +55,19 @@ class QvoStoreBits {
   std::span<const uint8_t> store_;
 };
 QvoStoreBits QvoModuleStore(const QvoEngine& engine, uint8_t group);
+
+struct GroupField;
+// The value of one field of a module's store (a field may reach into the next byte).
+uint32_t QvoStoreField(const QvoEngine& engine, uint8_t group, const GroupField& field);
+
+// The length rule of a store's 'S', 'P', 'Q' and 'R' items.
+struct QvoLengthRule {
+  uint32_t mode = 0, l1 = 0, l2 = 0, l3 = 0;
+  uint32_t Minimum() const { return QvoMinLength(mode, l1, l2, l3); }
+  bool Allows(uint32_t length) const { return QvoLengthAllowed(length, mode, l1, l2, l3); }
+};
+QvoLengthRule QvoStoreLengthRule(const QvoEngine& engine, uint8_t group, const GroupField& mode, const GroupField& l1,
+                                 const GroupField& l2, const GroupField& l3);
 
 // Where a module's string setting lies: a u16 length and up to four bytes packed two to a word.
 QvoPackedText<6> QvoStoreCodeString(const QvoEngine& engine, uint8_t group, uint32_t at);

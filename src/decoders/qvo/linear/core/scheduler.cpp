@@ -6,7 +6,10 @@
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/symbologies/codablock.h"
 #include "decoders/qvo/linear/symbologies/code128_store.h"
+#include "decoders/qvo/linear/symbologies/composite.h"
+#include "decoders/qvo/linear/symbologies/edge/edge_decoders.h"
 #include "decoders/qvo/linear/symbologies/pdf417.h"
+#include "decoders/qvo/linear/symbologies/tlc39.h"
 #include "decoders/qvo/result/linear_links.h"
 #include "decoders/qvo/result/utilities.h"
 
@@ -26,17 +29,17 @@ constexpr auto kModuleTable = std::to_array<ModuleEntry>({
     {kEanUpc, QvoEanUpcDecode},
     {kCode128, QvoCode128Decode},
     {kCodabar, QvoCodabarDecode},
-    {kInterleaved25, nullptr},
-    {kStraight25, nullptr},
+    {kInterleaved25, QvoItfDecode},
+    {kStraight25, QvoStraight25Decode},
     {kMatrix25, QvoMatrix25Decode},
-    {kCode11, nullptr},
-    {kMsi, nullptr},
-    {kPlessey, nullptr},
-    {kCode93, nullptr},
-    {kTelepen, nullptr},
-    {kDataBarOmni, nullptr},
-    {kDataBarLimited, nullptr},
-    {kDataBarExpanded, nullptr},
+    {kCode11, QvoCode11Decode},
+    {kMsi, QvoMsiDecode},
+    {kPlessey, QvoPlesseyDecode},
+    {kCode93, QvoCode93Decode},
+    {kTelepen, QvoTelepenDecode},
+    {kDataBarOmni, QvoDataBarOmniDecode},
+    {kDataBarLimited, QvoDataBarLimitedDecode},
+    {kDataBarExpanded, QvoDataBarExpandedDecode},
 });
 static_assert(kModuleTable.size() == 15);
 
@@ -88,6 +91,41 @@ void ModuleLoop(QvoEngine& engine, QvoSymbolResult& result, uint8_t lineMode, ui
     result.partialCount = linear.reading.reader.charactersRead;
     result.kind = QvoResultKind::CharactersOnly;
   }
+}
+
+// The edge-based decoders of blurred lines, on the peak widths of the line's symbol span.
+uint32_t EdgeDecoders(QvoEngine& engine, QvoSymbolResult& result) {
+  if (!QvoLinearOptionActive(engine)) return 0;
+  QvoScanPass& pass = engine.scanPass;
+  const bool spanSearch = engine.api.readerMode == QvoReaderMode::SpanSearch;
+  if (spanSearch)
+    pass.result = QvoFindSymbolSpan(engine) ? uint8_t(pass.result | scan_pass_result::kSpanFound)
+                                            : uint8_t(pass.result & ~scan_pass_result::kSpanFound);
+  if (!(pass.result & scan_pass_result::kSpanFound)) return 0;
+  const uint32_t first = pass.spanFirstElement, last = pass.spanLastElement;
+  if (!QvoPeakWidths(engine, first, last)) return 0;
+  const uint32_t active = QvoLinear(engine).scheduler.activeMask;
+  QvoLinear(engine).reading.reader.mode = 0;  // the edge decoders keep their data in printed order or say so
+  uint8_t answer = 0;
+  if ((active & kCode39) && StoreBit(engine, 'B', 0, 2)) answer = QvoCode39EdgeDecode(engine, result);
+  if (!answer && (active & kEanUpc) && StoreBit(engine, 'K', 3, 3)) answer = QvoEanUpcEdgeDecode(engine, result);
+  if (!answer && (active & kCode128) && StoreBit(engine, code128_store::kGroup, 2, 3)) {
+    const int extension = QvoExtendPeakWidths(engine, first, last);
+    answer = QvoCode128EdgeDecode(engine, result);
+    QvoUndoPeakExtension(engine, extension);
+  }
+  if (!answer) return 0;
+  auto& start = result.geometry.corners[0].x;
+  auto& end = result.geometry.corners[1].x;
+  if (spanSearch) {
+    start = first > 0 ? QvoElementEndPosition(engine, first - 1) : 0;
+    end = last > 0 ? QvoElementEndPosition(engine, last - 1) : 0;
+  } else {
+    start = pass.spanStart;
+    end = pass.spanEnd;
+  }
+  result.kind = QvoResultKind(answer);
+  return answer;
 }
 
 // The PDF417 rows first; MicroPDF417 when they leave the line.
@@ -149,8 +187,7 @@ uint32_t runLinearScanLine(QvoEngine& engine, QvoSymbolResult& result, uint8_t l
   const uint8_t flags = engine.scanPass.flags;
   if (flags & scan_pass_flag::kStackedRows) lineResult = StackedRows(engine, result);
   if (lineResult == 0 && (flags & scan_pass_flag::kModuleLoop)) ModuleLoop(engine, result, lineMode, lineResult);
-  // The edge-based decoders (blurred lines) are not built on this engine yet: with the edge-decoder flag the
-  // line ends here as the module loop left it.
+  if (lineResult == 0 && (flags & scan_pass_flag::kEdgeDecoders)) lineResult = EdgeDecoders(engine, result);
   FinalStage(engine, result, lineResult);
   if (!Imager(engine)) QvoSchedulerTick(engine);
   return lineResult;
@@ -183,6 +220,8 @@ void QvoLinearLineReset(QvoEngine& engine) {
   QvoCode128Reset(engine);
   QvoEanUpcReset(engine);
   QvoCodabarReset(engine);
+  QvoCode93Reset(engine);
+  QvoDataBarLineReset(engine);
 }
 
 void buildLinearEnableMask(QvoEngine& engine) {
@@ -252,7 +291,17 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoEanUpcSetup(engine);
   QvoCodabarSetup(engine);
   QvoMatrix25Setup(engine);
+  QvoItfSetup(engine);
+  QvoCode93Setup(engine);
+  QvoCode11Setup(engine);
+  QvoMsiSetup(engine);
+  QvoTelepenSetup(engine);
+  QvoPlesseySetup(engine);
+  QvoStraight25Setup(engine);
+  QvoDataBarSetup(engine);
   QvoPdf417ModuleSetup(engine);
+  QvoCompositeSetup(engine);
+  QvoTlc39Setup(engine);
   QvoHeldPartClear(engine);
 }
 
@@ -339,6 +388,8 @@ void QvoSetDecodeStatus(QvoEngine& engine, uint8_t a, uint8_t b) {
 }
 
 void QvoResetPartialReads(QvoEngine& engine) {
+  QvoDataBarOmniReset(engine);
+  QvoDataBarExpandedReset(engine);
   QvoStackedCode39Discard(engine);
   QvoPdf417ResetRows(engine);
   QvoHeldPartReset(engine);

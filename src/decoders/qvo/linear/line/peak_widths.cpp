@@ -371,23 +371,22 @@ void QvoUndoPeakExtension(QvoEngine& engine, int how) {
   }
 }
 
-bool QvoSplitMergedWidths(QvoEngine& engine, uint32_t module, QvoStretchModules moduleCount, std::span<uint16_t> out) {
-  const QvoEdgeBuffers& b = QvoLinear(engine).edgeBuffers;
-  const auto widths = b.PeakWidths();
-  const auto deviations = b.WidthDeviations();
+bool QvoSplitMergedWidths(std::span<const uint16_t> widths, std::span<const int16_t> deviations, uint32_t module,
+                          QvoStretchModules moduleCount, std::span<uint16_t> out) {
   const size_t n = widths.size();
-  if (out.size() < n || !moduleCount) return false;
+  if (out.size() < n || deviations.size() < n || !moduleCount) return false;
   std::copy(widths.begin(), widths.end(), out.begin());
   for (size_t k = 0; k < n; ++k) {
     if (deviations[k] != 0) continue;
-    bool dark;
+    // A stretch before a light element starts with a bar and so ends with one; likewise after one.
+    bool sameColour;
     if (k == 0)
-      dark = n > 1 && deviations[1] > 0;
+      sameColour = n > 1 && deviations[1] > 0;
     else if (k + 1 == n)
-      dark = deviations[k - 1] > 0;
+      sameColour = deviations[k - 1] > 0;
     else
-      dark = (deviations[k + 1] > 0) == (deviations[k - 1] > 0) && deviations[k + 1] > 0;
-    const int count = moduleCount(widths[k], dark, module);
+      sameColour = (deviations[k + 1] > 0) == (deviations[k - 1] > 0);
+    const int count = moduleCount(widths[k], sameColour, module);
     if (count < 0) return false;
     const int remainder = int(widths[k]) - int(module) * count;
     if (remainder < 0) continue;

@@ -42,6 +42,10 @@ struct QvoEdgeBuffers {
   std::span<const uint16_t> PeakWidths() const { return {&peakWidths[size_t(start)], peakCount}; }
   std::span<const int16_t> WidthDeviations() const { return {&widthDeviations[size_t(start)], peakCount}; }
   std::span<const uint16_t> CentreDistances() const { return {&centreDistances[size_t(start)], centreCount}; }
+  std::span<const uint16_t> SignificantWidths() const { return {&significantWidths[size_t(start)], significantCount}; }
+  std::span<const int16_t> SignificantDeviations() const {
+    return {&significantDeviations[size_t(start)], significantCount};
+  }
 };
 
 void QvoSetSpanThresholds(QvoEngine& engine, uint8_t levels, uint8_t percent);
@@ -50,9 +54,11 @@ bool QvoPeakWidths(QvoEngine& engine, uint32_t first, uint32_t last);
 int QvoExtendPeakWidths(QvoEngine& engine, uint32_t first, uint32_t last);
 void QvoUndoPeakExtension(QvoEngine& engine, int how);
 uint16_t QvoElementEndPosition(const QvoEngine& engine, uint32_t n);
-// Shares out the remainder of each merged stretch; moduleCount answers a stretch's module count, -1 to fail.
-using QvoStretchModules = int (*)(uint32_t width, bool darkNeighbours, uint32_t module);
-bool QvoSplitMergedWidths(QvoEngine& engine, uint32_t module, QvoStretchModules moduleCount, std::span<uint16_t> out);
+// Shares out the remainder of each merged stretch of `widths` (deviation 0); moduleCount answers a stretch's module
+// count from whether its neighbours have one colour, -1 to fail.
+using QvoStretchModules = int (*)(uint32_t width, bool sameColourNeighbours, uint32_t module);
+bool QvoSplitMergedWidths(std::span<const uint16_t> widths, std::span<const int16_t> deviations, uint32_t module,
+                          QvoStretchModules moduleCount, std::span<uint16_t> out);
 
 bool QvoIsPeak(int level, int before, int after);
 bool QvoIsValley(int level, int before, int after);

@@ -6,6 +6,7 @@
 #include "decoders/qvo/linear/line/profile_edges.h"
 #include "decoders/qvo/linear/line/sampling.h"
 #include "decoders/qvo/result/reread.h"
+#include "decoders/qvo/stacked/pdf417_rows.h"
 
 namespace kestro::qvo {
 
@@ -22,6 +23,7 @@ constexpr int kEngineModelShifted = 14;
 constexpr int kPartContinues = -254;
 constexpr int kComponentContinues = -253;
 constexpr int kOtherPartial = -255;
+constexpr int kMostPartialRows = 31;  // a PDF417 partial line's status is minus its codewords read, up to this
 
 bool FinalKind(QvoResultKind kind) {
   switch (uint8_t(kind)) {
@@ -102,8 +104,16 @@ struct ProfileDecode {
       case 5:
         return kComponentContinues;
       default:
-        return kOtherPartial;
+        return result.symbology == qvo_id::kPdf417 && result.kind == QvoResultKind::StackedRows ? Pdf417Partial(factor)
+                                                                                                : kOtherPartial;
     }
+  }
+
+  // Minus the codewords a PDF417 line read; the next lines' method follows its codeword width.
+  int Pdf417Partial(int factor) {
+    const QvoPdf417RowState& rows = QvoPdf417RowStateOf(engine);
+    engine.lineMethod.codewordWidthHint = rows.codewordWidth / std::max(factor, 1);
+    return -std::clamp<int>(rows.rowsOnLine, 1, kMostPartialRows);
   }
 
   // A line that read characters but no symbol counts as bar-code-like.

@@ -22,12 +22,12 @@ struct Region {
   int start = 0, end = 0, blocks = 0;
 };
 
-Region FindRegion(const QvoEdgeRequest& request) {
+Region FindRegion(const QvoEdgeRequest& request, std::vector<int64_t>& activity) {
   const auto& p = request.profile;
   const int length = int(p.size());
   const int bl = request.blockLength;
   const int nb = bl > 0 ? length / bl : 0;
-  std::vector<int64_t> activity(size_t(std::max(nb, 0)));
+  activity.assign(size_t(std::max(nb, 0)), 0);
   const int reach = bl < kWideBlock ? 1 : 4;
   for (int b = 0; b < nb; ++b) {
     int64_t sum = 0;
@@ -60,7 +60,7 @@ void Shape(QvoEdgeElements& b, std::span<const int32_t> copy, const QvoEdgeReque
   const int factor = request.factor;
   switch (QvoEdgeShaping(request.mode)) {
     case QvoEdgeShaping::SmoothThenInterpolate: {
-      b.scratch.assign(copy.size(), 0);
+      b.scratch.resize(copy.size());  // both smoothers write every sample
       if (request.blockLength < kWideBlock)
         QvoSmooth121(copy, b.scratch);
       else
@@ -70,7 +70,7 @@ void Shape(QvoEdgeElements& b, std::span<const int32_t> copy, const QvoEdgeReque
     }
     case QvoEdgeShaping::InterpolateThenSmooth: {
       QvoUpsampleProfile(copy, factor, b.scratch);
-      out.assign(b.scratch.size(), 0);
+      out.resize(b.scratch.size());
       QvoSmooth121Wide(b.scratch, out);
       return;
     }
@@ -133,10 +133,10 @@ void Envelope(std::span<const int32_t> d, std::span<int32_t> e) {
 
 bool OutOfEnvelope(int32_t d, int32_t e) { return d >= 0 ? d > e : d < e; }
 
-// Widths with their sign (negative dark), between the derivative's edges.
+// Widths with their sign (negative dark), between the derivative's edges; in the line buffers.
 struct SignedElements {
-  std::vector<int32_t> widths;
-  std::vector<int> starts;
+  std::vector<int32_t>& widths;
+  std::vector<int>& starts;
 };
 
 bool CutEdges(std::span<const int32_t> d, std::span<const int32_t> e, int capacity, SignedElements& out,
@@ -346,25 +346,32 @@ void QvoSmooth121Wide(std::span<const int32_t> in, std::span<int32_t> out) {
   out[size_t(n - 1)] = (3 * in[size_t(n - 1)] + in[size_t(n - 3)]) >> 2;
 }
 
-QvoEdgeOutput QvoProfileToEdges(QvoEdgeElements& b, const QvoEdgeRequest& request) {
+namespace {
+
+QvoEdgeOutput CutProfile(QvoEdgeElements& b, const QvoEdgeRequest& request) {
   QvoEdgeOutput out;
   const int length = int(request.profile.size());
   if (length < 2) return out;
-  const Region region = FindRegion(request);
+  const Region region = FindRegion(request, b.activity);
   const int regionLength = region.blocks == 0 ? length : region.end - region.start;
   if (int64_t(6) * request.factor * regionLength > int64_t(kQvoEdgeWorkBytes) || regionLength < 2) return out;
-  std::vector<int32_t> copy(static_cast<size_t>(regionLength), 0);
+  std::vector<int32_t>& copy = b.region;
+  copy.resize(static_cast<size_t>(regionLength));
   for (int i = 0; i < regionLength; ++i)
     copy[size_t(i)] = int32_t(request.profile[size_t(region.start + i)]) << kFixedShift;
   Shape(b, copy, request);
   const std::span<const int32_t> s = b.shaped;
   const int n = int(s.size());
   out.interpolatedLength = uint16_t(n);
-  b.derivative.assign(size_t(n), 0);
+  // The derivative is 0 within two samples of either end; the envelope is written everywhere.
+  b.derivative.resize(size_t(n));
+  const int ends = std::min(2, n);
+  std::fill_n(b.derivative.begin(), ends, 0);
+  std::fill(b.derivative.begin() + std::max(n - 2, ends), b.derivative.end(), 0);
   for (int i = 2; i + 2 < n; ++i) b.derivative[size_t(i)] = 2 * (s[size_t(i) + 2] - s[size_t(i) - 2]);
-  b.envelope.assign(size_t(n), 0);
+  b.envelope.resize(size_t(n));
   Envelope(b.derivative, b.envelope);
-  SignedElements elements;
+  SignedElements elements{b.signedWidths, b.starts};
   if (!CutEdges(b.derivative, b.envelope, kQvoEdgeCapacity, elements, out.firstColour)) {
     out.count = 0;
     return out;
@@ -378,6 +385,48 @@ QvoEdgeOutput QvoProfileToEdges(QvoEdgeElements& b, const QvoEdgeRequest& reques
     out.spanLast = uint16_t(count > 0 ? count - 1 : 0);
     out.spanStart = 0;
     out.spanEnd = uint16_t(length);
+  }
+  return out;
+}
+
+bool SameRequest(const QvoEdgeMemo& memo, const QvoEdgeRequest& request) {
+  return memo.valid && memo.factor == request.factor && memo.blockLength == request.blockLength &&
+         memo.mode == request.mode && std::ranges::equal(memo.profile, request.profile);
+}
+
+// The element buffers hold exactly what the memo's request wrote into them: the first count entries.
+void Recall(const QvoEdgeMemo& memo, QvoEdgeElements& b) {
+  std::copy(memo.widths.begin(), memo.widths.end(), b.widths.begin());
+  std::copy(memo.offsets.begin(), memo.offsets.end(), b.offsets.begin());
+  std::copy(memo.levels.begin(), memo.levels.end(), b.levels.begin());
+}
+
+void Remember(QvoEdgeMemo& memo, const QvoEdgeElements& b, const QvoEdgeRequest& request, const QvoEdgeOutput& out) {
+  memo.valid = true;
+  memo.factor = request.factor;
+  memo.blockLength = request.blockLength;
+  memo.mode = request.mode;
+  memo.profile.assign(request.profile.begin(), request.profile.end());
+  memo.output = out;
+  const size_t count = std::min<size_t>(out.count, kQvoEdgeCapacity);
+  memo.widths.assign(b.widths.begin(), b.widths.begin() + ptrdiff_t(count + 1));
+  memo.offsets.assign(b.offsets.begin(), b.offsets.begin() + ptrdiff_t(count));
+  memo.levels.assign(b.levels.begin(), b.levels.begin() + ptrdiff_t(count));
+}
+
+}  // namespace
+
+QvoEdgeOutput QvoProfileToEdges(QvoEdgeElements& b, const QvoEdgeRequest& request) {
+  for (const QvoEdgeMemo& memo : b.memos) {
+    if (!SameRequest(memo, request)) continue;
+    Recall(memo, b);
+    return memo.output;
+  }
+  const QvoEdgeOutput out = CutProfile(b, request);
+  // Only a cut that wrote its elements is remembered; the others leave the buffers as they were.
+  if (out.count > 0) {
+    Remember(b.memos[b.nextMemo], b, request, out);
+    b.nextMemo = (b.nextMemo + 1) % kQvoEdgeMemos;
   }
   return out;
 }

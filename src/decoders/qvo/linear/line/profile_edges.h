@@ -34,12 +34,30 @@ struct QvoEdgeOutput {
   uint16_t spanStart = 0, spanEnd = 0;  // samples of the input profile
 };
 
+// The elements of one earlier request. A line decode asks again for the elements of a profile it cut before, after
+// trying another method, and the angled band decodes each of its profiles by two methods: the same request then
+// takes the same elements from here instead of being worked out again.
+struct QvoEdgeMemo {
+  bool valid = false;
+  int factor = 0, blockLength = 0, mode = 0;
+  std::vector<uint8_t> profile;
+  QvoEdgeOutput output;
+  std::vector<uint16_t> widths, offsets, levels;  // the first count (widths: with the closing 0)
+};
+inline constexpr size_t kQvoEdgeMemos = 4;
+
 // The buffers of the second element path.
 struct QvoEdgeElements {
   std::array<uint16_t, kQvoEdgeCapacity + 1> widths{};
   std::array<uint16_t, kQvoEdgeCapacity> offsets{};
   std::array<uint16_t, kQvoEdgeCapacity> levels{};
   std::vector<int32_t> shaped, derivative, envelope, scratch;
+  // Kept from line to line so that a line allocates nothing once they have grown.
+  std::vector<int32_t> region, signedWidths;  // the region's samples; element widths with their sign
+  std::vector<int> starts;                    // where each signed element begins
+  std::vector<int64_t> activity;              // per block of the profile
+  std::array<QvoEdgeMemo, kQvoEdgeMemos> memos;
+  size_t nextMemo = 0;  // the one replaced next
 };
 
 QvoEdgeOutput QvoProfileToEdges(QvoEdgeElements& buffers, const QvoEdgeRequest& request);

@@ -146,14 +146,15 @@ constexpr int kBlock = 128;  // source samples per statistics block
 // Gathers the statistics block by block and keeps those of the most active one.
 class BlockStatistics {
  public:
-  void Add(int index, int value, int activity) {
-    if (index / kBlock != block_) Close();
-    block_ = index / kBlock;
-    sum_ += value;
-    min_ = std::min(min_, value);
-    max_ = std::max(max_, value);
-    activity_ += uint32_t(activity);
-    ++samples_;
+  // One whole block of `samples` source samples (fewer for the last), blocks in order.
+  void AddBlock(int block, int sum, int least, int most, uint32_t activity, int samples) {
+    block_ = block;
+    sum_ = sum;
+    min_ = least;
+    max_ = most;
+    activity_ = activity;
+    samples_ = samples;
+    Close();
   }
   // Writes the best block's statistics into the element record and answers its activity.
   uint32_t Finish(QvoElementWidths& elements, int factor, int length) {
@@ -198,11 +199,28 @@ int SmoothedStart(std::span<const uint8_t> p, int i) {
   return (at(i - 1) + 2 * at(i) + at(i + 1)) >> 2;
 }
 
+// Block by block, so that the sums run without a test per sample; the activity of a sample is the step between its
+// neighbours, the end samples standing in for the missing ones.
 void Statistics(BlockStatistics& stats, std::span<const int> s) {
   const int n = int(s.size());
-  for (int i = 0; i < n; ++i) {
-    const int before = s[size_t(std::max(i - 1, 0))], after = s[size_t(std::min(i + 1, n - 1))];
-    stats.Add(i, s[size_t(i)], std::abs(after - before));
+  const auto activityAt = [&](int i) {
+    return uint32_t(std::abs(s[size_t(std::min(i + 1, n - 1))] - s[size_t(std::max(i - 1, 0))]));
+  };
+  for (int start = 0; start < n; start += kBlock) {
+    const int end = std::min(start + kBlock, n);
+    int sum = 0, least = 0x7FFFFFFF, most = -0x7FFFFFFF;
+    for (int i = start; i < end; ++i) {
+      sum += s[size_t(i)];
+      least = std::min(least, s[size_t(i)]);
+      most = std::max(most, s[size_t(i)]);
+    }
+    // The end samples of the profile clamp their neighbours; every other sample has both.
+    const int innerFrom = std::max(start, 1), innerTo = std::min(end, n - 1);
+    uint32_t activity = 0;
+    for (int i = start; i < innerFrom; ++i) activity += activityAt(i);
+    for (int i = innerFrom; i < innerTo; ++i) activity += uint32_t(std::abs(s[size_t(i) + 1] - s[size_t(i) - 1]));
+    for (int i = std::max(innerTo, innerFrom); i < end; ++i) activity += activityAt(i);
+    stats.AddBlock(start / kBlock, sum, least, most, activity, end - start);
   }
 }
 
@@ -214,7 +232,7 @@ uint32_t QvoInterpolateHalf(QvoEngine& engine, std::span<const uint8_t> p) {
   const int n = int(p.size());
   auto& out = engine.work.profile;
   if (n < 4 || 2 * n - 1 > int(out.size())) return 0;
-  std::array<int, kQvoMaxGreySamples> smoothed{};
+  std::array<int, kQvoMaxGreySamples> smoothed;  // only the first n are written and read
   const std::span<int> s(smoothed.data(), size_t(n));
   const auto at = [&](int k) { return int(p[size_t(std::clamp(k, 0, n - 1))]); };
   for (int i = 0; i < n; ++i) s[size_t(i)] = i < 3 ? SmoothedStart(p, i) : (at(i - 1) + 2 * at(i) + at(i + 1) + 2) >> 2;
@@ -247,7 +265,7 @@ uint32_t QvoInterpolateQuarter(QvoEngine& engine, std::span<const uint8_t> p) {
     out[o++] = Clamped((34 * b + 108 * c - 4 * a - 10 * d + 64) >> 7);
   }
   out[o++] = uint16_t(at(n - 1));
-  std::array<int, kQvoMaxGreySamples> raw{};
+  std::array<int, kQvoMaxGreySamples> raw;  // only the first n are written and read
   for (int i = 0; i < n; ++i) raw[size_t(i)] = p[size_t(i)];
   BlockStatistics stats;
   Statistics(stats, std::span<const int>(raw.data(), size_t(n)));
@@ -258,7 +276,7 @@ uint32_t QvoSmoothProfile(QvoEngine& engine, std::span<const uint8_t> p) {
   const int n = int(p.size());
   auto& out = engine.work.profile;
   if (n < 4 || n > int(out.size())) return 0;
-  std::array<int, kQvoMaxGreySamples> smoothed{};
+  std::array<int, kQvoMaxGreySamples> smoothed;  // only the first n are written and read
   const auto at = [&](int k) { return int(p[size_t(std::clamp(k, 0, n - 1))]); };
   for (int i = 0; i < n; ++i) {
     if (i < 3)
@@ -291,35 +309,33 @@ struct Walker {
   int step = 2;
   int shift = 0;
   int meanShift = 4;
-  int scale = 1;  // 2 when boosted
-
-  int Sample(int i) const { return profile[size_t(i)] * scale; }
-  int LocalMean(int i) const {
-    const int s = step;
-    return (Sample(i - 2 * s) + 4 * Sample(i - s) + 6 * Sample(i) + 4 * Sample(i + s) + Sample(i + 2 * s) +
-            (1 << (meanShift - 1))) >>
-           meanShift;
-  }
+  int scale = 1;  // 2 when boosted: samples and local means are doubled, the mean's shift is one less
 };
 
-// Walks from `from` toward `to` (inclusive), classifying samples; answers where it stopped.
-int Walk(const Walker& walker, std::span<uint8_t> classes, int from, int to, int level, bool stopAtQuietZone,
-         bool darkBelow) {
+// Walks from `from` toward `to` (inclusive), classifying samples; answers where it stopped. The local mean of the
+// scaled samples is the scaled mean of the raw ones, so the taps are summed once and scaled once. Both rules are
+// compiled apart, as the walk runs over every sample of every line.
+template <bool kDarkBelow, bool kStopAtQuietZone>
+int WalkWith(const Walker& walker, std::span<uint8_t> classes, int from, int to, int level) {
   const int direction = to >= from ? 1 : -1;
+  const uint16_t* p = walker.profile.data();
+  const int s = walker.step, scale = walker.scale, shift = walker.shift, meanShift = walker.meanShift;
+  const int round = 1 << (meanShift - 1);
   int changes = 0, lastChange = from, previousRun = 0;
   int previousClass = -1;
   int t = level;
-  for (int i = from; direction > 0 ? i <= to : i >= to; i += direction) {
-    const int v = walker.Sample(i);
-    const int mu = walker.LocalMean(i);
-    const int threshold = mu - ((mu - t) >> walker.shift);
-    const int c = darkBelow ? (v < threshold ? kDark : kLight) : (v >= threshold ? kLight : kDark);
+  for (int i = from; i != to + direction; i += direction) {
+    const int v = p[i] * scale;
+    const int taps = p[i - 2 * s] + 4 * p[i - s] + 6 * p[i] + 4 * p[i + s] + p[i + 2 * s];
+    const int mu = (taps * scale + round) >> meanShift;
+    const int threshold = mu - ((mu - t) >> shift);
+    const int c = kDarkBelow ? (v < threshold ? kDark : kLight) : (v >= threshold ? kLight : kDark);
     classes[size_t(i)] = uint8_t(c);
     if (c == previousClass) continue;
     if (previousClass >= 0) t = (t + v + 1) >> 1;
     ++changes;
     const int run = std::abs(i - lastChange);
-    if (stopAtQuietZone && changes > kChangesBeforeQuiet &&
+    if (kStopAtQuietZone && changes > kChangesBeforeQuiet &&
         run >= std::max(kQuietRunFactor * previousRun, kQuietRunLeast))
       return i;
     if (previousClass >= 0) previousRun = run;
@@ -327,6 +343,15 @@ int Walk(const Walker& walker, std::span<uint8_t> classes, int from, int to, int
     previousClass = c;
   }
   return to;
+}
+
+int Walk(const Walker& walker, std::span<uint8_t> classes, int from, int to, int level, bool stopAtQuietZone,
+         bool darkBelow) {
+  if (darkBelow)
+    return stopAtQuietZone ? WalkWith<true, true>(walker, classes, from, to, level)
+                           : WalkWith<true, false>(walker, classes, from, to, level);
+  return stopAtQuietZone ? WalkWith<false, true>(walker, classes, from, to, level)
+                         : WalkWith<false, false>(walker, classes, from, to, level);
 }
 
 // Element widths from the classes between a and b into the element record; the first element reaches back to the

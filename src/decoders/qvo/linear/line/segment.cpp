@@ -7,6 +7,7 @@
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/geometry/tracing.h"
 #include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/stacked/micropdf_rows.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
 
 namespace kestro::qvo {
@@ -19,6 +20,7 @@ constexpr int32_t kMissLimit = 30;
 constexpr int kContinuesStatus = -254, kComponentStatus = -253;
 constexpr int kEngineModelSharpened = 19;
 constexpr uint32_t kSharpenLeast = 9;
+constexpr int kMostPartialRows = 31;
 
 struct Line {
   int32_t x0, y0, dx, dy, n;
@@ -49,6 +51,95 @@ void TrackMicroPdf(QvoEngine& engine, const Line& line, const QvoSegmentDecodeRe
   };
   track(record.startIndex, scan.microPdfStart, scan.microPdfStartMisses);
   track(record.endIndex, scan.microPdfEnd, scan.microPdfEndMisses);
+}
+
+// A PDF417 row read gives the crossings of its start and stop sides, the points an eighth of the line outside them
+// from which the bar-extent tracer starts, the width of a module of each side pattern, and points of the side lines.
+void TrackPdf417(QvoEngine& engine, const Line& line, const QvoSegmentDecodeRecord& record, int status, int mode) {
+  QvoLineScanState& scan = engine.lineScan;
+  const QvoPdf417RowState& rows = QvoPdf417RowStateOf(engine);
+  const QvoImageContext& image = engine.image;
+  const int f = std::max(engine.lineGeometry.interpolation, 1);
+  const bool startAtEnd = rows.flags & pdf417_row_flag::kStartAtLineEnd;
+  const auto moduleOf = [&](const std::array<uint16_t, pdf417::kCodewordElements>& widths) {
+    uint32_t sum = 0;
+    for (const uint16_t w : widths) sum += w;
+    if (sum == 0) sum = rows.codewordWidth;  // a codeword spans as many modules as a pattern
+    uint32_t module = (sum + pdf417::kCodewordModules / 2) / pdf417::kCodewordModules;
+    if (f > 1) module = (module + uint32_t(f) / 2) / uint32_t(f);
+    if (scan.diagonal) module /= 2;
+    return uint16_t(std::min<uint32_t>(module, 0xFFFF));
+  };
+  const auto track = [&](int32_t index, bool lineStart, bool startSide) {
+    if (index == 0 || index >= line.n) return;
+    const QvoPoint p = line.At(index);
+    // Outward: toward the end of the line the crossing lies nearer to.
+    const int s = lineStart ? -1 : 1;
+    QvoPoint offset{p.x + s * (line.dx / 8), p.y + s * (line.dy / 8)};
+    QvoPoint copy = p;
+    if (mode == 2) {
+      offset = QvoToWorkingCoords(image, offset);
+      copy = QvoToWorkingCoords(image, copy);
+    }
+    QvoPoint& crossing = startSide ? scan.pdfStart : scan.pdfStop;
+    (startSide ? scan.startOffsetPoint : scan.stopOffsetPoint) = offset;
+    (startSide ? scan.startCrossingCopy : scan.stopCrossingCopy) = copy;
+    (startSide ? scan.startModuleWidth : scan.stopModuleWidth) =
+        moduleOf(startSide ? rows.startWidths : rows.stopWidths);
+    crossing = InImage(image, p) ? p : QvoPoint{};
+    const int row = (startSide ? rows.startRow : rows.stopRow) + 1;  // row numbers count from 1
+    if (InImage(image, p) && status >= -kMostPartialRows && status <= -2 && row > 0)
+      QvoRecordPdf417Side(engine, p, startSide, uint16_t(row));
+  };
+  track(record.startIndex, true, !startAtEnd);
+  track(record.endIndex, false, startAtEnd);
+}
+
+// The line along the rows of the PDF417 symbol read in part: between the highest-row points of its two sides.
+void Pdf417RowLine(QvoEngine& engine, int mode) {
+  QvoLineScanState& scan = engine.lineScan;
+  QvoPdf417Sides& sides = QvoLinear(engine).pdf417Sides;
+  QvoLineGeometry& g = engine.lineGeometry;
+  const auto none = [](QvoPoint p) { return p.x == 0 && p.y == 0; };
+  const QvoImageContext& image = engine.image;
+  if (none(sides.start.highest)) {
+    sides.start.highest = scan.stopOffsetPoint;
+    sides.stop.highest = scan.stopCrossingCopy;
+  } else if (none(sides.stop.highest)) {
+    sides.stop.highest = scan.startOffsetPoint;
+    sides.start.highest = scan.startCrossingCopy;
+  } else {
+    const QvoPoint a = QvoToWorkingCoords(image, sides.start.highest),
+                   b = QvoToWorkingCoords(image, sides.stop.highest);
+    if (mode == 2) sides.start.highest = a, sides.stop.highest = b;
+    g.rowLineFirst = a;
+    g.rowLineSecond = b;
+    return;
+  }
+  g.rowLineFirst = sides.start.highest;
+  g.rowLineSecond = sides.stop.highest;
+}
+
+// A PDF417 symbol decoded: its outline runs from the line's two ends to the side points of the rows farthest from
+// it, so that the result covers the symbol and not only the line that completed it.
+void Pdf417Outline(QvoEngine& engine, QvoSymbolResult& result) {
+  const QvoPdf417Sides& sides = QvoLinear(engine).pdf417Sides;
+  if (sides.start.count == 0 || sides.stop.count == 0) return;
+  const QvoPoint a = QvoToFullCoords(engine.image, engine.elements.decodedStart);
+  const QvoPoint b = QvoToFullCoords(engine.image, engine.elements.decodedEnd);
+  const bool startAtEnd = QvoPdf417RowStateOf(engine).flags & pdf417_row_flag::kStartAtLineEnd;
+  const auto farther = [](const QvoPdf417Side& side, QvoPoint from) {
+    const int64_t low = QvoDistanceSquared(side.lowest.x, side.lowest.y, from.x, from.y);
+    const int64_t high = QvoDistanceSquared(side.highest.x, side.highest.y, from.x, from.y);
+    return low >= high ? side.lowest : side.highest;
+  };
+  const QvoPdf417Side& atStart = startAtEnd ? sides.stop : sides.start;  // the side at the line's first end
+  const QvoPdf417Side& atEnd = startAtEnd ? sides.start : sides.stop;
+  const auto point = [](QvoPoint p) {
+    return QvoResultPoint{uint16_t(std::clamp(p.x, 0, 0xFFFF)), uint16_t(std::clamp(p.y, 0, 0xFFFF))};
+  };
+  result.geometry.corners[2] = point(farther(atEnd, b));
+  result.geometry.corners[3] = point(farther(atStart, a));
 }
 
 }  // namespace
@@ -152,6 +243,8 @@ int QvoScanLineSegmentWithin(QvoEngine& engine, std::array<int32_t, 4> s, int mo
   const QvoSymbolResult& result = engine.result;
   if (!scan.extendedBudget && result.symbology == qvo_id::kMicroPdf417 && result.kind == QvoResultKind::StackedRows)
     TrackMicroPdf(engine, line, record);
+  if (result.symbology == qvo_id::kPdf417 && result.kind == QvoResultKind::StackedRows)
+    TrackPdf417(engine, line, record, status, mode);
 
   if (status == kContinuesStatus || status == kComponentStatus) {
     status = 0;
@@ -166,10 +259,19 @@ int QvoScanLineSegmentWithin(QvoEngine& engine, std::array<int32_t, 4> s, int mo
     engine.elements.decodedEnd = b;
     engine.result.geometry.corners[0] = {uint16_t(std::max(a.x, 0)), uint16_t(std::max(a.y, 0))};
     engine.result.geometry.corners[1] = {uint16_t(std::max(b.x, 0)), uint16_t(std::max(b.y, 0))};
+    QvoDataBarNoteLine(engine, a, b);
+  }
+  if (status > 0 && result.symbology == qvo_id::kPdf417 && result.kind == QvoResultKind::Decoded)
+    Pdf417Outline(engine, engine.result);
+  if (geometry.decodeFound && result.symbology == qvo_id::kPdf417) {
+    Pdf417RowLine(engine, mode);
+    if (geometry.decodeFound == 1) geometry.outlineStatus = 1;
   }
   if (geometry.decodeFound && result.symbology == qvo_id::kMicroPdf417) {
-    geometry.rowLineFirst = engine.elements.decodedStart;
-    geometry.rowLineSecond = engine.elements.decodedEnd;
+    // In the rows' reading direction, so that the sweep across them, to its right, heads for the linear part.
+    const bool reversed = QvoStacked(engine).micro->rowReversed;
+    geometry.rowLineFirst = reversed ? engine.elements.decodedEnd : engine.elements.decodedStart;
+    geometry.rowLineSecond = reversed ? engine.elements.decodedStart : engine.elements.decodedEnd;
     if (geometry.decodeFound == 1) geometry.outlineStatus = 1;
   }
   return status;

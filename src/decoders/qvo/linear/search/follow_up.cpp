@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/geometry/tracing.h"
 #include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/linear/symbologies/composite.h"
+#include "decoders/qvo/linear/symbologies/databar.h"
 #include "decoders/qvo/result/linked_search.h"
+#include "decoders/qvo/result/symbology_ids.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
 
 namespace kestro::qvo {
@@ -19,17 +23,41 @@ constexpr int kMissStep = 10;
 constexpr int kMostMisses = 4;
 constexpr int kRowStep = 5;  // pixels across the rows of a stacked symbol
 constexpr int kOtherPartial = -255;
-constexpr uint8_t kDataBarOmni = 37, kDataBarExpanded = 39;
-
-bool IsDataBarOmniOrExpanded(uint8_t symbology) { return symbology == kDataBarOmni || symbology == kDataBarExpanded; }
+constexpr uint32_t kGs1128ToPdf417 = 2;  // the GS1-128 kind code of a link to a CC-C
 bool IsCodablock(uint8_t symbology) { return symbology == qvo_id::kCodablockA || symbology == qvo_id::kCodablockF; }
 
 bool InImage(const QvoImageContext& image, QvoPoint p) {
   return p.x >= 0 && p.y >= 0 && p.x < image.workWidth && p.y < image.workHeight;
 }
 
-// The composite linkage module decides which results may have a linked part; it is not built on this engine yet.
-bool MayHaveLinkedPart(const QvoSymbolResult&) { return false; }
+bool MayHaveLinkedPart(const QvoEngine& engine, const QvoSymbolResult& result) {
+  return QvoMayHaveLinkedPart(engine, result.symbology, uint32_t(result.kind));
+}
+
+// Scheduler masks of the searches for a linked part.
+constexpr uint32_t kComponentRows = linear_bit::kMicroPdfRows;
+constexpr uint32_t kAnyComponentRows = linear_bit::kPdf417Rows | linear_bit::kMicroPdfRows;
+
+QvoSegment ExtendedLine(const QvoLineGeometry& g) {
+  return {g.extendedFirst.x, g.extendedFirst.y, g.extendedSecond.x, g.extendedSecond.y};
+}
+
+// The linear part that a held 2D component was read with: by the component's column count (5: TLC39).
+uint32_t LinearPartnerMask(uint32_t columns) {
+  using namespace linear_bit;
+  switch (columns) {
+    case 2:
+      return kDataBarOmni | kEanUpc;
+    case 3:
+      return kDataBarLimited | kEanUpc;
+    case 4:
+      return kDataBarExpanded | kDataBarOmni | kCode128 | kEanUpc;
+    case 5:
+      return kCode39;
+    default:
+      return 0;
+  }
+}
 
 QvoPoint Normal(QvoPoint a, QvoPoint b) {
   const QvoPoint v = QvoStepVector(a, b);
@@ -39,6 +67,40 @@ QvoPoint Normal(QvoPoint a, QvoPoint b) {
 int ScanOnce(QvoEngine& engine, const std::array<int32_t, 4>& s) {
   QvoPoll(engine);
   return QvoScanLineSegment(engine, s[0], s[1], s[2], s[3], 0, nullptr, nullptr, false);
+}
+
+// The slope of the rows of the PDF417 symbol crossed by the line, from the sides of its start or stop pattern; with
+// it the segment becomes the line through its midpoint along the rows. False when that line misses the image.
+bool GuideLine(QvoEngine& engine, QvoLineGuide* guide, QvoSegment& segment) {
+  constexpr int kGapLimit = 2;
+  if (!guide) return true;
+  const QvoLineScanState& scan = engine.lineScan;
+  if (guide->state == QvoLineGuide::State::Unknown) {
+    const bool startSide = scan.pdfStart.x != 0;
+    const bool stopSide = !startSide && (scan.pdfStart.y != 0 || scan.pdfStop.x != 0 || scan.pdfStop.y != 0);
+    if (startSide || stopSide) {
+      QvoOutlineTracer tracer{engine.image, engine.lineGeometry.cache, QvoLinear(engine).outlineTrace};
+      // The tracer starts in the middle of the side's wide bar: 8 modules wide at the start, 7 at the stop, whose
+      // far end lies 18 modules from the crossing.
+      constexpr int kStartBar = 8, kStopBar = 7, kStopPattern = 18;
+      const int module = startSide ? scan.startModuleWidth : scan.stopModuleWidth;
+      const QvoPoint d = QvoStepVector(scan.pdfStart, scan.pdfStop);
+      const QvoPoint start = scan.pdfStart + QvoStepRounded(d, module * kStartBar / 2);
+      const QvoPoint stop = scan.pdfStop - QvoStepRounded(d, module * (2 * kStopPattern - kStopBar) / 2);
+      const QvoPoint along =
+          QvoTraceBarExtent(tracer, start, stop, kGapLimit, startSide, module * (startSide ? kStartBar : kStopBar));
+      if (along.x != 0) {
+        guide->state = QvoLineGuide::State::SlopeKnown;
+        guide->slope = int32_t((along.x / 2 + int64_t(along.y) * 1024) / along.x);
+      }
+    }
+  }
+  if (guide->state != QvoLineGuide::State::SlopeKnown) return true;
+  const auto across = QvoLineThroughImage(engine.image, (segment.x0 + segment.x1 + 1) >> 1,
+                                          (segment.y0 + segment.y1 + 1) >> 1, guide->slope);
+  if (!across) return false;
+  segment = *across;
+  return true;
 }
 
 }  // namespace
@@ -54,7 +116,7 @@ uint32_t QvoTraceSymbolOutline(QvoEngine& engine) {
   QvoLinearContext& linear = QvoLinear(engine);
   QvoLineGeometry& g = engine.lineGeometry;
   QvoSymbolResult& result = engine.result;
-  if (MayHaveLinkedPart(result)) g.cache.bothDirectionsRequired = 0;
+  if (MayHaveLinkedPart(engine, result)) g.cache.bothDirectionsRequired = 0;
   const QvoElementWidths& e = engine.elements;
   const int count = int(std::min<uint32_t>(e.count, kLastTracedElement));
   const auto firstReaching = [&](uint32_t position) {
@@ -149,7 +211,7 @@ int QvoSweep(QvoEngine& engine, std::array<int32_t, 4> s, int step, bool upward,
     status = ScanOnce(engine, s);
     if (status > 0 || scan.budgetExhausted) return status;
     const QvoSymbolResult& r = engine.result;
-    const bool hit = IsDataBarOmniOrExpanded(r.symbology) &&
+    const bool hit = QvoIsDataBarOmniOrExpanded(r.symbology) &&
                      (r.kind == QvoResultKind::StackedRows || r.kind == QvoResultKind::PartContinues) &&
                      QvoTraceSymbolOutline(engine) != 0;
     if (hit && g.firstPartFlag == 1 && !found) {
@@ -233,7 +295,7 @@ int QvoSweepAcrossBars(QvoEngine& engine, const std::array<int32_t, 4>& record) 
       const int status = ScanOnce(engine, {across.x0, across.y0, across.x1, across.y1});
       if (status > 0 || engine.lineScan.budgetExhausted) return status;
       const QvoSymbolResult& r = engine.result;
-      if (IsDataBarOmniOrExpanded(r.symbology) && g.firstPartFlag && !noted && QvoTraceSymbolOutline(engine)) {
+      if (QvoIsDataBarOmniOrExpanded(r.symbology) && g.firstPartFlag && !noted && QvoTraceSymbolOutline(engine)) {
         noted = true;
         notedFirst = g.extendedFirst, notedSecond = g.extendedSecond;
       }
@@ -265,14 +327,37 @@ int QvoSweepRowLine(QvoEngine& engine) {
 void QvoSeekLinkedPart(QvoEngine& engine, int& status, bool& found) {
   QvoLineGeometry& g = engine.lineGeometry;
   const QvoHeldData& held = QvoHeldPartData(engine);
-  found = false;
-  if (held.symbology == qvo_id::kPdf417 || held.symbology == qvo_id::kMicroPdf417) {
-    QvoSetLinearMask(engine, linear_bit::kCode128);
-    if (g.outlineStatus) status = QvoSweepRowLine(engine);
+  const uint8_t id = held.symbology;
+  const auto rescan = [&](uint32_t mask, bool parallel) {
+    QvoSetLinearMask(engine, mask);
+    const QvoSegment line = ExtendedLine(g);
+    status = parallel ? QvoRescanParallelLines(engine, line, engine.result)
+                      : QvoRescanAdjacentLines(engine, line, engine.result);
     QvoSetLinearMask(engine, linear_bit::kAll);
+  };
+  const auto traced = [&] { return g.outlineStatus != 0 || QvoTraceSymbolOutline(engine) != 0; };
+  found = false;
+  if (id == qvo_id::kPdf417 || id == qvo_id::kMicroPdf417) {
+    const uint32_t mask = id == qvo_id::kPdf417 ? linear_bit::kCode128 : LinearPartnerMask(held.kindCode);
+    if (mask != 0) {
+      QvoSetLinearMask(engine, mask);
+      if (g.outlineStatus) status = QvoSweepRowLine(engine);
+      QvoSetLinearMask(engine, linear_bit::kAll);
+    }
+  } else if (QvoIsEanUpcId(id) || id == qvo_id::kCode39 ||
+             (id >= qvo_id::kDataBarOmni && id <= qvo_id::kDataBarExpanded)) {
+    if (traced()) rescan(kComponentRows, false);
+  } else if (id == qvo_id::kGs1128) {
+    const bool toPdf417 = held.kindCode == kGs1128ToPdf417;
+    if (traced()) rescan(toPdf417 ? linear_bit::kPdf417Rows : kComponentRows, toPdf417);
+    if (status <= 0) {
+      g.outlineStatus = 0;
+      g.cache.traced = {};
+      g.cache.attempts = {};
+      g.linkedSearchFallback = 1;
+      if (traced()) rescan(linear_bit::kPdf417Rows, toPdf417);
+    }
   }
-  // The rescans along a linear symbol's outline for its two-dimensional part belong to the decode core and are not
-  // built yet, so a linear part held first finds nothing here.
   found = status > 0;
   if (!found) {
     g.outlineStatus = 0;
@@ -281,30 +366,64 @@ void QvoSeekLinkedPart(QvoEngine& engine, int& status, bool& found) {
   g.linkedSearchMiss = found ? 0 : 1;
 }
 
+namespace {
+
+// What both follow-ups do first: the linked components of a PDF417 part, and the search for the other part of a
+// composite just read. An answer ends the follow-up with that status.
+std::optional<int> FollowUpParts(QvoEngine& engine, int& status) {
+  QvoLineGeometry& g = engine.lineGeometry;
+  if (status < 0 && engine.result.symbology == qvo_id::kPdf417 && g.linkedSearchFallback)
+    status = QvoTryLinkedComponents(engine, status, engine.result);
+  if (status > 0 || engine.lineScan.budgetExhausted) return status;
+  if (!g.decodeFound) return std::nullopt;
+  const uint8_t held = QvoHeldPartData(engine).symbology;
+  if (QvoHeldPartPresent(engine) && (held == qvo_id::kPdf417 || held == qvo_id::kMicroPdf417)) return status;
+  // The 2D component lies along the symbol's long side, which is searched once for each outline traced: the
+  // symbol read again on a later line finds the same side.
+  const bool linked = MayHaveLinkedPart(engine, engine.result);
+  const bool traced = linked && g.outlineStatus == 0 && QvoTraceSymbolOutline(engine) != 0;
+  if (!traced || QvoIsDataBarOmniOrExpanded(engine.result.symbology)) return std::nullopt;
+  // A PDF417 component (CC-C) has rows of many lines: the parallel rescan keeps going while lines read rows.
+  const bool toPdf417 = engine.result.symbology == qvo_id::kGs1128 && engine.result.kindCode == kGs1128ToPdf417;
+  QvoSetLinearMask(engine, kAnyComponentRows);
+  status = toPdf417 ? QvoRescanParallelLines(engine, ExtendedLine(g), engine.result)
+                    : QvoRescanAdjacentLines(engine, ExtendedLine(g), engine.result);
+  QvoSetLinearMask(engine, linear_bit::kAll);
+  return status;
+}
+
+bool StackedRows(const QvoSymbolResult& r) {
+  return r.kind == QvoResultKind::StackedRows &&
+         (r.symbology == qvo_id::kPdf417 || r.symbology == qvo_id::kMicroPdf417);
+}
+
+// Rows of a stacked symbol: rescans beside the line, then the stage finishes with what it has.
+int RescanRows(QvoEngine& engine, const QvoSegment& segment) {
+  const int status = QvoRescanForLinked(engine, segment, engine.result);
+  if (status <= 0 && !engine.lineGeometry.decodeFound) QvoPdf417RequestFinish(engine);
+  return status;
+}
+
+}  // namespace
+
 int QvoFollowUpLineDecode(QvoEngine& engine, int status, int x0, int y0, int x1, int y1, uint32_t* retried,
                           QvoLineGuide* guide) {
   QvoLineGeometry& g = engine.lineGeometry;
-  if (status > 0 || engine.lineScan.budgetExhausted) return status;
-  if (g.decodeFound) {
-    const uint8_t held = QvoHeldPartData(engine).symbology;
-    if (QvoHeldPartPresent(engine) && (held == qvo_id::kPdf417 || held == qvo_id::kMicroPdf417)) return status;
-    if (MayHaveLinkedPart(engine.result) && g.outlineStatus == 0) QvoTraceSymbolOutline(engine);
-  }
+  if (const auto answer = FollowUpParts(engine, status)) return *answer;
   if (status >= -2 || (retried && *retried)) return 0;
   if (retried) *retried = 1;
-  if (status == kOtherPartial && IsDataBarOmniOrExpanded(engine.result.symbology)) {
+  if (status == kOtherPartial && QvoIsDataBarOmniOrExpanded(engine.result.symbology)) {
     status = QvoStackedRowSearch(engine, {x0, y0, x1, y1});
+  } else if (status == kOtherPartial && (StackedRows(engine.result) || IsCodablock(engine.result.symbology))) {
+    // Rows of a Codablock symbol as well: the plain adjacent lines, with their shifted variants, confirm false Code
+    // 128 reads on lines that run across the rows of a turned symbol.
+    status = RescanRows(engine, {x0, y0, x1, y1});
+  } else if (status != kOtherPartial) {
+    // A PDF417 partial line: the rescans follow the rows, whose slope the symbol's sides give.
+    QvoSegment segment{x0, y0, x1, y1};
+    if (!GuideLine(engine, guide, segment)) return 0;
+    status = RescanRows(engine, segment);
   }
-  const QvoSymbolResult& r = engine.result;
-  const bool stackedRows =
-      r.kind == QvoResultKind::StackedRows &&
-      (r.symbology == qvo_id::kPdf417 || r.symbology == qvo_id::kMicroPdf417 || IsCodablock(r.symbology));
-  if (status == kOtherPartial && stackedRows) {
-    // Rows of a stacked symbol: rescans beside the line, then the stage finishes with what it has.
-    status = QvoRescanForLinked(engine, {x0, y0, x1, y1}, engine.result);
-    if (status <= 0 && !g.decodeFound) QvoPdf417RequestFinish(engine);
-  }
-  (void)guide;  // the guide slope from the bar extent is not used yet
   if (status > 0) return status;
   return g.decodeFound || engine.lineScan.budgetExhausted ? status : 0;
 }
@@ -312,12 +431,15 @@ int QvoFollowUpLineDecode(QvoEngine& engine, int status, int x0, int y0, int x1,
 int QvoFollowUpLocatorDecode(QvoEngine& engine, int status, const std::array<int32_t, 4>& segment,
                              const std::array<int32_t, 4>& record) {
   QvoLineGeometry& g = engine.lineGeometry;
-  if (status > 0 || engine.lineScan.budgetExhausted) return status;
+  if (const auto answer = FollowUpParts(engine, status)) return *answer;
   if (status >= -2) return 0;
-  if (status == kOtherPartial && IsDataBarOmniOrExpanded(engine.result.symbology)) {
+  const QvoSegment line{segment[0], segment[1], segment[2], segment[3]};
+  if (status == kOtherPartial && QvoIsDataBarOmniOrExpanded(engine.result.symbology)) {
     if (g.outlineStatus) status = QvoSweepAcrossBars(engine, record);
-  } else if (status == kOtherPartial) {
-    status = QvoRescanAdjacentLines(engine, {segment[0], segment[1], segment[2], segment[3]}, engine.result);
+  } else if (status != kOtherPartial || StackedRows(engine.result)) {
+    status = RescanRows(engine, line);
+  } else {
+    status = QvoRescanAdjacentLines(engine, line, engine.result);
   }
   const uint8_t held = QvoHeldPartData(engine).symbology;
   const bool heldStacked = QvoHeldPartPresent(engine) && (held == qvo_id::kPdf417 || held == qvo_id::kMicroPdf417);

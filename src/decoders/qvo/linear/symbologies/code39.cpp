@@ -5,6 +5,8 @@
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/core/reencode.h"
 #include "decoders/qvo/linear/symbologies/code39_store.h"
+#include "decoders/qvo/linear/symbologies/tlc39.h"
+#include "decoders/qvo/linear/symbologies/tlc39_store.h"
 #include "decoders/symbology/linear/code39.h"
 #include "decoders/symbology/linear/full_ascii.h"
 
@@ -41,6 +43,7 @@ constexpr auto kTable = BuildTable();
 constexpr uint8_t kStarMirror = 'P', kDollarMirror = '%';
 
 constexpr int kFewestCharacters = 3;
+constexpr uint32_t kTlc39LinkedKindCode = kind_code::kCode39SingleConfirmation;  // the scheduler lets it through
 constexpr int kClaimAfterCharacters = 3;
 constexpr uint32_t kGapRatio = 4;
 constexpr uint8_t kCharRatio = 5;
@@ -197,8 +200,14 @@ uint8_t QvoCode39Decode(QvoEngine& engine, QvoSymbolResult& result) {
   result.geometry.corners[1].x = line.Position(quiet);
   result.firstElementPosition = result.geometry.corners[0].x;
   result.lastElementPosition = result.geometry.corners[1].x;
+  constexpr int kTlc39Characters = 8;  // start, six data characters and stop
+  const bool linked = IsTlc39Enabled(engine) && count == kTlc39Characters &&
+                      QvoTlc39FindLinkage(engine, {line, quiet + 1, candidate, reader.BackwardData()});
+  result.kindCode = linked ? kTlc39LinkedKindCode : 0;
+  if (!linked && IsTlc39Enabled(engine) && s.enabled && engine.api.readerMode != QvoReaderMode::Imager)
+    result.confirmationCount = QvoModuleStore(engine, tlc39_store::kGroup).Byte(tlc39_store::kUnlinkedHold.offset);
   // Without a TLC39 linkage, a '*' symbol read only because TLC39 is on is not Code 39.
-  if (startStop == '*' && !(s.startStop & code39_store::kStarStartStop))
+  if (startStop == '*' && !(s.startStop & code39_store::kStarStartStop) && !linked)
     return Fail(linear, QvoLineStatus::NoStartStop);
   if (!QvoCheckGapRatio(linear.reading, candidate - kElements, uint32_t(count), kGapRatio))
     return Fail(linear, QvoLineStatus::RatiosFailed, count > kClaimAfterCharacters);
@@ -210,7 +219,7 @@ uint8_t QvoCode39Decode(QvoEngine& engine, QvoSymbolResult& result) {
   result.dataLength = uint16_t(count);
   result.direction = backward ? -1 : 1;
   result.symbology = qvo_id::kCode39;
-  result.postCheck = QvoCode39Accept;
+  result.postCheck = linked ? QvoCode39AcceptLinked : QvoCode39Accept;
   result.reencoder = QvoCode39Reencode;
   result.dataForm = QvoDataForm::Text;
   return 1;
@@ -306,6 +315,15 @@ void QvoCode39SetIdentifier(QvoEngine& engine, QvoSymbolResult& result) {
   result.codeIdentifier = s.codeIdentifier;
   constexpr uint32_t kCodeStringAt = 6;
   result.identifierExtra = QvoStoreCodeString(engine, code39_store::kGroup, kCodeStringAt);
+}
+
+uint32_t QvoCode39AcceptLinked(QvoEngine& engine, QvoSymbolResult& result) {
+  if (!result.data || result.dataLength < 2) return 0;
+  QvoCode39SetIdentifier(engine, result);
+  // Start and stop go; the text stays where it is, in either direction.
+  result.data += result.direction < 0 ? -1 : 1;
+  result.dataLength = uint16_t(result.dataLength - 2);
+  return 1;
 }
 
 uint32_t QvoCode39Accept(QvoEngine& engine, QvoSymbolResult& result) {

@@ -36,6 +36,8 @@ void QvoCode39Setup(QvoEngine& engine);
 void QvoCode39Reset(QvoEngine& engine);
 uint8_t QvoCode39Decode(QvoEngine& engine, QvoSymbolResult& result);
 uint32_t QvoCode39Accept(QvoEngine& engine, QvoSymbolResult& result);
+// The acceptance of a read with a TLC39 linkage: its identifiers, and the text without start and stop.
+uint32_t QvoCode39AcceptLinked(QvoEngine& engine, QvoSymbolResult& result);
 void QvoCode39SetIdentifier(QvoEngine& engine, QvoSymbolResult& result);
 // Text from start to stop in reading order.
 bool QvoCode39Mod43Ok(std::span<const uint8_t> text);

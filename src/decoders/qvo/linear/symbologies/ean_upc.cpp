@@ -627,7 +627,49 @@ uint32_t QvoEanUpcFormat(QvoEngine& engine, QvoSymbolResult& result) {
 bool QvoEanUpcReencode(QvoEngine&, const QvoSymbolResult& result, QvoWidthBuffer& widths, uint32_t) {
   if (!result.data) return false;
   const QvoReencodeSource source{result.data, result.dataLength, result.symbology, result.direction};
-  return reencodeUpcEan(source, widths);
+  return result.symbology > ean_id::kUpcE ? reencodeUpcEanAddOn(source, widths) : reencodeUpcEan(source, widths);
+}
+
+std::span<const uint8_t> QvoEanUpcValueTable() { return kTable; }
+
+bool QvoEanUpcDeliverDigits(QvoEngine& engine, QvoSymbolResult& result, std::span<const uint8_t> digits) {
+  QvoLinearContext& linear = QvoLinear(engine);
+  const Printed p = InPrintedOrder(digits, false);
+  if (p.count == 6) return EnabledOrComposite(engine, store::kUpcE) && FinishUpcE(engine, linear, result, p);
+  Printed checked = p;
+  uint8_t symbology = ean_id::kEan8;
+  if (p.count == 8) {
+    if (p.gBits != 0 || !EnabledOrComposite(engine, store::kEan8)) return false;
+  } else if (p.count == 12) {
+    if ((p.gBits & 0x3F) != 0) return false;  // the right half is all set C
+    const auto lead = upc::Ean13LeadingDigit(~(p.gBits >> 6) & 0x3F);
+    if (!lead) return false;
+    checked.digits[0] = *lead;
+    std::copy_n(p.digits.begin(), 12, checked.digits.begin() + 1);
+    checked.count = 13;
+    symbology = *lead == '0' ? ean_id::kUpcA : ean_id::kEan13;
+    if (!EnabledOrComposite(engine, symbology == ean_id::kUpcA ? store::kUpcA : store::kEan13)) return false;
+  } else {
+    return false;
+  }
+  if (!EndsWithMod10Check(ByteView(checked.digits.data(), size_t(checked.count)))) return false;
+  Deliver(linear, result, checked, checked.count, symbology);
+  result.moduleWidth = checked.count == 8 ? 67 : 95;
+  if (QvoEanUpcDisabled(engine, result.symbology)) result.flags |= result_flag::kNotEnabledVariant;
+  return true;
+}
+
+bool QvoEanUpcAppendAddOn(QvoEngine& engine, QvoSymbolResult& result, std::span<const uint8_t> digits) {
+  const Printed p = InPrintedOrder(digits, false);
+  const bool two = p.count == 2 && Get(engine, store::kAddOn2), five = p.count == 5 && Get(engine, store::kAddOn5);
+  constexpr int kLongestMain = 13;
+  if ((!two && !five) || !result.data || result.dataLength > kLongestMain) return false;
+  const unsigned parity = ~p.gBits & ((1u << p.count) - 1);  // set A digits
+  if (parity != upc::AddOnParity(ByteView(p.digits.data(), size_t(p.count)))) return false;
+  std::copy_n(p.digits.begin(), p.count, result.data + result.dataLength);
+  result.dataLength = uint16_t(result.dataLength + p.count);
+  result.symbology = uint8_t(result.symbology + (two ? ean_id::kAddOn2 : ean_id::kAddOn5));
+  return true;
 }
 
 }  // namespace kestro::qvo

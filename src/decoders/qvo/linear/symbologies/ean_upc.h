@@ -29,4 +29,16 @@ bool QvoEanUpcDisabled(const QvoEngine& engine, uint32_t symbology);
 bool QvoUpcEExpand(std::span<uint8_t, 13> out, std::span<const uint8_t, 8> upcE);
 bool QvoEanUpcReencode(QvoEngine& engine, const QvoSymbolResult& result, QvoWidthBuffer& widths, uint32_t mode);
 
+// For digits read by other means (the edge decoder). A digit is an ASCII digit, with kQvoEanSetG added for set G.
+inline constexpr uint8_t kQvoEanSetG = 0x40;
+inline constexpr uint16_t kQvoEanValueColumns = 16;
+// The digit values by module counts, for the element reader's bar-byte-first lookup.
+std::span<const uint8_t> QvoEanUpcValueTable();
+// 12 (EAN-13, UPC-A), 8 (EAN-8) or 6 (UPC-E) digits in printed order: checked and made the result's data, six bytes
+// into the character buffer. False when a parity, the check digit or the enable fails.
+bool QvoEanUpcDeliverDigits(QvoEngine& engine, QvoSymbolResult& result, std::span<const uint8_t> digits);
+// A two- or five-digit add-on in printed order appended to the delivered data when its parities agree and its size
+// is enabled.
+bool QvoEanUpcAppendAddOn(QvoEngine& engine, QvoSymbolResult& result, std::span<const uint8_t> digits);
+
 }  // namespace kestro::qvo

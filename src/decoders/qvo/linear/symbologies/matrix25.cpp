@@ -49,6 +49,94 @@ uint8_t Fail(QvoLinearContext& linear, QvoLineStatus status, bool claim = false)
   return claim ? 1 : 0;
 }
 
+void SetUpReader(QvoLinearContext& linear, int probe) {
+  QvoElementReader& reader = linear.reading.reader;
+  reader = QvoElementReader{};
+  reader.maxRatio = kMaxRatio;
+  reader.minRatio = kMinRatio;
+  reader.balanceRatio = kBalance;
+  reader.tolerance = kTolerance;
+  reader.gapCheck = kGapCheck;
+  reader.widthReference =
+      width_reference::kWideBarMean | width_reference::kWideSpaceMean | width_reference::kSpacesOneWidth;
+  reader.elementsPerCharacter = kProbeElements;
+  reader.current = probe;
+}
+
+// The raw classification of `elements` elements from `first` with the reader's limits and bit order.
+uint16_t RawMask(QvoReaderContext& context, int first, int elements) {
+  const QvoElementReader saved = context.reader;
+  context.reader.current = first;
+  context.reader.elementsPerCharacter = uint16_t(elements);
+  const uint16_t mask = QvoClassifyWideNarrow(context);
+  context.reader = saved;
+  return mask;
+}
+
+// China Post: the Matrix 2 of 5 digits between a start of four narrow elements and a stop of a wide and a narrow bar,
+// told apart by their raw masks, the first-read element lowest while the data are read backwards.
+uint8_t DecodeChinaPost(QvoEngine& engine, QvoSymbolResult& result) {
+  QvoLinearContext& linear = QvoLinear(engine);
+  const QvoMatrix25State& state = linear.matrix25;
+  QvoReaderContext& context = linear.reading;
+  const QvoLineElements& line = context.line;
+  QvoElementReader& reader = context.reader;
+  constexpr int kEndElements = 4, kFarElements = 3, kInside = 4;
+  constexpr uint16_t kStopSeen = 512, kStartSeen = 0;
+  constexpr uint32_t kQuietZoneFactor = 3;
+  const int q = context.scan.current;
+  if (q + 2 < state.minElements) return Fail(linear, QvoLineStatus::TooFew);
+  if (line.Width(q + 1) < kQuietZoneFactor * line.Width(q)) return Fail(linear, QvoLineStatus::NearQuietZone);
+  SetUpReader(linear, q - kInside);
+  if (!QvoDeriveWidthLimits(context)) return Fail(linear, QvoLineStatus::NoStartStop);
+  reader.mode = reader_mode::kGapElement | reader_mode::kFirstReadLowest;
+  const uint16_t nearMask = RawMask(context, q, kEndElements);
+  if (nearMask == kStartSeen)
+    reader.mode &= uint8_t(~reader_mode::kFirstReadLowest);
+  else if (nearMask != kStopSeen)
+    return Fail(linear, QvoLineStatus::NoStartStop);
+  const bool backward = reader.BackwardData();
+
+  reader.elementsPerCharacter = kElements;
+  reader.values = kTable;
+  reader.valueColumns = kBarColumns;
+  reader.current = q - kEndElements;
+  reader.output = linear.CharOutput();
+  reader.outputAt = 0;
+  constexpr int kMostDigits = 255;
+  int digits = 0;
+  while (digits < kMostDigits && QvoReadWidthCharacters(linear.reading, 1)) {
+    const uint8_t c = reader.output[size_t(reader.outputAt - 1)];
+    if (c < '0' || c > '9') return Fail(linear, QvoLineStatus::CharactersFailed, digits > kClaimAfter);
+    ++digits;
+  }
+  // The gap after the last digit belongs to the far pattern's side: the stop's space, or the start's last space.
+  if (reader.error == QvoReaderError::Gap) return Fail(linear, QvoLineStatus::CharactersFailed, digits > kClaimAfter);
+  const bool claim = digits > kClaimAfter;
+  if (digits < 3 || digits < state.minLength) return Fail(linear, QvoLineStatus::TooFew, claim);
+  const int farPattern = reader.current;
+  const uint16_t farMask = RawMask(context, farPattern, kFarElements);
+  if (farMask != (backward ? kStartSeen : kStopSeen)) return Fail(linear, QvoLineStatus::ClosingPattern, claim);
+  const int quiet = farPattern - kFarElements;
+  if (quiet < 0 || line.Width(quiet) < kQuietZoneFactor * reader.narrowBar)
+    return Fail(linear, QvoLineStatus::FarQuietZone, claim);
+
+  const std::span<uint8_t> out = reader.output;
+  if (backward) std::reverse(out.begin(), out.begin() + digits);
+  result.data = out.data();
+  result.dataLength = uint16_t(digits);
+  result.direction = 1;
+  result.symbology = 68;
+  result.postCheck = QvoMatrix25Accept;
+  result.reencoder = nullptr;
+  result.dataForm = QvoDataForm::Text;
+  result.geometry.corners[0].x = line.Position(q);
+  result.geometry.corners[1].x = line.Position(quiet);
+  result.firstElementPosition = result.geometry.corners[0].x;
+  result.lastElementPosition = result.geometry.corners[1].x;
+  return 1;
+}
+
 }  // namespace
 
 void QvoMatrix25Setup(QvoEngine& engine) {
@@ -67,8 +155,7 @@ uint8_t QvoMatrix25Decode(QvoEngine& engine, QvoSymbolResult& result) {
   const QvoLineElements& line = linear.reading.line;
   QvoElementReader& reader = linear.reading.reader;
   linear.lineStatus = QvoLineStatus::Decoded;
-  // The China Post variant reads its end patterns by raw masks; it is not built on this engine.
-  if (Get(engine, store::kChinaPost)) return Fail(linear, QvoLineStatus::NoStartStop);
+  if (Get(engine, store::kChinaPost)) return DecodeChinaPost(engine, result);
   const int q = linear.reading.scan.current;
   if (q + 2 < state.minElements) return Fail(linear, QvoLineStatus::TooFew);
   if (line.Width(q + 1) < 3 * line.Width(q - 1)) return Fail(linear, QvoLineStatus::NearQuietZone);

@@ -10,6 +10,7 @@
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/symbologies/pdf417_store.h"
 #include "decoders/qvo/stacked/compaction.h"
+#include "decoders/qvo/stacked/composite_component.h"
 #include "decoders/qvo/stacked/micropdf_rows.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
 
@@ -62,9 +63,19 @@ void QvoPdf417ModuleSetup(QvoEngine& engine) {
 }
 
 uint32_t QvoPdf417Interpret(QvoEngine& engine, bool& prefixed) {
-  QvoPdf417Stage& stage = QvoStacked(engine).pdf417;
+  QvoStackedContext& stacked = QvoStacked(engine);
+  QvoPdf417Stage& stage = stacked.pdf417;
   const Pdf417Settings s = SettingsOf(engine);
   const auto data = std::span<const uint16_t>(stage.codewords).subspan(1, stage.codewordCount - 1u);
+  prefixed = false;
+  if (!data.empty() && data[0] == kQvoLinkageCodeword) {
+    // The 2D component CC-C of a GS1-128 composite.
+    stage.compositeFlag = 1;
+    stage.seen = pdf417_seen::kLinkage;
+    stage.escapeMode = 0;
+    stacked.composite.component = true;
+    return QvoCcBytesText(data.subspan(1), stage.text).value_or(0);
+  }
   const QvoInterpretation seen =
       QvoInterpretCodewords(data, stage.text, {.suppressPrefix = (s.options & pdf417_store::kNoEscapePrefix) != 0});
   prefixed = seen.prefixed;
@@ -81,12 +92,28 @@ uint32_t QvoMicroPdfInterpret(QvoEngine& engine, bool& prefixed) {
   const Pdf417Settings s = SettingsOf(engine);
   const int dataWords = stage.codewordCount - stage.checkCount;
   if (dataWords <= 0) return 0;
-  const auto data = std::span<const uint16_t>(stage.codewords).first(size_t(dataWords));
+  auto data = std::span<const uint16_t>(stage.codewords).first(size_t(dataWords));
+  QvoPdf417CompositeState& composite = stacked.composite;
+  composite = {};
+  prefixed = false;
+  stacked.pdf417.escapeMode = 0;
+  // The 2D component of a composite: CC-A by its size, CC-B by its linkage codeword.
+  if (stage.descriptor & micropdf_descriptor::kCcA) {
+    composite = {.component = true, .componentType = stage.columns};
+    return QvoCcAText(data, stage.text);
+  }
+  if (data[0] == kQvoLinkageCodeword) {
+    composite = {.component = true, .componentType = stage.columns};
+    return QvoCcBytesText(data.subspan(1), stage.text).value_or(0);
+  }
+  // The 2D part of TLC39 goes on without its marking codeword.
+  const bool tlc39 = data[0] == kQvoTlc39Codeword;
+  if (tlc39) data = data.subspan(1);
   const QvoInterpretation seen =
       QvoInterpretCodewords(data, stage.text, {.suppressPrefix = (s.options & pdf417_store::kNoEscapePrefix) != 0});
   prefixed = seen.prefixed;
   stacked.pdf417.escapeMode = seen.escapeMode ? 1 : 0;
-  if (seen.tlc39) stacked.composite.componentType = 5;
+  if (tlc39) composite.componentType = uint8_t(kind_code::kTlc39Component);
   return seen.length;
 }
 
@@ -172,16 +199,17 @@ uint8_t QvoMicroPdfLineDecode(QvoEngine& engine, QvoSymbolResult& result) {
     return 1;
   }
   if (outcome != QvoRowOutcome::Complete) return 0;
-  const uint8_t componentType = stacked.composite.componentType;
   const auto raw = [&] {
     RawCodewords(result, std::span(stage.codewords).first(size_t(std::max(stage.codewordCount - stage.checkCount, 0))));
     result.kind = QvoResultKind::Decoded;
   };
+  uint8_t componentType = stacked.composite.componentType;
   if (s.output != OutputMode::Interpreted) {
     raw();
   } else {
     bool prefixed = false;
     const uint32_t length = QvoMicroPdfInterpret(engine, prefixed);
+    componentType = stacked.composite.componentType;
     if (length != 0) {
       result.kind = QvoResultKind::Decoded;
       result.dataForm = QvoDataForm::Text;

@@ -3,7 +3,9 @@
 // light-on-dark symbols give the same hits as dark-on-light ones.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "decoders/qvo/matrix/qr/qr_context.h"
 
@@ -16,18 +18,28 @@ constexpr int kLongestRun = 46;        // working pixels; a longer run ends the 
 constexpr int kShortestOuterRun = 2;   // working pixels
 constexpr int kShortestCentreRun = 5;  // working pixels
 constexpr int kChainReach = 2;         // binary pixels between hits of neighbouring rows
+constexpr int kBlock = 8;              // columns compared at once
+static_assert(kLongestRun >= kBlock);
 
-// The five most recent complete runs of a row.
+// The columns among p[0] .. p[7] whose bit 0 differs from the column before: bit j for p[j]. The product gathers
+// bit 0 of the eight bytes into the top byte without carries (each byte's bit lands on its own place).
+uint32_t ChangesIn(const uint8_t* p) {
+  uint64_t here = 0, before = 0;
+  std::memcpy(&here, p, sizeof here);
+  std::memcpy(&before, p - 1, sizeof before);
+  const uint64_t changes = (here ^ before) & 0x0101010101010101u;
+  return uint32_t((changes * 0x0102040810204080u) >> 56);
+}
+
+// The five most recent complete runs of a row, oldest first: a push shifts the older ones down.
 struct RunRing {
   std::array<int, 5> runs{};
-  int next = 0;
   void Clear() { *this = {}; }
   void Push(int length) {
-    runs[size_t(next)] = length;
-    next = (next + 1) % 5;
+    std::copy(runs.begin() + 1, runs.end(), runs.begin());
+    runs.back() = length;
   }
-  // Oldest first, after a push.
-  int At(int i) const { return runs[size_t((next + i) % 5)]; }
+  int At(int i) const { return runs[size_t(i)]; }
 };
 
 // The test of five runs; the centre offset of the sequence from its end, or nothing.
@@ -59,15 +71,7 @@ QvoQrFinderSearch QvoQrFindFinders(const QvoImageFrames& frames, std::span<QvoPo
     RunRing ring;
     bool started = false;
     int runStart = 0, lastChange = 0;
-    for (int col = 1; col < width && hits.size() < capacity; ++col) {
-      if ((pixels[col] & 1) == (pixels[col - 1] & 1)) {
-        if (col - lastChange > kLongestRun - 1) {
-          ring.Clear();
-          started = false;
-          lastChange = col;
-        }
-        continue;
-      }
+    const auto changeAt = [&](int col) {
       lastChange = col;
       if (started) {
         ring.Push(col - runStart);
@@ -78,7 +82,40 @@ QvoQrFinderSearch QvoQrFindFinders(const QvoImageFrames& frames, std::span<QvoPo
       }
       started = true;
       runStart = col;
+    };
+    const auto visit = [&](int col) {
+      if ((pixels[col] & 1) != (pixels[col - 1] & 1)) {
+        changeAt(col);
+      } else if (col - lastChange > kLongestRun - 1) {
+        ring.Clear();
+        started = false;
+        lastChange = col;
+      }
+    };
+    // Eight columns are compared at once and only their colour changes are visited. Between two changes the
+    // long-run reset falls at most once per eight columns, as the longest run exceeds eight; a reset just before a
+    // change only clears the runs, since the change then sets its own column.
+    int col = 1;
+    for (; col + kBlock <= width && hits.size() < capacity; col += kBlock) {
+      uint32_t changes = ChangesIn(pixels + col);
+      if (changes == 0) {
+        if (lastChange + kLongestRun < col + kBlock) {
+          ring.Clear();
+          started = false;
+          lastChange += kLongestRun;
+        }
+        continue;
+      }
+      for (; changes != 0 && hits.size() < capacity; changes &= changes - 1) {
+        const int change = col + std::countr_zero(changes);
+        if (lastChange + kLongestRun < change) {
+          ring.Clear();
+          started = false;
+        }
+        changeAt(change);
+      }
     }
+    for (; col < width && hits.size() < capacity; ++col) visit(col);
   }
   if (hits.empty()) return {};
 
