@@ -164,6 +164,28 @@ TEST(QvoEanUpc, OnlyAReadThatMayHaveMissedItsAddOnWaitsForMore) {
   }
 }
 
+TEST(QvoEanUpc, AFiveDigitAddOnCutShortIsNoTwoDigitOne) {
+  // A line that ends inside a five-digit add-on, its second digit seen a third too narrow: two digits followed by
+  // paper, which must not pass for a two-digit add-on.
+  constexpr int kMain = 59, kThroughSecondDigit = kMain + 1 + 3 + 4 + 2 + 4;
+  int twoDigitReads = 0;
+  for (const char* addOn : {"63244", "12345", "90210", "55555", "31415", "27182", "16180", "44444"}) {
+    std::vector<int> runs = ModuleRuns({.symbology = BARCODE_EANX, .data = std::string("409380710774+") + addOn});
+    runs.resize(kThroughSecondDigit);
+    std::vector<uint16_t> widths = Spread(runs, 10, 0, false);
+    for (int i = kThroughSecondDigit - 4; i < kThroughSecondDigit; ++i)
+      widths[size_t(i) + 1] = uint16_t(widths[size_t(i) + 1] * 7 / 10);
+    LinearBench bench;
+    bench.SetByte('K', 0, 0x8F | 0x30);
+    bench.Restart();
+    for (int read = 0; read < 2; ++read) bench.DecodeWidths(widths, false);
+    const QvoSymbolResult& r = bench.engine.result;
+    if (ReadAsEanUpc(r) && r.symbology > ean_id::kUpcE && r.symbology <= ean_id::kUpcE + ean_id::kAddOn2)
+      ++twoDigitReads;
+  }
+  EXPECT_EQ(twoDigitReads, 0);
+}
+
 TEST(QvoEanUpc, AShortFarQuietZoneAsksForOneReadMore) {
   // A UPC-E seen from its end guard with two modules of paper before its start: decoded, but confirmed only by a
   // third equal read where a UPC-E otherwise needs two.

@@ -443,10 +443,9 @@ int QvoFollowUpLineDecode(QvoEngine& engine, int status, int x0, int y0, int x1,
   if (retried) *retried = 1;
   if (status == kOtherPartial && QvoIsDataBarOmniOrExpanded(engine.result.symbology)) {
     status = QvoStackedRowSearch(engine, {x0, y0, x1, y1});
-  } else if (status == kOtherPartial && IsCodablock(engine.result.symbology)) {
-    // A row of a Codablock symbol: the lines beside it, a pixel apart for as long as they keep reading rows.
-    status = QvoRescanAdjacentLines(engine, {x0, y0, x1, y1}, engine.result);
-  } else if (status == kOtherPartial && StackedRows(engine.result)) {
+  } else if (status == kOtherPartial && (StackedRows(engine.result) || IsCodablock(engine.result.symbology))) {
+    // Rows of a Codablock symbol as well: the plain adjacent lines, with their shifted variants, confirm false Code
+    // 128 reads on lines that run across the rows of a turned symbol.
     status = RescanRows(engine, {x0, y0, x1, y1});
   } else if (status != kOtherPartial) {
     // A PDF417 partial line: the rescans follow the rows, whose slope the symbol's sides give.

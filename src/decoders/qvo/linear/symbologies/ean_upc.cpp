@@ -298,6 +298,16 @@ AddOnRead ReadAddOn(QvoEngine& engine, QvoLinearContext& linear, int gap, bool r
   r.reader.current = gap - 4;
   uint32_t gBits = 0;
   for (int k = 0; k < 5; ++k) {
+    if (k > 0) {
+      // A later digit takes the unit and ink spread of the one before it, across their delineator, as a symbol's
+      // digits do: one of another width is no digit, and a line that ends inside a five-digit add-on does not
+      // leave two digits that pass for a short one.
+      const int at = r.reader.current;
+      r.reader.current = at + kDigitElements + 2;
+      QvoDeriveModuleUnit(linear.reading);
+      r.reader.current = at;
+      r.reader.mode &= uint8_t(~reader_mode::kAdaptive);
+    }
     if (r.reader.current - 3 < 0 || !QvoReadModuleCharacters(linear.reading, 1)) break;
     const uint8_t c = r.reader.output[size_t(kAddOnDigitsAt + k)];
     out.text[size_t(k)] = uint8_t(c & ~kG);
