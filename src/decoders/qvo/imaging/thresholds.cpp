@@ -68,6 +68,9 @@ bool ImgExpSmooth(std::span<const uint8_t> src, std::span<uint8_t> packed, int w
   // Grey x 16 in 16-bit fixed point factors, each pass causal then anti-causal; the two passes together weigh
   // every pixel of a row by factor^distance.
   const int a = static_cast<int>(std::lround(factor * 65536));
+  // The division by the weight of both passes is exact in double precision (the dividend stays far below 2^53, so a
+  // quotient that is not whole lies farther from an integer than the rounding error) and cheaper than in 64 bits.
+  const double weight = static_cast<double>(2 * 65536 - (65536 - a));
   std::vector<int32_t> mean(area);
   std::vector<int32_t> forward(std::max(width, height));
   const auto smooth = [&](int32_t* line, int count, int stride) {
@@ -81,7 +84,7 @@ bool ImgExpSmooth(std::span<const uint8_t> src, std::span<uint8_t> packed, int w
       acc = (a * acc + int64_t{65536 - a} * line[i * stride]) >> 16;
       // The centre pixel is in both passes; take it out once.
       const int64_t both = forward[i] + acc - ((int64_t{65536 - a} * line[i * stride]) >> 16);
-      line[i * stride] = static_cast<int32_t>(both * 65536 / (2 * 65536 - (65536 - a)));
+      line[i * stride] = static_cast<int32_t>(static_cast<double>(both * 65536) / weight);
     }
   };
   for (size_t i = 0; i < area; ++i) mean[i] = src[i] * 16;

@@ -4,7 +4,6 @@
 
 #include "bench.h"
 #include "decoders/qvo/linear/line/profile_edges.h"
-#include "decoders/symbology/linear/code39.h"
 #include "support/frames.h"
 
 namespace kestro::qvo {
@@ -275,16 +274,6 @@ void IdealEdges(LinearBench& bench, const std::vector<int>& modules, uint32_t un
   bench.engine.scanPass.result |= scan_pass_result::kNarrowBins;
 }
 
-std::vector<int> Code39Modules(std::string_view text, int wide = 3) {
-  std::vector<int> m;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const uint16_t p = code39::kPatterns[code39::kAlphabet.find(text[i])];
-    for (int e = 0; e < 9; ++e) m.push_back(p >> (8 - e) & 1 ? wide : 1);
-    if (i + 1 < text.size()) m.push_back(1);
-  }
-  return m;
-}
-
 std::string Data(const QvoSymbolResult& r) {
   if (!r.data) return {};
   std::string s;
@@ -307,6 +296,13 @@ std::vector<int> Runs(const ZintSymbol& symbol) {
     runs.push_back(int(j - i));
     i = j;
   }
+  return runs;
+}
+
+// A zint Code 39 of `data` between its '*' characters, its wide elements `wide` modules wide.
+std::vector<int> Code39Modules(const std::string& data, int wide = 3) {
+  std::vector<int> runs = Runs({BARCODE_CODE39, data});
+  for (int& m : runs) m = m > 1 ? wide : 1;
   return runs;
 }
 
@@ -336,6 +332,29 @@ TEST(QvoEdgeDecoders, IdealLinesOfEverySymbologyReadBothWays) {
   }
 }
 
+// An EAN-13 of the 378 and 379 prefixes needs its five-digit add-on while that is enabled; the gap in front of a
+// split add-on lies strictly between 8 and 10 modules.
+TEST(QvoEdgeDecoders, AddOnRulesOfTheEdgeDecoder) {
+  const auto read = [](const std::string& data, uint8_t enables) {
+    LinearBench bench;
+    bench.SetByte('K', 0, enables);
+    bench.Restart();
+    IdealEdges(bench, Runs({BARCODE_EANX, data}));
+    QvoSymbolResult r;
+    return QvoEanUpcEdgeDecode(bench.engine, r) ? Data(r) : std::string("-");
+  };
+  constexpr uint8_t kPlain = 0x8F, kFiveDigits = kPlain | 0x20;
+  EXPECT_EQ(read("378012345678", kPlain), "3780123456782");
+  EXPECT_EQ(read("378012345678", kFiveDigits), "-");
+  EXPECT_EQ(read("590123412345", kFiveDigits), "5901234123457");
+
+  QvoEanEdgeState ean;
+  ean.moduleWidth = 400;
+  for (const auto& [gap, ok] :
+       std::vector<std::pair<uint32_t, bool>>{{3200, false}, {3201, true}, {3999, true}, {4000, false}})
+    EXPECT_EQ(QvoEanEdgeGapOk(ean, gap), ok) << gap;
+}
+
 // Code 39: three wide elements a character, so n - 1 must be a multiple of 3 above 9, for at most 35 characters;
 // a wide/narrow ratio of 2 reads as well as 3.
 TEST(QvoEdgeDecoders, Code39CountsItsWideElements) {
@@ -348,22 +367,22 @@ TEST(QvoEdgeDecoders, Code39CountsItsWideElements) {
   };
   for (const bool reversed : {false, true}) {
     for (const int wide : {2, 3}) {
-      EXPECT_EQ(read(Code39Modules("*A*", wide), reversed), "*A*");  // n = 10
-      EXPECT_EQ(read(Code39Modules("*CODE39*", wide), reversed), "*CODE39*");
+      EXPECT_EQ(read(Code39Modules("A", wide), reversed), "*A*");  // n = 10
+      EXPECT_EQ(read(Code39Modules("CODE39", wide), reversed), "*CODE39*");
     }
-    std::vector<int> nine = Code39Modules("*A*");
+    std::vector<int> nine = Code39Modules("A");
     nine[nine.size() - 3] = 1;  // one wide element less
     EXPECT_EQ(read(nine, reversed), "-");
-    std::vector<int> eleven = Code39Modules("*A*");
+    std::vector<int> eleven = Code39Modules("A");
     eleven[11] = 3;  // one more
     EXPECT_EQ(read(eleven, reversed), "-");
-    EXPECT_EQ(read(Code39Modules("*" + std::string(33, 'A') + "*"), reversed).size(), 35u);
-    EXPECT_EQ(read(Code39Modules("*" + std::string(34, 'A') + "*"), reversed), "-");
+    EXPECT_EQ(read(Code39Modules(std::string(33, 'A')), reversed).size(), 35u);
+    EXPECT_EQ(read(Code39Modules(std::string(34, 'A')), reversed), "-");
   }
   for (const auto& [level, hold] : std::vector<std::pair<uint8_t, uint8_t>>{{0, 0}, {1, 3}, {2, 3}}) {
     LinearBench bench;
     bench.SetByte('B', 1, uint8_t(level << 2));
-    IdealEdges(bench, Code39Modules("*A1*"));
+    IdealEdges(bench, Code39Modules("A1"));
     QvoSymbolResult r;
     r.confirmationCount = 9;
     ASSERT_EQ(QvoCode39EdgeDecode(bench.engine, r), 1);

@@ -46,6 +46,7 @@ TEST(QvoSmallCodes, ReadZintFramesInBothDirections) {
       {'G', 0x01, {BARCODE_PLESSEY, "12AB5F"}, "12AB5F]X0"},
       // Telepen, and its numeric form: 27 is the character 54, 3X the character 20.
       {'I', 0x01, {BARCODE_TELEPEN, "Ab3 z_~"}, "Ab3 z_~]B0"},
+      {'I', 0x01, {BARCODE_TELEPEN, "DTN67C"}, "DTN67C]B0"},  // its check character is 'f'
       {'I', 0x03, {BARCODE_TELEPEN_NUM, "12273X"}, "12273X]B1"},
   };
   for (const Case& c : kCases) {
@@ -101,6 +102,74 @@ TEST(QvoSmallCodes, NumericTelepenTooLongIsRefused) {
       EXPECT_EQ(result.dataLength, 2 * characters);
     }
     EXPECT_EQ(linear.chars.back(), 0xEE);
+  }
+}
+
+// Each end of a Telepen symbol read alone, without the line read the other way round: the start as printed, and the
+// stop from its last bar, whose final space is lost in the quiet zone. 'f' and NUL differ only in their first element.
+TEST(QvoSmallCodes, TelepenFromEitherEndOfItsWidths) {
+  for (const std::string& data : {std::string("DTN67C"), std::string("a\0f", 3)}) {
+    const ModuleRows rows = EncodeModules({.symbology = BARCODE_TELEPEN, .data = data});
+    std::vector<int> runs;
+    for (size_t i = 0; i < rows[0].size(); ++i) {
+      if (i == 0 || rows[0][i] != rows[0][i - 1])
+        runs.push_back(1);
+      else
+        ++runs.back();
+    }
+    if (runs.size() % 2 == 0) runs.pop_back();  // a final space belongs to the quiet zone
+    for (const bool reversed : {false, true}) {
+      std::vector<uint16_t> widths = Scaled(runs, 5, 15);
+      if (reversed) std::reverse(widths.begin(), widths.end());
+      LinearBench bench;
+      bench.SetByte('I', 0, 0x01);
+      bench.Restart();
+      bench.DecodeWidths(widths, false);
+      EXPECT_EQ(bench.engine.result.aimCode == 0 ? "" : bench.Text(), data) << reversed;
+    }
+  }
+}
+
+// Every module reads from either end of the line by itself: zint's widths, as they are and turned round, each
+// through one line only (the engine's reading of the reversed line would hide a dead orientation).
+TEST(QvoSmallCodes, EachModuleReadsBothEndsOfItsWidths) {
+  struct Case {
+    uint8_t group, byte0;
+    int symbology;
+    std::string data, expected;
+    int option2 = 0;
+  };
+  const Case kCases[] = {
+      {'A', 0x11, BARCODE_CODE93, "Ab-1%", "Ab-1%"},
+      {'D', 0x01, BARCODE_C25INTER, "12345678", "12345678"},
+      {'H', 0x81, BARCODE_C25IND, "1234567", "1234567"},
+      {'H', 0x89, BARCODE_C25IATA, "1234567", "1234567"},
+      {'E', 0x81, BARCODE_C25STANDARD, "1234567", "1234567"},
+      {'E', 0x89, BARCODE_C25LOGIC, "1234567", "1234567"},
+      {'J', 0x0B, BARCODE_CODE11, "123-45", "123-455", 1},
+      {'F', 0x8B, BARCODE_MSI_PLESSEY, "1234567", "12345674", 1},
+      {'G', 0x03, BARCODE_PLESSEY, "12AB5F", "12AB5F51"},
+      {'I', 0x01, BARCODE_TELEPEN, "Ab3", "Ab3"},
+  };
+  for (const Case& c : kCases) {
+    const ModuleRows rows = EncodeModules({.symbology = c.symbology, .data = c.data, .option2 = c.option2});
+    std::vector<int> runs;
+    for (size_t i = 0; i < rows[0].size(); ++i) {
+      if (i == 0 || rows[0][i] != rows[0][i - 1])
+        runs.push_back(1);
+      else
+        ++runs.back();
+    }
+    if (runs.size() % 2 == 0) runs.pop_back();  // a final space belongs to the quiet zone
+    for (const bool reversed : {false, true}) {
+      std::vector<uint16_t> widths = Scaled(runs, 5, 15);
+      if (reversed) std::reverse(widths.begin(), widths.end());
+      LinearBench bench;
+      bench.SetByte(c.group, 0, c.byte0);
+      bench.Restart();
+      bench.DecodeWidths(widths, false);
+      EXPECT_EQ(bench.engine.result.aimCode == 0 ? "" : bench.Text(), c.expected) << c.data << " " << reversed;
+    }
   }
 }
 

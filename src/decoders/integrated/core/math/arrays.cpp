@@ -94,14 +94,6 @@ IntgExtreme FirstExtreme(const int32_t* a, int n, int stride, Better better) {
   return best;
 }
 
-template <typename Better>
-IntgPlateau Plateau(const int32_t* a, int n, Better better) {
-  const IntgExtreme best = FirstExtreme(a, n, 1, better);
-  int pos2 = 2 * best.index;
-  for (int i = best.index + 1; i < n; ++i) pos2 += a[i] == best.value;
-  return {best.value, pos2};
-}
-
 constexpr auto kGreater = [](int32_t v, int32_t best) { return v > best; };
 constexpr auto kLess = [](int32_t v, int32_t best) { return v < best; };
 
@@ -111,8 +103,6 @@ int32_t IntgArrayMax(const int32_t* a, int n) { return FirstExtreme(a, n, 1, kGr
 int32_t IntgArrayMin(const int32_t* a, int n) { return FirstExtreme(a, n, 1, kLess).value; }
 IntgExtreme IntgArrayArgMax(const int32_t* a, int n) { return FirstExtreme(a, n, 1, kGreater); }
 IntgExtreme IntgArrayArgMin(const int32_t* a, int n) { return FirstExtreme(a, n, 1, kLess); }
-IntgPlateau IntgArgMaxPlateau(const int32_t* a, int n) { return Plateau(a, n, kGreater); }
-IntgPlateau IntgArgMinPlateau(const int32_t* a, int n) { return Plateau(a, n, kLess); }
 
 IntgRange IntgArrayMinMax(const int32_t* a, int n) {
   IntgRange range{a[0], a[0]};

@@ -42,8 +42,23 @@ struct IntgPlateau {
   int32_t value;
   int pos2;
 };
-IntgPlateau IntgArgMaxPlateau(const int32_t* a, int n);
-IntgPlateau IntgArgMinPlateau(const int32_t* a, int n);
+// n >= 1. Inline: the grid snaps ask for one at every edge of every window.
+template <typename Better>
+inline IntgPlateau IntgArgPlateau(const int32_t* a, int n, Better better) {
+  int best = 0;
+  for (int k = 1; k < n; ++k) {
+    if (better(a[k], a[best])) best = k;
+  }
+  int pos2 = 2 * best;
+  for (int i = best + 1; i < n; ++i) pos2 += a[i] == a[best];
+  return {a[best], pos2};
+}
+inline IntgPlateau IntgArgMaxPlateau(const int32_t* a, int n) {
+  return IntgArgPlateau(a, n, [](int32_t v, int32_t best) { return v > best; });
+}
+inline IntgPlateau IntgArgMinPlateau(const int32_t* a, int n) {
+  return IntgArgPlateau(a, n, [](int32_t v, int32_t best) { return v < best; });
+}
 
 struct IntgRange {
   int32_t min;

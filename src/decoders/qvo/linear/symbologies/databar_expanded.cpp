@@ -180,7 +180,7 @@ class ExpandedRead {
     Status(QvoLineStatus::PartialHeld);
     result_.kind = QvoResultKind::StackedRows;
     result_.symbology = result_.firstSymbology = kDataBarExpandedId;
-    result_.leftPartFlag = state_.checkCharacterRead;
+    result_.leftPartFlag = result_.firstPartFlag = state_.checkCharacterRead;
     return 1;
   }
 
@@ -215,7 +215,7 @@ class ExpandedRead {
     out[text.Size()] = 0;
     DataBarFillResult(result_, out.first(text.Size()), kDataBarExpandedId);
     result_.kindCode = linked ? 1 : 0;
-    result_.leftPartFlag = state_.checkCharacterRead;
+    result_.leftPartFlag = result_.firstPartFlag = state_.checkCharacterRead;
     if (engine_.api.readerMode != QvoReaderMode::Imager) result_.familyMask = kDataBarExpandedBit;
     const bool enabled = DataBarEnabled(engine_, databar_store::kExpandedEnabled);
     Status(enabled || linked ? QvoLineStatus::Decoded : QvoLineStatus::NotReportedAlone);

@@ -32,7 +32,7 @@ class LimitedRead {
     Status(QvoLineStatus::Decoded);
     if (!line_.Enough(kSymbolElements)) return Fail(QvoLineStatus::TooFew);
     if (!line_.Dark(line_.c)) return Fail(QvoLineStatus::NoStartStop);
-    // Met from the symbol's end first, else from its start.
+    // Seen backwards first (its first bar at c), else forwards.
     if (CheckCharacter(true)) {
       reversed_ = true;
     } else if (CheckCharacter(false)) {

@@ -120,7 +120,7 @@ class OmniRead {
     Status(QvoLineStatus::PartialHeld);
     result_.kind = QvoResultKind::StackedRows;
     result_.symbology = result_.firstSymbology = kDataBarOmniId;
-    result_.leftPartFlag = state_.leftHalfRead;
+    result_.leftPartFlag = result_.firstPartFlag = state_.leftHalfRead;
     line_.Place(result_, line_.Back(kFewestElements), reversed_);
     return 1;
   }
@@ -154,7 +154,7 @@ class OmniRead {
     const std::span<uint8_t> text = linear_.CharOutput().first(kDataBarGtinText);
     DataBarGtinText(digits, text);
     DataBarFillResult(result_, text, kDataBarOmniId);
-    result_.leftPartFlag = state_.leftHalfRead;
+    result_.leftPartFlag = result_.firstPartFlag = state_.leftHalfRead;
     if (engine_.api.readerMode != QvoReaderMode::Imager) result_.familyMask = kDataBarOmniBit;
     result_.kindCode = linked ? (onlyOneHalf ? 2 : 1) : 0;
     line_.Place(result_, line_.Back(onlyOneHalf ? kFewestElements : kWholeElements), reversed_);

@@ -16,6 +16,8 @@ struct QvoItfState {
 void QvoItfSetup(QvoEngine& engine);
 void QvoItfReset(QvoEngine& engine);
 uint8_t QvoItfDecode(QvoEngine& engine, QvoSymbolResult& result);
+// Reads the first two pairs from the reader's position and leaves the width limits they set.
+uint32_t QvoItfReadPairs(QvoEngine& engine, uint32_t elementsAvailable);
 uint32_t QvoItfAccept(QvoEngine& engine, QvoSymbolResult& result);
 bool QvoItfReencode(QvoEngine& engine, const QvoSymbolResult& result, QvoWidthBuffer& widths, uint32_t mode);
 

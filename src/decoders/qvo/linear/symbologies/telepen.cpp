@@ -47,17 +47,26 @@ uint8_t ModulesOf(uint32_t width, uint32_t unit) {
   return 0;
 }
 
-// Whether `count` elements from `first` are the start's modules (from their printed first, or last when backward).
-bool MatchesStart(const QvoLineElements& line, int first, int count, bool backward, uint32_t& unit) {
-  uint32_t sum = 0;
-  for (int k = 0; k < count; ++k) sum += line.Width(first - k);
-  const int modules = count == int(kStartModules.size()) ? kModules : kModules - 1;
-  unit = sum * kUnitScale / uint32_t(modules);
-  for (int k = 0; k < count; ++k) {
-    const size_t at = backward ? size_t(count - 1 - k) : size_t(k);
-    const uint8_t expected = backward ? kStartModules[at + kStartModules.size() - size_t(count)] : kStartModules[at];
-    if (ModulesOf(line.Width(first - k), unit) != expected) return false;
+// The module widths of each colour that make `count` elements from `first` (the first one a bar) the given modules.
+QvoTelepenUnits UnitsOf(const QvoLineElements& line, int first, std::span<const uint8_t> modules) {
+  uint32_t widths[2] = {}, counts[2] = {};
+  for (size_t k = 0; k < modules.size(); ++k) {
+    widths[k % 2] += line.Width(first - int(k));
+    counts[k % 2] += modules[k];
   }
+  return {counts[0] ? widths[0] * kUnitScale / counts[0] : 0, counts[1] ? widths[1] * kUnitScale / counts[1] : 0};
+}
+
+// Whether `count` elements from `first` are the start as printed, or the stop met from its terminating bar.
+bool MatchesStart(const QvoLineElements& line, int first, int count, QvoTelepenUnits& units) {
+  std::array<uint8_t, kStartModules.size()> expected{};
+  // The stop backwards is the start as printed: met from its terminating bar, the start's first element is missing.
+  const size_t skipped = kStartModules.size() - size_t(count);
+  for (int k = 0; k < count; ++k) expected[size_t(k)] = kStartModules[size_t(k) + skipped];
+  const std::span<const uint8_t> modules(expected.data(), size_t(count));
+  units = UnitsOf(line, first, modules);
+  for (int k = 0; k < count; ++k)
+    if (ModulesOf(line.Width(first - k), k % 2 == 0 ? units.bar : units.space) != modules[size_t(k)]) return false;
   return true;
 }
 
@@ -69,21 +78,31 @@ uint8_t QvoTelepenBits(std::span<const uint8_t> modules) {
   if (n < 2 || n > kMostElements) return kInvalid;
   for (size_t i = 0; i + 1 < n; ++i) pairs[i] = char('0' + modules[i] + modules[i + 1]);
   const std::string_view written(pairs.data(), n - 1);
-  for (const telepen::Character& c : telepen::kCharacters)
-    if (c.elements == n && c.pairs == written) return c.value < 128 ? c.value : kInvalid;
-  return kInvalid;
+  uint8_t value = kInvalid;
+  for (const telepen::Character& c : telepen::kCharacters) {
+    if (c.elements == n && c.pairs == written) {
+      value = c.value < 128 ? c.value : kInvalid;
+      break;
+    }
+  }
+  // NUL and 'f' have the same neighbour sums: NUL starts with a wide bar, 'f' with a narrow one.
+  constexpr uint8_t kNul = 0, kLowerF = 'f';
+  if (value == kNul || value == kLowerF) value = modules[0] == kWide ? kNul : kLowerF;
+  return value;
 }
 
-QvoTelepenChar QvoTelepenReadChar(const QvoLineElements& line, int first, uint32_t unit, bool backward) {
+QvoTelepenChar QvoTelepenReadChar(const QvoLineElements& line, int first, const QvoTelepenUnits& units, bool backward) {
   QvoTelepenChar c;
   std::array<uint8_t, kMostElements> modules{};
   int sum = 0, n = 0;
+  // Printed from a bar; read backwards, from the space that ends it.
+  const auto unitOf = [&](int k) { return (k % 2 == 0) != backward ? units.bar : units.space; };
   while (sum < kModules && n < kMostElements) {
     const uint16_t w = line.Width(first - n);
-    const uint8_t m = ModulesOf(w, unit);
+    const uint8_t m = ModulesOf(w, unitOf(n));
     if (m == 0) {
       // A stop met from its start: its last narrow space lies in the quiet zone.
-      if (!backward && sum == kModules - 1 && w * kUnitScale >= 5 * unit) {
+      if (!backward && sum == kModules - 1 && w * kUnitScale >= 5 * unitOf(n)) {
         modules[size_t(n)] = kNarrow;
         c.endsInQuietZone = true;
         ++n;
@@ -93,14 +112,22 @@ QvoTelepenChar QvoTelepenReadChar(const QvoLineElements& line, int first, uint32
       return c;
     }
     modules[size_t(n)] = m;
-    c.width += w;
     sum += m;
     ++n;
   }
   if (sum != kModules) return c;
+  c.elements = c.endsInQuietZone ? n - 1 : n;
+  // The character's own module widths, bars first.
+  uint32_t widths[2] = {}, counts[2] = {};
+  for (int k = 0; k < c.elements; ++k) {
+    const int colour = (k % 2 == 0) != backward ? 0 : 1;
+    widths[colour] += line.Width(first - k);
+    counts[colour] += modules[size_t(k)];
+  }
+  c.units = {counts[0] ? widths[0] * kUnitScale / counts[0] : units.bar,
+             counts[1] ? widths[1] * kUnitScale / counts[1] : units.space};
   if (backward) std::reverse(modules.begin(), modules.begin() + n);
   c.value = QvoTelepenBits(std::span(modules.data(), size_t(n)));
-  c.elements = c.endsInQuietZone ? n - 1 : n;
   return c;
 }
 
@@ -127,12 +154,12 @@ uint8_t QvoTelepenDecode(QvoEngine& engine, QvoSymbolResult& result) {
 
   // The end at the candidate: the start as printed (the data then run forwards), or the stop from its bar, which
   // is the start backwards without its first element.
-  uint32_t unit = 0;
+  QvoTelepenUnits units;
   bool backward = false;
   int at = q;
-  if (MatchesStart(line, q, int(kStartModules.size()), false, unit)) {
+  if (MatchesStart(line, q, int(kStartModules.size()), units)) {
     at = q - int(kStartModules.size());
-  } else if (MatchesStart(line, q, kStopSeenElements, true, unit)) {
+  } else if (MatchesStart(line, q, kStopSeenElements, units)) {
     backward = true;
     at = q - kStopSeenElements;
   } else {
@@ -144,19 +171,19 @@ uint8_t QvoTelepenDecode(QvoEngine& engine, QvoSymbolResult& result) {
   out[0] = backward ? kStop : kStart;
   int count = 1;
   bool ended = false;
-  const uint32_t endUnit = unit;
+  const QvoTelepenUnits endUnits = units;
   while (count < kMostCharacters && count < int(out.size())) {
-    QvoTelepenChar c = QvoTelepenReadChar(line, at, unit, backward);
-    // Once more with the end character's module width, when the last character's own misled the reading.
-    if (c.value == kInvalid && unit != endUnit) c = QvoTelepenReadChar(line, at, endUnit, backward);
+    QvoTelepenChar c = QvoTelepenReadChar(line, at, units, backward);
+    // Once more with the end character's module widths, when the last character's own misled the reading.
+    if (c.value == kInvalid) c = QvoTelepenReadChar(line, at, endUnits, backward);
     if (c.value == kInvalid) {
       reader.charactersRead = uint16_t(count);
       return Fail(linear, QvoLineStatus::CharactersFailed, count > kClaimAfter);
     }
     out[size_t(count++)] = c.value;
-    unit = c.width * kUnitScale / kModules;
+    units = c.units;
     at -= c.elements;
-    if (c.endsInQuietZone || line.Width(at) * kUnitScale >= 5 * unit) {
+    if (c.endsInQuietZone || line.Width(at) * kUnitScale >= 5 * std::max(units.bar, units.space)) {
       ended = true;
       break;
     }

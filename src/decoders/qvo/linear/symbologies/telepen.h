@@ -16,11 +16,16 @@ struct QvoTelepenState {
   uint16_t minElements = 31;
 };
 
+// The width of one module of each colour, in sixteenths of a line unit: ink spread widens one and narrows the other.
+struct QvoTelepenUnits {
+  uint32_t bar = 0, space = 0;
+};
+
 // One character read from element `first` toward the line start: its value, or 255.
 struct QvoTelepenChar {
   uint8_t value = 255;
   int elements = 0;              // elements used
-  uint32_t width = 0;            // their width sum
+  QvoTelepenUnits units;         // measured on the character itself
   bool endsInQuietZone = false;  // the last space ran into a quiet zone (a stop met from its start)
 };
 
@@ -29,8 +34,8 @@ void QvoTelepenReset(QvoEngine& engine);
 uint8_t QvoTelepenDecode(QvoEngine& engine, QvoSymbolResult& result);
 // The value of the modules of one character in printed order, or 255.
 uint8_t QvoTelepenBits(std::span<const uint8_t> modules);
-// Reads one character with `unit` the width of one module (in 1/16 of line units).
-QvoTelepenChar QvoTelepenReadChar(const QvoLineElements& line, int first, uint32_t unit, bool backward);
+// Reads one character with the given module widths.
+QvoTelepenChar QvoTelepenReadChar(const QvoLineElements& line, int first, const QvoTelepenUnits& units, bool backward);
 uint32_t QvoTelepenAccept(QvoEngine& engine, QvoSymbolResult& result);
 
 }  // namespace kestro::qvo

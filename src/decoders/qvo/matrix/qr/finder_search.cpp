@@ -3,6 +3,7 @@
 // light-on-dark symbols give the same hits as dark-on-light ones.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,12 +21,14 @@ constexpr int kChainReach = 2;         // binary pixels between hits of neighbou
 constexpr int kBlock = 8;              // columns compared at once
 static_assert(kLongestRun >= kBlock);
 
-// Whether bit 0 changes between any of the columns p[0] .. p[7] and the column before each.
-bool ChangesIn(const uint8_t* p) {
+// The columns among p[0] .. p[7] whose bit 0 differs from the column before: bit j for p[j]. The product gathers
+// bit 0 of the eight bytes into the top byte without carries (each byte's bit lands on its own place).
+uint32_t ChangesIn(const uint8_t* p) {
   uint64_t here = 0, before = 0;
   std::memcpy(&here, p, sizeof here);
   std::memcpy(&before, p - 1, sizeof before);
-  return ((here ^ before) & 0x0101010101010101u) != 0;
+  const uint64_t changes = (here ^ before) & 0x0101010101010101u;
+  return uint32_t((changes * 0x0102040810204080u) >> 56);
 }
 
 // The five most recent complete runs of a row, oldest first: a push shifts the older ones down.
@@ -68,15 +71,7 @@ QvoQrFinderSearch QvoQrFindFinders(const QvoImageFrames& frames, std::span<QvoPo
     RunRing ring;
     bool started = false;
     int runStart = 0, lastChange = 0;
-    const auto visit = [&](int col) {
-      if ((pixels[col] & 1) == (pixels[col - 1] & 1)) {
-        if (col - lastChange > kLongestRun - 1) {
-          ring.Clear();
-          started = false;
-          lastChange = col;
-        }
-        return;
-      }
+    const auto changeAt = [&](int col) {
       lastChange = col;
       if (started) {
         ring.Push(col - runStart);
@@ -88,22 +83,39 @@ QvoQrFinderSearch QvoQrFindFinders(const QvoImageFrames& frames, std::span<QvoPo
       started = true;
       runStart = col;
     };
+    const auto visit = [&](int col) {
+      if ((pixels[col] & 1) != (pixels[col - 1] & 1)) {
+        changeAt(col);
+      } else if (col - lastChange > kLongestRun - 1) {
+        ring.Clear();
+        started = false;
+        lastChange = col;
+      }
+    };
+    // Eight columns are compared at once and only their colour changes are visited. Between two changes the
+    // long-run reset falls at most once per eight columns, as the longest run exceeds eight; a reset just before a
+    // change only clears the runs, since the change then sets its own column.
     int col = 1;
-    while (col < width && hits.size() < capacity) {
-      // Most of a row has no colour change: eight columns are compared at once and, when none changes, only the
-      // long-run reset can fall among them (at most once, as the longest run exceeds eight columns).
-      if (col + kBlock <= width && !ChangesIn(pixels + col)) {
+    for (; col + kBlock <= width && hits.size() < capacity; col += kBlock) {
+      uint32_t changes = ChangesIn(pixels + col);
+      if (changes == 0) {
         if (lastChange + kLongestRun < col + kBlock) {
           ring.Clear();
           started = false;
           lastChange += kLongestRun;
         }
-        col += kBlock;
         continue;
       }
-      const int end = std::min(col + kBlock, width);
-      for (; col < end && hits.size() < capacity; ++col) visit(col);
+      for (; changes != 0 && hits.size() < capacity; changes &= changes - 1) {
+        const int change = col + std::countr_zero(changes);
+        if (lastChange + kLongestRun < change) {
+          ring.Clear();
+          started = false;
+        }
+        changeAt(change);
+      }
     }
+    for (; col < width && hits.size() < capacity; ++col) visit(col);
   }
   if (hits.empty()) return {};
 

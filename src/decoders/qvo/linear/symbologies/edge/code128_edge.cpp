@@ -20,6 +20,7 @@ constexpr int kClassSide = 64;       // bar or space index: three counts of 1 to
 constexpr uint8_t kNoValue = 255;
 constexpr int kStopElements = 7;
 constexpr uint32_t kHundredths = 100;
+constexpr uint8_t kGridColumns = 9;  // single modules between two resolved elements, at most 8
 
 // Indexed by space index and bar index of six counts in printed order.
 constexpr std::array<uint8_t, kClassSide * kClassSide> BuildTable() {
@@ -178,7 +179,7 @@ uint8_t QvoCode128EdgeDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const QvoCode128Settings settings = QvoCode128SettingsOf(engine);
   const auto peaks = b.PeakWidths();
   if (int(peaks.size()) < kFewestPeakWidths || settings.isbtJoining) return 0;
-  QvoEdgeDecoderInit(edge, 9, kQvoGridRows, kQvoLargestClass);
+  QvoEdgeDecoderInit(edge, kGridColumns, kQvoGridRows, kQvoLargestClass);
   s.sequence = edge.sequence.data();
 
   const auto widths = b.SignificantWidths();

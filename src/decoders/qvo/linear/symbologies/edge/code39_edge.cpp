@@ -79,7 +79,9 @@ bool SeedFromEnds(QvoEdgeDecoderState& s, std::span<const uint16_t> d, std::span
 }  // namespace
 
 void QvoCode39EdgeInit(QvoEdgeDecoders& edge) {
-  QvoEdgeDecoderInit(edge, kQvoGridColumns, 1, 2);
+  // One grid row, that of two wide elements, which the decoder fills itself.
+  constexpr uint8_t kRows = 1, kWideClass = 2;
+  QvoEdgeDecoderInit(edge, kQvoGridColumns, kRows, kWideClass);
   edge.state.sequence = edge.sequence.data();
 }
 

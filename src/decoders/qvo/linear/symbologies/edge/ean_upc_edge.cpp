@@ -16,11 +16,10 @@ namespace store = ean_upc_store;
 
 constexpr int kFewestCentres = 7, kMostCentres = 37;
 constexpr int kFewestAddOnEntries = 5;
-constexpr uint32_t kLowerShare = 40, kUpperShare = 20;  // percent of the class spacing, for the windows
 constexpr uint32_t kHundredths = 100;
 constexpr int kGuard = 3, kUpcEEndGuard = 6, kCentreGuard = 5, kDigitEntries = 4;
 
-bool On(const QvoEngine& engine, const GroupField& f) {
+bool StoreOn(const QvoEngine& engine, const GroupField& f) {
   return QvoModuleStore(engine, store::kGroup).Bits(f.offset, f.firstBit, f.width) != 0;
 }
 
@@ -32,11 +31,11 @@ bool AllSingles(std::span<const uint16_t> seq, size_t at, size_t count) {
 bool FormEnabled(const QvoEngine& engine, QvoEanForm form) {
   switch (form) {
     case QvoEanForm::Ean13:
-      return On(engine, store::kEan13) || On(engine, store::kUpcA);
+      return StoreOn(engine, store::kEan13) || StoreOn(engine, store::kUpcA);
     case QvoEanForm::Ean8:
-      return On(engine, store::kEan8);
+      return StoreOn(engine, store::kEan8);
     default:
-      return On(engine, store::kUpcE);
+      return StoreOn(engine, store::kUpcE);
   }
 }
 
@@ -276,7 +275,7 @@ uint8_t QvoEanUpcEdgeDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const auto peaks = b.PeakWidths();
   const auto dev = b.WidthDeviations();
   if (peaks.size() < 2) return 0;
-  if (On(engine, store::kAddOn2) || On(engine, store::kAddOn5)) {
+  if (StoreOn(engine, store::kAddOn2) || StoreOn(engine, store::kAddOn5)) {
     SplitAddOn(d, peaks, dev);
   } else {
     // Without add-ons the guards at both ends are unresolved stretches, not much narrower than the next element.

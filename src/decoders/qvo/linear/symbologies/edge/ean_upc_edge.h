@@ -8,6 +8,7 @@
 
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/symbologies/edge/edge_decoders.h"
+#include "decoders/qvo/protocol/registry.h"
 
 namespace kestro::qvo::ean_edge {
 
@@ -57,6 +58,10 @@ struct Decode {
 // G. With `decidesDirection`, a set G digit among the first two turns the reading to the other direction.
 bool Digit(Decode& d, std::span<const uint16_t> counts, bool decidesDirection, uint8_t& out);
 int RunLength13(uint32_t width, bool sameColour, uint32_t module);
+// The class estimates of every colour from the module width.
+void SetEstimates(QvoEdgeDecoderState& s, uint32_t module);
+bool StoreOn(const QvoEngine& engine, const GroupField& field);  // of the EAN/UPC store
+inline constexpr uint32_t kLowerShare = 40, kUpperShare = 20;    // percent of the class spacing, for the windows
 // The add-on after the main symbol was delivered; false when a required add-on is missing.
 bool AddOnStep(Decode& d);
 

@@ -17,11 +17,6 @@ constexpr int kShortestAddOn = 6;          // elements
 constexpr uint32_t kTwoDigitModules = 23;  // an add-on of fewer modules has two digits
 constexpr int kDelineator = 2, kGuard = 3, kDigitEntries = 4;
 constexpr uint32_t kWidestAddOnElement = 5;  // modules: a wider element ends the search
-constexpr uint32_t kLowerShare = 40, kUpperShare = 20;
-
-bool On(const QvoEngine& engine, const GroupField& f) {
-  return QvoModuleStore(engine, store::kGroup).Bits(f.offset, f.firstBit, f.width) != 0;
-}
 
 struct Levels {
   const QvoLineElements& line;
@@ -158,12 +153,7 @@ bool ReadAddOn(Decode& d) {
   if (!AddOnPart(d, part, entries, centres) || d.ean.moduleWidth == 0) return false;
   const bool fewCentres = centres == 7 || centres == 4;
   if (!d.ean.classified && !fewCentres) {
-    const uint32_t module = d.ean.moduleWidth;
-    for (const bool light : {false, true}) {
-      d.s.Class(2, light).estimate = 190 * module / kHundredths;
-      d.s.Class(3, light).estimate = 285 * module / kHundredths;
-      d.s.Class(4, light).estimate = 380 * module / kHundredths;
-    }
+    SetEstimates(d.s, d.ean.moduleWidth);
     if (!QvoEdgeClassify(d.edge, part.widths, part.deviations, kLowerShare, kUpperShare)) return false;
   }
   if (!d.ean.addOnFound && !QvoEanEdgeGapOk(d.ean, d.split.gapWidth)) return false;
@@ -201,15 +191,15 @@ int RunLength13(uint32_t width, bool sameColour, uint32_t module) {
 
 bool AddOnStep(Decode& d) {
   QvoEngine& engine = d.engine;
-  const bool addOns = On(engine, store::kAddOn2) || On(engine, store::kAddOn5);
+  const bool addOns = StoreOn(engine, store::kAddOn2) || StoreOn(engine, store::kAddOn5);
   const QvoSymbolResult& result = d.result;
   const auto starts = [&](std::string_view prefix) {
     return result.symbology == 1 && result.data && result.dataLength >= 3 &&
            std::equal(prefix.begin(), prefix.end(), result.data);
   };
   const bool required =
-      On(engine, store::kAddOnRequired) || ((starts("378") || starts("379")) && On(engine, store::kAddOn5));
-  if (!addOns || On(engine, store::kFourteenDigits)) return !required;
+      StoreOn(engine, store::kAddOnRequired) || ((starts("378") || starts("379")) && StoreOn(engine, store::kAddOn5));
+  if (!addOns || StoreOn(engine, store::kFourteenDigits)) return !required;
   if (!d.split.present) {
     const auto found = SearchAddOn(d);
     if (found && QvoPeakWidths(engine, uint32_t(found->first), uint32_t(found->second + 1)) &&
