@@ -2,42 +2,22 @@
 
 #include <random>
 
-#include "decoders/symbology/gs1/databar_votes.h"
 #include "decoders/symbology/gs1/predefined_length.h"
-#include "support/frames.h"
+#include "support/databar_votes.h"
 
 namespace kestro {
 namespace {
 
 using databar::LineSearch;
 
-// The votes of four ideal lines across the symbol.
-template <typename Votes>
-Votes Scan(const ZintSymbol& symbol, databar::Sightings (LineSearch::*sightAt)(const Elements&, int)) {
-  const std::vector<bool> modules = EncodeModules(symbol).back();
-  std::vector<int> edges = {-100};
-  for (size_t i = 0; i <= modules.size(); ++i) {
-    if ((i < modules.size() && modules[i]) == (edges.size() % 2 == 1)) edges.push_back(16 * i);
-  }
-  edges.push_back(edges.back() + 100);
-  Votes votes;
-  for (int line = 0; line < 4; ++line) {
-    LineSearch search;
-    for (int edge = 0; edge < std::ssize(edges); ++edge) {
-      for (const auto& sighting : (search.*sightAt)(Elements(edges), edge)) votes.Add(sighting);
-    }
-  }
-  return votes;
-}
-
 TEST(DataBar, ItemNumbersOfEveryCharacterGroupComeBack) {
   std::mt19937_64 random(1);
   for (int i = 0; i < 2000; ++i) {
     const uint64_t number = random() % 10'000'000'000'000;
-    const auto omni = Scan<databar::OmniVotes>({BARCODE_DBAR_OMN, std::to_string(number)}, &LineSearch::OmniAt);
+    const auto omni = ScanDataBar<databar::OmniVotes>({BARCODE_DBAR_OMN, std::to_string(number)}, &LineSearch::OmniAt);
     ASSERT_EQ(omni.Assemble().value_or(databar::Item{}).number, number);
     const auto limited =
-        Scan<databar::LimitedVotes>({BARCODE_DBAR_LTD, std::to_string(number / 5)}, &LineSearch::LimitedAt);
+        ScanDataBar<databar::LimitedVotes>({BARCODE_DBAR_LTD, std::to_string(number / 5)}, &LineSearch::LimitedAt);
     ASSERT_EQ(limited.Assemble().value_or(databar::Item{}).number, number / 5);
   }
 }
@@ -56,7 +36,8 @@ std::string DecodeExpanded(std::span<const int> words, int width) {
 }
 
 std::string ReadExpanded(const std::string& data) {
-  const auto characters = Scan<databar::ExpandedVotes>({BARCODE_DBAR_EXP, data}, &LineSearch::ExpandedAt).Assemble();
+  const auto characters =
+      ScanDataBar<databar::ExpandedVotes>({BARCODE_DBAR_EXP, data}, &LineSearch::ExpandedAt).Assemble();
   return characters ? DecodeExpanded(*characters, databar::kExpandedCharacterBits) : "no symbol";
 }
 

@@ -10,6 +10,7 @@
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/geometry/tracing.h"
 #include "decoders/qvo/imaging/maths.h"
+#include "decoders/qvo/linear/symbologies/databar.h"
 #include "decoders/qvo/result/linear_links.h"
 #include "decoders/qvo/result/result_context.h"
 #include "decoders/qvo/result/symbology_ids.h"
@@ -61,7 +62,6 @@ class MaskFor {
   QvoEngine& engine_;
 };
 
-bool IsDataBarOmniOrExpanded(uint8_t id) { return id == qvo_id::kDataBarOmni || id == qvo_id::kDataBarExpanded; }
 bool HeldPartIsUpcEanOr39(const QvoLinkedSearch& linked) {
   return linked.heldParts > 0 && ((linked.heldSymbology >= qvo_id::kEan13 && linked.heldSymbology <= qvo_id::kUpcE) ||
                                   linked.heldSymbology == qvo_id::kCode39);
@@ -598,7 +598,7 @@ int QvoRescanAdjacentLines(QvoEngine& engine, const QvoSegment& segment, QvoSymb
       }
       if (linked.abort) return status;
       if (status == kQvoLinkedPartExpected) {
-        if (IsDataBarOmniOrExpanded(result.symbology)) break;
+        if (QvoIsDataBarOmniOrExpanded(result.symbology)) break;
         count = 0;
         limit = kLineLimit;
         shifted = false;

@@ -98,11 +98,13 @@ bool MayOpenElementString(uint32_t pairCode) {
   return pair / kPerFirstDigit != 0 || pair % kPerFirstDigit <= kHighestSecondDigitAfterZero;
 }
 
-// An FNC1 that ends alphanumeric or ISO/IEC 646 data latches to numeric by itself, yet some label printers write the
-// latch to numeric after it all the same. What follows would then read as a latch to alphanumeric (or, before an
-// identifier from 5 on, as a pair 03 to 07), which no element string opens with, since every identifier is digits and
-// none begins 03 to 07. Only padding may follow a true latch to alphanumeric. Before an identifier 70 to 72 the stray
-// latch reads as the pair 02, a real identifier, and the bits are left as the standard reads them.
+bool EndsLetters(FieldMode mode, const Token& token) {
+  const bool letters = mode == FieldMode::Alphanumeric || mode == FieldMode::Iso646;
+  return letters && token.characters[0] == ascii::kGs && token.next == FieldMode::Numeric;
+}
+
+}  // namespace
+
 void SkipNeedlessNumericLatch(BitReader& bits) {
   constexpr int kNumericLatchBits = 3;
   constexpr int kAlphanumericLatchBits = 4;
@@ -118,13 +120,6 @@ void SkipNeedlessNumericLatch(BitReader& bits) {
   afterLatch.Skip(kAlphanumericLatchBits);
   if (!OnlyPaddingFollows(afterLatch)) bits.Skip(kNumericLatchBits);
 }
-
-bool EndsLetters(FieldMode mode, const Token& token) {
-  const bool letters = mode == FieldMode::Alphanumeric || mode == FieldMode::Iso646;
-  return letters && token.characters[0] == ascii::kGs && token.next == FieldMode::Numeric;
-}
-
-}  // namespace
 
 void AppendDigits(TextWriter& text, uint64_t value, int count) {
   uint64_t limit = 1;

@@ -36,6 +36,14 @@ enum class FieldEnd : uint8_t {
 // Decodes the remaining bits. FNC1 is written as GS.
 FieldEnd DecodeField(BitReader& bits, FieldState& state, TextWriter& text);
 
+// An FNC1 that ends alphanumeric or ISO/IEC 646 data latches to numeric by itself, yet some label printers write the
+// latch to numeric after it all the same. What follows would then read as a latch to alphanumeric (or, before an
+// identifier from 5 on, as a pair 03 to 07), which no element string opens with, since every identifier is digits and
+// none begins 03 to 07. Only padding may follow a true latch to alphanumeric. Before an identifier 70 to 72 the stray
+// latch reads as the pair 02, a real identifier, and the bits are left as the standard reads them. Called with the bits
+// just behind such an FNC1 when an element string opens there (no identifier the symbol leaves out is due).
+void SkipNeedlessNumericLatch(BitReader& bits);
+
 // An odd number of digits at the end of a field is made up to a pair with FNC1, which is no data.
 void DropPaddingSeparator(TextWriter& text);
 

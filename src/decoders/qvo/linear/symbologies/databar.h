@@ -10,6 +10,7 @@
 
 #include "decoders/qvo/api/state.h"
 #include "decoders/qvo/geometry/frames.h"
+#include "decoders/qvo/result/symbology_ids.h"
 
 namespace kestro::qvo {
 
@@ -83,7 +84,9 @@ void QvoDataBarOmniReset(QvoEngine& engine);
 void QvoDataBarExpandedReset(QvoEngine& engine);
 uint32_t QvoDataBarAccept(QvoEngine& engine, QvoSymbolResult& result);
 // The variants whose halves or pairs may lie on different lines, which the follow-up searches look for.
-constexpr bool QvoIsDataBarOmniOrExpanded(uint32_t symbology) { return symbology == 37 || symbology == 39; }
+constexpr bool QvoIsDataBarOmniOrExpanded(uint32_t symbology) {
+  return symbology == qvo_id::kDataBarOmni || symbology == qvo_id::kDataBarExpanded;
+}
 
 // Character helpers, on the elements of the current line.
 //

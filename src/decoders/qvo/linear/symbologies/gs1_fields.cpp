@@ -4,7 +4,9 @@
 #include <optional>
 #include <string_view>
 
+#include "base/bit_reader.h"
 #include "decoders/qvo/linear/core/element_reader.h"
+#include "decoders/symbology/gs1/field.h"
 #include "decoders/symbology/linear/check_digit.h"
 
 namespace kestro::qvo {
@@ -45,6 +47,21 @@ uint32_t Read(std::span<const uint16_t> bits, uint32_t pos, int count) {
 
 uint8_t PairCharacter(uint32_t value) { return value == kPairFnc1 ? kGs : uint8_t('0' + value); }
 
+// The bits of a needless latch to numeric that some label printers write behind an FNC1 ending letters, at pos. The
+// rule reads bytes; the words hold the same bits in the same order, high byte first.
+uint32_t NeedlessLatchBits(std::span<const uint16_t> words, uint32_t pos, uint32_t endBit) {
+  std::array<uint8_t, 2 * kQvoBitFieldWords> bytes{};
+  const size_t count = std::min(words.size(), size_t(kQvoBitFieldWords));
+  for (size_t i = 0; i < count; ++i) {
+    bytes[2 * i] = uint8_t(words[i] >> 8);
+    bytes[2 * i + 1] = uint8_t(words[i]);
+  }
+  BitReader reader(bytes, int(std::min<uint32_t>(endBit, uint32_t(count * 16))));
+  reader.Skip(int(pos));
+  gs1::SkipNeedlessNumericLatch(reader);
+  return uint32_t(reader.Position()) - pos;
+}
+
 // The codes that open with a 0 are shared by both character states: the latch to numeric, the latch to the other
 // state, the digits and FNC1. Nothing when even the shortest does not fit.
 std::optional<QvoGpState> ShortCode(std::span<const uint16_t> bits, uint32_t endBit, uint32_t& pos, TextWriter& out,
@@ -61,6 +78,7 @@ std::optional<QvoGpState> ShortCode(std::span<const uint16_t> bits, uint32_t end
   if (v == kShortLatch) return other;
   if (v == kShortFnc1) {
     out.Put(kGs);
+    pos += NeedlessLatchBits(bits, pos, endBit);
     return QvoGpState::Numeric;
   }
   out.Put(uint8_t('0' + v - kFirstShortDigit));
@@ -450,13 +468,23 @@ class CompositeReader {
     batchAt_ = 0;
     out_.Put(c);
   }
-  void Separator(std::string_view text) {
-    if (CloseEmptyBatch()) return;
+  // Answers whether an element string opens behind it, rather than the data of the identifier the symbol left out.
+  bool Separator(std::string_view text) {
+    if (CloseEmptyBatch()) return true;
     out_.Put(text);
+    const bool identifierDue = !firstSeparatorSeen_ && !pendingAi_.empty();
     if (!firstSeparatorSeen_) out_.Put(pendingAi_);
     firstSeparatorSeen_ = true;
+    return !identifierDue;
   }
-  void Fnc1() { Separator(std::string_view("\x1D", 1)); }
+  bool Fnc1() { return Separator(std::string_view("\x1D", 1)); }
+  // Behind an FNC1 that ends letters, where some label printers add a latch to numeric.
+  void SkipNeedlessNumericLatch() {
+    BitReader reader(bits_, int(nBits_));
+    reader.Skip(int(pos_));
+    gs1::SkipNeedlessNumericLatch(reader);
+    pos_ = uint32_t(reader.Position());
+  }
 
   Mode Step(Mode mode) {
     switch (mode) {
@@ -510,7 +538,7 @@ class CompositeReader {
     if (Left() < uint32_t(n)) return Mode::End;
     const uint32_t v = Take(n);
     if (v == kShortFnc1) {
-      Fnc1();
+      if (Fnc1()) SkipNeedlessNumericLatch();
       return Mode::Numeric;
     }
     if (v == separator) {
