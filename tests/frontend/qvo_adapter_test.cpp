@@ -45,7 +45,9 @@ TEST_F(QvoSettings, PropertiesBecomeTheirSettingRequests) {
       {MultiReadCount, 3, {{'Y', 0x41, 3}, {'Y', 0xD2, 0x00, 0x02, 0x0D, 0x0A}}},
       {QrEnable, 0b1010, {{'U', 0x40, 0}, {'U', 0x44, 0}, {'U', 0x42, 2}}},
       {QrEnable, 0b0101, {{'U', 0x40, 1}, {'U', 0x44, 1}, {'U', 0x42, 0}}},
-      {DataMatrixEnable, 2, {{'T', 0x40, 0}, {'T', 0x42, 1}}},
+      {DataMatrixEnable, 1, {{'T', 0x40, 1}, {'T', 0x42, 0}}},
+      {DataMatrixEnable, 3, {{'T', 0x40, 1}, {'T', 0x42, 2}}},  // both polarities: measured per candidate
+      {DataMatrixEnable, 0x12, {{'T', 0x40, 0}, {'T', 0x42, 2}}},
       {HanXinEnable, -1, {{'Z', 0x40, 0}, {'Z', 0x42, 1}}},
       {Code11Check, 4, {{'J', 0x4C, 2}, {'J', 0x54, 1}}},
       {Code11Check, 9, {}},

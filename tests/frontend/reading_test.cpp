@@ -2,6 +2,7 @@
 #include "frontend/scripted_engines.h"
 #include "settings/fields/decoder.h"
 #include "settings/fields/linear.h"
+#include "settings/fields/two_dimensional.h"
 #include "settings/fields/upc_ean.h"
 #include "support/frames.h"
 
@@ -64,6 +65,19 @@ TEST(FastLinearReads, PolarityFollowsTheInverseSetting) {
     RealDecoder bench({{kInverseMode, mode}});
     EXPECT_EQ(bench.Read(Engine::FastLinear, kCode128).size(), mode != 1) << mode;
     EXPECT_EQ(bench.Read(Engine::FastLinear, kCode128, {.inverted = true}).size(), mode != 0) << mode;
+  }
+}
+
+// The inverse setting adds light-on-dark symbols to the ordinary ones.
+TEST(QvoReads, DataMatrixPolarityFollowsTheInverseSetting) {
+  const ZintSymbol symbol{BARCODE_DATAMATRIX, "Kestro 2D"};
+  for (const int inverse : {0, 1}) {
+    for (const bool inverted : {false, true}) {
+      RealDecoder bench({{kDataMatrixEnabled, 1}, {kDataMatrixInverse, inverse}});
+      const Texts expected = !inverted || inverse ? Texts{"Kestro 2D"} : Texts{};
+      EXPECT_EQ(bench.Read(Engine::Qvo, symbol, {.moduleSize = 5, .inverted = inverted}), expected)
+          << inverse << inverted;
+    }
   }
 }
 

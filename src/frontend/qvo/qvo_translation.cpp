@@ -63,11 +63,12 @@ inline constexpr uint8_t kLengthsBetween = 2;
 
 // How a write's value follows from the property's.
 enum class Rule : uint8_t {
-  Low,        // the low byte
-  NonZero,    // `arg` when the value is non-zero, else 0
-  Constant,   // `arg`
-  Bit,        // bit `arg`
-  BitsEither  // 2 when bit `arg` or bit `arg` + 2 is set, else 0
+  Low,         // the low byte
+  NonZero,     // `arg` when the value is non-zero, else 0
+  Constant,    // `arg`
+  Bit,         // bit `arg`
+  BitsEither,  // 2 when bit `arg` or bit `arg` + 2 is set, else 0
+  BitBoth      // 2 when bit `arg` is set, else 0
 };
 
 struct Write {
@@ -89,6 +90,8 @@ struct Write {
         return (bits >> arg) & 1;
       case Rule::BitsEither:
         return ((bits >> arg) & 1) != 0 || ((bits >> (arg + 2)) & 1) != 0 ? 2 : 0;
+      case Rule::BitBoth:
+        return ((bits >> arg) & 1) != 0 ? 2 : 0;
     }
     return 0;
   }
@@ -216,7 +219,9 @@ constexpr auto kTranslations = std::to_array<Translation>({
     Sends(AztecEnable, Low(kAztec, code::kEnable)),
     Sends(MaxiCodeEnable, Flag(kMaxiCode, code::kEnable)),
     Sends(MaxiCodeSecondaryMessage, Low(kMaxiCode, 0x5E)),
-    Sends(DataMatrixEnable, Bit(kDataMatrix, 0x40, 0), Bit(kDataMatrix, 0x42, 1)),
+    // Bit 1 adds light-on-dark symbols to the dark-on-light ones: polarity 2 measures it for each candidate, where
+    // 1 would read light-on-dark symbols only.
+    Sends(DataMatrixEnable, Bit(kDataMatrix, 0x40, 0), Write{kDataMatrix, 0x42, Rule::BitBoth, 1}),
     Sends(DataMatrixMirror, Low(kDataMatrix, 0x43)),
     Sends(QrEnable, Bit(kQrCode, 0x40, 0), Bit(kQrCode, 0x44, 2), Write{kQrCode, 0x42, Rule::BitsEither, 1}),
     Sends(KoreaPostEnable, Low(kKoreaPost, code::kEnable)),
