@@ -52,21 +52,17 @@ bool ScanRuns(IntgAztecContext& az, std::span<const int32_t> edges, int limit, S
   uint32_t history = 0;
   for (size_t i = 0; i < edges.size(); ++i) {
     history = (history << 1 | (edges[i] < 0 ? 1 : 0)) & 0xFF;
-    std::array<int32_t, 6> e{};
-    const auto pick = [&](std::initializer_list<int> back) {
+    const auto tryEdges = [&](std::initializer_list<int> back) {
+      std::array<int32_t, 6> e{};
       size_t k = 0;
       for (const int b : back) e[k++] = edges[i - static_cast<size_t>(b)];
+      return CheckRuns(e, limit) && next(az, e);
     };
-    if (i >= 7 && history == 0xAA) {
-      pick({7, 6, 5, 2, 1, 0});
-    } else if (i >= 5 && (history & 0x3F) == 0x2A) {
-      pick({5, 4, 3, 2, 1, 0});
-    } else if (i >= 6 && (history & 0x77) == 0x52) {
-      pick({6, 5, 4, 2, 1, 0});
-    } else {
-      continue;
-    }
-    if (CheckRuns(e, limit) && next(az, e)) return true;
+    // Eight alternating edges also hold the six of the second pattern: where the first fails, a blurred centre
+    // module may have left the six about a single wide centre run.
+    if (i >= 7 && history == 0xAA && tryEdges({7, 6, 5, 2, 1, 0})) return true;
+    if (i >= 5 && (history & 0x3F) == 0x2A && tryEdges({5, 4, 3, 2, 1, 0})) return true;
+    if (i >= 6 && (history & 0x77) == 0x52 && tryEdges({6, 5, 4, 2, 1, 0})) return true;
   }
   return false;
 }

@@ -136,6 +136,24 @@ TEST_F(AztecFrames, SmallModulesReadAtEveryTurn) {
   }
 }
 
+// Blurred by half a module, the one-module centre fades into the light ring about it: the scan line sees eight
+// alternating edges, of which only the inner six, about one wide centre run, are a bullseye's.
+TEST_F(AztecFrames, ABullseyeWhoseCentreModuleBlurredAwayReads) {
+  const std::string data = "Blurred until the centre module is gone";
+  const Artwork artwork = Aztec(data, 4);
+  struct Case {
+    double moduleSize;
+    double angle;
+  };
+  const Case cases[] = {{5.5, 15}, {5.5, 30}, {5.5, 45}, {5.5, 60}, {5.5, 150}, {6.3, 60}, {6.3, 105}, {6.3, 150}};
+  for (const Case c : cases) {
+    Image frame = Photograph(artwork, {.moduleSize = c.moduleSize, .angle = c.angle, .blur = 0.52 * c.moduleSize});
+    const auto got = Decode(frame);
+    ASSERT_EQ(got.size(), 1U) << c.moduleSize << " pixels a module, " << c.angle << " degrees";
+    EXPECT_EQ(got[0].data, data);
+  }
+}
+
 TEST_F(AztecFrames, MirroredAndLightOnDarkSymbolsRead) {
   const Artwork artwork = Aztec("Seen from behind", 2);
   Image mirrored = Photograph(artwork, {.moduleSize = 5, .angle = 30, .mirrored = true});
