@@ -86,6 +86,15 @@ TEST(QvoComposite, AutomaticUpcEanLinkageSeesTheComponentBesideTheSymbol) {
                              .inputMode = GS1_MODE};
   EXPECT_GT(ScanFrame(bench, Photograph(Encode(composite), {.moduleSize = 3})), 0);
   EXPECT_EQ(bench.Text(), "590123412345721ABC123456");
+
+  // Bare paper beside a plain EAN-13: an ordinary read.
+  LinearBench plain;
+  plain.SetByte(kComposite, 0, kMicroPdfComponents | kAutomaticUpcEan | kWithoutAimPrefixes);
+  plain.Restart();
+  const Image frame = Photograph(Encode({.symbology = BARCODE_EANX, .data = "590123412345"}), {.moduleSize = 3});
+  EXPECT_GT(ScanFrame(plain, frame), 0);
+  EXPECT_EQ(plain.engine.result.symbology, 1);
+  EXPECT_EQ(plain.Text(), "5901234123457");
 }
 
 TEST(QvoComposite, WithoutCompositesOnALinkedLinearPartIsNotDelivered) {

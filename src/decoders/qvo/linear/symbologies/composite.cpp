@@ -455,20 +455,41 @@ namespace {
 constexpr int kThresholdOffset = 10;  // pixels out from the outline's corner, where the threshold is taken
 constexpr int kRunOffset = 5;         // pixels out, where the walk outward starts
 constexpr int kThresholdSamples = 30;
+constexpr int kBlankContrast = 16;     // grey levels: less between the darkest and lightest sample is bare paper
+constexpr int kBlankReach = 40;        // pixels out from a corner that a component would lie within
 constexpr int32_t kNearSquared = 100;  // ten pixels
 
+// Whether the paper out from a corner holds anything at all: without ink, thresholds split the paper's noise and
+// the runs they give say nothing.
+bool Blank(const QvoImageFrames& frames, QvoPoint from, QvoPoint outward) {
+  const uint8_t* pixels = frames.workPixels;
+  int low = 255, high = 0;
+  for (int k = 0; k < kBlankReach; ++k) {
+    const QvoPoint p = from + QvoStepRounded(outward, k);
+    if (!QvoInBounds(p.x, p.y, frames.workWidth, frames.workHeight)) break;
+    const int v = pixels[size_t(p.y) * frames.workWidth + size_t(p.x)];
+    low = std::min(low, v), high = std::max(high, v);
+  }
+  return high - low < kBlankContrast;
+}
+
 // The far end of the first run of another class met when walking out from a corner, in full-image coordinates.
-std::optional<QvoPoint> RunBeside(const QvoEngine& engine, QvoPoint corner, QvoPoint outward, QvoPoint along) {
+struct Beside {
+  std::optional<QvoPoint> runEnd;
+  bool blank = false;
+};
+Beside RunBeside(const QvoEngine& engine, QvoPoint corner, QvoPoint outward, QvoPoint along) {
   const QvoImageFrames& frames = engine.image;
   const uint8_t* pixels = frames.workPixels;
   const QvoPoint probe = corner + QvoStepRounded(outward, kThresholdOffset);
-  const int threshold = QvoLineMidThreshold(frames, pixels, probe.x, probe.y, kThresholdSamples, along);
   const QvoPoint start = corner + QvoStepRounded(outward, kRunOffset);
-  if (QvoThresholdPixel(frames, pixels, start.x, start.y, threshold) == kQvoOutside) return std::nullopt;
+  if (Blank(frames, start, outward)) return {.blank = true};
+  const int threshold = QvoLineMidThreshold(frames, pixels, probe.x, probe.y, kThresholdSamples, along);
+  if (QvoThresholdPixel(frames, pixels, start.x, start.y, threshold) == kQvoOutside) return {};
   const QvoRun change = QvoRunBoundary(frames, pixels, start.x, start.y, threshold, outward);
-  if (QvoThresholdPixel(frames, pixels, change.end.x, change.end.y, threshold) == kQvoOutside) return std::nullopt;
+  if (QvoThresholdPixel(frames, pixels, change.end.x, change.end.y, threshold) == kQvoOutside) return {};
   const QvoRun run = QvoRunEnd(frames, pixels, change.end.x, change.end.y, threshold, outward);
-  return QvoToFullCoords(frames, run.end);
+  return {.runEnd = QvoToFullCoords(frames, run.end)};
 }
 
 }  // namespace
@@ -504,15 +525,22 @@ QvoNeighbour QvoCompositeNeighbourCheck(QvoEngine& engine, QvoSymbolResult& resu
   region.nestedSearch = 0;
   if (QvoTraceSymbolOutline(engine) == 0) return QvoNeighbour::Undecided;
 
-  // Out of the symbol: away from the decoded part of the line.
-  const QvoPoint c0 = g.sideCopyFirst, c1 = g.sideCopySecond;
+  // The component stands above the symbol, on the left of the reading direction: of the outline's long sides the
+  // one there, and out of the symbol from it.
+  const QvoPoint reading = engine.elements.decodedEnd - engine.elements.decodedStart;
+  const QvoPoint above{reading.y, -reading.x};
+  const QvoPoint toSecond = (g.secondSideFirst + g.secondSideSecond) - (g.sideCopyFirst + g.sideCopySecond);
+  const bool second = int64_t(toSecond.x) * above.x + int64_t(toSecond.y) * above.y > 0;
+  const QvoPoint c0 = second ? g.secondSideFirst : g.sideCopyFirst;
+  const QvoPoint c1 = second ? g.secondSideSecond : g.sideCopySecond;
   const QvoPoint along = QvoStepVector(c0, c1);
   QvoPoint outward{along.y, -along.x};
-  const QvoPoint middle{(engine.elements.decodedStart.x + engine.elements.decodedEnd.x) / 2,
-                        (engine.elements.decodedStart.y + engine.elements.decodedEnd.y) / 2};
-  if (int64_t(middle.x - c0.x) * outward.x + int64_t(middle.y - c0.y) * outward.y > 0) outward = -outward;
-  const auto a = RunBeside(engine, c0, outward, along);
-  const auto b = RunBeside(engine, c1, outward, -along);
+  if (int64_t(outward.x) * above.x + int64_t(outward.y) * above.y < 0) outward = -outward;
+  const Beside atStart = RunBeside(engine, c0, outward, along);
+  const Beside atEnd = RunBeside(engine, c1, outward, -along);
+  if (atStart.blank && atEnd.blank) return QvoNeighbour::None;  // bare paper above the symbol
+  const auto& a = atStart.runEnd;
+  const auto& b = atEnd.runEnd;
   if (!region.found || !a || !b) return QvoNeighbour::Undecided;
 
   const QvoPoint q0 = region.corners[0], q1 = region.corners[1];
