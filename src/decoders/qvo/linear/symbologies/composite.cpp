@@ -455,22 +455,35 @@ namespace {
 constexpr int kThresholdOffset = 10;  // pixels out from the outline's corner, where the threshold is taken
 constexpr int kRunOffset = 5;         // pixels out, where the walk outward starts
 constexpr int kThresholdSamples = 30;
-constexpr int kBlankContrast = 16;     // grey levels: less between the darkest and lightest sample is bare paper
 constexpr int kBlankReach = 40;        // pixels out from a corner that a component would lie within
 constexpr int32_t kNearSquared = 100;  // ten pixels
 
-// Whether the paper out from a corner holds anything at all: without ink, thresholds split the paper's noise and
-// the runs they give say nothing.
-bool Blank(const QvoImageFrames& frames, QvoPoint from, QvoPoint outward) {
-  const uint8_t* pixels = frames.workPixels;
+int GreyAt(const QvoImageFrames& frames, QvoPoint p) {
+  if (!QvoInBounds(p.x, p.y, frames.workWidth, frames.workHeight)) return -1;
+  return frames.workPixels[size_t(p.y) * frames.workWidth + size_t(p.x)];
+}
+
+// Half way between the ink and the paper of the symbol, along the decoded part of the line.
+int SymbolMidGrey(const QvoImageFrames& frames, QvoPoint a, QvoPoint b) {
+  const QvoPoint d = QvoStepVector(a, b);
+  const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
   int low = 255, high = 0;
-  for (int k = 0; k < kBlankReach; ++k) {
-    const QvoPoint p = from + QvoStepRounded(outward, k);
-    if (!QvoInBounds(p.x, p.y, frames.workWidth, frames.workHeight)) break;
-    const int v = pixels[size_t(p.y) * frames.workWidth + size_t(p.x)];
-    low = std::min(low, v), high = std::max(high, v);
+  for (int k = 0; k <= steps; ++k) {
+    const int v = GreyAt(frames, a + QvoStepRounded(d, k));
+    if (v >= 0) low = std::min(low, v), high = std::max(high, v);
   }
-  return high - low < kBlankContrast;
+  return (low + high) / 2;
+}
+
+// Whether the paper out from a corner holds any ink: without it, thresholds split the paper's noise and the runs
+// they give say nothing.
+bool Blank(const QvoImageFrames& frames, QvoPoint from, QvoPoint outward, int midGrey) {
+  for (int k = 0; k < kBlankReach; ++k) {
+    const int v = GreyAt(frames, from + QvoStepRounded(outward, k));
+    if (v < 0) break;
+    if (v < midGrey) return false;
+  }
+  return true;
 }
 
 // The far end of the first run of another class met when walking out from a corner, in full-image coordinates.
@@ -478,12 +491,12 @@ struct Beside {
   std::optional<QvoPoint> runEnd;
   bool blank = false;
 };
-Beside RunBeside(const QvoEngine& engine, QvoPoint corner, QvoPoint outward, QvoPoint along) {
+Beside RunBeside(const QvoEngine& engine, QvoPoint corner, QvoPoint outward, QvoPoint along, int midGrey) {
   const QvoImageFrames& frames = engine.image;
   const uint8_t* pixels = frames.workPixels;
   const QvoPoint probe = corner + QvoStepRounded(outward, kThresholdOffset);
   const QvoPoint start = corner + QvoStepRounded(outward, kRunOffset);
-  if (Blank(frames, start, outward)) return {.blank = true};
+  if (Blank(frames, start, outward, midGrey)) return {.blank = true};
   const int threshold = QvoLineMidThreshold(frames, pixels, probe.x, probe.y, kThresholdSamples, along);
   if (QvoThresholdPixel(frames, pixels, start.x, start.y, threshold) == kQvoOutside) return {};
   const QvoRun change = QvoRunBoundary(frames, pixels, start.x, start.y, threshold, outward);
@@ -536,8 +549,9 @@ QvoNeighbour QvoCompositeNeighbourCheck(QvoEngine& engine, QvoSymbolResult& resu
   const QvoPoint along = QvoStepVector(c0, c1);
   QvoPoint outward{along.y, -along.x};
   if (int64_t(outward.x) * above.x + int64_t(outward.y) * above.y < 0) outward = -outward;
-  const Beside atStart = RunBeside(engine, c0, outward, along);
-  const Beside atEnd = RunBeside(engine, c1, outward, -along);
+  const int midGrey = SymbolMidGrey(engine.image, engine.elements.decodedStart, engine.elements.decodedEnd);
+  const Beside atStart = RunBeside(engine, c0, outward, along, midGrey);
+  const Beside atEnd = RunBeside(engine, c1, outward, -along, midGrey);
   if (atStart.blank && atEnd.blank) return QvoNeighbour::None;  // bare paper above the symbol
   const auto& a = atStart.runEnd;
   const auto& b = atEnd.runEnd;
