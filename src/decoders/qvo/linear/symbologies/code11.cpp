@@ -42,15 +42,7 @@ constexpr int kClaimAfter = 5;
 constexpr uint32_t kNearQuietZoneFactor = 4, kFarQuietZoneFactor = 4, kFarQuietZoneFloor = 2;
 
 uint32_t Get(const QvoEngine& engine, const GroupField& f) { return QvoStoreField(engine, store::kGroup, f); }
-QvoLengthRule Lengths(const QvoEngine& engine) {
-  return QvoStoreLengthRule(engine, store::kGroup, store::kLengthMode, store::kLength1, store::kLength2,
-                            store::kLength3);
-}
-
-uint8_t Fail(QvoLinearContext& linear, QvoLineStatus status, bool claim = false) {
-  linear.lineStatus = status;
-  return claim ? 1 : 0;
-}
+QvoLengthRule Lengths(const QvoEngine& engine) { return QvoStoreLengthRule(engine, store::kGroup, store::kLengths); }
 
 int ValueOf(uint8_t c) { return c == '-' ? 10 : c - '0'; }
 
@@ -73,8 +65,9 @@ uint8_t QvoCode11Decode(QvoEngine& engine, QvoSymbolResult& result) {
   QvoElementReader& reader = context.reader;
   linear.lineStatus = QvoLineStatus::Decoded;
   const int q = context.scan.current;
-  if (q + 2 < linear.code11.minElements) return Fail(linear, QvoLineStatus::TooFew);
-  if (line.Width(q + 1) < kNearQuietZoneFactor * line.Width(q)) return Fail(linear, QvoLineStatus::NearQuietZone);
+  if (q + 2 < linear.code11.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
+  if (line.Width(q + 1) < kNearQuietZoneFactor * line.Width(q))
+    return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
 
   reader = QvoElementReader{};
   reader.elementsPerCharacter = kElements;
@@ -92,13 +85,13 @@ uint8_t QvoCode11Decode(QvoEngine& engine, QvoSymbolResult& result) {
   reader.output = linear.CharOutput();
   reader.outputAt = 0;
   if (!QvoReadWidthCharacters(context, 1) && reader.charactersRead == 0)
-    return Fail(linear, QvoLineStatus::NoStartStop);
+    return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   const uint8_t first = reader.output[0];
   if (first == kReversedStartStop)
     reader.mode |= reader_mode::kFirstReadLowest;  // met from its far end
   else if (first != kStartStop)
-    return Fail(linear, QvoLineStatus::NoStartStop);
-  if (reader.error == QvoReaderError::Gap) return Fail(linear, QvoLineStatus::CharactersFailed);
+    return QvoLineFail(linear, QvoLineStatus::NoStartStop);
+  if (reader.error == QvoReaderError::Gap) return QvoLineFail(linear, QvoLineStatus::CharactersFailed);
 
   bool closed = false;
   while (reader.charactersRead < kMostCharacters) {
@@ -111,7 +104,7 @@ uint8_t QvoCode11Decode(QvoEngine& engine, QvoSymbolResult& result) {
         closed = true;
         break;
       }
-      return Fail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfter);
+      return QvoLineFail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfter);
     }
     if (last == kStartStop) {
       closed = true;
@@ -119,13 +112,13 @@ uint8_t QvoCode11Decode(QvoEngine& engine, QvoSymbolResult& result) {
     }
   }
   const int count = reader.charactersRead;
-  if (!closed) return Fail(linear, QvoLineStatus::CharactersFailed, count > kClaimAfter);
+  if (!closed) return QvoLineFail(linear, QvoLineStatus::CharactersFailed, count > kClaimAfter);
   const int length = count - 2;
-  if (length < 2) return Fail(linear, QvoLineStatus::TooFew);
+  if (length < 2) return QvoLineFail(linear, QvoLineStatus::TooFew);
   const int quiet = q - count * (kElements + 1) + 1;
   const uint32_t inside = line.Width(quiet + 1);
   if (line.Width(quiet) < kFarQuietZoneFloor * inside)
-    return Fail(linear, QvoLineStatus::FarQuietZone, count > kClaimAfter);
+    return QvoLineFail(linear, QvoLineStatus::FarQuietZone, count > kClaimAfter);
   if (line.Width(quiet) < kFarQuietZoneFactor * inside) {
     linear.lineStatus = QvoLineStatus::ShortFarQuietZone;
     result.confirmationCount = 0;
