@@ -357,8 +357,7 @@ uint32_t QvoCodabarAccept(QvoEngine& engine, QvoSymbolResult& result) {
   }
   result.aimCode = letter;
   result.aimModifier = modifier;
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 

@@ -130,17 +130,14 @@ uint8_t QvoCode11Decode(QvoEngine& engine, QvoSymbolResult& result) {
   std::array<uint8_t, kQvoCharBufferSize> text{};
   for (int i = 0; i < length; ++i) text[size_t(i)] = out[size_t(backward ? count - 2 - i : i + 1)];
   std::copy_n(text.begin(), length, out.begin());
-  result.data = out.data();
-  result.dataLength = uint16_t(length);
-  result.direction = 1;
-  result.symbology = 26;
-  result.postCheck = QvoCode11Accept;
-  result.reencoder = Get(engine, store::kTransmitCheck) ? QvoCode11Reencode : nullptr;
-  result.dataForm = QvoDataForm::Text;
-  result.geometry.corners[0].x = line.Position(q);
-  result.geometry.corners[1].x = line.Position(quiet);
-  result.firstElementPosition = result.geometry.corners[0].x;
-  result.lastElementPosition = result.geometry.corners[1].x;
+  QvoSetLineResult(line,
+                   {.text = out.first(size_t(length)),
+                    .symbology = 26,
+                    .postCheck = QvoCode11Accept,
+                    .reencoder = Get(engine, store::kTransmitCheck) ? QvoCode11Reencode : nullptr,
+                    .candidate = q,
+                    .quiet = quiet},
+                   result);
   return 1;
 }
 
@@ -168,8 +165,7 @@ uint32_t QvoCode11Accept(QvoEngine& engine, QvoSymbolResult& result) {
   if (!transmit) result.dataLength = uint16_t(result.dataLength - (mode == 2 ? 2 : 1));
   result.aimCode = 'H';
   result.aimModifier = !transmit ? '3' : mode == 2 ? '1' : '0';
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 

@@ -438,8 +438,7 @@ uint32_t QvoCode93Accept(QvoEngine& engine, QvoSymbolResult& result) {
   if (!Lengths(engine).Allows(result.dataLength)) return 0;
   result.aimCode = 'G';
   if (result.aimModifier == 0) result.aimModifier = '0';
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 

@@ -200,18 +200,15 @@ uint8_t QvoItfDecode(QvoEngine& engine, QvoSymbolResult& result) {
     return QvoLineFail(linear, QvoLineStatus::TooFew);
   std::copy_n(digits.begin(), n, out.begin());
 
-  result.data = out.data();
-  result.dataLength = uint16_t(n);
-  result.direction = 1;
-  result.symbology = 15;
-  result.postCheck = QvoItfAccept;
-  result.reencoder = QvoItfReencode;
-  result.dataForm = QvoDataForm::Text;
   result.confirmationCount = 0;
-  result.geometry.corners[0].x = line.Position(q);
-  result.geometry.corners[1].x = line.Position(quiet);
-  result.firstElementPosition = result.geometry.corners[0].x;
-  result.lastElementPosition = result.geometry.corners[1].x;
+  QvoSetLineResult(line,
+                   {.text = out.first(size_t(n)),
+                    .symbology = 15,
+                    .postCheck = QvoItfAccept,
+                    .reencoder = QvoItfReencode,
+                    .candidate = q,
+                    .quiet = quiet},
+                   result);
   // The symbol's width in narrow elements.
   uint32_t narrowSum = 0, narrowCount = 0;
   for (int e = quiet + 1; e <= q; ++e) {
@@ -239,8 +236,7 @@ uint32_t QvoItfAccept(QvoEngine& engine, QvoSymbolResult& result) {
   if (checkMode != 0 && !transmit) --result.dataLength;
   result.aimCode = checkMode == 2 && !transmit ? 'X' : 'I';
   result.aimModifier = checkMode == 1 ? (transmit ? '1' : '3') : '0';
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 

@@ -116,17 +116,14 @@ uint8_t DecodeChinaPost(QvoEngine& engine, QvoSymbolResult& result) {
 
   const std::span<uint8_t> out = reader.output;
   if (backward) std::reverse(out.begin(), out.begin() + digits);
-  result.data = out.data();
-  result.dataLength = uint16_t(digits);
-  result.direction = 1;
-  result.symbology = 68;
-  result.postCheck = QvoMatrix25Accept;
-  result.reencoder = nullptr;
-  result.dataForm = QvoDataForm::Text;
-  result.geometry.corners[0].x = line.Position(q);
-  result.geometry.corners[1].x = line.Position(quiet);
-  result.firstElementPosition = result.geometry.corners[0].x;
-  result.lastElementPosition = result.geometry.corners[1].x;
+  QvoSetLineResult(line,
+                   {.text = out.first(size_t(digits)),
+                    .symbology = 68,
+                    .postCheck = QvoMatrix25Accept,
+                    .reencoder = nullptr,
+                    .candidate = q,
+                    .quiet = quiet},
+                   result);
   return 1;
 }
 
@@ -228,8 +225,7 @@ uint32_t QvoMatrix25Accept(QvoEngine& engine, QvoSymbolResult& result) {
   if (!Lengths(engine).Allows(result.dataLength)) return 0;
   result.aimCode = 'X';
   result.aimModifier = '0';
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 

@@ -128,18 +128,15 @@ uint8_t QvoMsiDecode(QvoEngine& engine, QvoSymbolResult& result) {
 
   const std::span<uint8_t> out = reader.output;
   if (backward) std::reverse(out.begin(), out.begin() + count);
-  result.data = out.data();
-  result.dataLength = uint16_t(count);
-  result.direction = 1;
-  result.symbology = 21;
-  result.postCheck = QvoMsiAccept;
-  result.reencoder = QvoMsiReencode;
-  result.dataForm = QvoDataForm::Text;
   result.confirmationCount = 0;
-  result.geometry.corners[0].x = line.Position(q);
-  result.geometry.corners[1].x = line.Position(quiet);
-  result.firstElementPosition = result.geometry.corners[0].x;
-  result.lastElementPosition = result.geometry.corners[1].x;
+  QvoSetLineResult(line,
+                   {.text = out.first(size_t(count)),
+                    .symbology = 21,
+                    .postCheck = QvoMsiAccept,
+                    .reencoder = QvoMsiReencode,
+                    .candidate = q,
+                    .quiet = quiet},
+                   result);
   return 1;
 }
 
@@ -160,8 +157,7 @@ uint32_t QvoMsiAccept(QvoEngine& engine, QvoSymbolResult& result) {
   if (!transmit) result.dataLength = uint16_t(result.dataLength - (mode == 2 ? 2 : 1));
   result.aimCode = mode == 2 ? 'X' : 'M';
   result.aimModifier = mode == 2 || transmit ? '0' : '1';
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 

@@ -192,18 +192,15 @@ uint8_t QvoPlesseyDecode(QvoEngine& engine, QvoSymbolResult& result) {
   for (int i = 0; i < count; ++i) out[size_t(i)] = uint8_t(kHex[digits[size_t(i)]]);
   if (!QvoPlesseyCheckOk(out.first(size_t(count)))) return QvoLineFail(linear, QvoLineStatus::CheckFailed, true);
 
-  result.data = out.data();
-  result.dataLength = uint16_t(count);
-  result.direction = 1;
-  result.symbology = 22;
-  result.postCheck = QvoPlesseyAccept;
-  result.reencoder = Get(engine, store::kTransmitCheck) ? QvoPlesseyReencode : nullptr;
-  result.dataForm = QvoDataForm::Text;
   result.confirmationCount = 0;
-  result.geometry.corners[0].x = line.Position(q);
-  result.geometry.corners[1].x = line.Position(quiet);
-  result.firstElementPosition = result.geometry.corners[0].x;
-  result.lastElementPosition = result.geometry.corners[1].x;
+  QvoSetLineResult(line,
+                   {.text = out.first(size_t(count)),
+                    .symbology = 22,
+                    .postCheck = QvoPlesseyAccept,
+                    .reencoder = Get(engine, store::kTransmitCheck) ? QvoPlesseyReencode : nullptr,
+                    .candidate = q,
+                    .quiet = quiet},
+                   result);
   return 1;
 }
 
@@ -233,8 +230,7 @@ uint32_t QvoPlesseyAccept(QvoEngine& engine, QvoSymbolResult& result) {
   if (!transmit) result.dataLength = uint16_t(result.dataLength - 2);
   result.aimCode = transmit ? 'P' : 'X';
   result.aimModifier = '0';
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 

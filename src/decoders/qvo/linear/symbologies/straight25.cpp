@@ -128,18 +128,15 @@ uint8_t QvoStraight25Decode(QvoEngine& engine, QvoSymbolResult& result) {
   if (Get(engine, store::kCheck) && !QvoChecksumMod10W3(out, uint16_t(count), 1))
     return QvoLineFail(linear, QvoLineStatus::CheckFailed);
 
-  result.data = out.data();
-  result.dataLength = uint16_t(count);
-  result.direction = 1;
-  result.symbology = 16;
-  result.postCheck = QvoStraight25Accept;
-  result.reencoder = QvoStraight25Reencode;
-  result.dataForm = QvoDataForm::Text;
   result.confirmationCount = 0;
-  result.geometry.corners[0].x = line.Position(q);
-  result.geometry.corners[1].x = line.Position(quiet);
-  result.firstElementPosition = result.geometry.corners[0].x;
-  result.lastElementPosition = result.geometry.corners[1].x;
+  QvoSetLineResult(line,
+                   {.text = out.first(size_t(count)),
+                    .symbology = 16,
+                    .postCheck = QvoStraight25Accept,
+                    .reencoder = QvoStraight25Reencode,
+                    .candidate = q,
+                    .quiet = quiet},
+                   result);
   return 1;
 }
 
@@ -155,8 +152,7 @@ uint32_t QvoStraight25Accept(QvoEngine& engine, QvoSymbolResult& result) {
     result.aimCode = check && !transmit ? 'X' : 'S';
     result.aimModifier = '0';
   }
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 

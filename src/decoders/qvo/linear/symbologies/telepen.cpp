@@ -194,18 +194,15 @@ uint8_t QvoTelepenDecode(QvoEngine& engine, QvoSymbolResult& result) {
   for (int i = 1; i + 1 < count; ++i) sum += out[size_t(i)];
   if (sum % telepen::kCheckModulus != 0) return QvoLineFail(linear, QvoLineStatus::CheckFailed);
 
-  result.data = out.data();
-  result.dataLength = uint16_t(count);
-  result.direction = 1;
-  result.symbology = 27;
-  result.postCheck = QvoTelepenAccept;
-  result.reencoder = nullptr;
-  result.dataForm = QvoDataForm::Text;
   result.confirmationCount = 0;
-  result.geometry.corners[0].x = line.Position(q);
-  result.geometry.corners[1].x = line.Position(quiet);
-  result.firstElementPosition = result.geometry.corners[0].x;
-  result.lastElementPosition = result.geometry.corners[1].x;
+  QvoSetLineResult(line,
+                   {.text = out.first(size_t(count)),
+                    .symbology = 27,
+                    .postCheck = QvoTelepenAccept,
+                    .reencoder = nullptr,
+                    .candidate = q,
+                    .quiet = quiet},
+                   result);
   return 1;
 }
 
@@ -245,8 +242,7 @@ uint32_t QvoTelepenAccept(QvoEngine& engine, QvoSymbolResult& result) {
   if (!Lengths(engine).Allows(result.dataLength)) return 0;
   result.aimCode = 'B';
   result.aimModifier = numeric ? '1' : '0';
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 
