@@ -8,25 +8,16 @@
 
 namespace kestro::qvo::matrix25_store {
 
-using plain_linear_store::kCodeIdentifier;
-using plain_linear_store::kCodeString;
-using plain_linear_store::kEnabled;
-using plain_linear_store::StoreItem;
-using plain_linear_store::Switch;
+using namespace plain_linear_store;
 
 inline constexpr uint8_t kGroup = 'E';
 
 inline constexpr GroupField kChinaPost = BitField('C', 0, 3, 1);
-inline constexpr plain_linear_store::LengthPlace kLengthPlace{.modeBit = 4, .lengthsBit = 6};
-inline constexpr QvoLengthFields kLengths = plain_linear_store::LengthFields(kLengthPlace);
-
-inline constexpr auto kItems = plain_linear_store::Items(kLengthPlace, std::to_array<StoreItem>({Switch(kChinaPost)}));
-static_assert(plain_linear_store::Disjoint(kItems));
-inline constexpr auto kRules = plain_linear_store::RulesOf(kItems);
-inline constexpr auto kFields = plain_linear_store::FieldsOf(kItems);
+using Layout = StoreLayout<LengthPlace{.modeBit = 4, .lengthsBit = 6}, std::to_array<StoreItem>({Switch(kChinaPost)})>;
+inline constexpr QvoLengthFields kLengths = Layout::kLengths;
 // Off; L1 6 (bits 6 to 13 of the first word); code identifier 'D', code string "B4".
 inline constexpr auto kDefaults = std::to_array<uint8_t>({0x80, 0x01, 0, 0, 'D', 0, 0x02, 0x00, '4', 'B', 0, 0});
 
-inline constexpr GroupSpec kSpec{kRules, kFields, kDefaults};
+inline constexpr GroupSpec kSpec{Layout::kRules, Layout::kFields, kDefaults};
 
 }  // namespace kestro::qvo::matrix25_store

@@ -35,7 +35,8 @@ constexpr QvoLengthFields LengthFields(LengthPlace place) {
           BitField('Q', 1, place.lengthsBit, 8), BitField('R', 2, place.lengthsBit, 8)};
 }
 
-inline constexpr uint32_t kLengthLimit = 255, kCodeStringLimit = 4;
+// A length or the code identifier may be any byte; the code string holds up to four characters.
+inline constexpr uint8_t kAnyByte = 255, kCodeStringLimit = 4;
 
 constexpr uint32_t FirstBit(const GroupField& f) { return f.offset * 8u + f.firstBit; }
 constexpr uint32_t BitCount(const GroupField& f) {
@@ -60,8 +61,8 @@ constexpr std::array<StoreItem, N + 7> Items(LengthPlace place, const std::array
   for (const StoreItem& item : own) items[n++] = item;
   items[n++] = {lengths.mode, Range(lengths.mode.code, 0, 2)};
   for (const GroupField& length : {lengths.l1, lengths.l2, lengths.l3})
-    items[n++] = {length, Range(length.code, 0, kLengthLimit)};
-  items[n++] = {kCodeIdentifier, Range(kCodeIdentifier.code, 0, 255)};
+    items[n++] = {length, Range(length.code, 0, kAnyByte)};
+  items[n++] = {kCodeIdentifier, Range(kCodeIdentifier.code, 0, kAnyByte)};
   items[n++] = {kCodeString, Length(kCodeString.code, 0, kCodeStringLimit)};
   for (size_t i = 1; i < n; ++i)
     for (size_t j = i; j > 0 && FirstBit(items[j].field) < FirstBit(items[j - 1].field); --j) {
@@ -74,7 +75,6 @@ constexpr std::array<StoreItem, N + 7> Items(LengthPlace place, const std::array
 
 template <size_t N>
 constexpr std::array<GroupField, N> FieldsOf(const std::array<StoreItem, N>& items) {
-  static_assert(N > 0);
   std::array<GroupField, N> fields{};
   for (size_t i = 0; i < N; ++i) fields[i] = items[i].field;
   return fields;
@@ -87,7 +87,27 @@ constexpr std::array<QvoParamRule, N> RulesOf(const std::array<StoreItem, N>& it
   return rules;
 }
 
+// A store's fields and rules, from where its length items begin and its own items.
+template <LengthPlace place, auto own>
+struct StoreLayout {
+  static constexpr QvoLengthFields kLengths = LengthFields(place);
+  static constexpr auto kItems = Items(place, own);
+  static_assert(Disjoint(kItems), "two items of the store overlap");
+  static constexpr auto kRules = RulesOf(kItems);
+  static constexpr auto kFields = FieldsOf(kItems);
+};
+
 // A one-bit switch: off or on.
 constexpr StoreItem Switch(const GroupField& field) { return {field, Range(field.code, 0, 1)}; }
+
+// Code 11 and MSI: one or two check characters ('L' 1 or 2), whether they are sent ('T').
+namespace check_characters {
+inline constexpr GroupField kCheckMode = BitField('L', 0, 1, 2);
+inline constexpr GroupField kTransmitCheck = BitField('T', 0, 3, 1);
+using Layout =
+    StoreLayout<LengthPlace{.modeBit = 4, .lengthsBit = 6},
+                std::to_array<StoreItem>({{kCheckMode, Range(kCheckMode.code, 1, 2)}, Switch(kTransmitCheck)})>;
+inline constexpr QvoLengthFields kLengths = Layout::kLengths;
+}  // namespace check_characters
 
 }  // namespace kestro::qvo::plain_linear_store

@@ -8,28 +8,19 @@
 
 namespace kestro::qvo::straight25_store {
 
-using plain_linear_store::kCodeIdentifier;
-using plain_linear_store::kCodeString;
-using plain_linear_store::kEnabled;
-using plain_linear_store::StoreItem;
-using plain_linear_store::Switch;
+using namespace plain_linear_store;
 
 inline constexpr uint8_t kGroup = 'H';
 
 inline constexpr GroupField kCheck = BitField('L', 0, 1, 1);
 inline constexpr GroupField kTransmitCheck = BitField('T', 0, 2, 1);
 inline constexpr GroupField kIata = BitField('X', 0, 3, 1);
-inline constexpr plain_linear_store::LengthPlace kLengthPlace{.modeBit = 4, .lengthsBit = 6};
-inline constexpr QvoLengthFields kLengths = plain_linear_store::LengthFields(kLengthPlace);
-
-inline constexpr auto kItems = plain_linear_store::Items(
-    kLengthPlace, std::to_array<StoreItem>({Switch(kCheck), Switch(kTransmitCheck), Switch(kIata)}));
-static_assert(plain_linear_store::Disjoint(kItems));
-inline constexpr auto kRules = plain_linear_store::RulesOf(kItems);
-inline constexpr auto kFields = plain_linear_store::FieldsOf(kItems);
+using Layout = StoreLayout<LengthPlace{.modeBit = 4, .lengthsBit = 6},
+                           std::to_array<StoreItem>({Switch(kCheck), Switch(kTransmitCheck), Switch(kIata)})>;
+inline constexpr QvoLengthFields kLengths = Layout::kLengths;
 // Off, Industrial; L1 6 (bits 6 to 13 of the first word); code identifier 'D', code string "B5".
 inline constexpr auto kDefaults = std::to_array<uint8_t>({0x80, 0x01, 0, 0, 'D', 0, 0x02, 0x00, '5', 'B', 0, 0});
 
-inline constexpr GroupSpec kSpec{kRules, kFields, kDefaults};
+inline constexpr GroupSpec kSpec{Layout::kRules, Layout::kFields, kDefaults};
 
 }  // namespace kestro::qvo::straight25_store

@@ -8,25 +8,16 @@
 
 namespace kestro::qvo::telepen_store {
 
-using plain_linear_store::kCodeIdentifier;
-using plain_linear_store::kCodeString;
-using plain_linear_store::kEnabled;
-using plain_linear_store::StoreItem;
-using plain_linear_store::Switch;
+using namespace plain_linear_store;
 
 inline constexpr uint8_t kGroup = 'I';
 
 inline constexpr GroupField kNumeric = BitField('X', 0, 1, 1);
-inline constexpr plain_linear_store::LengthPlace kLengthPlace{.modeBit = 2, .lengthsBit = 4};
-inline constexpr QvoLengthFields kLengths = plain_linear_store::LengthFields(kLengthPlace);
-
-inline constexpr auto kItems = plain_linear_store::Items(kLengthPlace, std::to_array<StoreItem>({Switch(kNumeric)}));
-static_assert(plain_linear_store::Disjoint(kItems));
-inline constexpr auto kRules = plain_linear_store::RulesOf(kItems);
-inline constexpr auto kFields = plain_linear_store::FieldsOf(kItems);
+using Layout = StoreLayout<LengthPlace{.modeBit = 2, .lengthsBit = 4}, std::to_array<StoreItem>({Switch(kNumeric)})>;
+inline constexpr QvoLengthFields kLengths = Layout::kLengths;
 // Off, full ASCII; code identifier '*', code string "C6".
 inline constexpr auto kDefaults = std::to_array<uint8_t>({0, 0, 0, 0, '*', 0, 0x02, 0x00, '6', 'C', 0, 0});
 
-inline constexpr GroupSpec kSpec{kRules, kFields, kDefaults};
+inline constexpr GroupSpec kSpec{Layout::kRules, Layout::kFields, kDefaults};
 
 }  // namespace kestro::qvo::telepen_store
