@@ -93,24 +93,10 @@ uint8_t QvoCode11Decode(QvoEngine& engine, QvoSymbolResult& result) {
     return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   if (reader.error == QvoReaderError::Gap) return QvoLineFail(linear, QvoLineStatus::CharactersFailed);
 
-  bool closed = false;
-  while (reader.charactersRead < kMostCharacters) {
-    const bool ok = QvoReadWidthCharacters(context, 1) != 0;
-    const bool stored = reader.charactersRead > 1;
-    const uint8_t last = stored ? reader.output[size_t(reader.outputAt - 1)] : 0;
-    if (!ok) {
-      // The gap after the closing character is the quiet zone.
-      if (stored && last == kStartStop && reader.error == QvoReaderError::Gap) {
-        closed = true;
-        break;
-      }
-      return QvoLineFail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfter);
-    }
-    if (last == kStartStop) {
-      closed = true;
-      break;
-    }
-  }
+  const QvoClosing closing = QvoReadToClosing(context, kStartStop, kMostCharacters);
+  if (closing == QvoClosing::Broken)
+    return QvoLineFail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfter);
+  const bool closed = closing == QvoClosing::Closed;
   const int count = reader.charactersRead;
   if (!closed) return QvoLineFail(linear, QvoLineStatus::CharactersFailed, count > kClaimAfter);
   const int length = count - 2;

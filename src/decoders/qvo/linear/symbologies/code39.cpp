@@ -160,24 +160,10 @@ uint8_t QvoCode39Decode(QvoEngine& engine, QvoSymbolResult& result) {
   if (reader.error == QvoReaderError::Gap) return QvoLineFail(linear, QvoLineStatus::CharactersFailed);
 
   constexpr int kMostCharacters = 255;
-  bool closed = false;
-  while (reader.charactersRead < kMostCharacters) {
-    const bool ok = QvoReadWidthCharacters(linear.reading, 1) != 0;
-    const bool stored = reader.outputAt > 0 && reader.charactersRead > 1;
-    const uint8_t last = stored ? reader.output[size_t(reader.outputAt - 1)] : 0;
-    if (!ok) {
-      // The gap after the closing character is the quiet zone.
-      if (reader.error == QvoReaderError::Gap && last == startStop && stored) {
-        closed = true;
-        break;
-      }
-      return QvoLineFail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfterCharacters);
-    }
-    if (last == startStop) {
-      closed = true;
-      break;
-    }
-  }
+  const QvoClosing closing = QvoReadToClosing(linear.reading, startStop, kMostCharacters);
+  if (closing == QvoClosing::Broken)
+    return QvoLineFail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfterCharacters);
+  const bool closed = closing == QvoClosing::Closed;
   if (!closed)
     return QvoLineFail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfterCharacters);
   const int count = reader.charactersRead;

@@ -149,17 +149,8 @@ uint8_t QvoMatrix25Decode(QvoEngine& engine, QvoSymbolResult& result) {
   if (q + 2 < state.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (line.Width(q + 1) < 3 * line.Width(q - 1)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
 
-  reader = QvoElementReader{};
-  reader.maxRatio = kMaxRatio;
-  reader.minRatio = kMinRatio;
-  reader.balanceRatio = kBalance;
-  reader.tolerance = kTolerance;
-  reader.gapCheck = kGapCheck;
-  reader.widthReference =
-      width_reference::kWideBarMean | width_reference::kWideSpaceMean | width_reference::kSpacesOneWidth;
   // Limits from ten elements past the start or stop character and its gap.
-  reader.elementsPerCharacter = kProbeElements;
-  reader.current = q - (kElements + 1);
+  SetUpReader(linear, q - (kElements + 1));
   if (!QvoDeriveWidthLimits(linear.reading)) return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   reader.elementsPerCharacter = kElements;
   reader.mode = reader_mode::kGapElement;
@@ -181,23 +172,10 @@ uint8_t QvoMatrix25Decode(QvoEngine& engine, QvoSymbolResult& result) {
     return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   }
   constexpr int kMostCharacters = 255;
-  bool closed = false;
-  while (reader.charactersRead < kMostCharacters) {
-    const bool ok = QvoReadWidthCharacters(linear.reading, 1) != 0;
-    const bool stored = reader.charactersRead > 1;
-    const uint8_t last = stored ? reader.output[size_t(reader.outputAt - 1)] : 0;
-    if (!ok) {
-      if (stored && last == kStartStop && reader.error == QvoReaderError::Gap) {
-        closed = true;
-        break;
-      }
-      return QvoLineFail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfter);
-    }
-    if (last == kStartStop) {
-      closed = true;
-      break;
-    }
-  }
+  const QvoClosing closing = QvoReadToClosing(linear.reading, kStartStop, kMostCharacters);
+  if (closing == QvoClosing::Broken)
+    return QvoLineFail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfter);
+  const bool closed = closing == QvoClosing::Closed;
   const int count = reader.charactersRead;
   if (!closed || count < 3 || count - 2 < state.minLength) return QvoLineFail(linear, QvoLineStatus::TooFew);
   const int quiet = q - count * (kElements + 1) + 1;
