@@ -37,6 +37,7 @@ bool IsStartStop(uint8_t c) { return c >= 'a' && c <= 'd'; }
 bool IsMirroredStartStop(uint8_t c) { return c >= 'z' && c <= '}'; }
 
 uint32_t Get(const QvoEngine& engine, const GroupField& f) { return QvoStoreField(engine, store::kGroup, f); }
+QvoLengthRule Lengths(const QvoEngine& engine) { return QvoStoreLengthRule(engine, store::kGroup, store::kLengths); }
 
 constexpr int kClaimAfter = 5;
 
@@ -51,8 +52,7 @@ void QvoCodabarSetup(QvoEngine& engine) {
   } else if (Get(engine, store::kSixteenFormat)) {
     state.minElements = 129, state.minLength = 16;
   } else {
-    const uint32_t m = QvoMinLength(Get(engine, store::kLengthMode), Get(engine, store::kLength1),
-                                    Get(engine, store::kLength2), Get(engine, store::kLength3));
+    const uint32_t m = Lengths(engine).Minimum();
     state.minElements = uint16_t(m > 3 ? 8 * m + 1 : 25);
     state.minLength = uint16_t(m > 3 ? m : 3);
   }
@@ -310,8 +310,7 @@ uint32_t QvoCodabarAccept(QvoEngine& engine, QvoSymbolResult& result) {
     std::copy_n(spaced.begin(), o, work.begin());
     n = o;
     state.flags |= 1 << 2;
-  } else if (!QvoLengthAllowed(uint32_t(n), Get(engine, store::kLengthMode), Get(engine, store::kLength1),
-                               Get(engine, store::kLength2), Get(engine, store::kLength3))) {
+  } else if (!Lengths(engine).Allows(uint32_t(n))) {
     return 0;
   }
   const uint32_t output = Get(engine, store::kStartStopOutput);
