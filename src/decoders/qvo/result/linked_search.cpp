@@ -552,8 +552,12 @@ int QvoRescanShifted(QvoEngine& engine, const QvoSegment& segment) {
     }
     return s;
   };
+  // An end point that cannot move, being at the border, leaves the very segment just decoded: reading the same
+  // pixels again would only confirm their read to the reread stage, which asks for a read from another line.
   for (const auto& [start, by] : {std::pair{true, 2}, {true, -2}, {false, -2}, {false, 2}}) {
-    status = DecodeLine(engine, moved(start, by), kLineMode);
+    const QvoSegment variant = moved(start, by);
+    if (variant == segment) continue;
+    status = DecodeLine(engine, variant, kLineMode);
     if (telling(status)) return status;
   }
   return status;

@@ -36,18 +36,43 @@ class QvoLinkedSearches : public ::testing::Test {
 TEST_F(QvoLinkedSearches, ShiftedVariantsMoveOneEndAndStayInTheImage) {
   const QvoSegment wide{10, 1, 150, 40};
   EXPECT_EQ(QvoRescanShifted(e.engine, wide), 0);
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 4u);  // start -2 cannot move below row 3 and is not read again
   EXPECT_EQ(lines[0], wide);
   EXPECT_EQ(lines[1], (QvoSegment{10, 3, 150, 40}));  // start +2
-  EXPECT_EQ(lines[2], wide);                          // start -2: no move below row 3
-  EXPECT_EQ(lines[3], (QvoSegment{10, 1, 150, 38}));  // end -2
-  EXPECT_EQ(lines[4], (QvoSegment{10, 1, 150, 42}));  // end +2
+  EXPECT_EQ(lines[2], (QvoSegment{10, 1, 150, 38}));  // end -2
+  EXPECT_EQ(lines[3], (QvoSegment{10, 1, 150, 42}));  // end +2
 
   lines.clear();
   const QvoSegment steep{50, 10, 60, 150};
   answer = [](const QvoSegment& s) { return s.x0 == 48 ? kQvoLinkedPartExpected : -3; };
   EXPECT_EQ(QvoRescanShifted(e.engine, steep), kQvoLinkedPartExpected);  // the start -2 variant tells
   EXPECT_EQ(lines.size(), 3u);
+}
+
+// A read that waits for one more confirmation must get it from other pixels: a segment whose ends lie on the
+// image's borders has variants that cannot move, and none of them may hand the same segment to the decoder again.
+TEST_F(QvoLinkedSearches, ShiftedVariantsNeverReadTheSameSegmentTwice) {
+  const QvoSegment segments[] = {
+      {40, kHeight - 1, kWidth - 1, 12},  // across the frame, from the bottom border to the right one
+      {0, 2, kWidth - 1, kHeight - 1},    // from near the top left corner to the bottom right one
+      {1, 0, 4, kHeight - 1},             // steep, along the left border
+      {kWidth - 2, kHeight - 1, kWidth - 1, 0},
+  };
+  for (const QvoSegment& segment : segments) {
+    lines.clear();
+    QvoRescanShifted(e.engine, segment);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), segment);
+    for (size_t i = 0; i < lines.size(); ++i)
+      for (size_t j = 0; j < i; ++j)
+        EXPECT_NE(lines[i], lines[j]) << "segment " << segment.x0 << "," << segment.y0 << " line " << i;
+  }
+
+  // Along the adjacent lines, where the shifted form takes over after half the limit: no line follows itself.
+  lines.clear();
+  QvoRescanAdjacentLines(e.engine, {40, kHeight - 1, kWidth - 1, 12}, e.engine.result);
+  ASSERT_GT(lines.size(), 8u);
+  for (size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i], lines[i - 1]) << "line " << i;
 }
 
 TEST_F(QvoLinkedSearches, AdjacentLinesSearchTheSideTheHeldPartLeaves) {
