@@ -35,7 +35,7 @@ constexpr std::array<uint8_t, kSpaceRows * kBarColumns> BuildTable() {
 constexpr auto kTable = BuildTable();
 static_assert(code11::kPatterns[6] == ReversedBits(code11::kStartStop, kElements));
 
-constexpr uint8_t kMaxRatio = 96, kMinRatio = 24, kBalance = 56, kTolerance = 34;
+constexpr QvoWidthRatios kRatios{.maxRatio = 96, .minRatio = 24, .balanceRatio = 56, .tolerance = 34};
 constexpr uint16_t kGapCheck = 5;
 constexpr int kMostCharacters = 255;
 constexpr int kClaimAfter = 5;
@@ -72,10 +72,7 @@ uint8_t QvoCode11Decode(QvoEngine& engine, QvoSymbolResult& result) {
   reader = QvoElementReader{};
   reader.elementsPerCharacter = kElements;
   reader.gapCheck = kGapCheck;
-  reader.maxRatio = kMaxRatio;
-  reader.minRatio = kMinRatio;
-  reader.balanceRatio = kBalance;
-  reader.tolerance = kTolerance;
+  reader.SetRatios(kRatios);
   reader.mode = reader_mode::kGapElement | reader_mode::kAdaptive;
   // Every character has a wide bar; many have only narrow spaces.
   reader.widthReference = width_reference::kSpacesOneWidth;

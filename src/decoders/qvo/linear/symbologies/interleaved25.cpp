@@ -36,7 +36,7 @@ constexpr std::array<uint8_t, kColumns * kColumns> BuildTable() {
 }
 constexpr auto kTable = BuildTable();
 
-constexpr uint8_t kMaxRatio = 80, kMinRatio = 24, kBalance = 48, kTolerance = 34;
+constexpr QvoWidthRatios kRatios{.maxRatio = 80, .minRatio = 24, .balanceRatio = 48, .tolerance = 34};
 constexpr int kMostPairs = 255;
 constexpr int kClaimAfterDigits = 7;
 constexpr int kProbeElementsAvailable = 27;
@@ -54,10 +54,7 @@ void SetUpReader(QvoLinearContext& linear, bool backward, int first) {
   QvoElementReader& reader = linear.reading.reader;
   reader = QvoElementReader{};
   reader.elementsPerCharacter = kPairElements;
-  reader.maxRatio = kMaxRatio;
-  reader.minRatio = kMinRatio;
-  reader.balanceRatio = kBalance;
-  reader.tolerance = kTolerance;
+  reader.SetRatios(kRatios);
   reader.widthReference = width_reference::kWideBarMean | width_reference::kNarrowBarMean |
                           width_reference::kWideSpaceMean | width_reference::kNarrowSpaceMean |
                           width_reference::kBarsOneWidth | width_reference::kSpacesOneWidth;

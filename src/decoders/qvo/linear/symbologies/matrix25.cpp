@@ -34,7 +34,7 @@ constexpr std::array<uint8_t, kSpaceRows * kBarColumns> BuildTable() {
 }
 constexpr auto kTable = BuildTable();
 
-constexpr uint8_t kMaxRatio = 96, kMinRatio = 20, kBalance = 56, kTolerance = 38;
+constexpr QvoWidthRatios kRatios{.maxRatio = 96, .minRatio = 20, .balanceRatio = 56, .tolerance = 38};
 constexpr uint16_t kGapCheck = 5;
 constexpr int kClaimAfter = 5;
 
@@ -44,10 +44,7 @@ QvoLengthRule Lengths(const QvoEngine& engine) { return QvoStoreLengthRule(engin
 void SetUpReader(QvoLinearContext& linear, int probe) {
   QvoElementReader& reader = linear.reading.reader;
   reader = QvoElementReader{};
-  reader.maxRatio = kMaxRatio;
-  reader.minRatio = kMinRatio;
-  reader.balanceRatio = kBalance;
-  reader.tolerance = kTolerance;
+  reader.SetRatios(kRatios);
   reader.gapCheck = kGapCheck;
   reader.widthReference =
       width_reference::kWideBarMean | width_reference::kWideSpaceMean | width_reference::kSpacesOneWidth;

@@ -27,7 +27,7 @@ constexpr std::array<uint8_t, kColumns * kColumns> BuildTable() {
 }
 constexpr auto kTable = BuildTable();
 
-constexpr uint8_t kMaxRatio = 96, kMinRatio = 20, kBalance = 56, kTolerance = 34;
+constexpr QvoWidthRatios kRatios{.maxRatio = 96, .minRatio = 20, .balanceRatio = 56, .tolerance = 34};
 constexpr int kMostCharacters = 255;
 constexpr int kClaimAfter = 3;
 constexpr uint32_t kQuietZoneFactor = 4;
@@ -83,10 +83,7 @@ uint8_t QvoMsiDecode(QvoEngine& engine, QvoSymbolResult& result) {
 
   reader = QvoElementReader{};
   reader.elementsPerCharacter = kElements;
-  reader.maxRatio = kMaxRatio;
-  reader.minRatio = kMinRatio;
-  reader.balanceRatio = kBalance;
-  reader.tolerance = kTolerance;
+  reader.SetRatios(kRatios);
   reader.widthReference = width_reference::kBarsOneWidth | width_reference::kSpacesOneWidth;
   reader.values = kTable;
   reader.valueColumns = kColumns;

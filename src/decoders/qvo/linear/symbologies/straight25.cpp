@@ -36,7 +36,7 @@ struct EndPatterns {
 constexpr EndPatterns kIndustrial{6, 5, 5, 3, 6, 5};
 constexpr EndPatterns kIata{4, 3, 2, 0, 0, 2};
 
-constexpr uint8_t kMaxRatio = 80, kMinRatio = 24, kBalance = 48, kTolerance = 34;
+constexpr QvoWidthRatios kRatios{.maxRatio = 80, .minRatio = 24, .balanceRatio = 48, .tolerance = 34};
 constexpr uint16_t kGapCheck = 4;
 constexpr int kMostDigits = 255;
 constexpr int kClaimAfterDigits = 5;
@@ -88,10 +88,7 @@ uint8_t QvoStraight25Decode(QvoEngine& engine, QvoSymbolResult& result) {
 
   reader = QvoElementReader{};
   reader.elementsPerCharacter = kDigitElements;
-  reader.maxRatio = kMaxRatio;
-  reader.minRatio = kMinRatio;
-  reader.balanceRatio = kBalance;
-  reader.tolerance = kTolerance;
+  reader.SetRatios(kRatios);
   reader.gapCheck = kGapCheck;
   reader.widthReference = width_reference::kShared | width_reference::kWideBarMean | width_reference::kNarrowBarMean;
   reader.mode = reader_mode::kFirstReadLowest;
