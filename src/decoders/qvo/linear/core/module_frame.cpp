@@ -58,16 +58,17 @@ uint8_t QvoLineFail(QvoLinearContext& linear, QvoLineStatus status, bool claim) 
   return claim ? 1 : 0;
 }
 
-void QvoSetLineResult(const QvoLineElements& line, const QvoLineSymbol& symbol, QvoSymbolResult& result) {
-  result.data = symbol.text.data();
-  result.dataLength = uint16_t(symbol.text.size());
+void QvoSetLineResult(const QvoLineElements& line, int candidate, int quiet, const QvoLineSymbology& symbology,
+                      std::span<uint8_t> text, QvoSymbolResult& result) {
+  result.data = text.data();
+  result.dataLength = uint16_t(text.size());
   result.direction = 1;
-  result.symbology = symbol.symbology;
-  result.postCheck = symbol.postCheck;
-  result.reencoder = symbol.reencoder;
+  result.symbology = symbology.number;
+  result.postCheck = symbology.postCheck;
+  result.reencoder = symbology.reencoder;
   result.dataForm = QvoDataForm::Text;
-  result.geometry.corners[0].x = line.Position(symbol.candidate);
-  result.geometry.corners[1].x = line.Position(symbol.quiet);
+  result.geometry.corners[0].x = line.Position(candidate);
+  result.geometry.corners[1].x = line.Position(quiet);
   result.firstElementPosition = result.geometry.corners[0].x;
   result.lastElementPosition = result.geometry.corners[1].x;
 }

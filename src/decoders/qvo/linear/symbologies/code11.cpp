@@ -14,6 +14,8 @@ namespace {
 
 namespace store = code11_store;
 
+constexpr QvoLineSymbology kSymbology{.number = 26, .postCheck = QvoCode11Accept, .reencoder = QvoCode11Reencode};
+
 constexpr int kElements = 5;
 constexpr int kBarColumns = 8, kSpaceRows = 4;
 constexpr uint8_t kStartStop = '*', kReversedStartStop = '6';
@@ -113,14 +115,9 @@ uint8_t QvoCode11Decode(QvoEngine& engine, QvoSymbolResult& result) {
   std::array<uint8_t, kQvoCharBufferSize> text{};
   for (int i = 0; i < length; ++i) text[size_t(i)] = out[size_t(backward ? count - 2 - i : i + 1)];
   std::copy_n(text.begin(), length, out.begin());
-  QvoSetLineResult(line,
-                   {.text = out.first(size_t(length)),
-                    .symbology = 26,
-                    .postCheck = QvoCode11Accept,
-                    .reencoder = Get(engine, store::kTransmitCheck) ? QvoCode11Reencode : nullptr,
-                    .candidate = q,
-                    .quiet = quiet},
-                   result);
+  QvoSetLineResult(line, q, quiet, kSymbology, out.first(size_t(length)), result);
+  // Only a text that keeps its check characters can be encoded again.
+  if (!Get(engine, store::kTransmitCheck)) result.reencoder = nullptr;
   return 1;
 }
 

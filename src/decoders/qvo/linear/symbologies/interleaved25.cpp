@@ -14,6 +14,8 @@ namespace {
 
 namespace store = interleaved25_store;
 
+constexpr QvoLineSymbology kSymbology{.number = 15, .postCheck = QvoItfAccept, .reencoder = QvoItfReencode};
+
 constexpr int kPairElements = 10;
 constexpr int kDigitBits = 5, kColumns = 1 << kDigitBits;
 constexpr uint8_t kInvalid = 255;
@@ -198,14 +200,7 @@ uint8_t QvoItfDecode(QvoEngine& engine, QvoSymbolResult& result) {
   std::copy_n(digits.begin(), n, out.begin());
 
   result.confirmationCount = 0;
-  QvoSetLineResult(line,
-                   {.text = out.first(size_t(n)),
-                    .symbology = 15,
-                    .postCheck = QvoItfAccept,
-                    .reencoder = QvoItfReencode,
-                    .candidate = q,
-                    .quiet = quiet},
-                   result);
+  QvoSetLineResult(line, q, quiet, kSymbology, out.first(size_t(n)), result);
   // The symbol's width in narrow elements.
   uint32_t narrowSum = 0, narrowCount = 0;
   for (int e = quiet + 1; e <= q; ++e) {

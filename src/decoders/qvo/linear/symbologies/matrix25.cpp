@@ -12,6 +12,8 @@ namespace kestro::qvo {
 namespace {
 
 namespace store = matrix25_store;
+
+constexpr QvoLineSymbology kChinaPostSymbology{.number = 68, .postCheck = QvoMatrix25Accept, .reencoder = nullptr};
 constexpr int kElements = 5, kProbeElements = 10;
 constexpr int kBarColumns = 8, kSpaceRows = 4;
 constexpr uint8_t kStartStop = '*', kMirroredStartStop = 'S';
@@ -113,14 +115,7 @@ uint8_t DecodeChinaPost(QvoEngine& engine, QvoSymbolResult& result) {
 
   const std::span<uint8_t> out = reader.output;
   if (backward) std::reverse(out.begin(), out.begin() + digits);
-  QvoSetLineResult(line,
-                   {.text = out.first(size_t(digits)),
-                    .symbology = 68,
-                    .postCheck = QvoMatrix25Accept,
-                    .reencoder = nullptr,
-                    .candidate = q,
-                    .quiet = quiet},
-                   result);
+  QvoSetLineResult(line, q, quiet, kChinaPostSymbology, out.first(size_t(digits)), result);
   return 1;
 }
 

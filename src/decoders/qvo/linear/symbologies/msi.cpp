@@ -14,6 +14,8 @@ namespace {
 
 namespace store = msi_store;
 
+constexpr QvoLineSymbology kSymbology{.number = 21, .postCheck = QvoMsiAccept, .reencoder = QvoMsiReencode};
+
 constexpr int kElements = 8;  // four bits of a bar and a space
 constexpr int kBits = 4, kColumns = 1 << kBits;
 
@@ -126,14 +128,7 @@ uint8_t QvoMsiDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const std::span<uint8_t> out = reader.output;
   if (backward) std::reverse(out.begin(), out.begin() + count);
   result.confirmationCount = 0;
-  QvoSetLineResult(line,
-                   {.text = out.first(size_t(count)),
-                    .symbology = 21,
-                    .postCheck = QvoMsiAccept,
-                    .reencoder = QvoMsiReencode,
-                    .candidate = q,
-                    .quiet = quiet},
-                   result);
+  QvoSetLineResult(line, q, quiet, kSymbology, out.first(size_t(count)), result);
   return 1;
 }
 

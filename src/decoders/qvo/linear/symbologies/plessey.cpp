@@ -14,6 +14,8 @@ namespace {
 
 namespace store = plessey_store;
 
+constexpr QvoLineSymbology kSymbology{.number = 22, .postCheck = QvoPlesseyAccept, .reencoder = QvoPlesseyReencode};
+
 constexpr int kBits = 4;
 constexpr int kElements = 2 * kBits;
 constexpr std::string_view kHex = "0123456789ABCDEF";
@@ -193,14 +195,9 @@ uint8_t QvoPlesseyDecode(QvoEngine& engine, QvoSymbolResult& result) {
   if (!QvoPlesseyCheckOk(out.first(size_t(count)))) return QvoLineFail(linear, QvoLineStatus::CheckFailed, true);
 
   result.confirmationCount = 0;
-  QvoSetLineResult(line,
-                   {.text = out.first(size_t(count)),
-                    .symbology = 22,
-                    .postCheck = QvoPlesseyAccept,
-                    .reencoder = Get(engine, store::kTransmitCheck) ? QvoPlesseyReencode : nullptr,
-                    .candidate = q,
-                    .quiet = quiet},
-                   result);
+  QvoSetLineResult(line, q, quiet, kSymbology, out.first(size_t(count)), result);
+  // Only a text that keeps its check characters can be encoded again.
+  if (!Get(engine, store::kTransmitCheck)) result.reencoder = nullptr;
   return 1;
 }
 

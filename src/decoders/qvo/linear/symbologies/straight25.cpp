@@ -14,6 +14,9 @@ namespace {
 
 namespace store = straight25_store;
 
+constexpr QvoLineSymbology kSymbology{
+    .number = 16, .postCheck = QvoStraight25Accept, .reencoder = QvoStraight25Reencode};
+
 constexpr int kDigitElements = 9;  // five bars and the four spaces between them
 constexpr int kDigitBits = 5;
 
@@ -126,14 +129,7 @@ uint8_t QvoStraight25Decode(QvoEngine& engine, QvoSymbolResult& result) {
     return QvoLineFail(linear, QvoLineStatus::CheckFailed);
 
   result.confirmationCount = 0;
-  QvoSetLineResult(line,
-                   {.text = out.first(size_t(count)),
-                    .symbology = 16,
-                    .postCheck = QvoStraight25Accept,
-                    .reencoder = QvoStraight25Reencode,
-                    .candidate = q,
-                    .quiet = quiet},
-                   result);
+  QvoSetLineResult(line, q, quiet, kSymbology, out.first(size_t(count)), result);
   return 1;
 }
 

@@ -13,6 +13,8 @@ namespace {
 
 namespace store = telepen_store;
 
+constexpr QvoLineSymbology kSymbology{.number = 27, .postCheck = QvoTelepenAccept, .reencoder = nullptr};
+
 constexpr int kModules = telepen::kCharacterModules;
 constexpr int kMostElements = 16;
 constexpr uint8_t kStart = '_', kStop = 'z';
@@ -195,14 +197,7 @@ uint8_t QvoTelepenDecode(QvoEngine& engine, QvoSymbolResult& result) {
   if (sum % telepen::kCheckModulus != 0) return QvoLineFail(linear, QvoLineStatus::CheckFailed);
 
   result.confirmationCount = 0;
-  QvoSetLineResult(line,
-                   {.text = out.first(size_t(count)),
-                    .symbology = 27,
-                    .postCheck = QvoTelepenAccept,
-                    .reencoder = nullptr,
-                    .candidate = q,
-                    .quiet = quiet},
-                   result);
+  QvoSetLineResult(line, q, quiet, kSymbology, out.first(size_t(count)), result);
   return 1;
 }
 
