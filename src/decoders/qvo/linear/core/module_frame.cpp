@@ -53,6 +53,13 @@ void QvoSetStoreIdentifier(const QvoEngine& engine, uint8_t group, const GroupFi
   result.identifierExtra = QvoStoreCodeString(engine, group, codeString.offset);
 }
 
+QvoLineAttempt QvoOpenAttempt(QvoEngine& engine) {
+  QvoLinearContext& linear = QvoLinear(engine);
+  linear.lineStatus = QvoLineStatus::Decoded;
+  QvoReaderContext& context = linear.reading;
+  return {linear, context, context.line, context.reader, context.scan.current};
+}
+
 uint8_t QvoLineFail(QvoLinearContext& linear, QvoLineStatus status, bool claim) {
   linear.lineStatus = status;
   return claim ? 1 : 0;

@@ -80,6 +80,19 @@ void QvoSetStoreIdentifier(const QvoEngine& engine, uint8_t group, const GroupFi
 
 struct QvoLinearContext;
 struct QvoLineElements;
+struct QvoReaderContext;
+struct QvoElementReader;
+
+// What a module's attempt on the current candidate works with.
+struct QvoLineAttempt {
+  QvoLinearContext& linear;
+  QvoReaderContext& context;
+  const QvoLineElements& line;
+  QvoElementReader& reader;
+  int candidate;  // the element at the symbol's near quiet zone
+};
+// Opens an attempt on the current candidate; its line status starts as decoded.
+QvoLineAttempt QvoOpenAttempt(QvoEngine& engine);
 // Ends a module's attempt on the current candidate with `status`. A claim (1) tells the scheduler that enough of a
 // symbol was read here for no other module to try the candidate.
 uint8_t QvoLineFail(QvoLinearContext& linear, QvoLineStatus status, bool claim = false);

@@ -61,12 +61,7 @@ void QvoCode11Setup(QvoEngine& engine) {
 void QvoCode11Reset(QvoEngine&) {}
 
 uint8_t QvoCode11Decode(QvoEngine& engine, QvoSymbolResult& result) {
-  QvoLinearContext& linear = QvoLinear(engine);
-  QvoReaderContext& context = linear.reading;
-  const QvoLineElements& line = context.line;
-  QvoElementReader& reader = context.reader;
-  linear.lineStatus = QvoLineStatus::Decoded;
-  const int q = context.scan.current;
+  auto [linear, context, line, reader, q] = QvoOpenAttempt(engine);
   if (q + 2 < linear.code11.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (line.Width(q + 1) < kNearQuietZoneFactor * line.Width(q))
     return QvoLineFail(linear, QvoLineStatus::NearQuietZone);

@@ -125,15 +125,10 @@ void QvoItfSetup(QvoEngine& engine) {
 void QvoItfReset(QvoEngine&) {}
 
 uint8_t QvoItfDecode(QvoEngine& engine, QvoSymbolResult& result) {
-  QvoLinearContext& linear = QvoLinear(engine);
+  auto [linear, context, line, reader, q] = QvoOpenAttempt(engine);
   const QvoItfState& state = linear.itf;
-  QvoReaderContext& context = linear.reading;
-  const QvoLineElements& line = context.line;
-  QvoElementReader& reader = context.reader;
-  linear.lineStatus = QvoLineStatus::Decoded;
   const uint32_t security = Get(engine, store::kSecurity);
   const uint32_t f = security == 0 ? 4 : 5;
-  const int q = context.scan.current;
   if (q + 2 < state.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (security == 2 && line.Dark(q + 1)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
   if (line.Width(q + 1) < f * line.Width(q)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);

@@ -67,15 +67,11 @@ uint16_t RawMask(QvoReaderContext& context, int first, int elements) {
 // China Post: the Matrix 2 of 5 digits between a start of four narrow elements and a stop of a wide and a narrow bar,
 // told apart by their raw masks, the first-read element lowest while the data are read backwards.
 uint8_t DecodeChinaPost(QvoEngine& engine, QvoSymbolResult& result) {
-  QvoLinearContext& linear = QvoLinear(engine);
+  auto [linear, context, line, reader, q] = QvoOpenAttempt(engine);
   const QvoMatrix25State& state = linear.matrix25;
-  QvoReaderContext& context = linear.reading;
-  const QvoLineElements& line = context.line;
-  QvoElementReader& reader = context.reader;
   constexpr int kEndElements = 4, kFarElements = 3, kInside = 4;
   constexpr uint16_t kStopSeen = 512, kStartSeen = 0;
   constexpr uint32_t kQuietZoneFactor = 3;
-  const int q = context.scan.current;
   if (q + 2 < state.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (line.Width(q + 1) < kQuietZoneFactor * line.Width(q)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
   SetUpReader(linear, q - kInside);
@@ -131,13 +127,9 @@ void QvoMatrix25Setup(QvoEngine& engine) {
 }
 
 uint8_t QvoMatrix25Decode(QvoEngine& engine, QvoSymbolResult& result) {
-  QvoLinearContext& linear = QvoLinear(engine);
-  const QvoMatrix25State& state = linear.matrix25;
-  const QvoLineElements& line = linear.reading.line;
-  QvoElementReader& reader = linear.reading.reader;
-  linear.lineStatus = QvoLineStatus::Decoded;
   if (Get(engine, store::kChinaPost)) return DecodeChinaPost(engine, result);
-  const int q = linear.reading.scan.current;
+  auto [linear, context, line, reader, q] = QvoOpenAttempt(engine);
+  const QvoMatrix25State& state = linear.matrix25;
   if (q + 2 < state.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (line.Width(q + 1) < 3 * line.Width(q - 1)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
 

@@ -73,12 +73,7 @@ void QvoMsiSetup(QvoEngine& engine) {
 void QvoMsiReset(QvoEngine&) {}
 
 uint8_t QvoMsiDecode(QvoEngine& engine, QvoSymbolResult& result) {
-  QvoLinearContext& linear = QvoLinear(engine);
-  QvoReaderContext& context = linear.reading;
-  const QvoLineElements& line = context.line;
-  QvoElementReader& reader = context.reader;
-  linear.lineStatus = QvoLineStatus::Decoded;
-  const int q = context.scan.current;
+  auto [linear, context, line, reader, q] = QvoOpenAttempt(engine);
   if (q + 2 < linear.msi.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (line.Width(q + 1) < kQuietZoneFactor * line.Width(q - 1))
     return QvoLineFail(linear, QvoLineStatus::NearQuietZone);

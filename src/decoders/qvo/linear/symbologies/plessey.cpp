@@ -128,11 +128,7 @@ void QvoPlesseySetup(QvoEngine& engine) {
 void QvoPlesseyReset(QvoEngine&) {}
 
 uint8_t QvoPlesseyDecode(QvoEngine& engine, QvoSymbolResult& result) {
-  QvoLinearContext& linear = QvoLinear(engine);
-  QvoReaderContext& context = linear.reading;
-  const QvoLineElements& line = context.line;
-  linear.lineStatus = QvoLineStatus::Decoded;
-  const int q = context.scan.current;
+  auto [linear, context, line, reader, q] = QvoOpenAttempt(engine);
   if (q + 2 < linear.plessey.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (line.Width(q + 1) < kNearQuietZoneFactor * line.Width(q - 1))
     return QvoLineFail(linear, QvoLineStatus::NearQuietZone);

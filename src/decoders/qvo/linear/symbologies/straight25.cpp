@@ -77,15 +77,10 @@ void QvoStraight25Setup(QvoEngine& engine) {
 }
 
 uint8_t QvoStraight25Decode(QvoEngine& engine, QvoSymbolResult& result) {
-  QvoLinearContext& linear = QvoLinear(engine);
+  auto [linear, context, line, reader, q] = QvoOpenAttempt(engine);
   const QvoStraight25State& state = linear.straight25;
-  QvoReaderContext& context = linear.reading;
-  const QvoLineElements& line = context.line;
-  QvoElementReader& reader = context.reader;
-  linear.lineStatus = QvoLineStatus::Decoded;
   const bool iata = Get(engine, store::kIata);
   const EndPatterns& ends = iata ? kIata : kIndustrial;
-  const int q = context.scan.current;
   if (q + 2 < state.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (line.Width(q + 1) < kQuietZoneFactor * line.Width(q)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
 
