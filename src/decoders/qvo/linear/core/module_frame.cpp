@@ -80,6 +80,14 @@ void QvoSetLineResult(const QvoLineElements& line, int candidate, int quiet, con
   result.lastElementPosition = result.geometry.corners[1].x;
 }
 
+uint8_t QvoOneOrThreeModules(uint32_t width, uint32_t unit) {
+  const uint32_t w = width * kQvoUnitScale;
+  if (unit == 0 || w < unit / 2) return 0;
+  if (w < 2 * unit) return kQvoNarrowModules;
+  if (w < 5 * unit) return kQvoWideModules;
+  return 0;
+}
+
 QvoPackedText<6> QvoStoreCodeString(const QvoEngine& engine, uint8_t group, uint32_t at) {
   constexpr uint32_t kFieldBytes = 6;
   const auto store = SetupStore(engine.protocol, group);

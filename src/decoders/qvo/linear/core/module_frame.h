@@ -108,6 +108,13 @@ struct QvoLineSymbology {
 void QvoSetLineResult(const QvoLineElements& line, int candidate, int quiet, const QvoLineSymbology& symbology,
                       std::span<uint8_t> text, QvoSymbolResult& result);
 
+// Module counting of the symbologies whose elements are one or three modules wide (Plessey, Telepen): widths
+// against a module unit kept in sixteenths of a line unit.
+inline constexpr int kQvoUnitScale = 16;
+inline constexpr uint8_t kQvoNarrowModules = 1, kQvoWideModules = 3;
+// One or three modules; 0 for an element that is neither.
+uint8_t QvoOneOrThreeModules(uint32_t width, uint32_t unit);
+
 // Where a module's string setting lies: a u16 length and up to four bytes packed two to a word.
 QvoPackedText<6> QvoStoreCodeString(const QvoEngine& engine, uint8_t group, uint32_t at);
 
