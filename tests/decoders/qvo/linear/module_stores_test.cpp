@@ -1,6 +1,15 @@
 // The setting groups of the linear modules through the scanner-control protocol.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "decoders/qvo/linear/symbologies/code11_store.h"
+#include "decoders/qvo/linear/symbologies/code93_store.h"
+#include "decoders/qvo/linear/symbologies/matrix25_store.h"
+#include "decoders/qvo/linear/symbologies/msi_store.h"
+#include "decoders/qvo/linear/symbologies/plessey_store.h"
+#include "decoders/qvo/linear/symbologies/straight25_store.h"
+#include "decoders/qvo/linear/symbologies/telepen_store.h"
 #include "decoders/qvo/protocol/library.h"
 
 namespace kestro::qvo {
@@ -57,6 +66,26 @@ TEST(QvoModuleStores, SmallerLinearModules) {
   EXPECT_EQ(ReadByte(*protocol, 'D', 'Q'), 200);
   EXPECT_EQ(ReadByte(*protocol, 'D', 'P'), 6);
   EXPECT_EQ(Send(*protocol, kWrite, {'H', 'C', 1}).reply, (Bytes{0x82, 'H', 'C'}));
+}
+
+// The order of a group's rules numbers its protection bits, which are saved with the settings; the plain stores
+// derive it from where their items lie, and it must stay as it is.
+TEST(QvoModuleStores, PlainStoresKeepTheirItemOrder) {
+  struct Case {
+    const GroupSpec& spec;
+    std::string codes;
+  };
+  const std::string tail = "SPQRH\xC0";
+  for (const Case& c : {Case{code93_store::kSpec, "@a" + tail}, Case{telepen_store::kSpec, "@X" + tail},
+                        Case{matrix25_store::kSpec, "@C" + tail}, Case{straight25_store::kSpec, "@LTX" + tail},
+                        Case{code11_store::kSpec, "@LT" + tail}, Case{msi_store::kSpec, "@LT" + tail},
+                        Case{plessey_store::kSpec, "@TSCPQRH\xC0"}}) {
+    std::string rules, fields;
+    for (const QvoParamRule& rule : c.spec.rules) rules += char(rule.code);
+    for (const GroupField& field : c.spec.fields) fields += char(field.code);
+    EXPECT_EQ(rules, c.codes);
+    EXPECT_EQ(fields, c.codes);
+  }
 }
 
 }  // namespace

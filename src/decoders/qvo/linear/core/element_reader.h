@@ -71,6 +71,11 @@ struct QvoWidthLimits {
   uint16_t wideMax = 0, wideMin = 0, narrowMax = 0, narrowMin = 0;
 };
 
+// The wide/narrow ratio settings of a two-width symbology, as the reader takes them.
+struct QvoWidthRatios {
+  uint8_t maxRatio = 0, minRatio = 0, balanceRatio = 0, tolerance = 0;
+};
+
 struct QvoElementReader {
   uint8_t mode = 0;            // reader_mode
   uint8_t widthReference = 0;  // width_reference
@@ -108,6 +113,10 @@ struct QvoElementReader {
   uint32_t barSum = 0, spaceSum = 0;
 
   bool BackwardData() const { return mode & reader_mode::kFirstReadLowest; }
+  void SetRatios(const QvoWidthRatios& ratios) {
+    maxRatio = ratios.maxRatio, minRatio = ratios.minRatio, balanceRatio = ratios.balanceRatio;
+    tolerance = ratios.tolerance;
+  }
 };
 
 struct QvoCandidateScan {

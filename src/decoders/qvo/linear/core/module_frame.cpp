@@ -53,23 +53,39 @@ void QvoSetStoreIdentifier(const QvoEngine& engine, uint8_t group, const GroupFi
   result.identifierExtra = QvoStoreCodeString(engine, group, codeString.offset);
 }
 
+QvoLineAttempt QvoOpenAttempt(QvoEngine& engine) {
+  QvoLinearContext& linear = QvoLinear(engine);
+  linear.lineStatus = QvoLineStatus::Decoded;
+  QvoReaderContext& context = linear.reading;
+  return {linear, context, context.line, context.reader, context.scan.current};
+}
+
 uint8_t QvoLineFail(QvoLinearContext& linear, QvoLineStatus status, bool claim) {
   linear.lineStatus = status;
   return claim ? 1 : 0;
 }
 
-void QvoSetLineResult(const QvoLineElements& line, const QvoLineSymbol& symbol, QvoSymbolResult& result) {
-  result.data = symbol.text.data();
-  result.dataLength = uint16_t(symbol.text.size());
+void QvoSetLineResult(const QvoLineElements& line, int candidate, int quiet, const QvoLineSymbology& symbology,
+                      std::span<uint8_t> text, QvoSymbolResult& result) {
+  result.data = text.data();
+  result.dataLength = uint16_t(text.size());
   result.direction = 1;
-  result.symbology = symbol.symbology;
-  result.postCheck = symbol.postCheck;
-  result.reencoder = symbol.reencoder;
+  result.symbology = symbology.number;
+  result.postCheck = symbology.postCheck;
+  result.reencoder = symbology.reencoder;
   result.dataForm = QvoDataForm::Text;
-  result.geometry.corners[0].x = line.Position(symbol.candidate);
-  result.geometry.corners[1].x = line.Position(symbol.quiet);
+  result.geometry.corners[0].x = line.Position(candidate);
+  result.geometry.corners[1].x = line.Position(quiet);
   result.firstElementPosition = result.geometry.corners[0].x;
   result.lastElementPosition = result.geometry.corners[1].x;
+}
+
+uint8_t QvoOneOrThreeModules(uint32_t width, uint32_t unit) {
+  const uint32_t w = width * kQvoUnitScale;
+  if (unit == 0 || w < unit / 2) return 0;
+  if (w < 2 * unit) return kQvoNarrowModules;
+  if (w < 5 * unit) return kQvoWideModules;
+  return 0;
 }
 
 QvoPackedText<6> QvoStoreCodeString(const QvoEngine& engine, uint8_t group, uint32_t at) {

@@ -80,21 +80,40 @@ void QvoSetStoreIdentifier(const QvoEngine& engine, uint8_t group, const GroupFi
 
 struct QvoLinearContext;
 struct QvoLineElements;
+struct QvoReaderContext;
+struct QvoElementReader;
+
+// What a module's attempt on the current candidate works with.
+struct QvoLineAttempt {
+  QvoLinearContext& linear;
+  QvoReaderContext& context;
+  const QvoLineElements& line;
+  QvoElementReader& reader;
+  int candidate;  // the element at the symbol's near quiet zone
+};
+// Opens an attempt on the current candidate; its line status starts as decoded.
+QvoLineAttempt QvoOpenAttempt(QvoEngine& engine);
 // Ends a module's attempt on the current candidate with `status`. A claim (1) tells the scheduler that enough of a
 // symbol was read here for no other module to try the candidate.
 uint8_t QvoLineFail(QvoLinearContext& linear, QvoLineStatus status, bool claim = false);
 
-// A symbol read along the line between the candidate and its far quiet zone, in printed order.
-struct QvoLineSymbol {
-  std::span<uint8_t> text;
-  uint8_t symbology = 0;
+// What a module's results carry: the symbology number and the steps that follow the line.
+struct QvoLineSymbology {
+  uint8_t number = 0;
   QvoResultCheck postCheck = nullptr;
   QvoResultReencoder reencoder = nullptr;
-  int candidate = 0;  // the element at the near quiet zone
-  int quiet = 0;      // the far quiet zone's element
 };
-// Hands the text on as a result for the acceptance step, with the symbol's ends on the line.
-void QvoSetLineResult(const QvoLineElements& line, const QvoLineSymbol& symbol, QvoSymbolResult& result);
+// Hands `text` (in printed order) on as a result for the acceptance step, with the symbol's ends on the line: the
+// candidate at its near quiet zone and the element of its far quiet zone.
+void QvoSetLineResult(const QvoLineElements& line, int candidate, int quiet, const QvoLineSymbology& symbology,
+                      std::span<uint8_t> text, QvoSymbolResult& result);
+
+// Module counting of the symbologies whose elements are one or three modules wide (Plessey, Telepen): widths
+// against a module unit kept in sixteenths of a line unit.
+inline constexpr int kQvoUnitScale = 16;
+inline constexpr uint8_t kQvoNarrowModules = 1, kQvoWideModules = 3;
+// One or three modules; 0 for an element that is neither.
+uint8_t QvoOneOrThreeModules(uint32_t width, uint32_t unit);
 
 // Where a module's string setting lies: a u16 length and up to four bytes packed two to a word.
 QvoPackedText<6> QvoStoreCodeString(const QvoEngine& engine, uint8_t group, uint32_t at);

@@ -14,6 +14,8 @@ namespace {
 
 namespace store = code11_store;
 
+constexpr QvoLineSymbology kSymbology{.number = 26, .postCheck = QvoCode11Accept, .reencoder = QvoCode11Reencode};
+
 constexpr int kElements = 5;
 constexpr int kBarColumns = 8, kSpaceRows = 4;
 constexpr uint8_t kStartStop = '*', kReversedStartStop = '6';
@@ -35,7 +37,7 @@ constexpr std::array<uint8_t, kSpaceRows * kBarColumns> BuildTable() {
 constexpr auto kTable = BuildTable();
 static_assert(code11::kPatterns[6] == ReversedBits(code11::kStartStop, kElements));
 
-constexpr uint8_t kMaxRatio = 96, kMinRatio = 24, kBalance = 56, kTolerance = 34;
+constexpr QvoWidthRatios kRatios{.maxRatio = 96, .minRatio = 24, .balanceRatio = 56, .tolerance = 34};
 constexpr uint16_t kGapCheck = 5;
 constexpr int kMostCharacters = 255;
 constexpr int kClaimAfter = 5;
@@ -59,12 +61,7 @@ void QvoCode11Setup(QvoEngine& engine) {
 void QvoCode11Reset(QvoEngine&) {}
 
 uint8_t QvoCode11Decode(QvoEngine& engine, QvoSymbolResult& result) {
-  QvoLinearContext& linear = QvoLinear(engine);
-  QvoReaderContext& context = linear.reading;
-  const QvoLineElements& line = context.line;
-  QvoElementReader& reader = context.reader;
-  linear.lineStatus = QvoLineStatus::Decoded;
-  const int q = context.scan.current;
+  auto [linear, context, line, reader, q] = QvoOpenAttempt(engine);
   if (q + 2 < linear.code11.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (line.Width(q + 1) < kNearQuietZoneFactor * line.Width(q))
     return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
@@ -72,10 +69,7 @@ uint8_t QvoCode11Decode(QvoEngine& engine, QvoSymbolResult& result) {
   reader = QvoElementReader{};
   reader.elementsPerCharacter = kElements;
   reader.gapCheck = kGapCheck;
-  reader.maxRatio = kMaxRatio;
-  reader.minRatio = kMinRatio;
-  reader.balanceRatio = kBalance;
-  reader.tolerance = kTolerance;
+  reader.SetRatios(kRatios);
   reader.mode = reader_mode::kGapElement | reader_mode::kAdaptive;
   // Every character has a wide bar; many have only narrow spaces.
   reader.widthReference = width_reference::kSpacesOneWidth;
@@ -116,14 +110,9 @@ uint8_t QvoCode11Decode(QvoEngine& engine, QvoSymbolResult& result) {
   std::array<uint8_t, kQvoCharBufferSize> text{};
   for (int i = 0; i < length; ++i) text[size_t(i)] = out[size_t(backward ? count - 2 - i : i + 1)];
   std::copy_n(text.begin(), length, out.begin());
-  QvoSetLineResult(line,
-                   {.text = out.first(size_t(length)),
-                    .symbology = 26,
-                    .postCheck = QvoCode11Accept,
-                    .reencoder = Get(engine, store::kTransmitCheck) ? QvoCode11Reencode : nullptr,
-                    .candidate = q,
-                    .quiet = quiet},
-                   result);
+  QvoSetLineResult(line, q, quiet, kSymbology, out.first(size_t(length)), result);
+  // Only a text that keeps its check characters can be encoded again.
+  if (!Get(engine, store::kTransmitCheck)) result.reencoder = nullptr;
   return 1;
 }
 

@@ -47,8 +47,8 @@ constexpr uint32_t kTlc39LinkedKindCode = kind_code::kCode39SingleConfirmation; 
 constexpr int kClaimAfterCharacters = 3;
 constexpr uint32_t kGapRatio = 4;
 constexpr uint8_t kCharRatio = 5;
-constexpr uint8_t kMaxRatio = 96, kMinRatio = 20, kBalance = 56;
-constexpr uint8_t kTolerance = 19, kRelaxedTolerance = 34;
+constexpr QvoWidthRatios kRatios{.maxRatio = 96, .minRatio = 20, .balanceRatio = 56, .tolerance = 19};
+constexpr QvoWidthRatios kRelaxedRatios{.maxRatio = 96, .minRatio = 20, .balanceRatio = 56, .tolerance = 34};
 constexpr uint16_t kGapCheck = 4, kRelaxedGapCheck = 5;
 constexpr uint8_t kWidthReference = width_reference::kWideBarMean | width_reference::kNarrowBarMean |
                                     width_reference::kNarrowSpaceMean | width_reference::kBarsOneWidth;
@@ -130,10 +130,7 @@ uint8_t QvoCode39Decode(QvoEngine& engine, QvoSymbolResult& result) {
   reader = QvoElementReader{};
   reader.elementsPerCharacter = kElements;
   reader.gapCheck = s.relaxed ? kRelaxedGapCheck : kGapCheck;
-  reader.maxRatio = kMaxRatio;
-  reader.minRatio = kMinRatio;
-  reader.balanceRatio = kBalance;
-  reader.tolerance = s.relaxed ? kRelaxedTolerance : kTolerance;
+  reader.SetRatios(s.relaxed ? kRelaxedRatios : kRatios);
   reader.mode = reader_mode::kGapElement | reader_mode::kAdaptive;
   reader.widthReference = kWidthReference;
   reader.values = kTable;

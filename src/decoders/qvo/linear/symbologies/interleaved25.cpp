@@ -14,6 +14,8 @@ namespace {
 
 namespace store = interleaved25_store;
 
+constexpr QvoLineSymbology kSymbology{.number = 15, .postCheck = QvoItfAccept, .reencoder = QvoItfReencode};
+
 constexpr int kPairElements = 10;
 constexpr int kDigitBits = 5, kColumns = 1 << kDigitBits;
 constexpr uint8_t kInvalid = 255;
@@ -36,7 +38,7 @@ constexpr std::array<uint8_t, kColumns * kColumns> BuildTable() {
 }
 constexpr auto kTable = BuildTable();
 
-constexpr uint8_t kMaxRatio = 80, kMinRatio = 24, kBalance = 48, kTolerance = 34;
+constexpr QvoWidthRatios kRatios{.maxRatio = 80, .minRatio = 24, .balanceRatio = 48, .tolerance = 34};
 constexpr int kMostPairs = 255;
 constexpr int kClaimAfterDigits = 7;
 constexpr int kProbeElementsAvailable = 27;
@@ -54,10 +56,7 @@ void SetUpReader(QvoLinearContext& linear, bool backward, int first) {
   QvoElementReader& reader = linear.reading.reader;
   reader = QvoElementReader{};
   reader.elementsPerCharacter = kPairElements;
-  reader.maxRatio = kMaxRatio;
-  reader.minRatio = kMinRatio;
-  reader.balanceRatio = kBalance;
-  reader.tolerance = kTolerance;
+  reader.SetRatios(kRatios);
   reader.widthReference = width_reference::kWideBarMean | width_reference::kNarrowBarMean |
                           width_reference::kWideSpaceMean | width_reference::kNarrowSpaceMean |
                           width_reference::kBarsOneWidth | width_reference::kSpacesOneWidth;
@@ -126,15 +125,10 @@ void QvoItfSetup(QvoEngine& engine) {
 void QvoItfReset(QvoEngine&) {}
 
 uint8_t QvoItfDecode(QvoEngine& engine, QvoSymbolResult& result) {
-  QvoLinearContext& linear = QvoLinear(engine);
+  auto [linear, context, line, reader, q] = QvoOpenAttempt(engine);
   const QvoItfState& state = linear.itf;
-  QvoReaderContext& context = linear.reading;
-  const QvoLineElements& line = context.line;
-  QvoElementReader& reader = context.reader;
-  linear.lineStatus = QvoLineStatus::Decoded;
   const uint32_t security = Get(engine, store::kSecurity);
   const uint32_t f = security == 0 ? 4 : 5;
-  const int q = context.scan.current;
   if (q + 2 < state.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (security == 2 && line.Dark(q + 1)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
   if (line.Width(q + 1) < f * line.Width(q)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
@@ -201,14 +195,7 @@ uint8_t QvoItfDecode(QvoEngine& engine, QvoSymbolResult& result) {
   std::copy_n(digits.begin(), n, out.begin());
 
   result.confirmationCount = 0;
-  QvoSetLineResult(line,
-                   {.text = out.first(size_t(n)),
-                    .symbology = 15,
-                    .postCheck = QvoItfAccept,
-                    .reencoder = QvoItfReencode,
-                    .candidate = q,
-                    .quiet = quiet},
-                   result);
+  QvoSetLineResult(line, q, quiet, kSymbology, out.first(size_t(n)), result);
   // The symbol's width in narrow elements.
   uint32_t narrowSum = 0, narrowCount = 0;
   for (int e = quiet + 1; e <= q; ++e) {

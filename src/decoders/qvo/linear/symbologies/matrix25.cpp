@@ -12,6 +12,8 @@ namespace kestro::qvo {
 namespace {
 
 namespace store = matrix25_store;
+
+constexpr QvoLineSymbology kChinaPostSymbology{.number = 68, .postCheck = QvoMatrix25Accept, .reencoder = nullptr};
 constexpr int kElements = 5, kProbeElements = 10;
 constexpr int kBarColumns = 8, kSpaceRows = 4;
 constexpr uint8_t kStartStop = '*', kMirroredStartStop = 'S';
@@ -34,7 +36,7 @@ constexpr std::array<uint8_t, kSpaceRows * kBarColumns> BuildTable() {
 }
 constexpr auto kTable = BuildTable();
 
-constexpr uint8_t kMaxRatio = 96, kMinRatio = 20, kBalance = 56, kTolerance = 38;
+constexpr QvoWidthRatios kRatios{.maxRatio = 96, .minRatio = 20, .balanceRatio = 56, .tolerance = 38};
 constexpr uint16_t kGapCheck = 5;
 constexpr int kClaimAfter = 5;
 
@@ -44,10 +46,7 @@ QvoLengthRule Lengths(const QvoEngine& engine) { return QvoStoreLengthRule(engin
 void SetUpReader(QvoLinearContext& linear, int probe) {
   QvoElementReader& reader = linear.reading.reader;
   reader = QvoElementReader{};
-  reader.maxRatio = kMaxRatio;
-  reader.minRatio = kMinRatio;
-  reader.balanceRatio = kBalance;
-  reader.tolerance = kTolerance;
+  reader.SetRatios(kRatios);
   reader.gapCheck = kGapCheck;
   reader.widthReference =
       width_reference::kWideBarMean | width_reference::kWideSpaceMean | width_reference::kSpacesOneWidth;
@@ -68,15 +67,11 @@ uint16_t RawMask(QvoReaderContext& context, int first, int elements) {
 // China Post: the Matrix 2 of 5 digits between a start of four narrow elements and a stop of a wide and a narrow bar,
 // told apart by their raw masks, the first-read element lowest while the data are read backwards.
 uint8_t DecodeChinaPost(QvoEngine& engine, QvoSymbolResult& result) {
-  QvoLinearContext& linear = QvoLinear(engine);
+  auto [linear, context, line, reader, q] = QvoOpenAttempt(engine);
   const QvoMatrix25State& state = linear.matrix25;
-  QvoReaderContext& context = linear.reading;
-  const QvoLineElements& line = context.line;
-  QvoElementReader& reader = context.reader;
   constexpr int kEndElements = 4, kFarElements = 3, kInside = 4;
   constexpr uint16_t kStopSeen = 512, kStartSeen = 0;
   constexpr uint32_t kQuietZoneFactor = 3;
-  const int q = context.scan.current;
   if (q + 2 < state.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (line.Width(q + 1) < kQuietZoneFactor * line.Width(q)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
   SetUpReader(linear, q - kInside);
@@ -116,14 +111,7 @@ uint8_t DecodeChinaPost(QvoEngine& engine, QvoSymbolResult& result) {
 
   const std::span<uint8_t> out = reader.output;
   if (backward) std::reverse(out.begin(), out.begin() + digits);
-  QvoSetLineResult(line,
-                   {.text = out.first(size_t(digits)),
-                    .symbology = 68,
-                    .postCheck = QvoMatrix25Accept,
-                    .reencoder = nullptr,
-                    .candidate = q,
-                    .quiet = quiet},
-                   result);
+  QvoSetLineResult(line, q, quiet, kChinaPostSymbology, out.first(size_t(digits)), result);
   return 1;
 }
 
@@ -139,13 +127,9 @@ void QvoMatrix25Setup(QvoEngine& engine) {
 }
 
 uint8_t QvoMatrix25Decode(QvoEngine& engine, QvoSymbolResult& result) {
-  QvoLinearContext& linear = QvoLinear(engine);
-  const QvoMatrix25State& state = linear.matrix25;
-  const QvoLineElements& line = linear.reading.line;
-  QvoElementReader& reader = linear.reading.reader;
-  linear.lineStatus = QvoLineStatus::Decoded;
   if (Get(engine, store::kChinaPost)) return DecodeChinaPost(engine, result);
-  const int q = linear.reading.scan.current;
+  auto [linear, context, line, reader, q] = QvoOpenAttempt(engine);
+  const QvoMatrix25State& state = linear.matrix25;
   if (q + 2 < state.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (line.Width(q + 1) < 3 * line.Width(q - 1)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
 

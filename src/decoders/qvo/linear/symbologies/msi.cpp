@@ -14,6 +14,8 @@ namespace {
 
 namespace store = msi_store;
 
+constexpr QvoLineSymbology kSymbology{.number = 21, .postCheck = QvoMsiAccept, .reencoder = QvoMsiReencode};
+
 constexpr int kElements = 8;  // four bits of a bar and a space
 constexpr int kBits = 4, kColumns = 1 << kBits;
 
@@ -27,7 +29,7 @@ constexpr std::array<uint8_t, kColumns * kColumns> BuildTable() {
 }
 constexpr auto kTable = BuildTable();
 
-constexpr uint8_t kMaxRatio = 96, kMinRatio = 20, kBalance = 56, kTolerance = 34;
+constexpr QvoWidthRatios kRatios{.maxRatio = 96, .minRatio = 20, .balanceRatio = 56, .tolerance = 34};
 constexpr int kMostCharacters = 255;
 constexpr int kClaimAfter = 3;
 constexpr uint32_t kQuietZoneFactor = 4;
@@ -71,22 +73,14 @@ void QvoMsiSetup(QvoEngine& engine) {
 void QvoMsiReset(QvoEngine&) {}
 
 uint8_t QvoMsiDecode(QvoEngine& engine, QvoSymbolResult& result) {
-  QvoLinearContext& linear = QvoLinear(engine);
-  QvoReaderContext& context = linear.reading;
-  const QvoLineElements& line = context.line;
-  QvoElementReader& reader = context.reader;
-  linear.lineStatus = QvoLineStatus::Decoded;
-  const int q = context.scan.current;
+  auto [linear, context, line, reader, q] = QvoOpenAttempt(engine);
   if (q + 2 < linear.msi.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (line.Width(q + 1) < kQuietZoneFactor * line.Width(q - 1))
     return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
 
   reader = QvoElementReader{};
   reader.elementsPerCharacter = kElements;
-  reader.maxRatio = kMaxRatio;
-  reader.minRatio = kMinRatio;
-  reader.balanceRatio = kBalance;
-  reader.tolerance = kTolerance;
+  reader.SetRatios(kRatios);
   reader.widthReference = width_reference::kBarsOneWidth | width_reference::kSpacesOneWidth;
   reader.values = kTable;
   reader.valueColumns = kColumns;
@@ -129,14 +123,7 @@ uint8_t QvoMsiDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const std::span<uint8_t> out = reader.output;
   if (backward) std::reverse(out.begin(), out.begin() + count);
   result.confirmationCount = 0;
-  QvoSetLineResult(line,
-                   {.text = out.first(size_t(count)),
-                    .symbology = 21,
-                    .postCheck = QvoMsiAccept,
-                    .reencoder = QvoMsiReencode,
-                    .candidate = q,
-                    .quiet = quiet},
-                   result);
+  QvoSetLineResult(line, q, quiet, kSymbology, out.first(size_t(count)), result);
   return 1;
 }
 

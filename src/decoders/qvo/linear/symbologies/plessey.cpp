@@ -14,11 +14,13 @@ namespace {
 
 namespace store = plessey_store;
 
+constexpr QvoLineSymbology kSymbology{.number = 22, .postCheck = QvoPlesseyAccept, .reencoder = QvoPlesseyReencode};
+
 constexpr int kBits = 4;
 constexpr int kElements = 2 * kBits;
 constexpr std::string_view kHex = "0123456789ABCDEF";
-constexpr uint8_t kNarrow = 1, kWide = 3;
-constexpr int kUnitScale = 16;  // module widths in sixteenths of a line unit
+constexpr uint8_t kNarrow = kQvoNarrowModules, kWide = kQvoWideModules;
+constexpr int kUnitScale = kQvoUnitScale;
 
 // A one bit is a wide bar and a narrow space; bits are sent lowest first. The start is the digit B; the stop is a
 // wide bar and space, then the bits 0, 1, 1 (as the pairs 13, 11, 31 would be) and a wide terminating bar.
@@ -39,18 +41,10 @@ struct Units {
   uint32_t bar = 0, space = 0;
 };
 
-uint8_t ModulesOf(uint32_t width, uint32_t unit) {
-  const uint32_t w = width * kUnitScale;
-  if (unit == 0 || w < unit / 2) return 0;
-  if (w < 2 * unit) return kNarrow;
-  if (w < 5 * unit) return kWide;
-  return 0;
-}
-
 // Element k of a run read from `first` toward the line start; `barFirst` tells the colour of the first.
 uint8_t Classify(const QvoLineElements& line, int first, int k, bool barFirst, const Units& units) {
   const bool bar = (k % 2 == 0) == barFirst;
-  return ModulesOf(line.Width(first - k), bar ? units.bar : units.space);
+  return QvoOneOrThreeModules(line.Width(first - k), bar ? units.bar : units.space);
 }
 
 // The units that make `count` elements from `first` the given module counts (in reading order).
@@ -126,11 +120,7 @@ void QvoPlesseySetup(QvoEngine& engine) {
 void QvoPlesseyReset(QvoEngine&) {}
 
 uint8_t QvoPlesseyDecode(QvoEngine& engine, QvoSymbolResult& result) {
-  QvoLinearContext& linear = QvoLinear(engine);
-  QvoReaderContext& context = linear.reading;
-  const QvoLineElements& line = context.line;
-  linear.lineStatus = QvoLineStatus::Decoded;
-  const int q = context.scan.current;
+  auto [linear, context, line, reader, q] = QvoOpenAttempt(engine);
   if (q + 2 < linear.plessey.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (line.Width(q + 1) < kNearQuietZoneFactor * line.Width(q - 1))
     return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
@@ -193,14 +183,9 @@ uint8_t QvoPlesseyDecode(QvoEngine& engine, QvoSymbolResult& result) {
   if (!QvoPlesseyCheckOk(out.first(size_t(count)))) return QvoLineFail(linear, QvoLineStatus::CheckFailed, true);
 
   result.confirmationCount = 0;
-  QvoSetLineResult(line,
-                   {.text = out.first(size_t(count)),
-                    .symbology = 22,
-                    .postCheck = QvoPlesseyAccept,
-                    .reencoder = Get(engine, store::kTransmitCheck) ? QvoPlesseyReencode : nullptr,
-                    .candidate = q,
-                    .quiet = quiet},
-                   result);
+  QvoSetLineResult(line, q, quiet, kSymbology, out.first(size_t(count)), result);
+  // Only a text that keeps its check characters can be encoded again.
+  if (!Get(engine, store::kTransmitCheck)) result.reencoder = nullptr;
   return 1;
 }
 

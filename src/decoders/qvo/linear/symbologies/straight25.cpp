@@ -14,6 +14,9 @@ namespace {
 
 namespace store = straight25_store;
 
+constexpr QvoLineSymbology kSymbology{
+    .number = 16, .postCheck = QvoStraight25Accept, .reencoder = QvoStraight25Reencode};
+
 constexpr int kDigitElements = 9;  // five bars and the four spaces between them
 constexpr int kDigitBits = 5;
 
@@ -36,7 +39,7 @@ struct EndPatterns {
 constexpr EndPatterns kIndustrial{6, 5, 5, 3, 6, 5};
 constexpr EndPatterns kIata{4, 3, 2, 0, 0, 2};
 
-constexpr uint8_t kMaxRatio = 80, kMinRatio = 24, kBalance = 48, kTolerance = 34;
+constexpr QvoWidthRatios kRatios{.maxRatio = 80, .minRatio = 24, .balanceRatio = 48, .tolerance = 34};
 constexpr uint16_t kGapCheck = 4;
 constexpr int kMostDigits = 255;
 constexpr int kClaimAfterDigits = 5;
@@ -74,24 +77,16 @@ void QvoStraight25Setup(QvoEngine& engine) {
 }
 
 uint8_t QvoStraight25Decode(QvoEngine& engine, QvoSymbolResult& result) {
-  QvoLinearContext& linear = QvoLinear(engine);
+  auto [linear, context, line, reader, q] = QvoOpenAttempt(engine);
   const QvoStraight25State& state = linear.straight25;
-  QvoReaderContext& context = linear.reading;
-  const QvoLineElements& line = context.line;
-  QvoElementReader& reader = context.reader;
-  linear.lineStatus = QvoLineStatus::Decoded;
   const bool iata = Get(engine, store::kIata);
   const EndPatterns& ends = iata ? kIata : kIndustrial;
-  const int q = context.scan.current;
   if (q + 2 < state.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (line.Width(q + 1) < kQuietZoneFactor * line.Width(q)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
 
   reader = QvoElementReader{};
   reader.elementsPerCharacter = kDigitElements;
-  reader.maxRatio = kMaxRatio;
-  reader.minRatio = kMinRatio;
-  reader.balanceRatio = kBalance;
-  reader.tolerance = kTolerance;
+  reader.SetRatios(kRatios);
   reader.gapCheck = kGapCheck;
   reader.widthReference = width_reference::kShared | width_reference::kWideBarMean | width_reference::kNarrowBarMean;
   reader.mode = reader_mode::kFirstReadLowest;
@@ -129,14 +124,7 @@ uint8_t QvoStraight25Decode(QvoEngine& engine, QvoSymbolResult& result) {
     return QvoLineFail(linear, QvoLineStatus::CheckFailed);
 
   result.confirmationCount = 0;
-  QvoSetLineResult(line,
-                   {.text = out.first(size_t(count)),
-                    .symbology = 16,
-                    .postCheck = QvoStraight25Accept,
-                    .reencoder = QvoStraight25Reencode,
-                    .candidate = q,
-                    .quiet = quiet},
-                   result);
+  QvoSetLineResult(line, q, quiet, kSymbology, out.first(size_t(count)), result);
   return 1;
 }
 

@@ -13,12 +13,14 @@ namespace {
 
 namespace store = telepen_store;
 
+constexpr QvoLineSymbology kSymbology{.number = 27, .postCheck = QvoTelepenAccept, .reencoder = nullptr};
+
 constexpr int kModules = telepen::kCharacterModules;
 constexpr int kMostElements = 16;
 constexpr uint8_t kStart = '_', kStop = 'z';
 constexpr uint8_t kInvalid = 255;
-constexpr uint8_t kNarrow = 1, kWide = 3;
-constexpr int kUnitScale = 16;  // module widths are kept in sixteenths of a line unit
+constexpr uint8_t kNarrow = kQvoNarrowModules, kWide = kQvoWideModules;
+constexpr int kUnitScale = kQvoUnitScale;
 constexpr int kMostCharacters = 255;
 constexpr int kClaimAfter = 5;
 constexpr uint32_t kQuietZoneFactor = 4;
@@ -29,15 +31,6 @@ constexpr int kStopSeenElements = 11;
 
 uint32_t Get(const QvoEngine& engine, const GroupField& f) { return QvoStoreField(engine, store::kGroup, f); }
 QvoLengthRule Lengths(const QvoEngine& engine) { return QvoStoreLengthRule(engine, store::kGroup, store::kLengths); }
-
-// One or three modules; 0 for an element that is neither.
-uint8_t ModulesOf(uint32_t width, uint32_t unit) {
-  const uint32_t w = width * kUnitScale;
-  if (unit == 0 || w < unit / 2) return 0;
-  if (w < 2 * unit) return kNarrow;
-  if (w < 5 * unit) return kWide;
-  return 0;
-}
 
 // The module widths of each colour that make `count` elements from `first` (the first one a bar) the given modules.
 QvoTelepenUnits UnitsOf(const QvoLineElements& line, int first, std::span<const uint8_t> modules) {
@@ -58,7 +51,8 @@ bool MatchesStart(const QvoLineElements& line, int first, int count, QvoTelepenU
   const std::span<const uint8_t> modules(expected.data(), size_t(count));
   units = UnitsOf(line, first, modules);
   for (int k = 0; k < count; ++k)
-    if (ModulesOf(line.Width(first - k), k % 2 == 0 ? units.bar : units.space) != modules[size_t(k)]) return false;
+    if (QvoOneOrThreeModules(line.Width(first - k), k % 2 == 0 ? units.bar : units.space) != modules[size_t(k)])
+      return false;
   return true;
 }
 
@@ -91,7 +85,7 @@ QvoTelepenChar QvoTelepenReadChar(const QvoLineElements& line, int first, const 
   const auto unitOf = [&](int k) { return (k % 2 == 0) != backward ? units.bar : units.space; };
   while (sum < kModules && n < kMostElements) {
     const uint16_t w = line.Width(first - n);
-    const uint8_t m = ModulesOf(w, unitOf(n));
+    const uint8_t m = QvoOneOrThreeModules(w, unitOf(n));
     if (m == 0) {
       // A stop met from its start: its last narrow space lies in the quiet zone.
       if (!backward && sum == kModules - 1 && w * kUnitScale >= 5 * unitOf(n)) {
@@ -135,12 +129,7 @@ void QvoTelepenSetup(QvoEngine& engine) {
 void QvoTelepenReset(QvoEngine&) {}
 
 uint8_t QvoTelepenDecode(QvoEngine& engine, QvoSymbolResult& result) {
-  QvoLinearContext& linear = QvoLinear(engine);
-  QvoReaderContext& context = linear.reading;
-  const QvoLineElements& line = context.line;
-  QvoElementReader& reader = context.reader;
-  linear.lineStatus = QvoLineStatus::Decoded;
-  const int q = context.scan.current;
+  auto [linear, context, line, reader, q] = QvoOpenAttempt(engine);
   if (q + 1 < linear.telepen.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (line.Width(q + 1) < kQuietZoneFactor * line.Width(q)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
 
@@ -195,14 +184,7 @@ uint8_t QvoTelepenDecode(QvoEngine& engine, QvoSymbolResult& result) {
   if (sum % telepen::kCheckModulus != 0) return QvoLineFail(linear, QvoLineStatus::CheckFailed);
 
   result.confirmationCount = 0;
-  QvoSetLineResult(line,
-                   {.text = out.first(size_t(count)),
-                    .symbology = 27,
-                    .postCheck = QvoTelepenAccept,
-                    .reencoder = nullptr,
-                    .candidate = q,
-                    .quiet = quiet},
-                   result);
+  QvoSetLineResult(line, q, quiet, kSymbology, out.first(size_t(count)), result);
   return 1;
 }
 
