@@ -11,7 +11,6 @@ namespace kestro::qvo {
 
 [[gnu::weak]] void QvoHoldPartialRead(QvoEngine&, uint32_t, uint16_t, uint32_t, QvoPartialDiscard, uint16_t) {}
 [[gnu::weak]] uint8_t QvoLinearStatusWord(const QvoEngine&) { return 0; }
-[[gnu::weak]] uint8_t QvoCode128OptionByte(const QvoEngine&) { return 0; }
 [[gnu::weak]] bool QvoStructuredAppendPending(const QvoEngine&, const QvoSymbolResult&) { return false; }
 [[gnu::weak]] void QvoPdf417RequestFinish(QvoEngine&) {}
 
