@@ -1,5 +1,5 @@
-// Stand-ins for what the linear front end and the stacked decoders report to the result stages; their modules
-// replace them.
+// Stand-ins for what the structured-append collection and the linear front end's aim test report to the result
+// stages; their modules replace them.
 #include "decoders/qvo/result/linear_links.h"
 
 #include <algorithm>
@@ -9,11 +9,7 @@
 
 namespace kestro::qvo {
 
-[[gnu::weak]] void QvoHoldPartialRead(QvoEngine&, uint32_t, uint16_t, uint32_t, QvoPartialDiscard, uint16_t) {}
-[[gnu::weak]] uint8_t QvoLinearStatusWord(const QvoEngine&) { return 0; }
-[[gnu::weak]] uint8_t QvoCode128OptionByte(const QvoEngine&) { return 0; }
 [[gnu::weak]] bool QvoStructuredAppendPending(const QvoEngine&, const QvoSymbolResult&) { return false; }
-[[gnu::weak]] void QvoPdf417RequestFinish(QvoEngine&) {}
 
 [[gnu::weak]] bool QvoPointWithinSpan(const QvoEngine& engine, QvoPoint a, QvoPoint b, QvoPoint p) {
   constexpr uint32_t kRereadGroup = 'q';

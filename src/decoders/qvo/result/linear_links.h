@@ -19,7 +19,7 @@ void QvoHoldPartialRead(QvoEngine& engine, uint32_t symbologyBits, uint16_t narr
 // The linear decoders' current status word; 13 asks for one more confirmation.
 uint8_t QvoLinearStatusWord(const QvoEngine& engine);
 inline constexpr uint8_t kQvoStatusOneMoreConfirmation = 13;
-// The Code 128 module's option byte; bit 3 lets ISBT 128 through on fewer confirmations.
+// The Code 128 module's option byte; bit 3 (its edge decoder) lets ISBT 128 through on fewer confirmations.
 uint8_t QvoCode128OptionByte(const QvoEngine& engine);
 inline constexpr uint8_t kQvoIsbtFewerConfirmations = 1 << 3;
 // A structured-append part whose appending is on and whose message is not complete yet.

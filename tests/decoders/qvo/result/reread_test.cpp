@@ -63,6 +63,20 @@ TEST_F(QvoReread, ConfirmationsDependOnTheSymbology) {
   EXPECT_TRUE(Read(23, "OTHER"));
 }
 
+TEST_F(QvoReread, Isbt128NeedsThreeReadsUnlessTheCode128EdgeDecoderIsOn) {
+  constexpr uint8_t kIsbt128 = 35;
+  EXPECT_TRUE(Read(kIsbt128, "=A9999"));  // the edge decoder is on by default
+  ASSERT_EQ(e.Write({'C', 'G', 0}), 0);
+  EXPECT_FALSE(Read(kIsbt128, "=A1234"));
+  EXPECT_FALSE(Read(kIsbt128, "=A1234"));
+  EXPECT_TRUE(Read(kIsbt128, "=A1234"));
+  EXPECT_TRUE(Read(23, "CODE128"));  // plain Code 128 keeps its single read
+  // A setting above three still counts for ISBT 128.
+  ASSERT_EQ(e.Write({'q', 0x40, 4}), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(Read(kIsbt128, "=%5678")) << i;
+  EXPECT_TRUE(Read(kIsbt128, "=%5678"));
+}
+
 TEST_F(QvoReread, AnAddOnDoesNotMakeANewSymbol) {
   EXPECT_TRUE(Read(1, "4006381333931"));
   e.now += 100;

@@ -3,6 +3,7 @@
 
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/symbologies/code128_store.h"
+#include "decoders/qvo/result/linear_links.h"
 #include "decoders/symbology/linear/code128.h"
 
 namespace kestro::qvo {
@@ -187,6 +188,13 @@ void QvoCode128RestoreMinElements(QvoEngine& engine, bool force) {
 }
 
 void QvoCode128Reset(QvoEngine&) {}
+
+static_assert(code128_store::kEdgeDecoder.offset == code128_store::kOptionByte &&
+              kQvoIsbtFewerConfirmations == 1 << code128_store::kEdgeDecoder.firstBit);
+
+uint8_t QvoCode128OptionByte(const QvoEngine& engine) {
+  return QvoModuleStore(engine, code128_store::kGroup).Byte(code128_store::kOptionByte);
+}
 
 QvoCode128Settings QvoCode128SettingsOf(const QvoEngine& engine) {
   namespace store = code128_store;

@@ -23,7 +23,9 @@ inline constexpr GroupField kJoinMode = BitField('Z', 1, 3, 2);     // 0 never, 
 inline constexpr GroupField kJoinAny = BitField('[', 1, 5, 1);      // not only the pairs of the table
 inline constexpr GroupField kFixedFormat = BitField('L', 1, 6, 1);  // 14 characters with a mod 11 check
 inline constexpr GroupField kGtinMode = BitField(0x60, 1, 7, 1);    // GS1-128 only as AI (01) or linked
-// Byte 2.
+// Byte 2, the module's option byte as the reread stage reads it: an ISBT 128 read with the edge decoder on needs
+// no more confirmations than any other.
+inline constexpr uint16_t kOptionByte = 2;
 inline constexpr GroupField kSecurity = BitField('O', 2, 0, 2);
 inline constexpr GroupField kGs1Enabled = BitField('B', 2, 2, 1);
 inline constexpr GroupField kEdgeDecoder = BitField('G', 2, 3, 1);
