@@ -17,6 +17,7 @@ namespace {
 constexpr uint8_t kComposite = 'V';
 constexpr uint8_t kMicroPdfComponents = 1 << 0, kPdf417Components = 1 << 1, kLinearAtOnce = 1 << 3;
 constexpr uint8_t kUpcEanAlways = 1 << 4;
+constexpr uint8_t kAutomaticUpcEan = 2 << 4;
 constexpr uint8_t kWithoutAimPrefixes = 1 << 6;
 constexpr char kGs = '\x1d';
 
@@ -72,6 +73,28 @@ TEST(QvoComposite, AimPrefixesMarkBothParts) {
                           .inputMode = GS1_MODE};
   ASSERT_GT(ScanFrame(bench, Photograph(Encode(symbol), {.moduleSize = 3, .angle = 180})), 0);
   EXPECT_EQ(bench.Text(), "]E05901234123457]e021ABC123456");
+}
+
+TEST(QvoComposite, AutomaticUpcEanLinkageSeesTheComponentBesideTheSymbol) {
+  LinearBench bench;
+  bench.SetByte(kComposite, 0, kMicroPdfComponents | kAutomaticUpcEan | kWithoutAimPrefixes);
+  bench.Restart();
+  const ZintSymbol composite{.symbology = BARCODE_EANX_CC,
+                             .data = "[21]ABC123456",
+                             .option1 = 1,
+                             .primary = "590123412345",
+                             .inputMode = GS1_MODE};
+  EXPECT_GT(ScanFrame(bench, Photograph(Encode(composite), {.moduleSize = 3})), 0);
+  EXPECT_EQ(bench.Text(), "590123412345721ABC123456");
+
+  // Bare paper beside a plain EAN-13: an ordinary read.
+  LinearBench plain;
+  plain.SetByte(kComposite, 0, kMicroPdfComponents | kAutomaticUpcEan | kWithoutAimPrefixes);
+  plain.Restart();
+  const Image frame = Photograph(Encode({.symbology = BARCODE_EANX, .data = "590123412345"}), {.moduleSize = 3});
+  EXPECT_GT(ScanFrame(plain, frame), 0);
+  EXPECT_EQ(plain.engine.result.symbology, 1);
+  EXPECT_EQ(plain.Text(), "5901234123457");
 }
 
 TEST(QvoComposite, WithoutCompositesOnALinkedLinearPartIsNotDelivered) {

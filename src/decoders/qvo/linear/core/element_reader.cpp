@@ -717,4 +717,17 @@ uint32_t QvoReadBits(std::span<const uint16_t> words, int32_t bitPos, int32_t co
   return value;
 }
 
+QvoClosing QvoReadToClosing(QvoReaderContext& context, uint8_t closing, int most) {
+  QvoElementReader& reader = context.reader;
+  while (reader.charactersRead < most) {
+    const bool ok = QvoReadWidthCharacters(context, 1) != 0;
+    const bool stored = reader.outputAt > 0 && reader.charactersRead > 1;
+    const uint8_t last = stored ? reader.output[size_t(reader.outputAt - 1)] : 0;
+    if (!ok)
+      return stored && last == closing && reader.error == QvoReaderError::Gap ? QvoClosing::Closed : QvoClosing::Broken;
+    if (last == closing) return QvoClosing::Closed;
+  }
+  return QvoClosing::Unclosed;
+}
+
 }  // namespace kestro::qvo

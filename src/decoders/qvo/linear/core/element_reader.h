@@ -148,6 +148,13 @@ bool QvoReadPairCharacters(QvoReaderContext& context, uint32_t count, uint32_t s
 // Two-width and module-count reading. With count 0 the current character is only classified: its class pattern,
 // or 0xFFFF on failure.
 uint32_t QvoReadWidthCharacters(QvoReaderContext& context, uint32_t count);
+// Width characters read one by one up to a closing start/stop character.
+enum class QvoClosing : uint8_t {
+  Closed,    // the closing character was read; a gap after it is taken as the quiet zone
+  Broken,    // a character failed before it
+  Unclosed,  // `most` characters without it
+};
+QvoClosing QvoReadToClosing(QvoReaderContext& context, uint8_t closing, int most);
 uint32_t QvoReadModuleCharacters(QvoReaderContext& context, uint32_t count);
 bool QvoDeriveWidthLimits(QvoReaderContext& context);
 uint16_t QvoClassifyWideNarrow(QvoReaderContext& context);

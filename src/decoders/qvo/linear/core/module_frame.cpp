@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/protocol/protocol.h"
 #include "decoders/qvo/protocol/registry.h"
 
@@ -40,6 +41,35 @@ QvoLengthRule QvoStoreLengthRule(const QvoEngine& engine, uint8_t group, const G
                                  const GroupField& l2, const GroupField& l3) {
   return {QvoStoreField(engine, group, mode), QvoStoreField(engine, group, l1), QvoStoreField(engine, group, l2),
           QvoStoreField(engine, group, l3)};
+}
+
+QvoLengthRule QvoStoreLengthRule(const QvoEngine& engine, uint8_t group, const QvoLengthFields& fields) {
+  return QvoStoreLengthRule(engine, group, fields.mode, fields.l1, fields.l2, fields.l3);
+}
+
+void QvoSetStoreIdentifier(const QvoEngine& engine, uint8_t group, const GroupField& identifier,
+                           const GroupField& codeString, QvoSymbolResult& result) {
+  result.codeIdentifier = uint8_t(QvoStoreField(engine, group, identifier));
+  result.identifierExtra = QvoStoreCodeString(engine, group, codeString.offset);
+}
+
+uint8_t QvoLineFail(QvoLinearContext& linear, QvoLineStatus status, bool claim) {
+  linear.lineStatus = status;
+  return claim ? 1 : 0;
+}
+
+void QvoSetLineResult(const QvoLineElements& line, const QvoLineSymbol& symbol, QvoSymbolResult& result) {
+  result.data = symbol.text.data();
+  result.dataLength = uint16_t(symbol.text.size());
+  result.direction = 1;
+  result.symbology = symbol.symbology;
+  result.postCheck = symbol.postCheck;
+  result.reencoder = symbol.reencoder;
+  result.dataForm = QvoDataForm::Text;
+  result.geometry.corners[0].x = line.Position(symbol.candidate);
+  result.geometry.corners[1].x = line.Position(symbol.quiet);
+  result.firstElementPosition = result.geometry.corners[0].x;
+  result.lastElementPosition = result.geometry.corners[1].x;
 }
 
 QvoPackedText<6> QvoStoreCodeString(const QvoEngine& engine, uint8_t group, uint32_t at) {

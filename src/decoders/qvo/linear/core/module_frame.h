@@ -6,6 +6,7 @@
 #include <span>
 
 #include "decoders/qvo/api/state.h"
+#include "decoders/qvo/protocol/registry.h"
 #include "decoders/qvo/result/symbology_ids.h"
 
 namespace kestro::qvo {
@@ -56,7 +57,6 @@ class QvoStoreBits {
 };
 QvoStoreBits QvoModuleStore(const QvoEngine& engine, uint8_t group);
 
-struct GroupField;
 // The value of one field of a module's store (a field may reach into the next byte).
 uint32_t QvoStoreField(const QvoEngine& engine, uint8_t group, const GroupField& field);
 
@@ -68,6 +68,33 @@ struct QvoLengthRule {
 };
 QvoLengthRule QvoStoreLengthRule(const QvoEngine& engine, uint8_t group, const GroupField& mode, const GroupField& l1,
                                  const GroupField& l2, const GroupField& l3);
+// Where a store keeps its length rule: the mode 'S' and the lengths 'P', 'Q' and 'R'.
+struct QvoLengthFields {
+  GroupField mode, l1, l2, l3;
+};
+QvoLengthRule QvoStoreLengthRule(const QvoEngine& engine, uint8_t group, const QvoLengthFields& fields);
+
+// The code identifier and code string a module's store gives its results.
+void QvoSetStoreIdentifier(const QvoEngine& engine, uint8_t group, const GroupField& identifier,
+                           const GroupField& codeString, QvoSymbolResult& result);
+
+struct QvoLinearContext;
+struct QvoLineElements;
+// Ends a module's attempt on the current candidate with `status`. A claim (1) tells the scheduler that enough of a
+// symbol was read here for no other module to try the candidate.
+uint8_t QvoLineFail(QvoLinearContext& linear, QvoLineStatus status, bool claim = false);
+
+// A symbol read along the line between the candidate and its far quiet zone, in printed order.
+struct QvoLineSymbol {
+  std::span<uint8_t> text;
+  uint8_t symbology = 0;
+  QvoResultCheck postCheck = nullptr;
+  QvoResultReencoder reencoder = nullptr;
+  int candidate = 0;  // the element at the near quiet zone
+  int quiet = 0;      // the far quiet zone's element
+};
+// Hands the text on as a result for the acceptance step, with the symbol's ends on the line.
+void QvoSetLineResult(const QvoLineElements& line, const QvoLineSymbol& symbol, QvoSymbolResult& result);
 
 // Where a module's string setting lies: a u16 length and up to four bytes packed two to a word.
 QvoPackedText<6> QvoStoreCodeString(const QvoEngine& engine, uint8_t group, uint32_t at);

@@ -444,8 +444,8 @@ int QvoFollowUpLineDecode(QvoEngine& engine, int status, int x0, int y0, int x1,
   if (status == kOtherPartial && QvoIsDataBarOmniOrExpanded(engine.result.symbology)) {
     status = QvoStackedRowSearch(engine, {x0, y0, x1, y1});
   } else if (status == kOtherPartial && (StackedRows(engine.result) || IsCodablock(engine.result.symbology))) {
-    // Rows of a Codablock symbol as well: the plain adjacent lines, with their shifted variants, confirm false Code
-    // 128 reads on lines that run across the rows of a turned symbol.
+    // Codablock rows too: the shifted variants of the plain adjacent lines repeat segments across the rows of a
+    // turned symbol, and a Code 128 misread there is confirmed by its own repeat.
     status = RescanRows(engine, {x0, y0, x1, y1});
   } else if (status != kOtherPartial) {
     // A PDF417 partial line: the rescans follow the rows, whose slope the symbol's sides give.

@@ -36,16 +36,8 @@ constexpr auto kTable = BuildTable();
 bool IsStartStop(uint8_t c) { return c >= 'a' && c <= 'd'; }
 bool IsMirroredStartStop(uint8_t c) { return c >= 'z' && c <= '}'; }
 
-uint32_t Get(const QvoEngine& engine, const GroupField& f) {
-  const QvoStoreBits bits = QvoModuleStore(engine, store::kGroup);
-  const uint32_t word = uint32_t(bits.Byte(f.offset)) | uint32_t(bits.Byte(f.offset + 1u)) << 8;
-  return (word >> f.firstBit) & ((1u << f.width) - 1);
-}
-
-uint8_t Fail(QvoLinearContext& linear, QvoLineStatus status, bool claim = false) {
-  linear.lineStatus = status;
-  return claim ? 1 : 0;
-}
+uint32_t Get(const QvoEngine& engine, const GroupField& f) { return QvoStoreField(engine, store::kGroup, f); }
+QvoLengthRule Lengths(const QvoEngine& engine) { return QvoStoreLengthRule(engine, store::kGroup, store::kLengths); }
 
 constexpr int kClaimAfter = 5;
 
@@ -60,8 +52,7 @@ void QvoCodabarSetup(QvoEngine& engine) {
   } else if (Get(engine, store::kSixteenFormat)) {
     state.minElements = 129, state.minLength = 16;
   } else {
-    const uint32_t m = QvoMinLength(Get(engine, store::kLengthMode), Get(engine, store::kLength1),
-                                    Get(engine, store::kLength2), Get(engine, store::kLength3));
+    const uint32_t m = Lengths(engine).Minimum();
     state.minElements = uint16_t(m > 3 ? 8 * m + 1 : 25);
     state.minLength = uint16_t(m > 3 ? m : 3);
   }
@@ -157,10 +148,10 @@ uint8_t QvoCodabarReadSymbol(QvoEngine& engine, QvoSymbolResult& result) {
   const QvoLineElements& line = linear.reading.line;
   linear.lineStatus = QvoLineStatus::Decoded;
   const int q = linear.reading.scan.current;
-  if (q + 2 < state.minElements) return Fail(linear, QvoLineStatus::TooFew);
+  if (q + 2 < state.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   const int quiet = line.Width(q + 1);
   if (quiet < 2 * line.Width(q - 7) || quiet < 4 * std::min(line.Width(q - 1), line.Width(q - 5)))
-    return Fail(linear, QvoLineStatus::NearQuietZone);
+    return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
   QvoElementReader& reader = linear.reading.reader;
   reader = QvoElementReader{};
   reader.elementsPerCharacter = kElements;
@@ -168,41 +159,42 @@ uint8_t QvoCodabarReadSymbol(QvoEngine& engine, QvoSymbolResult& result) {
   reader.current = q;
   reader.output = linear.CharOutput();
   reader.outputAt = 0;
-  if (!QvoCodabarReadChars(engine, 1) && reader.charactersRead == 0) return Fail(linear, QvoLineStatus::NoStartStop);
+  if (!QvoCodabarReadChars(engine, 1) && reader.charactersRead == 0)
+    return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   uint8_t& first = reader.output[0];
   if (IsMirroredStartStop(first)) {
     first = uint8_t(first - 'z' + 'a');
     reader.mode |= reader_mode::kFirstReadLowest;
   } else if (!IsStartStop(first)) {
-    return Fail(linear, QvoLineStatus::NoStartStop);
+    return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   }
   constexpr uint32_t kMostCharacters = 254;
   if (!QvoCodabarReadChars(engine, kMostCharacters)) {
     const bool stopped = reader.charactersRead > 1 && IsStartStop(reader.output[size_t(reader.outputAt - 1)]) &&
                          reader.error == QvoReaderError::Gap;
-    if (!stopped) return Fail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfter);
+    if (!stopped) return QvoLineFail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfter);
   }
   const int count = reader.charactersRead;
-  if (!IsStartStop(reader.output[size_t(count - 1)])) return Fail(linear, QvoLineStatus::ClosingPattern);
-  if (count <= 2 || count < state.minLength) return Fail(linear, QvoLineStatus::TooFew);
+  if (!IsStartStop(reader.output[size_t(count - 1)])) return QvoLineFail(linear, QvoLineStatus::ClosingPattern);
+  if (count <= 2 || count < state.minLength) return QvoLineFail(linear, QvoLineStatus::TooFew);
   // The far quiet zone is the gap element after the closing character.
   const int farQuiet = q - count * (kElements + 1) + 1;
   int narrowBar = 0xFFFF;
   for (int k = 0; k < kElements; k += 2) narrowBar = std::min<int>(narrowBar, line.Width(farQuiet + 1 + k));
   const int fq = line.Width(farQuiet);
   if (fq < 2 * line.Width(farQuiet + 9) || fq < 4 * narrowBar)
-    return Fail(linear, QvoLineStatus::FarQuietZone, count > kClaimAfter);
+    return QvoLineFail(linear, QvoLineStatus::FarQuietZone, count > kClaimAfter);
   constexpr int kFullQuiet = 8;
-  if (fq < kFullQuiet * narrowBar) return Fail(linear, QvoLineStatus::FarQuietZone, count > kClaimAfter);
+  if (fq < kFullQuiet * narrowBar) return QvoLineFail(linear, QvoLineStatus::FarQuietZone, count > kClaimAfter);
   const bool backward = reader.BackwardData();
   if (Get(engine, store::kCheck)) {
-    if (count < 4) return Fail(linear, QvoLineStatus::CheckFailed);
+    if (count < 4) return QvoLineFail(linear, QvoLineStatus::CheckFailed);
     uint32_t sum = 0;
     for (int i = 0; i < count; ++i) {
       const uint8_t c = reader.output[size_t(i)];
       sum += IsStartStop(c) ? 16u + (c - 'a') : uint32_t(codabar::kAlphabet.find(char(c)));
     }
-    if (sum % codabar::kCheckModulus != 0) return Fail(linear, QvoLineStatus::CheckFailed, true);
+    if (sum % codabar::kCheckModulus != 0) return QvoLineFail(linear, QvoLineStatus::CheckFailed, true);
   }
   result.data = backward ? &reader.output[size_t(count - 1)] : reader.output.data();
   result.dataLength = uint16_t(count);
@@ -242,7 +234,7 @@ uint8_t QvoCodabarDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const bool backward = linear.reading.reader.BackwardData();
   const uint16_t firstStart = result.geometry.corners[0].x, firstEnd = result.geometry.corners[1].x;
   const auto alone = [&]() -> uint8_t {
-    if (join == 1) return Fail(linear, QvoLineStatus::CharactersFailed, true);
+    if (join == 1) return QvoLineFail(linear, QvoLineStatus::CharactersFailed, true);
     const std::span<uint8_t> out = linear.CharOutput();
     std::copy_n(first.begin(), std::min(firstLength, out.size()), out.begin());
     result.data = out.data();
@@ -271,10 +263,11 @@ uint8_t QvoCodabarDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const uint8_t a = lead.back(), b = follow.front();
   const uint8_t kind = a == 'd' && b == 'd' ? 3 : a == b ? 2 : 1;
   const uint32_t rule = Get(engine, store::kJoinRule);
-  if ((rule == 1 && kind == 1) || (rule == 2 && kind != 3)) return Fail(linear, QvoLineStatus::CharactersFailed, true);
+  if ((rule == 1 && kind == 1) || (rule == 2 && kind != 3))
+    return QvoLineFail(linear, QvoLineStatus::CharactersFailed, true);
   const std::span<uint8_t> out = linear.CharOutput();
   const size_t joined = lead.size() + follow.size() - 2;
-  if (joined > out.size()) return Fail(linear, QvoLineStatus::CharactersFailed, true);
+  if (joined > out.size()) return QvoLineFail(linear, QvoLineStatus::CharactersFailed, true);
   std::copy(lead.begin(), lead.end() - 1, out.begin());
   std::copy(follow.begin() + 1, follow.end(), out.begin() + (lead.size() - 1));
   result.data = out.data();
@@ -317,8 +310,7 @@ uint32_t QvoCodabarAccept(QvoEngine& engine, QvoSymbolResult& result) {
     std::copy_n(spaced.begin(), o, work.begin());
     n = o;
     state.flags |= 1 << 2;
-  } else if (!QvoLengthAllowed(uint32_t(n), Get(engine, store::kLengthMode), Get(engine, store::kLength1),
-                               Get(engine, store::kLength2), Get(engine, store::kLength3))) {
+  } else if (!Lengths(engine).Allows(uint32_t(n))) {
     return 0;
   }
   const uint32_t output = Get(engine, store::kStartStopOutput);
@@ -364,8 +356,7 @@ uint32_t QvoCodabarAccept(QvoEngine& engine, QvoSymbolResult& result) {
   }
   result.aimCode = letter;
   result.aimModifier = modifier;
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "decoders/qvo/linear/core/module_frame.h"
 #include "decoders/qvo/protocol/registry.h"
 
 namespace kestro::qvo::codabar_store {
@@ -22,6 +23,7 @@ inline constexpr GroupField kJoinRule = BitField('[', 1, 3, 2);
 inline constexpr GroupField kLength1 = BitField('P', 1, 7, 8);
 inline constexpr GroupField kLength2 = BitField('Q', 2, 7, 8);
 inline constexpr GroupField kLength3 = ByteField('R', 4);
+inline constexpr QvoLengthFields kLengths{kLengthMode, kLength1, kLength2, kLength3};
 inline constexpr GroupField kCodeIdentifier = ByteField('H', 5);
 inline constexpr GroupField kCodeString = StringField(0xC0, 6, 6);
 

@@ -42,15 +42,7 @@ constexpr int kClaimAfter = 5;
 constexpr uint32_t kNearQuietZoneFactor = 4, kFarQuietZoneFactor = 4, kFarQuietZoneFloor = 2;
 
 uint32_t Get(const QvoEngine& engine, const GroupField& f) { return QvoStoreField(engine, store::kGroup, f); }
-QvoLengthRule Lengths(const QvoEngine& engine) {
-  return QvoStoreLengthRule(engine, store::kGroup, store::kLengthMode, store::kLength1, store::kLength2,
-                            store::kLength3);
-}
-
-uint8_t Fail(QvoLinearContext& linear, QvoLineStatus status, bool claim = false) {
-  linear.lineStatus = status;
-  return claim ? 1 : 0;
-}
+QvoLengthRule Lengths(const QvoEngine& engine) { return QvoStoreLengthRule(engine, store::kGroup, store::kLengths); }
 
 int ValueOf(uint8_t c) { return c == '-' ? 10 : c - '0'; }
 
@@ -73,8 +65,9 @@ uint8_t QvoCode11Decode(QvoEngine& engine, QvoSymbolResult& result) {
   QvoElementReader& reader = context.reader;
   linear.lineStatus = QvoLineStatus::Decoded;
   const int q = context.scan.current;
-  if (q + 2 < linear.code11.minElements) return Fail(linear, QvoLineStatus::TooFew);
-  if (line.Width(q + 1) < kNearQuietZoneFactor * line.Width(q)) return Fail(linear, QvoLineStatus::NearQuietZone);
+  if (q + 2 < linear.code11.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
+  if (line.Width(q + 1) < kNearQuietZoneFactor * line.Width(q))
+    return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
 
   reader = QvoElementReader{};
   reader.elementsPerCharacter = kElements;
@@ -92,40 +85,26 @@ uint8_t QvoCode11Decode(QvoEngine& engine, QvoSymbolResult& result) {
   reader.output = linear.CharOutput();
   reader.outputAt = 0;
   if (!QvoReadWidthCharacters(context, 1) && reader.charactersRead == 0)
-    return Fail(linear, QvoLineStatus::NoStartStop);
+    return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   const uint8_t first = reader.output[0];
   if (first == kReversedStartStop)
     reader.mode |= reader_mode::kFirstReadLowest;  // met from its far end
   else if (first != kStartStop)
-    return Fail(linear, QvoLineStatus::NoStartStop);
-  if (reader.error == QvoReaderError::Gap) return Fail(linear, QvoLineStatus::CharactersFailed);
+    return QvoLineFail(linear, QvoLineStatus::NoStartStop);
+  if (reader.error == QvoReaderError::Gap) return QvoLineFail(linear, QvoLineStatus::CharactersFailed);
 
-  bool closed = false;
-  while (reader.charactersRead < kMostCharacters) {
-    const bool ok = QvoReadWidthCharacters(context, 1) != 0;
-    const bool stored = reader.charactersRead > 1;
-    const uint8_t last = stored ? reader.output[size_t(reader.outputAt - 1)] : 0;
-    if (!ok) {
-      // The gap after the closing character is the quiet zone.
-      if (stored && last == kStartStop && reader.error == QvoReaderError::Gap) {
-        closed = true;
-        break;
-      }
-      return Fail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfter);
-    }
-    if (last == kStartStop) {
-      closed = true;
-      break;
-    }
-  }
+  const QvoClosing closing = QvoReadToClosing(context, kStartStop, kMostCharacters);
+  if (closing == QvoClosing::Broken)
+    return QvoLineFail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfter);
+  const bool closed = closing == QvoClosing::Closed;
   const int count = reader.charactersRead;
-  if (!closed) return Fail(linear, QvoLineStatus::CharactersFailed, count > kClaimAfter);
+  if (!closed) return QvoLineFail(linear, QvoLineStatus::CharactersFailed, count > kClaimAfter);
   const int length = count - 2;
-  if (length < 2) return Fail(linear, QvoLineStatus::TooFew);
+  if (length < 2) return QvoLineFail(linear, QvoLineStatus::TooFew);
   const int quiet = q - count * (kElements + 1) + 1;
   const uint32_t inside = line.Width(quiet + 1);
   if (line.Width(quiet) < kFarQuietZoneFloor * inside)
-    return Fail(linear, QvoLineStatus::FarQuietZone, count > kClaimAfter);
+    return QvoLineFail(linear, QvoLineStatus::FarQuietZone, count > kClaimAfter);
   if (line.Width(quiet) < kFarQuietZoneFactor * inside) {
     linear.lineStatus = QvoLineStatus::ShortFarQuietZone;
     result.confirmationCount = 0;
@@ -137,17 +116,14 @@ uint8_t QvoCode11Decode(QvoEngine& engine, QvoSymbolResult& result) {
   std::array<uint8_t, kQvoCharBufferSize> text{};
   for (int i = 0; i < length; ++i) text[size_t(i)] = out[size_t(backward ? count - 2 - i : i + 1)];
   std::copy_n(text.begin(), length, out.begin());
-  result.data = out.data();
-  result.dataLength = uint16_t(length);
-  result.direction = 1;
-  result.symbology = 26;
-  result.postCheck = QvoCode11Accept;
-  result.reencoder = Get(engine, store::kTransmitCheck) ? QvoCode11Reencode : nullptr;
-  result.dataForm = QvoDataForm::Text;
-  result.geometry.corners[0].x = line.Position(q);
-  result.geometry.corners[1].x = line.Position(quiet);
-  result.firstElementPosition = result.geometry.corners[0].x;
-  result.lastElementPosition = result.geometry.corners[1].x;
+  QvoSetLineResult(line,
+                   {.text = out.first(size_t(length)),
+                    .symbology = 26,
+                    .postCheck = QvoCode11Accept,
+                    .reencoder = Get(engine, store::kTransmitCheck) ? QvoCode11Reencode : nullptr,
+                    .candidate = q,
+                    .quiet = quiet},
+                   result);
   return 1;
 }
 
@@ -175,8 +151,7 @@ uint32_t QvoCode11Accept(QvoEngine& engine, QvoSymbolResult& result) {
   if (!transmit) result.dataLength = uint16_t(result.dataLength - (mode == 2 ? 2 : 1));
   result.aimCode = 'H';
   result.aimModifier = !transmit ? '3' : mode == 2 ? '1' : '0';
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 

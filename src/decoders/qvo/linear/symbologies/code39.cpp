@@ -53,11 +53,6 @@ constexpr uint16_t kGapCheck = 4, kRelaxedGapCheck = 5;
 constexpr uint8_t kWidthReference = width_reference::kWideBarMean | width_reference::kNarrowBarMean |
                                     width_reference::kNarrowSpaceMean | width_reference::kBarsOneWidth;
 
-uint8_t Fail(QvoLinearContext& linear, QvoLineStatus status, bool claim = false) {
-  linear.lineStatus = status;
-  return claim ? 1 : 0;
-}
-
 // The narrow width near a character's end: the first two elements, or the two next to the character's other end.
 int NarrowEstimate(const QvoLineElements& line, int end, int toward) {
   const auto w = [&](int k) { return int(line.Width(end + toward * k)); };
@@ -127,9 +122,9 @@ uint8_t QvoCode39Decode(QvoEngine& engine, QvoSymbolResult& result) {
   linear.lineStatus = QvoLineStatus::Decoded;
   result.confirmationCount = 0;
   const int candidate = linear.reading.scan.current;
-  if (candidate + 2 < state.minElements) return Fail(linear, QvoLineStatus::TooFew);
+  if (candidate + 2 < state.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (int(line.Width(candidate + 1)) < f * NarrowEstimate(line, candidate, -1))
-    return Fail(linear, QvoLineStatus::NearQuietZone);
+    return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
 
   QvoElementReader& reader = linear.reading.reader;
   reader = QvoElementReader{};
@@ -148,7 +143,7 @@ uint8_t QvoCode39Decode(QvoEngine& engine, QvoSymbolResult& result) {
   reader.outputAt = 0;
 
   if (!QvoReadWidthCharacters(linear.reading, 1) && reader.charactersRead == 0)
-    return Fail(linear, QvoLineStatus::NoStartStop);
+    return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   uint8_t& first = reader.output[0];
   const bool starAllowed = (s.startStop & code39_store::kStarStartStop) || IsTlc39Enabled(engine);
   uint8_t startStop = 0;
@@ -158,41 +153,28 @@ uint8_t QvoCode39Decode(QvoEngine& engine, QvoSymbolResult& result) {
     startStop = '$';
     state.flags |= code39_flag::kDollarStartStop;
   } else {
-    return Fail(linear, QvoLineStatus::NoStartStop);
+    return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   }
   if (first != startStop) reader.mode |= reader_mode::kFirstReadLowest;  // met from its far end
   first = startStop;
-  if (reader.error == QvoReaderError::Gap) return Fail(linear, QvoLineStatus::CharactersFailed);
+  if (reader.error == QvoReaderError::Gap) return QvoLineFail(linear, QvoLineStatus::CharactersFailed);
 
   constexpr int kMostCharacters = 255;
-  bool closed = false;
-  while (reader.charactersRead < kMostCharacters) {
-    const bool ok = QvoReadWidthCharacters(linear.reading, 1) != 0;
-    const bool stored = reader.outputAt > 0 && reader.charactersRead > 1;
-    const uint8_t last = stored ? reader.output[size_t(reader.outputAt - 1)] : 0;
-    if (!ok) {
-      // The gap after the closing character is the quiet zone.
-      if (reader.error == QvoReaderError::Gap && last == startStop && stored) {
-        closed = true;
-        break;
-      }
-      return Fail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfterCharacters);
-    }
-    if (last == startStop) {
-      closed = true;
-      break;
-    }
-  }
-  if (!closed) return Fail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfterCharacters);
+  const QvoClosing closing = QvoReadToClosing(linear.reading, startStop, kMostCharacters);
+  if (closing == QvoClosing::Broken)
+    return QvoLineFail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfterCharacters);
+  const bool closed = closing == QvoClosing::Closed;
+  if (!closed)
+    return QvoLineFail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfterCharacters);
   const int count = reader.charactersRead;
-  if (count < kFewestCharacters) return Fail(linear, QvoLineStatus::TooFew);
+  if (count < kFewestCharacters) return QvoLineFail(linear, QvoLineStatus::TooFew);
 
   // The far quiet zone is the gap element after the closing character.
   const int quiet = candidate - count * (kElements + 1) + 1;
   const int estimate = NarrowEstimate(line, quiet + 1, +1);
   if (int(line.Width(quiet)) < f * estimate) {
     if (s.security != 0 || int(line.Width(quiet)) < 2 * estimate)
-      return Fail(linear, QvoLineStatus::FarQuietZone, count > kClaimAfterCharacters);
+      return QvoLineFail(linear, QvoLineStatus::FarQuietZone, count > kClaimAfterCharacters);
     linear.lineStatus = QvoLineStatus::ShortFarQuietZone;
     result.confirmationCount = 0;
   }
@@ -208,11 +190,11 @@ uint8_t QvoCode39Decode(QvoEngine& engine, QvoSymbolResult& result) {
     result.confirmationCount = QvoModuleStore(engine, tlc39_store::kGroup).Byte(tlc39_store::kUnlinkedHold.offset);
   // Without a TLC39 linkage, a '*' symbol read only because TLC39 is on is not Code 39.
   if (startStop == '*' && !(s.startStop & code39_store::kStarStartStop) && !linked)
-    return Fail(linear, QvoLineStatus::NoStartStop);
+    return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   if (!QvoCheckGapRatio(linear.reading, candidate - kElements, uint32_t(count), kGapRatio))
-    return Fail(linear, QvoLineStatus::RatiosFailed, count > kClaimAfterCharacters);
+    return QvoLineFail(linear, QvoLineStatus::RatiosFailed, count > kClaimAfterCharacters);
   if (s.security >= 1 && !QvoCheckCharRatios(linear.reading, candidate, uint32_t(count), kElements, true, kCharRatio))
-    return Fail(linear, QvoLineStatus::RatiosFailed, count > kClaimAfterCharacters);
+    return QvoLineFail(linear, QvoLineStatus::RatiosFailed, count > kClaimAfterCharacters);
 
   const bool backward = reader.BackwardData();
   result.data = backward ? &reader.output[size_t(count - 1)] : reader.output.data();

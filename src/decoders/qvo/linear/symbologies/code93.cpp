@@ -69,15 +69,7 @@ constexpr uint32_t kMostCorrection = 4;  // twice the errors plus the erasures
 enum class ReadOutcome { Nothing, Failed, Complete };
 
 uint32_t Get(const QvoEngine& engine, const GroupField& f) { return QvoStoreField(engine, store::kGroup, f); }
-QvoLengthRule Lengths(const QvoEngine& engine) {
-  return QvoStoreLengthRule(engine, store::kGroup, store::kLengthMode, store::kLength1, store::kLength2,
-                            store::kLength3);
-}
-
-uint8_t Fail(QvoLinearContext& linear, QvoLineStatus status, bool claim = false) {
-  linear.lineStatus = status;
-  return claim ? 1 : 0;
-}
+QvoLengthRule Lengths(const QvoEngine& engine) { return QvoStoreLengthRule(engine, store::kGroup, store::kLengths); }
 
 // Reads one value at `at`; `reversed` reads the elements against the printed order of the pattern table.
 bool ReadValueAt(QvoReaderContext& context, int at, bool reversed, uint8_t& value) {
@@ -320,7 +312,7 @@ uint8_t QvoCode93Decode(QvoEngine& engine, QvoSymbolResult& result) {
   linear.lineStatus = QvoLineStatus::Decoded;
   result.confirmationCount = 0;
   const int q = linear.reading.scan.current;
-  if (q + 2 < state.minElements) return Fail(linear, QvoLineStatus::TooFew);
+  if (q + 2 < state.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
   const Half first = ReadHalf(linear, q, -1, kNearQuietZoneFactor, result);
   if (first.outcome == ReadOutcome::Nothing) return 0;
   const uint16_t characters = uint16_t(first.count);
@@ -331,11 +323,11 @@ uint8_t QvoCode93Decode(QvoEngine& engine, QvoSymbolResult& result) {
   } else {
     // A part of a two-half symbol: the other part is read from the line's other end.
     const QvoLineStatus failed = linear.lineStatus;
-    if (!IsPartOfCorrected(first)) return Fail(linear, failed, characters > kFewestCharacters);
+    if (!IsPartOfCorrected(first)) return QvoLineFail(linear, failed, characters > kFewestCharacters);
     const int otherEnd = line.Dark(0) ? 0 : 1;
     const Half second = ReadHalf(linear, otherEnd, +1, kOtherHalfQuietZoneFactor, result);
     if (!IsPartOfCorrected(second) || second.fromStop == first.fromStop)
-      return Fail(linear, QvoLineStatus::CharactersFailed, characters > kFewestCharacters);
+      return QvoLineFail(linear, QvoLineStatus::CharactersFailed, characters > kFewestCharacters);
     const Half& start = first.fromStop ? second : first;
     const Half& stop = first.fromStop ? first : second;
     int total = std::max(SplitLength(start), SplitLength(stop));
@@ -345,10 +337,10 @@ uint8_t QvoCode93Decode(QvoEngine& engine, QvoSymbolResult& result) {
           uint32_t(std::abs(int(line.Position(first.innerEnd)) - int(line.Position(second.innerEnd - 1))));
       const uint32_t perValue = (first.widthSum + second.widthSum) / uint32_t(first.count + second.count);
       const uint32_t missing = perValue == 0 ? kMostCorrection + 1 : (2 * gap + perValue) / (2 * perValue);
-      if (missing > kMostCorrection) return Fail(linear, QvoLineStatus::CharactersFailed, true);
+      if (missing > kMostCorrection) return QvoLineFail(linear, QvoLineStatus::CharactersFailed, true);
       total = start.count + stop.count + int(missing);
     }
-    if (!QvoCode93JoinCheck(start, stop, total)) return Fail(linear, QvoLineStatus::CharactersFailed, true);
+    if (!QvoCode93JoinCheck(start, stop, total)) return QvoLineFail(linear, QvoLineStatus::CharactersFailed, true);
     QvoCode93Join(state, start, stop, total);
     linear.lineStatus = QvoLineStatus::Decoded;
     result.geometry.corners[1].x = line.Position(otherEnd);
@@ -381,7 +373,7 @@ uint8_t QvoCode93Decode(QvoEngine& engine, QvoSymbolResult& result) {
     }
     std::span<uint8_t> data;
     if (kind == code93_form::kCorrected) {
-      if (!Correct(std::span(block.data(), n))) return Fail(linear, QvoLineStatus::ConversionFailed);
+      if (!Correct(std::span(block.data(), n))) return QvoLineFail(linear, QvoLineStatus::ConversionFailed);
       size_t dataCount = n - kCorrectionValues;
       if (lengthAt && *lengthAt < dataCount) {
         std::copy(block.begin() + *lengthAt + 1, block.begin() + dataCount, block.begin() + *lengthAt);
@@ -392,7 +384,7 @@ uint8_t QvoCode93Decode(QvoEngine& engine, QvoSymbolResult& result) {
       const uint32_t modulus = kind == 0 ? code93::kStandardValues : code93::kExtendedValues;
       const uint32_t addend = kind == 3 ? 1 : 0;
       if (!QvoCode93CheckOk(std::span(block.data(), n), modulus, addend))
-        return Fail(linear, QvoLineStatus::ConversionFailed);
+        return QvoLineFail(linear, QvoLineStatus::ConversionFailed);
       data = std::span(block.data(), n - kCheckValues);
     }
     state.flags = 0;
@@ -413,7 +405,7 @@ uint8_t QvoCode93Decode(QvoEngine& engine, QvoSymbolResult& result) {
     state.outCount = 0;
     state.lastFunction = state.latchedByte = 0;
     if (!QvoCode93Interpret(state, data, extended) || (state.form & code93_form::kOverflow) || state.outCount == 0)
-      return Fail(linear, QvoLineStatus::ConversionFailed);
+      return QvoLineFail(linear, QvoLineStatus::ConversionFailed);
     result.data = chars.data();
     result.dataLength = uint16_t(state.outCount);
     result.dataForm = state.lastFunction == 50 ? QvoDataForm::Special : QvoDataForm::Text;
@@ -446,8 +438,7 @@ uint32_t QvoCode93Accept(QvoEngine& engine, QvoSymbolResult& result) {
   if (!Lengths(engine).Allows(result.dataLength)) return 0;
   result.aimCode = 'G';
   if (result.aimModifier == 0) result.aimModifier = '0';
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 

@@ -455,20 +455,54 @@ namespace {
 constexpr int kThresholdOffset = 10;  // pixels out from the outline's corner, where the threshold is taken
 constexpr int kRunOffset = 5;         // pixels out, where the walk outward starts
 constexpr int kThresholdSamples = 30;
+constexpr int kBlankReach = 40;        // pixels out from a corner that a component would lie within
 constexpr int32_t kNearSquared = 100;  // ten pixels
 
+int GreyAt(const QvoImageFrames& frames, QvoPoint p) {
+  if (!QvoInBounds(p.x, p.y, frames.workWidth, frames.workHeight)) return -1;
+  return frames.workPixels[size_t(p.y) * frames.workWidth + size_t(p.x)];
+}
+
+// Half way between the ink and the paper of the symbol, along the decoded part of the line.
+int SymbolMidGrey(const QvoImageFrames& frames, QvoPoint a, QvoPoint b) {
+  const QvoPoint d = QvoStepVector(a, b);
+  const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+  int low = 255, high = 0;
+  for (int k = 0; k <= steps; ++k) {
+    const int v = GreyAt(frames, a + QvoStepRounded(d, k));
+    if (v >= 0) low = std::min(low, v), high = std::max(high, v);
+  }
+  return (low + high) / 2;
+}
+
+// Whether the paper out from a corner holds any ink: without it, thresholds split the paper's noise and the runs
+// they give say nothing.
+bool Blank(const QvoImageFrames& frames, QvoPoint from, QvoPoint outward, int midGrey) {
+  for (int k = 0; k < kBlankReach; ++k) {
+    const int v = GreyAt(frames, from + QvoStepRounded(outward, k));
+    if (v < 0) break;
+    if (v < midGrey) return false;
+  }
+  return true;
+}
+
 // The far end of the first run of another class met when walking out from a corner, in full-image coordinates.
-std::optional<QvoPoint> RunBeside(const QvoEngine& engine, QvoPoint corner, QvoPoint outward, QvoPoint along) {
+struct Beside {
+  std::optional<QvoPoint> runEnd;
+  bool blank = false;
+};
+Beside RunBeside(const QvoEngine& engine, QvoPoint corner, QvoPoint outward, QvoPoint along, int midGrey) {
   const QvoImageFrames& frames = engine.image;
   const uint8_t* pixels = frames.workPixels;
   const QvoPoint probe = corner + QvoStepRounded(outward, kThresholdOffset);
-  const int threshold = QvoLineMidThreshold(frames, pixels, probe.x, probe.y, kThresholdSamples, along);
   const QvoPoint start = corner + QvoStepRounded(outward, kRunOffset);
-  if (QvoThresholdPixel(frames, pixels, start.x, start.y, threshold) == kQvoOutside) return std::nullopt;
+  if (Blank(frames, start, outward, midGrey)) return {.blank = true};
+  const int threshold = QvoLineMidThreshold(frames, pixels, probe.x, probe.y, kThresholdSamples, along);
+  if (QvoThresholdPixel(frames, pixels, start.x, start.y, threshold) == kQvoOutside) return {};
   const QvoRun change = QvoRunBoundary(frames, pixels, start.x, start.y, threshold, outward);
-  if (QvoThresholdPixel(frames, pixels, change.end.x, change.end.y, threshold) == kQvoOutside) return std::nullopt;
+  if (QvoThresholdPixel(frames, pixels, change.end.x, change.end.y, threshold) == kQvoOutside) return {};
   const QvoRun run = QvoRunEnd(frames, pixels, change.end.x, change.end.y, threshold, outward);
-  return QvoToFullCoords(frames, run.end);
+  return {.runEnd = QvoToFullCoords(frames, run.end)};
 }
 
 }  // namespace
@@ -504,15 +538,23 @@ QvoNeighbour QvoCompositeNeighbourCheck(QvoEngine& engine, QvoSymbolResult& resu
   region.nestedSearch = 0;
   if (QvoTraceSymbolOutline(engine) == 0) return QvoNeighbour::Undecided;
 
-  // Out of the symbol: away from the decoded part of the line.
-  const QvoPoint c0 = g.sideCopyFirst, c1 = g.sideCopySecond;
+  // The component stands above the symbol, on the left of the reading direction: of the outline's long sides the
+  // one there, and out of the symbol from it.
+  const QvoPoint reading = engine.elements.decodedEnd - engine.elements.decodedStart;
+  const QvoPoint above{reading.y, -reading.x};
+  const QvoPoint toSecond = (g.secondSideFirst + g.secondSideSecond) - (g.sideCopyFirst + g.sideCopySecond);
+  const bool second = int64_t(toSecond.x) * above.x + int64_t(toSecond.y) * above.y > 0;
+  const QvoPoint c0 = second ? g.secondSideFirst : g.sideCopyFirst;
+  const QvoPoint c1 = second ? g.secondSideSecond : g.sideCopySecond;
   const QvoPoint along = QvoStepVector(c0, c1);
   QvoPoint outward{along.y, -along.x};
-  const QvoPoint middle{(engine.elements.decodedStart.x + engine.elements.decodedEnd.x) / 2,
-                        (engine.elements.decodedStart.y + engine.elements.decodedEnd.y) / 2};
-  if (int64_t(middle.x - c0.x) * outward.x + int64_t(middle.y - c0.y) * outward.y > 0) outward = -outward;
-  const auto a = RunBeside(engine, c0, outward, along);
-  const auto b = RunBeside(engine, c1, outward, -along);
+  if (int64_t(outward.x) * above.x + int64_t(outward.y) * above.y < 0) outward = -outward;
+  const int midGrey = SymbolMidGrey(engine.image, engine.elements.decodedStart, engine.elements.decodedEnd);
+  const Beside atStart = RunBeside(engine, c0, outward, along, midGrey);
+  const Beside atEnd = RunBeside(engine, c1, outward, -along, midGrey);
+  if (atStart.blank && atEnd.blank) return QvoNeighbour::None;  // bare paper above the symbol
+  const auto& a = atStart.runEnd;
+  const auto& b = atEnd.runEnd;
   if (!region.found || !a || !b) return QvoNeighbour::Undecided;
 
   const QvoPoint q0 = region.corners[0], q1 = region.corners[1];

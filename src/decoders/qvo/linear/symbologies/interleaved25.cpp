@@ -48,15 +48,7 @@ constexpr uint16_t kStopSeenForward = 512, kStartSeenBackward = 0;
 constexpr int kInsideStop = 3, kInsideStart = 4;
 
 uint32_t Get(const QvoEngine& engine, const GroupField& f) { return QvoStoreField(engine, store::kGroup, f); }
-QvoLengthRule Lengths(const QvoEngine& engine) {
-  return QvoStoreLengthRule(engine, store::kGroup, store::kLengthMode, store::kLength1, store::kLength2,
-                            store::kLength3);
-}
-
-uint8_t Fail(QvoLinearContext& linear, QvoLineStatus status, bool claim = false) {
-  linear.lineStatus = status;
-  return claim ? 1 : 0;
-}
+QvoLengthRule Lengths(const QvoEngine& engine) { return QvoStoreLengthRule(engine, store::kGroup, store::kLengths); }
 
 void SetUpReader(QvoLinearContext& linear, bool backward, int first) {
   QvoElementReader& reader = linear.reading.reader;
@@ -143,9 +135,9 @@ uint8_t QvoItfDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const uint32_t security = Get(engine, store::kSecurity);
   const uint32_t f = security == 0 ? 4 : 5;
   const int q = context.scan.current;
-  if (q + 2 < state.minElements) return Fail(linear, QvoLineStatus::TooFew);
-  if (security == 2 && line.Dark(q + 1)) return Fail(linear, QvoLineStatus::NearQuietZone);
-  if (line.Width(q + 1) < f * line.Width(q)) return Fail(linear, QvoLineStatus::NearQuietZone);
+  if (q + 2 < state.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
+  if (security == 2 && line.Dark(q + 1)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
+  if (line.Width(q + 1) < f * line.Width(q)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
 
   // Which end is at the candidate: the stop (data read backwards) or the start.
   bool found = false, backward = true;
@@ -157,7 +149,7 @@ uint8_t QvoItfDecode(QvoEngine& engine, QvoSymbolResult& result) {
     found = mask == (backward ? kStopSeenBackward : kStartSeenForward);
   }
   backward = !backward;
-  if (!found) return Fail(linear, QvoLineStatus::NoStartStop);
+  if (!found) return QvoLineFail(linear, QvoLineStatus::NoStartStop);
 
   // With the limits fixed, the pairs from the first again; then once more with each pair's own limits.
   const QvoElementReader limits = reader;
@@ -174,7 +166,7 @@ uint8_t QvoItfDecode(QvoEngine& engine, QvoSymbolResult& result) {
   };
   const int secondCount = readPass(true);
   const int firstCount = readPass(false);
-  if (firstCount == 0 || secondCount == 0) return Fail(linear, QvoLineStatus::CharactersFailed);
+  if (firstCount == 0 || secondCount == 0) return QvoLineFail(linear, QvoLineStatus::CharactersFailed);
   const int pairs = std::min(firstCount, secondCount);
   reader.current = firstPair - pairs * kPairElements;
   const int digitCount = 2 * pairs;
@@ -183,11 +175,11 @@ uint8_t QvoItfDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const int farPattern = reader.current;
   const uint16_t farMask = RawMask(context, firstPair, farPattern, backward ? kStartElements : kStopElements);
   if (farMask != (backward ? kStartSeenBackward : kStopSeenForward))
-    return Fail(linear, QvoLineStatus::ClosingPattern, claim);
+    return QvoLineFail(linear, QvoLineStatus::ClosingPattern, claim);
   const int quiet = farPattern - (backward ? kStartElements : kStopElements);
-  if (quiet < 0 || pairs < 1 || digitCount < state.minLength) return Fail(linear, QvoLineStatus::TooFew);
+  if (quiet < 0 || pairs < 1 || digitCount < state.minLength) return QvoLineFail(linear, QvoLineStatus::TooFew);
   const uint32_t narrow = (reader.narrowBar + reader.narrowSpace + 1) / 2;
-  if (line.Width(quiet) < f * narrow) return Fail(linear, QvoLineStatus::FarQuietZone, claim);
+  if (line.Width(quiet) < f * narrow) return QvoLineFail(linear, QvoLineStatus::FarQuietZone, claim);
 
   // Digits in printed order; the pairs came last-first when read backwards.
   const std::span<uint8_t> out = reader.output;
@@ -205,21 +197,18 @@ uint8_t QvoItfDecode(QvoEngine& engine, QvoSymbolResult& result) {
   }
   if (digits[size_t(n - 1)] == kInvalidDigit) --n;
   if (std::find(digits.begin(), digits.begin() + n, kInvalidDigit) != digits.begin() + n || n < 2)
-    return Fail(linear, QvoLineStatus::TooFew);
+    return QvoLineFail(linear, QvoLineStatus::TooFew);
   std::copy_n(digits.begin(), n, out.begin());
 
-  result.data = out.data();
-  result.dataLength = uint16_t(n);
-  result.direction = 1;
-  result.symbology = 15;
-  result.postCheck = QvoItfAccept;
-  result.reencoder = QvoItfReencode;
-  result.dataForm = QvoDataForm::Text;
   result.confirmationCount = 0;
-  result.geometry.corners[0].x = line.Position(q);
-  result.geometry.corners[1].x = line.Position(quiet);
-  result.firstElementPosition = result.geometry.corners[0].x;
-  result.lastElementPosition = result.geometry.corners[1].x;
+  QvoSetLineResult(line,
+                   {.text = out.first(size_t(n)),
+                    .symbology = 15,
+                    .postCheck = QvoItfAccept,
+                    .reencoder = QvoItfReencode,
+                    .candidate = q,
+                    .quiet = quiet},
+                   result);
   // The symbol's width in narrow elements.
   uint32_t narrowSum = 0, narrowCount = 0;
   for (int e = quiet + 1; e <= q; ++e) {
@@ -247,8 +236,7 @@ uint32_t QvoItfAccept(QvoEngine& engine, QvoSymbolResult& result) {
   if (checkMode != 0 && !transmit) --result.dataLength;
   result.aimCode = checkMode == 2 && !transmit ? 'X' : 'I';
   result.aimModifier = checkMode == 1 ? (transmit ? '1' : '3') : '0';
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 

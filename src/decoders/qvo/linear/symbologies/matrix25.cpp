@@ -38,16 +38,8 @@ constexpr uint8_t kMaxRatio = 96, kMinRatio = 20, kBalance = 56, kTolerance = 38
 constexpr uint16_t kGapCheck = 5;
 constexpr int kClaimAfter = 5;
 
-uint32_t Get(const QvoEngine& engine, const GroupField& f) {
-  const QvoStoreBits bits = QvoModuleStore(engine, store::kGroup);
-  const uint32_t word = uint32_t(bits.Byte(f.offset)) | uint32_t(bits.Byte(f.offset + 1u)) << 8;
-  return (word >> f.firstBit) & ((1u << f.width) - 1);
-}
-
-uint8_t Fail(QvoLinearContext& linear, QvoLineStatus status, bool claim = false) {
-  linear.lineStatus = status;
-  return claim ? 1 : 0;
-}
+uint32_t Get(const QvoEngine& engine, const GroupField& f) { return QvoStoreField(engine, store::kGroup, f); }
+QvoLengthRule Lengths(const QvoEngine& engine) { return QvoStoreLengthRule(engine, store::kGroup, store::kLengths); }
 
 void SetUpReader(QvoLinearContext& linear, int probe) {
   QvoElementReader& reader = linear.reading.reader;
@@ -85,16 +77,16 @@ uint8_t DecodeChinaPost(QvoEngine& engine, QvoSymbolResult& result) {
   constexpr uint16_t kStopSeen = 512, kStartSeen = 0;
   constexpr uint32_t kQuietZoneFactor = 3;
   const int q = context.scan.current;
-  if (q + 2 < state.minElements) return Fail(linear, QvoLineStatus::TooFew);
-  if (line.Width(q + 1) < kQuietZoneFactor * line.Width(q)) return Fail(linear, QvoLineStatus::NearQuietZone);
+  if (q + 2 < state.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
+  if (line.Width(q + 1) < kQuietZoneFactor * line.Width(q)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
   SetUpReader(linear, q - kInside);
-  if (!QvoDeriveWidthLimits(context)) return Fail(linear, QvoLineStatus::NoStartStop);
+  if (!QvoDeriveWidthLimits(context)) return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   reader.mode = reader_mode::kGapElement | reader_mode::kFirstReadLowest;
   const uint16_t nearMask = RawMask(context, q, kEndElements);
   if (nearMask == kStartSeen)
     reader.mode &= uint8_t(~reader_mode::kFirstReadLowest);
   else if (nearMask != kStopSeen)
-    return Fail(linear, QvoLineStatus::NoStartStop);
+    return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   const bool backward = reader.BackwardData();
 
   reader.elementsPerCharacter = kElements;
@@ -107,33 +99,31 @@ uint8_t DecodeChinaPost(QvoEngine& engine, QvoSymbolResult& result) {
   int digits = 0;
   while (digits < kMostDigits && QvoReadWidthCharacters(linear.reading, 1)) {
     const uint8_t c = reader.output[size_t(reader.outputAt - 1)];
-    if (c < '0' || c > '9') return Fail(linear, QvoLineStatus::CharactersFailed, digits > kClaimAfter);
+    if (c < '0' || c > '9') return QvoLineFail(linear, QvoLineStatus::CharactersFailed, digits > kClaimAfter);
     ++digits;
   }
   // The gap after the last digit belongs to the far pattern's side: the stop's space, or the start's last space.
-  if (reader.error == QvoReaderError::Gap) return Fail(linear, QvoLineStatus::CharactersFailed, digits > kClaimAfter);
+  if (reader.error == QvoReaderError::Gap)
+    return QvoLineFail(linear, QvoLineStatus::CharactersFailed, digits > kClaimAfter);
   const bool claim = digits > kClaimAfter;
-  if (digits < 3 || digits < state.minLength) return Fail(linear, QvoLineStatus::TooFew, claim);
+  if (digits < 3 || digits < state.minLength) return QvoLineFail(linear, QvoLineStatus::TooFew, claim);
   const int farPattern = reader.current;
   const uint16_t farMask = RawMask(context, farPattern, kFarElements);
-  if (farMask != (backward ? kStartSeen : kStopSeen)) return Fail(linear, QvoLineStatus::ClosingPattern, claim);
+  if (farMask != (backward ? kStartSeen : kStopSeen)) return QvoLineFail(linear, QvoLineStatus::ClosingPattern, claim);
   const int quiet = farPattern - kFarElements;
   if (quiet < 0 || line.Width(quiet) < kQuietZoneFactor * reader.narrowBar)
-    return Fail(linear, QvoLineStatus::FarQuietZone, claim);
+    return QvoLineFail(linear, QvoLineStatus::FarQuietZone, claim);
 
   const std::span<uint8_t> out = reader.output;
   if (backward) std::reverse(out.begin(), out.begin() + digits);
-  result.data = out.data();
-  result.dataLength = uint16_t(digits);
-  result.direction = 1;
-  result.symbology = 68;
-  result.postCheck = QvoMatrix25Accept;
-  result.reencoder = nullptr;
-  result.dataForm = QvoDataForm::Text;
-  result.geometry.corners[0].x = line.Position(q);
-  result.geometry.corners[1].x = line.Position(quiet);
-  result.firstElementPosition = result.geometry.corners[0].x;
-  result.lastElementPosition = result.geometry.corners[1].x;
+  QvoSetLineResult(line,
+                   {.text = out.first(size_t(digits)),
+                    .symbology = 68,
+                    .postCheck = QvoMatrix25Accept,
+                    .reencoder = nullptr,
+                    .candidate = q,
+                    .quiet = quiet},
+                   result);
   return 1;
 }
 
@@ -142,8 +132,7 @@ uint8_t DecodeChinaPost(QvoEngine& engine, QvoSymbolResult& result) {
 void QvoMatrix25Setup(QvoEngine& engine) {
   QvoLinearContext& linear = QvoLinear(engine);
   QvoMatrix25State& state = linear.matrix25;
-  const uint32_t m = QvoMinLength(Get(engine, store::kLengthMode), Get(engine, store::kLength1),
-                                  Get(engine, store::kLength2), Get(engine, store::kLength3));
+  const uint32_t m = Lengths(engine).Minimum();
   state.minElements = uint16_t(m < 4 ? 19 : 6 * m + 1);
   state.minLength = uint16_t(m);
   if (Get(engine, store::kEnabled)) QvoLowerMinElements(linear.reading.scan, state.minElements);
@@ -157,21 +146,12 @@ uint8_t QvoMatrix25Decode(QvoEngine& engine, QvoSymbolResult& result) {
   linear.lineStatus = QvoLineStatus::Decoded;
   if (Get(engine, store::kChinaPost)) return DecodeChinaPost(engine, result);
   const int q = linear.reading.scan.current;
-  if (q + 2 < state.minElements) return Fail(linear, QvoLineStatus::TooFew);
-  if (line.Width(q + 1) < 3 * line.Width(q - 1)) return Fail(linear, QvoLineStatus::NearQuietZone);
+  if (q + 2 < state.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
+  if (line.Width(q + 1) < 3 * line.Width(q - 1)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
 
-  reader = QvoElementReader{};
-  reader.maxRatio = kMaxRatio;
-  reader.minRatio = kMinRatio;
-  reader.balanceRatio = kBalance;
-  reader.tolerance = kTolerance;
-  reader.gapCheck = kGapCheck;
-  reader.widthReference =
-      width_reference::kWideBarMean | width_reference::kWideSpaceMean | width_reference::kSpacesOneWidth;
   // Limits from ten elements past the start or stop character and its gap.
-  reader.elementsPerCharacter = kProbeElements;
-  reader.current = q - (kElements + 1);
-  if (!QvoDeriveWidthLimits(linear.reading)) return Fail(linear, QvoLineStatus::NoStartStop);
+  SetUpReader(linear, q - (kElements + 1));
+  if (!QvoDeriveWidthLimits(linear.reading)) return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   reader.elementsPerCharacter = kElements;
   reader.mode = reader_mode::kGapElement;
   reader.values = kTable;
@@ -180,39 +160,26 @@ uint8_t QvoMatrix25Decode(QvoEngine& engine, QvoSymbolResult& result) {
   reader.output = linear.CharOutput();
   reader.outputAt = 0;
   if (!QvoReadWidthCharacters(linear.reading, 1) && reader.charactersRead == 0)
-    return Fail(linear, QvoLineStatus::NoStartStop);
+    return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   uint8_t& first = reader.output[0];
   if (first == kMirroredStartStop) {
     constexpr int kMirroredQuiet = 6;
     if (line.Width(q + 1) != 0xFFFF && line.Width(q + 1) < kMirroredQuiet * line.Width(q - 1))
-      return Fail(linear, QvoLineStatus::NearQuietZone);
+      return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
     reader.mode |= reader_mode::kFirstReadLowest;
     first = kStartStop;
   } else if (first != kStartStop) {
-    return Fail(linear, QvoLineStatus::NoStartStop);
+    return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   }
   constexpr int kMostCharacters = 255;
-  bool closed = false;
-  while (reader.charactersRead < kMostCharacters) {
-    const bool ok = QvoReadWidthCharacters(linear.reading, 1) != 0;
-    const bool stored = reader.charactersRead > 1;
-    const uint8_t last = stored ? reader.output[size_t(reader.outputAt - 1)] : 0;
-    if (!ok) {
-      if (stored && last == kStartStop && reader.error == QvoReaderError::Gap) {
-        closed = true;
-        break;
-      }
-      return Fail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfter);
-    }
-    if (last == kStartStop) {
-      closed = true;
-      break;
-    }
-  }
+  const QvoClosing closing = QvoReadToClosing(linear.reading, kStartStop, kMostCharacters);
+  if (closing == QvoClosing::Broken)
+    return QvoLineFail(linear, QvoLineStatus::CharactersFailed, reader.charactersRead > kClaimAfter);
+  const bool closed = closing == QvoClosing::Closed;
   const int count = reader.charactersRead;
-  if (!closed || count < 3 || count - 2 < state.minLength) return Fail(linear, QvoLineStatus::TooFew);
+  if (!closed || count < 3 || count - 2 < state.minLength) return QvoLineFail(linear, QvoLineStatus::TooFew);
   const int quiet = q - count * (kElements + 1) + 1;
-  if (line.Width(quiet) < 3 * line.Width(quiet + 2)) return Fail(linear, QvoLineStatus::FarQuietZone);
+  if (line.Width(quiet) < 3 * line.Width(quiet + 2)) return QvoLineFail(linear, QvoLineStatus::FarQuietZone);
   // The data are the digits between the start and stop characters.
   const std::span<uint8_t> out = reader.output;
   const bool backward = reader.BackwardData();
@@ -233,13 +200,10 @@ uint8_t QvoMatrix25Decode(QvoEngine& engine, QvoSymbolResult& result) {
 }
 
 uint32_t QvoMatrix25Accept(QvoEngine& engine, QvoSymbolResult& result) {
-  if (!QvoLengthAllowed(result.dataLength, Get(engine, store::kLengthMode), Get(engine, store::kLength1),
-                        Get(engine, store::kLength2), Get(engine, store::kLength3)))
-    return 0;
+  if (!Lengths(engine).Allows(result.dataLength)) return 0;
   result.aimCode = 'X';
   result.aimModifier = '0';
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 

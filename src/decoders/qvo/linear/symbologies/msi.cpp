@@ -33,15 +33,7 @@ constexpr int kClaimAfter = 3;
 constexpr uint32_t kQuietZoneFactor = 4;
 
 uint32_t Get(const QvoEngine& engine, const GroupField& f) { return QvoStoreField(engine, store::kGroup, f); }
-QvoLengthRule Lengths(const QvoEngine& engine) {
-  return QvoStoreLengthRule(engine, store::kGroup, store::kLengthMode, store::kLength1, store::kLength2,
-                            store::kLength3);
-}
-
-uint8_t Fail(QvoLinearContext& linear, QvoLineStatus status, bool claim = false) {
-  linear.lineStatus = status;
-  return claim ? 1 : 0;
-}
+QvoLengthRule Lengths(const QvoEngine& engine) { return QvoStoreLengthRule(engine, store::kGroup, store::kLengths); }
 
 // A '0' whose uniform bars and spaces give the limits nothing to tell apart: its eight elements alternate short and
 // long, every bar narrower than the spaces beside it.
@@ -85,8 +77,9 @@ uint8_t QvoMsiDecode(QvoEngine& engine, QvoSymbolResult& result) {
   QvoElementReader& reader = context.reader;
   linear.lineStatus = QvoLineStatus::Decoded;
   const int q = context.scan.current;
-  if (q + 2 < linear.msi.minElements) return Fail(linear, QvoLineStatus::TooFew);
-  if (line.Width(q + 1) < kQuietZoneFactor * line.Width(q - 1)) return Fail(linear, QvoLineStatus::NearQuietZone);
+  if (q + 2 < linear.msi.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
+  if (line.Width(q + 1) < kQuietZoneFactor * line.Width(q - 1))
+    return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
 
   reader = QvoElementReader{};
   reader.elementsPerCharacter = kElements;
@@ -104,7 +97,7 @@ uint8_t QvoMsiDecode(QvoEngine& engine, QvoSymbolResult& result) {
   if (line.Width(q) > line.Width(q - 1)) {
     first = q - 2;
   } else {
-    if (line.Width(q - 2) >= line.Width(q - 1)) return Fail(linear, QvoLineStatus::NoStartStop);
+    if (line.Width(q - 2) >= line.Width(q - 1)) return QvoLineFail(linear, QvoLineStatus::NoStartStop);
     reader.mode = reader_mode::kFirstReadLowest;
     first = q - 3;
   }
@@ -112,13 +105,13 @@ uint8_t QvoMsiDecode(QvoEngine& engine, QvoSymbolResult& result) {
 
   // Leading zeros cannot set the limits; the first digit that can sets them for the whole symbol.
   for (int at = first, zeros = 0;; at -= kElements, ++zeros) {
-    if (at - (kElements - 1) < 0) return Fail(linear, QvoLineStatus::CharactersFailed, zeros > kClaimAfter);
+    if (at - (kElements - 1) < 0) return QvoLineFail(linear, QvoLineStatus::CharactersFailed, zeros > kClaimAfter);
     reader.current = at;
     const bool derived = QvoDeriveWidthLimits(context);
     if (derived && QvoLookupWidthValue(reader, QvoClassifyWideNarrow(context)) != 255) break;
     if (!QvoMsiZeroDigit(line, at, !backward))
-      return Fail(linear, zeros == 0 ? QvoLineStatus::NoStartStop : QvoLineStatus::CharactersFailed,
-                  zeros > kClaimAfter);
+      return QvoLineFail(linear, zeros == 0 ? QvoLineStatus::NoStartStop : QvoLineStatus::CharactersFailed,
+                         zeros > kClaimAfter);
   }
   reader.current = first;
   while (reader.charactersRead < kMostCharacters && QvoReadWidthCharacters(context, 1)) {
@@ -127,25 +120,23 @@ uint8_t QvoMsiDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const bool claim = count > kClaimAfter;
   // Reading ends at the far pattern, or where too few elements are left for a character.
   const int end = reader.current;
-  if (count == 0 || !QvoMsiStopOk(line, end, backward)) return Fail(linear, QvoLineStatus::CharactersFailed, claim);
+  if (count == 0 || !QvoMsiStopOk(line, end, backward))
+    return QvoLineFail(linear, QvoLineStatus::CharactersFailed, claim);
   const int quiet = end - (backward ? 2 : 3);
   if (line.Width(quiet) < kQuietZoneFactor * line.Width(quiet + 1))
-    return Fail(linear, QvoLineStatus::FarQuietZone, claim);
+    return QvoLineFail(linear, QvoLineStatus::FarQuietZone, claim);
 
   const std::span<uint8_t> out = reader.output;
   if (backward) std::reverse(out.begin(), out.begin() + count);
-  result.data = out.data();
-  result.dataLength = uint16_t(count);
-  result.direction = 1;
-  result.symbology = 21;
-  result.postCheck = QvoMsiAccept;
-  result.reencoder = QvoMsiReencode;
-  result.dataForm = QvoDataForm::Text;
   result.confirmationCount = 0;
-  result.geometry.corners[0].x = line.Position(q);
-  result.geometry.corners[1].x = line.Position(quiet);
-  result.firstElementPosition = result.geometry.corners[0].x;
-  result.lastElementPosition = result.geometry.corners[1].x;
+  QvoSetLineResult(line,
+                   {.text = out.first(size_t(count)),
+                    .symbology = 21,
+                    .postCheck = QvoMsiAccept,
+                    .reencoder = QvoMsiReencode,
+                    .candidate = q,
+                    .quiet = quiet},
+                   result);
   return 1;
 }
 
@@ -166,8 +157,7 @@ uint32_t QvoMsiAccept(QvoEngine& engine, QvoSymbolResult& result) {
   if (!transmit) result.dataLength = uint16_t(result.dataLength - (mode == 2 ? 2 : 1));
   result.aimCode = mode == 2 ? 'X' : 'M';
   result.aimModifier = mode == 2 || transmit ? '0' : '1';
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 

@@ -32,15 +32,7 @@ constexpr uint32_t kNearQuietZoneFactor = 3, kFarQuietZoneFactor = 3;
 constexpr int kRetryReach = 4;  // digits back to find one whose bars and spaces both have both widths
 
 uint32_t Get(const QvoEngine& engine, const GroupField& f) { return QvoStoreField(engine, store::kGroup, f); }
-QvoLengthRule Lengths(const QvoEngine& engine) {
-  return QvoStoreLengthRule(engine, store::kGroup, store::kLengthMode, store::kLength1, store::kLength2,
-                            store::kLength3);
-}
-
-uint8_t Fail(QvoLinearContext& linear, QvoLineStatus status, bool claim = false) {
-  linear.lineStatus = status;
-  return claim ? 1 : 0;
-}
+QvoLengthRule Lengths(const QvoEngine& engine) { return QvoStoreLengthRule(engine, store::kGroup, store::kLengths); }
 
 // Module widths of one colour, in sixteenths of a line unit.
 struct Units {
@@ -139,8 +131,9 @@ uint8_t QvoPlesseyDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const QvoLineElements& line = context.line;
   linear.lineStatus = QvoLineStatus::Decoded;
   const int q = context.scan.current;
-  if (q + 2 < linear.plessey.minElements) return Fail(linear, QvoLineStatus::TooFew);
-  if (line.Width(q + 1) < kNearQuietZoneFactor * line.Width(q - 1)) return Fail(linear, QvoLineStatus::NearQuietZone);
+  if (q + 2 < linear.plessey.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
+  if (line.Width(q + 1) < kNearQuietZoneFactor * line.Width(q - 1))
+    return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
 
   // The start as printed (the data then run forwards), or the stop from its terminating bar.
   bool backward = false;
@@ -153,7 +146,7 @@ uint8_t QvoPlesseyDecode(QvoEngine& engine, QvoSymbolResult& result) {
     at = q - kElements;
   } else {
     units = UnitsFrom(line, q, stopBackward, true);
-    if (!MatchesRun(line, q, stopBackward, true, units)) return Fail(linear, QvoLineStatus::NoStartStop);
+    if (!MatchesRun(line, q, stopBackward, true, units)) return QvoLineFail(linear, QvoLineStatus::NoStartStop);
     backward = true;
     at = q - int(kStop.size());
   }
@@ -188,8 +181,8 @@ uint8_t QvoPlesseyDecode(QvoEngine& engine, QvoSymbolResult& result) {
   }
   context.reader.charactersRead = uint16_t(count);
   const bool claim = count > kClaimAfter;
-  if (!closed) return Fail(linear, QvoLineStatus::CharactersFailed, claim);
-  if (count + 2 < kFewestCharacters || count < 3) return Fail(linear, QvoLineStatus::TooFew);
+  if (!closed) return QvoLineFail(linear, QvoLineStatus::CharactersFailed, claim);
+  if (count + 2 < kFewestCharacters || count < 3) return QvoLineFail(linear, QvoLineStatus::TooFew);
   const int quiet = at;
   if (line.Width(quiet) < kFarQuietZoneFactor * line.Width(quiet + 2)) {
     linear.lineStatus = QvoLineStatus::ShortFarQuietZone;
@@ -197,20 +190,17 @@ uint8_t QvoPlesseyDecode(QvoEngine& engine, QvoSymbolResult& result) {
   }
   if (backward) std::reverse(digits.begin(), digits.begin() + count);
   for (int i = 0; i < count; ++i) out[size_t(i)] = uint8_t(kHex[digits[size_t(i)]]);
-  if (!QvoPlesseyCheckOk(out.first(size_t(count)))) return Fail(linear, QvoLineStatus::CheckFailed, true);
+  if (!QvoPlesseyCheckOk(out.first(size_t(count)))) return QvoLineFail(linear, QvoLineStatus::CheckFailed, true);
 
-  result.data = out.data();
-  result.dataLength = uint16_t(count);
-  result.direction = 1;
-  result.symbology = 22;
-  result.postCheck = QvoPlesseyAccept;
-  result.reencoder = Get(engine, store::kTransmitCheck) ? QvoPlesseyReencode : nullptr;
-  result.dataForm = QvoDataForm::Text;
   result.confirmationCount = 0;
-  result.geometry.corners[0].x = line.Position(q);
-  result.geometry.corners[1].x = line.Position(quiet);
-  result.firstElementPosition = result.geometry.corners[0].x;
-  result.lastElementPosition = result.geometry.corners[1].x;
+  QvoSetLineResult(line,
+                   {.text = out.first(size_t(count)),
+                    .symbology = 22,
+                    .postCheck = QvoPlesseyAccept,
+                    .reencoder = Get(engine, store::kTransmitCheck) ? QvoPlesseyReencode : nullptr,
+                    .candidate = q,
+                    .quiet = quiet},
+                   result);
   return 1;
 }
 
@@ -240,8 +230,7 @@ uint32_t QvoPlesseyAccept(QvoEngine& engine, QvoSymbolResult& result) {
   if (!transmit) result.dataLength = uint16_t(result.dataLength - 2);
   result.aimCode = transmit ? 'P' : 'X';
   result.aimModifier = '0';
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 

@@ -44,15 +44,7 @@ constexpr int kFewestDigits = 3;
 constexpr uint32_t kQuietZoneFactor = 4;
 
 uint32_t Get(const QvoEngine& engine, const GroupField& f) { return QvoStoreField(engine, store::kGroup, f); }
-QvoLengthRule Lengths(const QvoEngine& engine) {
-  return QvoStoreLengthRule(engine, store::kGroup, store::kLengthMode, store::kLength1, store::kLength2,
-                            store::kLength3);
-}
-
-uint8_t Fail(QvoLinearContext& linear, QvoLineStatus status, bool claim = false) {
-  linear.lineStatus = status;
-  return claim ? 1 : 0;
-}
+QvoLengthRule Lengths(const QvoEngine& engine) { return QvoStoreLengthRule(engine, store::kGroup, store::kLengths); }
 
 // The bar mask of `elements` elements from `first` (a bar), with the reader's limits and bit order.
 uint16_t BarMask(QvoReaderContext& context, int first, int elements) {
@@ -91,8 +83,8 @@ uint8_t QvoStraight25Decode(QvoEngine& engine, QvoSymbolResult& result) {
   const bool iata = Get(engine, store::kIata);
   const EndPatterns& ends = iata ? kIata : kIndustrial;
   const int q = context.scan.current;
-  if (q + 2 < state.minElements) return Fail(linear, QvoLineStatus::TooFew);
-  if (line.Width(q + 1) < kQuietZoneFactor * line.Width(q)) return Fail(linear, QvoLineStatus::NearQuietZone);
+  if (q + 2 < state.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
+  if (line.Width(q + 1) < kQuietZoneFactor * line.Width(q)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
 
   reader = QvoElementReader{};
   reader.elementsPerCharacter = kDigitElements;
@@ -107,9 +99,10 @@ uint8_t QvoStraight25Decode(QvoEngine& engine, QvoSymbolResult& result) {
   reader.valueColumns = 1;
   const int firstDigit = q - ends.nearElements;
   reader.current = firstDigit;
-  if (!QvoDeriveWidthLimits(context)) return Fail(linear, QvoLineStatus::NoStartStop);
+  if (!QvoDeriveWidthLimits(context)) return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   const uint16_t nearMask = BarMask(context, q, ends.nearElements);
-  if (nearMask != ends.stopMask && nearMask != ends.reversedStartMask) return Fail(linear, QvoLineStatus::NoStartStop);
+  if (nearMask != ends.stopMask && nearMask != ends.reversedStartMask)
+    return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   if (nearMask == ends.reversedStartMask) reader.mode = 0;  // met from its start: the data run forwards
   const bool backward = reader.BackwardData();
 
@@ -124,28 +117,26 @@ uint8_t QvoStraight25Decode(QvoEngine& engine, QvoSymbolResult& result) {
   reader.mode &= uint8_t(~reader_mode::kGapElement);
   const uint16_t farMask = BarMask(context, farPattern, ends.farElements);
   if (farMask != (backward ? ends.startMask : ends.reversedStopMask))
-    return Fail(linear, QvoLineStatus::ClosingPattern, claim);
+    return QvoLineFail(linear, QvoLineStatus::ClosingPattern, claim);
   const int quiet = farPattern - ends.farElements;
-  if (quiet < 0 || count < kFewestDigits || count < state.minLength) return Fail(linear, QvoLineStatus::TooFew);
-  if (line.Width(quiet) < kQuietZoneFactor * reader.narrowBar) return Fail(linear, QvoLineStatus::FarQuietZone, claim);
+  if (quiet < 0 || count < kFewestDigits || count < state.minLength) return QvoLineFail(linear, QvoLineStatus::TooFew);
+  if (line.Width(quiet) < kQuietZoneFactor * reader.narrowBar)
+    return QvoLineFail(linear, QvoLineStatus::FarQuietZone, claim);
 
   const std::span<uint8_t> out = reader.output;
   if (backward) std::reverse(out.begin(), out.begin() + count);
   if (Get(engine, store::kCheck) && !QvoChecksumMod10W3(out, uint16_t(count), 1))
-    return Fail(linear, QvoLineStatus::CheckFailed);
+    return QvoLineFail(linear, QvoLineStatus::CheckFailed);
 
-  result.data = out.data();
-  result.dataLength = uint16_t(count);
-  result.direction = 1;
-  result.symbology = 16;
-  result.postCheck = QvoStraight25Accept;
-  result.reencoder = QvoStraight25Reencode;
-  result.dataForm = QvoDataForm::Text;
   result.confirmationCount = 0;
-  result.geometry.corners[0].x = line.Position(q);
-  result.geometry.corners[1].x = line.Position(quiet);
-  result.firstElementPosition = result.geometry.corners[0].x;
-  result.lastElementPosition = result.geometry.corners[1].x;
+  QvoSetLineResult(line,
+                   {.text = out.first(size_t(count)),
+                    .symbology = 16,
+                    .postCheck = QvoStraight25Accept,
+                    .reencoder = QvoStraight25Reencode,
+                    .candidate = q,
+                    .quiet = quiet},
+                   result);
   return 1;
 }
 
@@ -161,8 +152,7 @@ uint32_t QvoStraight25Accept(QvoEngine& engine, QvoSymbolResult& result) {
     result.aimCode = check && !transmit ? 'X' : 'S';
     result.aimModifier = '0';
   }
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 

@@ -28,15 +28,7 @@ constexpr std::array<uint8_t, 12> kStartModules{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3,
 constexpr int kStopSeenElements = 11;
 
 uint32_t Get(const QvoEngine& engine, const GroupField& f) { return QvoStoreField(engine, store::kGroup, f); }
-QvoLengthRule Lengths(const QvoEngine& engine) {
-  return QvoStoreLengthRule(engine, store::kGroup, store::kLengthMode, store::kLength1, store::kLength2,
-                            store::kLength3);
-}
-
-uint8_t Fail(QvoLinearContext& linear, QvoLineStatus status, bool claim = false) {
-  linear.lineStatus = status;
-  return claim ? 1 : 0;
-}
+QvoLengthRule Lengths(const QvoEngine& engine) { return QvoStoreLengthRule(engine, store::kGroup, store::kLengths); }
 
 // One or three modules; 0 for an element that is neither.
 uint8_t ModulesOf(uint32_t width, uint32_t unit) {
@@ -149,8 +141,8 @@ uint8_t QvoTelepenDecode(QvoEngine& engine, QvoSymbolResult& result) {
   QvoElementReader& reader = context.reader;
   linear.lineStatus = QvoLineStatus::Decoded;
   const int q = context.scan.current;
-  if (q + 1 < linear.telepen.minElements) return Fail(linear, QvoLineStatus::TooFew);
-  if (line.Width(q + 1) < kQuietZoneFactor * line.Width(q)) return Fail(linear, QvoLineStatus::NearQuietZone);
+  if (q + 1 < linear.telepen.minElements) return QvoLineFail(linear, QvoLineStatus::TooFew);
+  if (line.Width(q + 1) < kQuietZoneFactor * line.Width(q)) return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
 
   // The end at the candidate: the start as printed (the data then run forwards), or the stop from its bar, which
   // is the start backwards without its first element.
@@ -163,7 +155,7 @@ uint8_t QvoTelepenDecode(QvoEngine& engine, QvoSymbolResult& result) {
     backward = true;
     at = q - kStopSeenElements;
   } else {
-    return Fail(linear, QvoLineStatus::NoStartStop);
+    return QvoLineFail(linear, QvoLineStatus::NoStartStop);
   }
   reader = QvoElementReader{};
   reader.output = linear.CharOutput();
@@ -178,7 +170,7 @@ uint8_t QvoTelepenDecode(QvoEngine& engine, QvoSymbolResult& result) {
     if (c.value == kInvalid) c = QvoTelepenReadChar(line, at, endUnits, backward);
     if (c.value == kInvalid) {
       reader.charactersRead = uint16_t(count);
-      return Fail(linear, QvoLineStatus::CharactersFailed, count > kClaimAfter);
+      return QvoLineFail(linear, QvoLineStatus::CharactersFailed, count > kClaimAfter);
     }
     out[size_t(count++)] = c.value;
     units = c.units;
@@ -191,29 +183,26 @@ uint8_t QvoTelepenDecode(QvoEngine& engine, QvoSymbolResult& result) {
   reader.charactersRead = uint16_t(count);
   const bool claim = count > kClaimAfter;
   if (!ended || out[size_t(count - 1)] != (backward ? kStart : kStop))
-    return Fail(linear, QvoLineStatus::CharactersFailed, claim);
+    return QvoLineFail(linear, QvoLineStatus::CharactersFailed, claim);
   const int quiet = at;
   if (line.Width(quiet) < kQuietZoneFactor * line.Width(quiet + 1))
-    return Fail(linear, QvoLineStatus::FarQuietZone, claim);
-  if (count < 3) return Fail(linear, QvoLineStatus::TooFew);
+    return QvoLineFail(linear, QvoLineStatus::FarQuietZone, claim);
+  if (count < 3) return QvoLineFail(linear, QvoLineStatus::TooFew);
   if (backward) std::reverse(out.begin(), out.begin() + count);
   // The characters after the start up to the check character add up to a multiple of 127.
   uint32_t sum = 0;
   for (int i = 1; i + 1 < count; ++i) sum += out[size_t(i)];
-  if (sum % telepen::kCheckModulus != 0) return Fail(linear, QvoLineStatus::CheckFailed);
+  if (sum % telepen::kCheckModulus != 0) return QvoLineFail(linear, QvoLineStatus::CheckFailed);
 
-  result.data = out.data();
-  result.dataLength = uint16_t(count);
-  result.direction = 1;
-  result.symbology = 27;
-  result.postCheck = QvoTelepenAccept;
-  result.reencoder = nullptr;
-  result.dataForm = QvoDataForm::Text;
   result.confirmationCount = 0;
-  result.geometry.corners[0].x = line.Position(q);
-  result.geometry.corners[1].x = line.Position(quiet);
-  result.firstElementPosition = result.geometry.corners[0].x;
-  result.lastElementPosition = result.geometry.corners[1].x;
+  QvoSetLineResult(line,
+                   {.text = out.first(size_t(count)),
+                    .symbology = 27,
+                    .postCheck = QvoTelepenAccept,
+                    .reencoder = nullptr,
+                    .candidate = q,
+                    .quiet = quiet},
+                   result);
   return 1;
 }
 
@@ -253,8 +242,7 @@ uint32_t QvoTelepenAccept(QvoEngine& engine, QvoSymbolResult& result) {
   if (!Lengths(engine).Allows(result.dataLength)) return 0;
   result.aimCode = 'B';
   result.aimModifier = numeric ? '1' : '0';
-  result.codeIdentifier = uint8_t(Get(engine, store::kCodeIdentifier));
-  result.identifierExtra = QvoStoreCodeString(engine, store::kGroup, store::kCodeString.offset);
+  QvoSetStoreIdentifier(engine, store::kGroup, store::kCodeIdentifier, store::kCodeString, result);
   return 1;
 }
 

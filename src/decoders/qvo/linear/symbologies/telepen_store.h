@@ -1,39 +1,23 @@
-// The store of setting group 'I' (Telepen): 16 bytes, saved as they lie.
+// The store of setting group 'I' (Telepen), in the layout of the plain linear stores.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "decoders/qvo/protocol/registry.h"
+#include "decoders/qvo/linear/symbologies/plain_linear_store.h"
 
 namespace kestro::qvo::telepen_store {
 
+using namespace plain_linear_store;
+
 inline constexpr uint8_t kGroup = 'I';
 
-inline constexpr GroupField kEnabled = BitField(0x40, 0, 0, 1);
 inline constexpr GroupField kNumeric = BitField('X', 0, 1, 1);
-inline constexpr GroupField kLengthMode = BitField('S', 0, 2, 2);
-inline constexpr GroupField kLength1 = BitField('P', 0, 4, 8);
-inline constexpr GroupField kLength2 = BitField('Q', 1, 4, 8);
-inline constexpr GroupField kLength3 = BitField('R', 2, 4, 8);
-inline constexpr GroupField kCodeIdentifier = ByteField('H', 4);
-inline constexpr GroupField kCodeString = StringField(0xC0, 6, 6);
-
-inline constexpr auto kRules = std::to_array<QvoParamRule>({
-    Range(0x40, 0, 1),
-    Range('X', 0, 1),
-    Range('S', 0, 2),
-    Range('P', 0, 255),
-    Range('Q', 0, 255),
-    Range('R', 0, 255),
-    Range('H', 0, 255),
-    Length(0xC0, 0, 4),
-});
-inline constexpr auto kFields = std::to_array<GroupField>(
-    {kEnabled, kNumeric, kLengthMode, kLength1, kLength2, kLength3, kCodeIdentifier, kCodeString});
+using Layout = StoreLayout<LengthPlace{.modeBit = 2, .lengthsBit = 4}, std::to_array<StoreItem>({Switch(kNumeric)})>;
+inline constexpr QvoLengthFields kLengths = Layout::kLengths;
 // Off, full ASCII; code identifier '*', code string "C6".
 inline constexpr auto kDefaults = std::to_array<uint8_t>({0, 0, 0, 0, '*', 0, 0x02, 0x00, '6', 'C', 0, 0});
 
-inline constexpr GroupSpec kSpec{kRules, kFields, kDefaults};
+inline constexpr GroupSpec kSpec{Layout::kRules, Layout::kFields, kDefaults};
 
 }  // namespace kestro::qvo::telepen_store
