@@ -156,6 +156,54 @@ TEST(QvoDataBar, HalvesOnTwoLinesMakeOneOmnidirectionalRead) {
   EXPECT_EQ(bench.Text(), "0109501101530003");
 }
 
+// Another inside character that adds the same to the checksum at this place: a line that reads it in place of the
+// printed one still passes the check.
+std::vector<int> InsideTwin(const std::vector<int>& printed, int place) {
+  const int share = databar::ChecksumShare(printed, place, databar::kOmniModulus);
+  std::vector<int> widths(databar::kCharacterElements, 1);
+  const auto next = [&widths] {
+    for (size_t i = widths.size(); i-- > 0;) {
+      if (++widths[i] <= 9) return true;
+      widths[i] = 1;
+    }
+    return false;
+  };
+  do {
+    int sum = 0;
+    for (const int w : widths) sum += w;
+    const int value = sum == databar::kInsideModules ? databar::InsideValue(widths) : kNoValue;
+    if (value != kNoValue && value != databar::InsideValue(printed) &&
+        databar::ChecksumShare(widths, place, databar::kOmniModulus) == share)
+      return widths;
+  } while (next());
+  return {};
+}
+
+TEST(QvoDataBar, AWholeLineIsNotCompletedByACharacterOfAnotherLine) {
+  const auto rows = DataRows({.symbology = BARCODE_DBAR_OMN, .data = "0950110153000"});
+  const std::vector<int> runs = Runs(rows[0], false);
+  ASSERT_EQ(runs.size(), 45u);
+  // Guard bar, outer left, finder, inner left, then the right half from its inner character on.
+  constexpr int kInnerRight = 22, kRightHalf = 16;
+  const std::vector<int> printed(runs.begin() + kInnerRight, runs.begin() + kInnerRight + 8);
+  const std::vector<int> twin = InsideTwin(printed, 3);
+  ASSERT_EQ(twin.size(), 8u);
+  // A line across the right part only, misreading the inner character: held, the twin in its slot.
+  std::vector<int> misread(runs.begin() + kRightHalf, runs.end());
+  std::copy(twin.begin(), twin.end(), misread.begin() + (kInnerRight - kRightHalf));
+  LinearBench bench;
+  Enable(bench, kOmniOn);
+  bench.DecodeWidths(Scaled(misread, 3), false);
+  ASSERT_EQ(QvoLinear(bench.engine).lineStatus, QvoLineStatus::PartialHeld);
+  // Lines across the whole symbol: the first only outvotes the twin, the second is read.
+  std::vector<std::string> texts;
+  for (int line = 0; line < 2; ++line) {
+    bench.DecodeWidths(RowWidths(rows[0], false), false);
+    if (bench.engine.result.kind == QvoResultKind::Decoded) texts.push_back(bench.Text());
+  }
+  EXPECT_EQ(texts, std::vector<std::string>{"0109501101530003"});
+}
+
 TEST(QvoDataBar, EnabledOnlyForCompositesNeedsTheLinkageFlag) {
   const auto rows = DataRows({.symbology = BARCODE_DBAR_OMN, .data = "0950110153000"});
   LinearBench bench;

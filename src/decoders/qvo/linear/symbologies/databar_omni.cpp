@@ -64,7 +64,10 @@ class OmniRead {
         if (Pair(otherEnd, *other)) onlyOneHalf = false;
       }
     }
-    if (onlyOneHalf && !Complete()) return HoldHalf();
+    // A line that read both halves goes through the same test: a slot whose primary is a character another line
+    // read (this line's one only lowered its count) would otherwise enter the number, and with the finder tags of
+    // slots 0 and 2 alone the checksum cannot tell.
+    if (!Complete()) return Hold(onlyOneHalf);
     return Finish(onlyOneHalf);
   }
 
@@ -114,14 +117,14 @@ class OmniRead {
            s[kOuterLeft].tag == s[kInnerLeft].tag && s[kOuterRight].tag == s[kInnerRight].tag;
   }
 
-  uint8_t HoldHalf() {
+  uint8_t Hold(bool onlyOneHalf) {
     state_.heldLine.noteNext = true;
     QvoHoldPartialRead(engine_, kDataBarOmniBit, kDataBarNarrowMs, 0, QvoDataBarOmniReset, kDataBarDiscardMs);
     Status(QvoLineStatus::PartialHeld);
     result_.kind = QvoResultKind::StackedRows;
     result_.symbology = result_.firstSymbology = kDataBarOmniId;
     result_.leftPartFlag = result_.firstPartFlag = state_.leftHalfRead;
-    line_.Place(result_, line_.Back(kFewestElements), reversed_);
+    line_.Place(result_, line_.Back(onlyOneHalf ? kFewestElements : kWholeElements), reversed_);
     return 1;
   }
 
