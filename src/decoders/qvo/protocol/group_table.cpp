@@ -459,9 +459,6 @@ constexpr GroupSpec kSpec{kRules, {}, {}};
 
 constexpr GroupSpec kNoFields{};
 
-constexpr RowShape Linear(uint8_t id, uint16_t words, uint32_t size) {
-  return {id, words, size, &kNoFields, TableGroupHandler, TableGroupDefaults, size == 16 ? kLinearProtection : kAtEnd};
-}
 constexpr RowShape Plain(uint8_t id, uint16_t words, uint32_t size, const GroupSpec* layout = &kNoFields) {
   return {id, words, size, layout};
 }
