@@ -96,5 +96,29 @@ TEST(FastLinearReads, StayInTheWindow) {
               ElementsAre("Test-123"));
 }
 
+// Engine M reads a linear or stacked symbol along one line, but the window is met by the symbol, not by the line.
+// Each case has data of its own: the engine does not repeat a symbol that it has just read.
+TEST(QvoReads, StayInTheWindowByTheSymbolsOutline) {
+  const Settings narrowWindow{{kDecodeWindowMode, 2}, {kDecodeWindowTop, 40}, {kDecodeWindowBottom, 45}};
+  Settings narrowMicroPdf = narrowWindow;
+  narrowMicroPdf.emplace_back(kMicroPdf417Enabled, 1);
+  const struct {
+    Settings settings;
+    ZintSymbol symbol;
+    Shot shot;
+    bool read;
+  } cases[] = {
+      // read across the frame's middle row, below the window's rows, while its bars cross them
+      {narrowWindow, {.data = "Tall-1", .height = 60}, {.moduleSize = 2}, true},
+      {{}, {.data = "Low-2", .height = 16}, {.moduleSize = 2, .centre = {320, 400}}, false},
+      // completed by a line whose far end lies at the frame's edge
+      {{{kMicroPdf417Enabled, 1}}, {BARCODE_MICROPDF417, "Micro-3"}, {}, true},
+      {narrowMicroPdf, {BARCODE_MICROPDF417, "Micro-4"}, {.centre = {320, 300}}, false},
+  };
+  for (const auto& [settings, symbol, shot, read] : cases) {
+    EXPECT_EQ(RealDecoder(settings).Read(Engine::Qvo, symbol, shot).size(), read) << symbol.data;
+  }
+}
+
 }  // namespace
 }  // namespace kestro

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "board/board.h"
+#include "decoders/qvo/geometry/bar_corners.h"
 #include "decoders/qvo/protocol/classes.h"
 #include "frontend/qvo/qvo_result.h"
 
@@ -115,16 +116,26 @@ int QvoAdapter::Decode(ImageView frame, DecodeDepth /*depth*/) {
   return 1;
 }
 
-// A symbol whose outline misses a filtering window. Of a linear symbol the record may know only the two ends of its
-// scan line; of a symbol without corners nothing can be told, and it stays.
-bool QvoAdapter::OutsideWindow(const qvo::QvoResultBlock& block) const {
+// A symbol whose outline misses a filtering window. Of a linear or stacked symbol the record knows only the ends of
+// the line that read it (corners 0 and 1, or 2 and 3 for a line that completed a stacked symbol); the symbol's
+// outline then comes from following its first and last bars off that line, as the engine's aim check does, and is the
+// line itself only where the bars cannot be followed. Of a symbol without corners nothing can be told, and it stays.
+bool QvoAdapter::OutsideWindow(const qvo::QvoResultBlock& block) {
   if (!window_.Filters()) return false;
   Quad outline{};
   for (int i = 0; i < 4; ++i) outline[size_t(i)] = {block.Corner(i).x, block.Corner(i).y};
   const auto unset = [](Point p) { return p.x == 0 && p.y == 0; };
   if (std::ranges::all_of(outline, unset)) return false;
-  if (unset(outline[2]) && unset(outline[3])) outline = {outline[0], outline[1], outline[1], outline[0]};
+  if (unset(outline[2]) && unset(outline[3])) return !window_.Meets(LineOutline(outline[0], outline[1]));
+  if (unset(outline[0]) && unset(outline[1])) return !window_.Meets(LineOutline(outline[2], outline[3]));
   return !window_.Meets(outline);
+}
+
+Quad QvoAdapter::LineOutline(Point start, Point end) {
+  const auto corners = QvoSegmentCornersGrey(engine_->image, QvoSegment{start.x, start.y, end.x, end.y});
+  if (!corners) return {start, end, end, start};
+  const auto corner = [&](int i) { return Point{(*corners)[size_t(i)].x, (*corners)[size_t(i)].y}; };
+  return {corner(0), corner(1), corner(3), corner(2)};  // round the symbol: 0 and 2 end its first bar
 }
 
 bool QvoAdapter::SetProperty(SdPropertyId id, const SdPropertyValue& value) {

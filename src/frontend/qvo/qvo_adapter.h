@@ -45,7 +45,9 @@ class QvoAdapter final : public SdEngineAdapter {
 
   bool MayContinue();
   void SendSetting(std::span<const uint8_t> request);
-  bool OutsideWindow(const qvo::QvoResultBlock& block) const;
+  bool OutsideWindow(const qvo::QvoResultBlock& block);
+  // The outline of the symbol that a line from start to end read, in the frame the engine was given.
+  Quad LineOutline(Point start, Point end);
 
   std::filesystem::path fileRoot_;
   std::unique_ptr<qvo::QvoEngine> engine_;
