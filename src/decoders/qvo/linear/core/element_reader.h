@@ -5,6 +5,7 @@
 // module can read beyond the widths whatever its arithmetic. Modules read toward the line start (lower indexes).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -65,6 +66,31 @@ struct QvoPairPattern {
   uint32_t packed = 0;
   uint16_t value = 0;
 };
+
+// The sorted pair-pattern table of a symbology whose value v has the element widths patternOf(v): the module counts
+// of its adjacent element pairs, the first pair in the highest nibble.
+template <size_t kValues, typename PatternOf>
+constexpr std::array<QvoPairPattern, kValues> QvoBuildPairTable(PatternOf patternOf) {
+  std::array<QvoPairPattern, kValues> table{};
+  for (size_t v = 0; v < kValues; ++v) {
+    const auto p = patternOf(v);
+    const size_t pairs = p.size() - 1;
+    uint32_t packed = 0;
+    for (size_t i = 0; i < pairs; ++i) packed |= uint32_t(p[i] + p[i + 1]) << (4 * (pairs - 1 - i));
+    table[v] = {packed, uint16_t(v)};
+  }
+  std::sort(table.begin(), table.end(),
+            [](const QvoPairPattern& a, const QvoPairPattern& b) { return a.packed < b.packed; });
+  return table;
+}
+
+// True when no two values share their pair sums, so the table names each value at most once.
+template <size_t kValues>
+constexpr bool QvoPairSumsDistinct(const std::array<QvoPairPattern, kValues>& table) {
+  for (size_t i = 1; i < table.size(); ++i)
+    if (table[i - 1].packed == table[i].packed) return false;
+  return true;
+}
 
 // Limits of one colour's two width classes.
 struct QvoWidthLimits {

@@ -11,29 +11,9 @@ namespace kestro::qvo {
 namespace {
 
 constexpr int kValues = code128::kReversedStop + 1;
-constexpr int kPairs = code128::kCharacterElements - 1;
 
-// Each value's pattern as the module counts of its five adjacent element pairs, the first pair in the highest
-// nibble, sorted for the reader's search.
-constexpr std::array<QvoPairPattern, kValues> BuildPairTable() {
-  std::array<QvoPairPattern, kValues> table{};
-  for (int v = 0; v < kValues; ++v) {
-    const auto& p = code128::kPatterns[size_t(v)];
-    uint32_t packed = 0;
-    for (int i = 0; i < kPairs; ++i) packed |= uint32_t(p[size_t(i)] + p[size_t(i) + 1]) << (4 * (kPairs - 1 - i));
-    table[size_t(v)] = {packed, uint16_t(v)};
-  }
-  std::sort(table.begin(), table.end(),
-            [](const QvoPairPattern& a, const QvoPairPattern& b) { return a.packed < b.packed; });
-  return table;
-}
-constexpr auto kPairTable = BuildPairTable();
-constexpr bool Distinct(const std::array<QvoPairPattern, kValues>& table) {
-  for (size_t i = 1; i < table.size(); ++i)
-    if (table[i - 1].packed == table[i].packed) return false;
-  return true;
-}
-static_assert(Distinct(kPairTable), "the pair sums of every pattern must differ");
+constexpr auto kPairTable = QvoBuildPairTable<kValues>([](size_t v) { return code128::kPatterns[v]; });
+static_assert(QvoPairSumsDistinct(kPairTable), "the pair sums of every pattern must differ");
 
 // Bar modules of each pattern: 4, 6 or 8.
 constexpr std::array<uint8_t, kValues> BuildBarModules() {

@@ -20,7 +20,6 @@ namespace store = code93_store;
 
 constexpr int kElements = code93::kCharacterElements;
 constexpr int kModules = code93::kCharacterModules;
-constexpr int kPairs = kElements - 1;
 
 // Values of this module: 0 to 52 as the shared table has them, 53 the extended start/stop, 54 the standard one.
 constexpr uint8_t kExtendedStartStop = 53, kStartStop = 54;
@@ -36,26 +35,8 @@ constexpr Pattern<kElements> PatternOf(int v) {
   return code93::kPatterns[size_t(v)];
 }
 
-// Each value's pattern as the module counts of its five adjacent element pairs, the first pair highest.
-constexpr std::array<QvoPairPattern, kValues> BuildPairTable() {
-  std::array<QvoPairPattern, kValues> table{};
-  for (int v = 0; v < kValues; ++v) {
-    const auto p = PatternOf(v);
-    uint32_t packed = 0;
-    for (int i = 0; i < kPairs; ++i) packed |= uint32_t(p[size_t(i)] + p[size_t(i) + 1]) << (4 * (kPairs - 1 - i));
-    table[size_t(v)] = {packed, uint16_t(v)};
-  }
-  std::sort(table.begin(), table.end(),
-            [](const QvoPairPattern& a, const QvoPairPattern& b) { return a.packed < b.packed; });
-  return table;
-}
-constexpr auto kPairTable = BuildPairTable();
-constexpr bool Distinct(const std::array<QvoPairPattern, kValues>& table) {
-  for (size_t i = 1; i < table.size(); ++i)
-    if (table[i - 1].packed == table[i].packed) return false;
-  return true;
-}
-static_assert(Distinct(kPairTable), "the pair sums of every pattern must differ");
+constexpr auto kPairTable = QvoBuildPairTable<kValues>([](size_t v) { return PatternOf(int(v)); });
+static_assert(QvoPairSumsDistinct(kPairTable), "the pair sums of every pattern must differ");
 static_assert(PatternOf(kStopFromBar) == Pattern<kElements>{1, 1, 4, 1, 1, 1});  // bar, then the stop backwards
 static_assert(PatternOf(kExtendedStopFromBar) == Pattern<kElements>{2, 1, 1, 1, 3, 1});
 
