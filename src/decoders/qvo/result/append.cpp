@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "decoders/qvo/api/state.h"
+#include "decoders/qvo/linear/symbologies/code128.h"
 #include "decoders/qvo/result/result_context.h"
 #include "decoders/qvo/result/symbology_ids.h"
 #include "decoders/qvo/result/utilities.h"
@@ -158,14 +159,6 @@ void TakeCommandPart(QvoEngine& engine, QvoSymbolResult& r) {
 }
 
 }  // namespace
-
-// The Code 128 module owns this check; until it is built, this one stands in.
-[[gnu::weak]] bool QvoCode128ChecksumOk(std::span<const uint8_t> values) {
-  constexpr size_t kLeast = 4;
-  if (values.size() < kLeast) return false;
-  const auto checked = values.first(values.size() - 2);  // the start and the data values
-  return code128::CheckValue(checked) == values[values.size() - 2];
-}
 
 void QvoAppendInit(QvoEngine& engine, std::span<uint8_t> segments, std::span<uint8_t> output) {
   QvoAppendBuffer& buffer = Buffer(engine);

@@ -53,8 +53,4 @@ bool QvoAppendVerify(QvoEngine& engine, const QvoSymbolResult& result);
 // was taken (or completed a command).
 bool QvoAppendResult(QvoEngine& engine, QvoSymbolResult& result);
 
-// The Code 128 check: the symbol check value (the value before Stop) is the weighted sum of the start value and the
-// data values mod 103, weights 1, 1, 2, 3, ... False for fewer than four values.
-bool QvoCode128ChecksumOk(std::span<const uint8_t> values);
-
 }  // namespace kestro::qvo

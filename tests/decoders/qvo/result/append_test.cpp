@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "decoders/qvo/linear/symbologies/code128.h"
 #include "decoders/qvo/result/engine.h"
 #include "decoders/symbology/linear/code128.h"
 

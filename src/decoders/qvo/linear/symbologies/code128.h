@@ -80,7 +80,8 @@ void QvoCode128RestoreMinElements(QvoEngine& engine, bool force);
 uint8_t QvoCode128Decode(QvoEngine& engine, QvoSymbolResult& result);
 uint8_t QvoCode128ReadSymbol(QvoEngine& engine, QvoSymbolResult& result);
 uint8_t QvoCode128Interpret(QvoEngine& engine, QvoSymbolResult& result);
-// values from the start to the stop in printed order.
+// The symbol check of values from the start to the stop in printed order: the value before the stop is the weighted
+// sum of the start and the data values mod 103, weights 1, 1, 2, 3, ... False for fewer than four values.
 bool QvoCode128ChecksumOk(std::span<const uint8_t> values);
 bool QvoCode128ToText(QvoEngine& engine, QvoSymbolResult& result, bool programming);
 uint32_t QvoCode128Accept(QvoEngine& engine, QvoSymbolResult& result);
