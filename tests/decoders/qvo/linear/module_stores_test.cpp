@@ -72,7 +72,7 @@ TEST(QvoModuleStores, SmallerLinearModules) {
 // derive it from where their items lie, and it must stay as it is.
 TEST(QvoModuleStores, PlainStoresKeepTheirItemOrder) {
   struct Case {
-    const GroupSpec& spec;
+    const GroupSpec& group;
     std::string codes;
   };
   const std::string tail = "SPQRH\xC0";
@@ -81,8 +81,8 @@ TEST(QvoModuleStores, PlainStoresKeepTheirItemOrder) {
                         Case{code11_store::kSpec, "@LT" + tail}, Case{msi_store::kSpec, "@LT" + tail},
                         Case{plessey_store::kSpec, "@TSCPQRH\xC0"}}) {
     std::string rules, fields;
-    for (const QvoParamRule& rule : c.spec.rules) rules += char(rule.code);
-    for (const GroupField& field : c.spec.fields) fields += char(field.code);
+    for (const QvoParamRule& rule : c.group.rules) rules += char(rule.code);
+    for (const GroupField& field : c.group.fields) fields += char(field.code);
     EXPECT_EQ(rules, c.codes);
     EXPECT_EQ(fields, c.codes);
   }
