@@ -4,7 +4,10 @@
 // is read from other rows. Each column is then decided by vote, and the agreement between rows scores the read.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "decoders/integrated/core/track/symbol_extent.h"
@@ -38,6 +41,46 @@ void IntgTrackerFromCell(IntgScanTracker& t, const IntgTrackCell& cell);
 int IntgLatticeEvalColumn(IntgScanTracker& t, int col);
 // The best index, or -1 when the runner-up's score exceeds limits[best score] (or there is nothing).
 int IntgBestIndexWithMargin(std::span<const int32_t> scores, std::span<const int8_t> limits);
+// The margins of a column vote over up to kRows rows: below leastHits votes no value wins, and the runner-up must
+// trail the winner by at least leastHits votes.
+template <size_t kRows>
+constexpr std::array<int8_t, kRows + 1> IntgColumnVoteLimits(int leastHits) {
+  std::array<int8_t, kRows + 1> limits{};
+  for (size_t b = 0; b <= kRows; ++b) {
+    const int votes = static_cast<int>(b);
+    limits[b] = static_cast<int8_t>(votes < leastHits ? -1 : votes - leastHits);
+  }
+  return limits;
+}
+
+// The value that the most of the first kRows rows read at column col, with the line of the first row that read it;
+// nothing when no value wins by the margins of limits. Cells never visited and border cells do not vote.
+struct IntgColumnVote {
+  int32_t value = 0;
+  IntgLineF line;
+};
+template <size_t kRows>
+std::optional<IntgColumnVote> IntgVoteColumn(const IntgTrackLattice& lattice, int col, std::span<const int8_t> limits) {
+  std::array<int32_t, kRows> values{};
+  std::array<int32_t, kRows> scores{};
+  std::array<const IntgTrackCell*, kRows> firstCells{};
+  size_t distinct = 0;
+  for (size_t row = 0; row < kRows; ++row) {
+    const IntgTrackCell& cell = lattice.At(static_cast<int>(row), col);
+    if (cell.state == kIntgCellUnvisited || cell.state == kIntgCellBorder) continue;
+    const auto seen =
+        static_cast<size_t>(std::find(values.begin(), values.begin() + distinct, cell.value) - values.begin());
+    if (seen == distinct) {
+      values[distinct] = cell.value;
+      firstCells[distinct++] = &cell;
+    }
+    ++scores[seen];
+  }
+  const int best = IntgBestIndexWithMargin(std::span(scores).first(distinct), limits);
+  if (best < 0) return std::nullopt;
+  return IntgColumnVote{values[static_cast<size_t>(best)], firstCells[static_cast<size_t>(best)]->line};
+}
+
 // Fewer than 3 cells read in all inner columns together.
 bool IntgLatticeFewMisses(const IntgScanTracker& t);
 // Per cent of agreement from the first-level and later-level agreeing counts a and b of n columns of up to

@@ -367,36 +367,17 @@ bool IntgCode128ValidateRows(IntgCode128State& s) {
 bool IntgCode128ColumnVoteRead(IntgCode128State& s) {
   constexpr int kLeastHits = 5;
   constexpr int kLeastVotedColumns = 4;
-  // No winner below 5 votes; else the runner-up may have at most 5 fewer.
-  static constexpr auto kLimits = [] {
-    std::array<int8_t, kIntgCode128Rows + 1> limits{};
-    for (int b = 0; b <= kIntgCode128Rows; ++b) limits[b] = static_cast<int8_t>(b < kLeastHits ? -1 : b - kLeastHits);
-    return limits;
-  }();
-  IntgTrackLattice& lattice = s.Lattice();
+  static constexpr auto kLimits = IntgColumnVoteLimits<kIntgCode128Rows>(kLeastHits);
+  const IntgTrackLattice& lattice = s.Lattice();
   int col = kIntgCode128FirstColumn;
   for (; col < kIntgCode128LastColumn; ++col) {
     if (s.columnCounts[static_cast<size_t>(col - 1)] < kLeastHits) break;
-    std::array<int32_t, kIntgCode128Rows> values{};
-    std::array<int32_t, kIntgCode128Rows> scores{};
-    std::array<const IntgTrackCell*, kIntgCode128Rows> firstCells{};
-    size_t distinct = 0;
-    for (int row = 0; row < kIntgCode128Rows; ++row) {
-      const IntgTrackCell& cell = lattice.At(row, col);
-      if (cell.state == kIntgCellUnvisited || cell.state == kIntgCellBorder) continue;
-      const auto seen = std::find(values.begin(), values.begin() + distinct, cell.value) - values.begin();
-      if (static_cast<size_t>(seen) == distinct) {
-        values[distinct] = cell.value;
-        firstCells[distinct++] = &cell;
-      }
-      ++scores[static_cast<size_t>(seen)];
-    }
-    const int best = IntgBestIndexWithMargin(std::span(scores).first(distinct), kLimits);
-    if (best < 0) break;
+    const auto vote = IntgVoteColumn<kIntgCode128Rows>(lattice, col, kLimits);
+    if (!vote) break;
     IntgTrackCell& result = s.Result(col);
-    result.value = values[static_cast<size_t>(best)];
+    result.value = vote->value;
     result.state = kIntgCellColumnResult;
-    result.line = firstCells[static_cast<size_t>(best)]->line;
+    result.line = vote->line;
   }
   const int lastVoted = col - 1;
   if (col < kLeastVotedColumns) return false;

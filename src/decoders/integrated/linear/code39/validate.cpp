@@ -419,37 +419,19 @@ bool IntgCode39ValidateRows(IntgCode39State& s) {
 bool IntgCode39ColumnVoteRead(IntgCode39State& s) {
   constexpr int kLeastHits = 5;
   constexpr int kLeastVotedColumns = 4;
-  static constexpr auto kLimits = [] {
-    std::array<int8_t, kIntgCode39Rows + 1> limits{};
-    for (int b = 0; b <= kIntgCode39Rows; ++b) limits[b] = static_cast<int8_t>(b < kLeastHits ? -1 : b - kLeastHits);
-    return limits;
-  }();
-  IntgTrackLattice& lattice = s.Lattice();
+  static constexpr auto kLimits = IntgColumnVoteLimits<kIntgCode39Rows>(kLeastHits);
+  const IntgTrackLattice& lattice = s.Lattice();
   const int step = s.backward ? -1 : 1;
   int read = 0;
   int col = s.startColumn;
   for (; read < kIntgCode39LastColumn && col >= kIntgCode39FirstColumn && col <= kIntgCode39LastColumn; col += step) {
     if (s.columnCounts[static_cast<size_t>(col - 1)] < kLeastHits) break;
-    std::array<int32_t, kIntgCode39Rows> values{};
-    std::array<int32_t, kIntgCode39Rows> scores{};
-    std::array<const IntgTrackCell*, kIntgCode39Rows> firstCells{};
-    size_t distinct = 0;
-    for (int row = 0; row < kIntgCode39Rows; ++row) {
-      const IntgTrackCell& cell = lattice.At(row, col);
-      if (!Recorded(cell)) continue;
-      const auto seen = std::find(values.begin(), values.begin() + distinct, cell.value) - values.begin();
-      if (static_cast<size_t>(seen) == distinct) {
-        values[distinct] = cell.value;
-        firstCells[distinct++] = &cell;
-      }
-      ++scores[static_cast<size_t>(seen)];
-    }
-    const int best = IntgBestIndexWithMargin(std::span(scores).first(distinct), kLimits);
-    if (best < 0) break;
+    const auto vote = IntgVoteColumn<kIntgCode39Rows>(lattice, col, kLimits);
+    if (!vote) break;
     IntgTrackCell& result = s.Result(col);
-    result.value = values[static_cast<size_t>(best)];
+    result.value = vote->value;
     result.state = kIntgCellColumnResult;
-    result.line = firstCells[static_cast<size_t>(best)]->line;
+    result.line = vote->line;
     ++read;
     if (read > 1 && result.value == code39::kStartStop) break;
   }
