@@ -178,13 +178,31 @@ class RsDecoder {
     return length;
   }
 
-  // Chien search: position j is in error where the locator vanishes at alpha^-j.
+  // Chien search: position j is in error where the locator vanishes at alpha^-j. Positions are evaluated a few at a
+  // time, each by Horner's rule: the chains of table look-ups of neighbouring positions then do not wait on one
+  // another.
   bool FindPositions(int errata) {
-    for (int j = 0; j < static_cast<int>(words_.size()); ++j) {
-      const int e = -j % f_.Order() + f_.Order();  // alpha^-j as an exponent, 1 .. Order()
+    constexpr int kLanes = 4;
+    const int n = static_cast<int>(words_.size());
+    const int order = f_.Order();
+    const int top = static_cast<int>(locator_.size()) - 1;
+    const auto exponent = [order](int j) { return -j % order + order; };  // alpha^-j as an exponent, 1 .. Order()
+    int j = 0;
+    for (; j + kLanes <= n; j += kLanes) {
+      std::array<int32_t, kLanes> value{};
+      std::array<int, kLanes> e{};
+      for (int lane = 0; lane < kLanes; ++lane) e[lane] = exponent(j + lane);
+      for (int i = top; i >= 0; --i) {
+        for (int lane = 0; lane < kLanes; ++lane) value[lane] = f_.MultiplyByPower(value[lane], e[lane]) ^ locator_[i];
+      }
+      for (int lane = 0; lane < kLanes; ++lane) {
+        if (value[lane] == 0) positions_.push_back(j + lane);
+      }
+    }
+    for (; j < n; ++j) {
+      const int e = exponent(j);
       int32_t value = 0;
-      for (int i = static_cast<int>(locator_.size()) - 1; i >= 0; --i)
-        value = f_.MultiplyByPower(value, e) ^ locator_[i];
+      for (int i = top; i >= 0; --i) value = f_.MultiplyByPower(value, e) ^ locator_[i];
       if (value == 0) positions_.push_back(j);
     }
     return static_cast<int>(positions_.size()) == errata;
