@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace kestro {
@@ -59,6 +62,57 @@ namespace {
 // Polynomials over the field, lowest coefficient first.
 using Poly = std::vector<int32_t>;
 
+// Products by the fixed powers that the syndromes are taken at: row k - 1 holds a times alpha^(root k) for every a.
+// In a field of up to 256 elements a look-up then replaces the logarithm, the sum and the antilogarithm of each step.
+// A code is given its rows only when it comes back, so that a block met once costs no more than before; the blocks
+// of one symbol, and the many tries of one symbol, share a code.
+class SyndromeProducts {
+ public:
+  static constexpr int kLargestField = 256;
+
+  // The rows for the code whose syndromes are taken at roots[1 .. nCheck], or null while it has not earned them.
+  const uint8_t* For(const GaloisField& field, bool rootsFromZero, std::span<const int32_t> roots, int nCheck) {
+    if (field.Size() > kLargestField || nCheck <= 0) return nullptr;
+    ++clock_;
+    const auto holds = [&](const Slot& s) {
+      return s.field == &field && s.rootsFromZero == rootsFromZero && s.nCheck == nCheck;
+    };
+    auto slot = std::ranges::find_if(slots_, holds);
+    if (slot == slots_.end()) {
+      slot = std::ranges::min_element(slots_, {}, &Slot::lastUse);
+      *slot = {&field, rootsFromZero, nCheck, false, clock_, std::move(slot->rows)};
+      return nullptr;
+    }
+    slot->lastUse = clock_;
+    if (!slot->built) Build(*slot, roots);
+    return slot->rows.data();
+  }
+
+ private:
+  struct Slot {
+    const GaloisField* field = nullptr;
+    bool rootsFromZero = false;
+    int nCheck = 0;
+    bool built = false;
+    uint32_t lastUse = 0;
+    std::vector<uint8_t> rows;
+  };
+
+  static void Build(Slot& slot, std::span<const int32_t> roots) {
+    const GaloisField& f = *slot.field;
+    const size_t size = static_cast<size_t>(f.Size());
+    slot.rows.resize(static_cast<size_t>(slot.nCheck) * size);
+    for (int k = 1; k <= slot.nCheck; ++k) {
+      uint8_t* row = slot.rows.data() + static_cast<size_t>(k - 1) * size;
+      for (size_t a = 0; a < size; ++a) row[a] = static_cast<uint8_t>(f.MultiplyByPower(static_cast<int>(a), roots[k]));
+    }
+    slot.built = true;
+  }
+
+  std::array<Slot, 4> slots_;
+  uint32_t clock_ = 0;
+};
+
 // The decoder's working polynomials and lists. They keep their capacity from block to block, so that a decode
 // allocates only when it meets a longer block than any before.
 struct RsScratch {
@@ -71,6 +125,7 @@ struct RsScratch {
   Poly next;
   Poly evaluator;
   std::vector<int> positions;
+  SyndromeProducts products;
 };
 
 class RsDecoder {
@@ -88,7 +143,8 @@ class RsDecoder {
         correction_(scratch.correction),
         next_(scratch.next),
         evaluator_(scratch.evaluator),
-        positions_(scratch.positions) {
+        positions_(scratch.positions),
+        products_(scratch.products) {
     erasurePositions_.clear();
     erasureLocators_.clear();
     positions_.clear();
@@ -138,6 +194,16 @@ class RsDecoder {
     for (int k = 1; k <= nCheck_; ++k) roots_[k] = (k - (rootsFromZero_ ? 1 : 0)) % f_.Order();
     int32_t* s = syndromes_.data();
     const int32_t* e = roots_.data();
+    if (const uint8_t* rows = products_.For(f_, rootsFromZero_, roots_, nCheck_)) {
+      // Every word and every partial syndrome is an element, below the field's size.
+      const int size = f_.Size();
+      for (int i = static_cast<int>(words_.size()) - 1; i >= 0; --i) {
+        const int32_t w = words_[i];
+        const uint8_t* row = rows;
+        for (int k = 1; k <= nCheck_; ++k, row += size) s[k] = row[s[k]] ^ w;
+      }
+      return;
+    }
     for (int i = static_cast<int>(words_.size()) - 1; i >= 0; --i) {
       const int32_t w = words_[i];
       for (int k = 1; k <= nCheck_; ++k) s[k] = f_.MultiplyByPower(s[k], e[k]) ^ w;
@@ -247,6 +313,7 @@ class RsDecoder {
   Poly& next_;
   Poly& evaluator_;
   std::vector<int>& positions_;
+  SyndromeProducts& products_;
 };
 
 }  // namespace
