@@ -113,6 +113,56 @@ class SyndromeProducts {
   uint32_t clock_ = 0;
 };
 
+// Products by alpha^-i, row i for every element a, for the Chien search: position j + 1 takes each term of the
+// locator from position j by one look-up. The rows depend on the field alone, and a field earns them as a code does.
+class ChienProducts {
+ public:
+  static constexpr int kLargestField = SyndromeProducts::kLargestField;
+
+  // Rows 0 .. top of the field, or null while it has not earned them.
+  const uint8_t* For(const GaloisField& field, int top) {
+    if (field.Size() > kLargestField || top < 0) return nullptr;
+    ++clock_;
+    auto slot = std::ranges::find(slots_, &field, &Slot::field);
+    if (slot == slots_.end()) {
+      slot = std::ranges::min_element(slots_, {}, &Slot::lastUse);
+      *slot = {&field, false, clock_, 0, std::move(slot->rows)};
+      return nullptr;
+    }
+    slot->lastUse = clock_;
+    if (!slot->earned) {
+      slot->earned = true;
+      slot->rowCount = 0;
+    }
+    if (slot->rowCount <= top) Extend(*slot, top + 1);
+    return slot->rows.data();
+  }
+
+ private:
+  struct Slot {
+    const GaloisField* field = nullptr;
+    bool earned = false;
+    uint32_t lastUse = 0;
+    int rowCount = 0;
+    std::vector<uint8_t> rows;
+  };
+
+  static void Extend(Slot& slot, int rowCount) {
+    const GaloisField& f = *slot.field;
+    const size_t size = static_cast<size_t>(f.Size());
+    slot.rows.resize(static_cast<size_t>(rowCount) * size);
+    for (int i = slot.rowCount; i < rowCount; ++i) {
+      const int exponent = -i % f.Order() + f.Order();  // alpha^-i, 1 .. Order()
+      uint8_t* row = slot.rows.data() + static_cast<size_t>(i) * size;
+      for (size_t a = 0; a < size; ++a) row[a] = static_cast<uint8_t>(f.MultiplyByPower(static_cast<int>(a), exponent));
+    }
+    slot.rowCount = rowCount;
+  }
+
+  std::array<Slot, 4> slots_;
+  uint32_t clock_ = 0;
+};
+
 // The decoder's working polynomials and lists. They keep their capacity from block to block, so that a decode
 // allocates only when it meets a longer block than any before.
 struct RsScratch {
@@ -125,7 +175,9 @@ struct RsScratch {
   Poly next;
   Poly evaluator;
   std::vector<int> positions;
+  std::vector<int32_t> terms;  // of the locator at the current position of the Chien search
   SyndromeProducts products;
+  ChienProducts chienProducts;
 };
 
 class RsDecoder {
@@ -144,7 +196,9 @@ class RsDecoder {
         next_(scratch.next),
         evaluator_(scratch.evaluator),
         positions_(scratch.positions),
-        products_(scratch.products) {
+        terms_(scratch.terms),
+        products_(scratch.products),
+        chienProducts_(scratch.chienProducts) {
     erasurePositions_.clear();
     erasureLocators_.clear();
     positions_.clear();
@@ -252,6 +306,18 @@ class RsDecoder {
     const int n = static_cast<int>(words_.size());
     const int order = f_.Order();
     const int top = static_cast<int>(locator_.size()) - 1;
+    if (const uint8_t* rows = chienProducts_.For(f_, top)) {
+      // Term i is locator coefficient i times alpha^(-i j) at position j: one look-up in row i moves it on.
+      const size_t size = static_cast<size_t>(f_.Size());
+      terms_.assign(locator_.begin(), locator_.end());
+      for (int j = 0; j < n; ++j) {
+        int32_t value = 0;
+        for (const int32_t t : terms_) value ^= t;
+        if (value == 0) positions_.push_back(j);
+        for (size_t i = 1; i < terms_.size(); ++i) terms_[i] = rows[i * size + static_cast<size_t>(terms_[i])];
+      }
+      return static_cast<int>(positions_.size()) == errata;
+    }
     const auto exponent = [order](int j) { return -j % order + order; };  // alpha^-j as an exponent, 1 .. Order()
     int j = 0;
     for (; j + kLanes <= n; j += kLanes) {
@@ -313,7 +379,9 @@ class RsDecoder {
   Poly& next_;
   Poly& evaluator_;
   std::vector<int>& positions_;
+  std::vector<int32_t>& terms_;
   SyndromeProducts& products_;
+  ChienProducts& chienProducts_;
 };
 
 }  // namespace
