@@ -69,10 +69,11 @@ using Poly = std::vector<int32_t>;
 class SyndromeProducts {
  public:
   static constexpr int kLargestField = 256;
+  static constexpr int kMostChecks = 64;  // 16 KB of rows at most for one code
 
   // The rows for the code whose syndromes are taken at roots[1 .. nCheck], or null while it has not earned them.
   const uint8_t* For(const GaloisField& field, bool rootsFromZero, std::span<const int32_t> roots, int nCheck) {
-    if (field.Size() > kLargestField || nCheck <= 0) return nullptr;
+    if (field.Size() > kLargestField || nCheck <= 0 || nCheck > kMostChecks) return nullptr;
     ++clock_;
     const auto holds = [&](const Slot& s) {
       return s.field == &field && s.rootsFromZero == rootsFromZero && s.nCheck == nCheck;
@@ -109,7 +110,8 @@ class SyndromeProducts {
     slot.built = true;
   }
 
-  std::array<Slot, 4> slots_;
+  // The codes of one symbol's tries: both models of QR Code at any level, with the format information's.
+  std::array<Slot, 8> slots_;
   uint32_t clock_ = 0;
 };
 
