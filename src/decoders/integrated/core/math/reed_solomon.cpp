@@ -64,12 +64,13 @@ using Poly = std::vector<int32_t>;
 
 // Products by the fixed powers that the syndromes are taken at: row k - 1 holds a times alpha^(root k) for every a.
 // In a field of up to 256 elements a look-up then replaces the logarithm, the sum and the antilogarithm of each step.
-// A code is given its rows only when it comes back, so that a block met once costs no more than before; the blocks
-// of one symbol, and the many tries of one symbol, share a code.
+// A code earns its rows by being met often: building them costs about as much as correcting a few blocks, which the
+// many tries of one symbol repay and a code met now and then would not.
 class SyndromeProducts {
  public:
   static constexpr int kLargestField = 256;
   static constexpr int kMostChecks = 64;  // 16 KB of rows at most for one code
+  static constexpr int kMeetingsToEarn = 8;
 
   // The rows for the code whose syndromes are taken at roots[1 .. nCheck], or null while it has not earned them.
   const uint8_t* For(const GaloisField& field, bool rootsFromZero, std::span<const int32_t> roots, int nCheck) {
@@ -81,10 +82,10 @@ class SyndromeProducts {
     auto slot = std::ranges::find_if(slots_, holds);
     if (slot == slots_.end()) {
       slot = std::ranges::min_element(slots_, {}, &Slot::lastUse);
-      *slot = {&field, rootsFromZero, nCheck, false, clock_, std::move(slot->rows)};
-      return nullptr;
+      *slot = {&field, rootsFromZero, nCheck, 0, false, clock_, std::move(slot->rows)};
     }
     slot->lastUse = clock_;
+    if (!slot->built && ++slot->meetings < kMeetingsToEarn) return nullptr;
     if (!slot->built) Build(*slot, roots);
     return slot->rows.data();
   }
@@ -94,6 +95,7 @@ class SyndromeProducts {
     const GaloisField* field = nullptr;
     bool rootsFromZero = false;
     int nCheck = 0;
+    int meetings = 0;
     bool built = false;
     uint32_t lastUse = 0;
     std::vector<uint8_t> rows;

@@ -101,9 +101,9 @@ TEST(IntgReedSolomon, CodesMetInTurnAreEachCorrectedAsTheirOwn) {
                         {IntgFieldId::DataMatrix, 14}, {IntgFieldId::Gf64, 8},        {IntgFieldId::Qr, 14},
                         {IntgFieldId::HanXin, 12},     {IntgFieldId::Gf16, 5}};
   std::mt19937 random(5);
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 2; ++round) {
     for (const Code& code : codes) {
-      for (int block = 0; block < 2; ++block) {  // a code met again is the one that is given products
+      for (int block = 0; block < 12; ++block) {  // a code met often is the one that is given products
         const IntgGaloisField& gf = IntgGetGaloisField(code.field);
         const int length = std::min(gf.Size() - 1, 40);
         std::vector<int32_t> data(static_cast<size_t>(length - code.nCheck));
