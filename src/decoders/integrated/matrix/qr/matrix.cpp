@@ -79,8 +79,8 @@ constexpr int kMasks = 8;
 
 // The walk of one model and version, worked out once for the repeated reads of one symbol: the same modules in the
 // same order, each with the data masks that invert it.
-template <typename Walk>
-void CacheWalk(IntgQrWalk& cache, int model, int version, Walk walk) {
+template <typename Cache, typename Walk>
+void CacheWalk(Cache& cache, int model, int version, Walk walk) {
   if (cache.model == model && cache.version == version) return;
   cache.count = 0;
   walk([&](int x, int y) {
@@ -96,8 +96,8 @@ void CacheWalk(IntgQrWalk& cache, int model, int version, Walk walk) {
 // The walk's modules in codewords of eight, the first module the most significant bit; a partly filled last codeword
 // is dropped. Each codeword is cut at the mid grey of its own modules when they span enough grey levels, else at the
 // one carried from the codeword before. A mask number beyond the eight inverts every module.
-template <typename GreyAt>
-void CollectCodewords(IntgQrWork& work, const IntgQrWalk& walk, GreyAt greyAt) {
+template <typename Walk, typename GreyAt>
+void CollectCodewords(IntgQrWork& work, const Walk& walk, GreyAt greyAt) {
   const int mask = work.mask[work.model];
   const int maskShift = mask > 7 ? 0 : mask;
   const int maskAll = mask > 7 ? 1 : 0;
@@ -127,9 +127,9 @@ void CollectCodewords(IntgQrWork& work, const IntgQrWalk& walk, GreyAt greyAt) {
 }
 
 // The same with the matrix's orientation chosen once for the whole walk rather than module by module.
-void CollectCodewords(IntgQrWork& work) {
+template <typename Walk>
+void CollectCodewords(IntgQrWork& work, const Walk& walk) {
   work.codewordCount = 0;
-  const IntgQrWalk& walk = work.walks[static_cast<size_t>(work.model - 1)];
   const auto at = [&work](int row, int column) -> int32_t {
     if (static_cast<unsigned>(row) >= kQrMatrixSide || static_cast<unsigned>(column) >= kQrMatrixSide) return 255;
     return work.matrix[static_cast<size_t>(row)][static_cast<size_t>(column)];
@@ -153,13 +153,13 @@ void CollectCodewords(IntgQrWork& work) {
 }
 
 void ReadModel2Codewords(IntgQrWork& work) {
-  CacheWalk(work.walks[1], 2, work.version, [&](auto visit) { qr::WalkModel2(work.version, visit); });
-  CollectCodewords(work);
+  CacheWalk(work.model2Walk, 2, work.version, [&](auto visit) { qr::WalkModel2(work.version, visit); });
+  CollectCodewords(work, work.model2Walk);
 }
 
 void ReadModel1Codewords(IntgQrWork& work) {
-  CacheWalk(work.walks[0], 1, work.version, [&](auto visit) { qr::WalkModel1(work.version, visit); });
-  CollectCodewords(work);
+  CacheWalk(work.model1Walk, 1, work.version, [&](auto visit) { qr::WalkModel1(work.version, visit); });
+  CollectCodewords(work, work.model1Walk);
   if (work.codewordCount > 0) work.codewords[0] &= (1 << (8 - qr::kModel1LeadingBits)) - 1;
 }
 

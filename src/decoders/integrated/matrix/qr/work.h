@@ -105,12 +105,18 @@ struct IntgQrWalkModule {
   uint8_t masks = 0;
 };
 
-// The modules of the last walk read, in walk order; model 0 when none is kept.
+// The modules of the last walk read, in walk order; model 0 when none is kept. A walk visits every codeword bit and
+// the remainder bits after them (Model 2), or blocks of the matrix (Model 1, versions 1 to 14).
+inline constexpr int kQrModel1WalkModules =
+    qr::SizeOfVersion(qr::kMaxModel1Version) * qr::SizeOfVersion(qr::kMaxModel1Version);
+inline constexpr int kQrModel2WalkModules = 8 * kQrCodewordCapacity + 7;
+
+template <int kCapacity>
 struct IntgQrWalk {
   int model = 0;
   int version = 0;
   int count = 0;
-  std::array<IntgQrWalkModule, kQrMatrixSide * kQrMatrixSide> modules{};
+  std::array<IntgQrWalkModule, kCapacity> modules{};
 };
 
 struct IntgQrWork {
@@ -148,7 +154,9 @@ struct IntgQrWork {
   int32_t threshold = 0;  // twice the mid grey, carried from codeword to codeword
   std::array<int32_t, kQrCodewordCapacity> codewords{};
   int codewordCount = 0;
-  std::array<IntgQrWalk, 2> walks;  // by model: the codeword reads of one symbol's many tries walk the same modules
+  // The codeword reads of one symbol's many tries walk the same modules.
+  IntgQrWalk<kQrModel1WalkModules> model1Walk;
+  IntgQrWalk<kQrModel2WalkModules> model2Walk;
 
   // The module matrices: row r, column c at [r][c]. 0 darkest, 255 lightest, inverted for an inverted candidate.
   std::array<std::array<uint8_t, kQrMatrixSide>, kQrMatrixSide> matrix{};
