@@ -3,6 +3,7 @@
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/symbologies/composite.h"
 #include "decoders/qvo/linear/symbologies/tlc39.h"
+#include "decoders/qvo/result/reread.h"
 #include "decoders/qvo/result/utilities.h"
 
 namespace kestro::qvo {
@@ -49,7 +50,10 @@ void QvoHeldPartUpdate(QvoEngine& engine, QvoSymbolResult& result) {
     }
   }
   if (!claimed && held.linkage.heldKind != 0) QvoHeldPartReset(engine);
-  if (claimed && result.kind == QvoResultKind::Decoded) QvoHeldPartReset(engine);
+  if (claimed && result.kind == QvoResultKind::Decoded) {
+    QvoRereadRecordJoin(engine, result);
+    QvoHeldPartReset(engine);  // the join is complete
+  }
   if (uint8_t(result.kind) == uint8_t(QvoResultKind::PartNotAllowed)) {
     QvoCompositeDiscard(engine);
     QvoTlc39Discard(engine);
