@@ -303,6 +303,31 @@ int QvoScanAroundPoint(QvoEngine& engine, int x, int y, bool narrow, std::span<u
                              narrow ? kNarrowOffset : half / 2);
 }
 
+namespace {
+
+// Adds the bilinear samples of the line k cross steps from ref to the band's sums, from t0 on along u. The clipping
+// of the caller keeps every sample and its three neighbours inside the image. The weights have 11 fraction bits, so
+// the weighted sum of four grey levels stays below 2^30 and is formed row by row in 32 bits.
+void AccumulateBilinearLine(const QvoImageContext& image, QvoPoint ref, QvoPoint u, QvoPoint w, int k, int t0,
+                            std::span<uint32_t> sums) {
+  constexpr uint32_t kOne = 2048, kFraction = kOne - 1;
+  const uint8_t* pixels = image.workPixels;
+  const size_t stride = image.workWidth;
+  int64_t fx = (int64_t(ref.x) << 11) + int64_t(w.x) * k + int64_t(u.x) * t0;
+  int64_t fy = (int64_t(ref.y) << 11) + int64_t(w.y) * k + int64_t(u.y) * t0;
+  for (uint32_t& sum : sums) {
+    const uint8_t* p = pixels + size_t(fy >> 11) * stride + size_t(fx >> 11);
+    const uint32_t ax = uint32_t(fx) & kFraction, ay = uint32_t(fy) & kFraction;
+    const uint32_t top = p[0] * (kOne - ax) + p[1] * ax;
+    const uint32_t bottom = p[stride] * (kOne - ax) + p[stride + 1] * ax;
+    sum += (top * (kOne - ay) + bottom * ay + (1u << 21)) >> 22;
+    fx += u.x;
+    fy += u.y;
+  }
+}
+
+}  // namespace
+
 int QvoDecodeAngledBand(QvoEngine& engine, int cx, int cy, int a, int b, int d) {
   const QvoImageContext& image = engine.image;
   const int width = image.workWidth, height = image.workHeight;
@@ -334,17 +359,7 @@ int QvoDecodeAngledBand(QvoEngine& engine, int cx, int cy, int a, int b, int d) 
     if (empty || tHigh <= tLow) continue;
     const int t0 = int(tLow), n = std::min(int(tHigh - tLow) + 1, kQvoMaxGreySamples);
     std::vector<uint32_t> sums(static_cast<size_t>(n), 0u);
-    for (int k = -kLines; k <= kLines; ++k) {
-      for (int i = 0; i < n; ++i) {
-        const int64_t fx = (int64_t(ref.x) << 11) + int64_t(w.x) * k + int64_t(u.x) * (t0 + i);
-        const int64_t fy = (int64_t(ref.y) << 11) + int64_t(w.y) * k + int64_t(u.y) * (t0 + i);
-        const int x = int(fx >> 11), y = int(fy >> 11);
-        const int64_t ax = fx & 2047, ay = fy & 2047;
-        const int64_t sum = Pixel(image, x, y) * (2048 - ax) * (2048 - ay) + Pixel(image, x + 1, y) * ax * (2048 - ay) +
-                            Pixel(image, x, y + 1) * (2048 - ax) * ay + Pixel(image, x + 1, y + 1) * ax * ay;
-        sums[size_t(i)] += uint32_t((sum + (1 << 21)) >> 22);
-      }
-    }
+    for (int k = -kLines; k <= kLines; ++k) AccumulateBilinearLine(image, ref, u, w, k, t0, sums);
     QvoNormalizeProfile12(sums);
     std::vector<uint8_t> profile(static_cast<size_t>(n), uint8_t{0});
     const QvoPoint first{ref.x + int((int64_t(u.x) * t0) >> 11), ref.y + int((int64_t(u.y) * t0) >> 11)};
