@@ -30,10 +30,6 @@ struct Gradients {
   int At(int x, int y) const { return y * width + x; }
 };
 
-int Pixel(const QvoImageContext& image, int x, int y) {
-  return image.workPixels[size_t(y) * image.workWidth + size_t(x)];
-}
-
 // Sobel gradients of the window; the dominant angle and the threshold of strong gradients (squared).
 int GradientDirection(const QvoImageContext& image, const QvoWindow& w, Gradients& g, int range, bool narrow,
                       uint32_t& threshold) {
@@ -47,14 +43,19 @@ int GradientDirection(const QvoImageContext& image, const QvoWindow& w, Gradient
   for (int y = 1; y < g.height - 1; ++y) {
     const bool inMiddle = y >= middle.low && y < middle.high;
     if (narrow && !inMiddle) continue;
+    // The rows above, at and below y, each at the window column x.
+    const uint8_t* up = &image.workPixels[size_t(w.y0 + y - 1) * image.workWidth + size_t(w.x0)];
+    const uint8_t* at = up + image.workWidth;
+    const uint8_t* down = at + image.workWidth;
+    uint32_t* magnitudes = &g.magnitudes[size_t(g.At(0, y))];
+    int16_t* angles = &g.angles[size_t(g.At(0, y))];
     for (int x = 1; x < g.width - 1; ++x) {
-      const auto p = [&](int dx, int dy) { return Pixel(image, w.x0 + x + dx, w.y0 + y + dy); };
-      const int gx = (p(1, -1) - p(-1, -1)) + 2 * (p(1, 0) - p(-1, 0)) + (p(1, 1) - p(-1, 1));
-      const int gy = (p(-1, 1) - p(-1, -1)) + 2 * (p(0, 1) - p(0, -1)) + (p(1, 1) - p(1, -1));
+      const int gx = (up[x + 1] - up[x - 1]) + 2 * (at[x + 1] - at[x - 1]) + (down[x + 1] - down[x - 1]);
+      const int gy = (down[x - 1] - up[x - 1]) + 2 * (down[x] - up[x]) + (down[x + 1] - up[x + 1]);
       const uint32_t m = uint32_t(gx * gx + gy * gy);
       const int angle = ImgSlopeAngleDeg(gy, gx);
-      g.magnitudes[size_t(g.At(x, y))] = m;
-      g.angles[size_t(g.At(x, y))] = int16_t(angle);
+      magnitudes[x] = m;
+      angles[x] = int16_t(angle);
       if (inMiddle) {
         sums[size_t(angle + 90)] += ImgIntSqrt(m);
         ++counts[size_t(angle + 90)];
