@@ -78,18 +78,6 @@ static_assert(kTan1000[45] == 1000);
 
 const std::array<int, 65> kImgArctan64 = kArctan64;
 
-uint32_t ImgIntSqrt(int64_t v) {
-  if (v <= 0) return 0;
-  // The floor root from the floating-point one, corrected by at most a step either way (a double holds 53 bits),
-  // then up when v is nearer the next square: v > r^2 + r. The gradient searches ask for it at every pixel.
-  const uint64_t value = static_cast<uint64_t>(v);
-  uint64_t root = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
-  while (root * root > value) --root;
-  while ((root + 1) * (root + 1) <= value) ++root;
-  const uint64_t remainder = value - root * root;
-  return static_cast<uint32_t>(remainder > root ? root + 1 : root);
-}
-
 int ImgAtan2Deg(int y, int x) {
   if (x == 0 && y == 0) return 0;
   return static_cast<int>(std::lround(std::atan2(static_cast<double>(y), static_cast<double>(x)) / kRadiansPerDegree));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -12,8 +13,18 @@ namespace kestro {
 
 using ImgPoint = Point;
 
-// Rounded to the nearest integer; 0 for a negative argument.
-uint32_t ImgIntSqrt(int64_t v);
+// Rounded to the nearest integer; 0 for a negative argument. Inline, as the gradient searches ask at every pixel.
+inline uint32_t ImgIntSqrt(int64_t v) {
+  if (v <= 0) return 0;
+  // The floor root from the floating-point one, corrected by at most a step either way (a double holds 53 bits),
+  // then up when v is nearer the next square: v > r^2 + r.
+  const uint64_t value = static_cast<uint64_t>(v);
+  uint64_t root = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
+  while (root * root > value) --root;
+  while ((root + 1) * (root + 1) <= value) ++root;
+  const uint64_t remainder = value - root * root;
+  return static_cast<uint32_t>(remainder > root ? root + 1 : root);
+}
 // Truncating towards zero; 0 for a zero divisor.
 constexpr int64_t ImgDiv64(int64_t a, int64_t b) { return b == 0 ? 0 : a / b; }
 // Rounded up when the remainder exceeds half the divisor; 0 when b is 0.
