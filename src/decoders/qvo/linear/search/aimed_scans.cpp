@@ -30,10 +30,6 @@ struct Gradients {
   int At(int x, int y) const { return y * width + x; }
 };
 
-int Pixel(const QvoImageContext& image, int x, int y) {
-  return image.workPixels[size_t(y) * image.workWidth + size_t(x)];
-}
-
 // Sobel gradients of the window; the dominant angle and the threshold of strong gradients (squared).
 int GradientDirection(const QvoImageContext& image, const QvoWindow& w, Gradients& g, int range, bool narrow,
                       uint32_t& threshold) {
@@ -47,14 +43,19 @@ int GradientDirection(const QvoImageContext& image, const QvoWindow& w, Gradient
   for (int y = 1; y < g.height - 1; ++y) {
     const bool inMiddle = y >= middle.low && y < middle.high;
     if (narrow && !inMiddle) continue;
+    // The rows above, at and below y, each at the window column x.
+    const uint8_t* up = &image.workPixels[size_t(w.y0 + y - 1) * image.workWidth + size_t(w.x0)];
+    const uint8_t* at = up + image.workWidth;
+    const uint8_t* down = at + image.workWidth;
+    uint32_t* magnitudes = &g.magnitudes[size_t(g.At(0, y))];
+    int16_t* angles = &g.angles[size_t(g.At(0, y))];
     for (int x = 1; x < g.width - 1; ++x) {
-      const auto p = [&](int dx, int dy) { return Pixel(image, w.x0 + x + dx, w.y0 + y + dy); };
-      const int gx = (p(1, -1) - p(-1, -1)) + 2 * (p(1, 0) - p(-1, 0)) + (p(1, 1) - p(-1, 1));
-      const int gy = (p(-1, 1) - p(-1, -1)) + 2 * (p(0, 1) - p(0, -1)) + (p(1, 1) - p(1, -1));
+      const int gx = (up[x + 1] - up[x - 1]) + 2 * (at[x + 1] - at[x - 1]) + (down[x + 1] - down[x - 1]);
+      const int gy = (down[x - 1] - up[x - 1]) + 2 * (down[x] - up[x]) + (down[x + 1] - up[x + 1]);
       const uint32_t m = uint32_t(gx * gx + gy * gy);
       const int angle = ImgSlopeAngleDeg(gy, gx);
-      g.magnitudes[size_t(g.At(x, y))] = m;
-      g.angles[size_t(g.At(x, y))] = int16_t(angle);
+      magnitudes[x] = m;
+      angles[x] = int16_t(angle);
       if (inMiddle) {
         sums[size_t(angle + 90)] += ImgIntSqrt(m);
         ++counts[size_t(angle + 90)];
@@ -303,6 +304,31 @@ int QvoScanAroundPoint(QvoEngine& engine, int x, int y, bool narrow, std::span<u
                              narrow ? kNarrowOffset : half / 2);
 }
 
+namespace {
+
+// Adds the bilinear samples of the line k cross steps from ref to the band's sums, from t0 on along u. The clipping
+// of the caller keeps every sample and its three neighbours inside the image. The weights have 11 fraction bits, so
+// the weighted sum of four grey levels stays below 2^30 and is formed row by row in 32 bits.
+void AccumulateBilinearLine(const QvoImageContext& image, QvoPoint ref, QvoPoint u, QvoPoint w, int k, int t0,
+                            std::span<uint32_t> sums) {
+  constexpr uint32_t kOne = 2048, kFraction = kOne - 1;
+  const uint8_t* pixels = image.workPixels;
+  const size_t stride = image.workWidth;
+  int64_t fx = (int64_t(ref.x) << 11) + int64_t(w.x) * k + int64_t(u.x) * t0;
+  int64_t fy = (int64_t(ref.y) << 11) + int64_t(w.y) * k + int64_t(u.y) * t0;
+  for (uint32_t& sum : sums) {
+    const uint8_t* p = pixels + size_t(fy >> 11) * stride + size_t(fx >> 11);
+    const uint32_t ax = uint32_t(fx) & kFraction, ay = uint32_t(fy) & kFraction;
+    const uint32_t top = p[0] * (kOne - ax) + p[1] * ax;
+    const uint32_t bottom = p[stride] * (kOne - ax) + p[stride + 1] * ax;
+    sum += (top * (kOne - ay) + bottom * ay + (1u << 21)) >> 22;
+    fx += u.x;
+    fy += u.y;
+  }
+}
+
+}  // namespace
+
 int QvoDecodeAngledBand(QvoEngine& engine, int cx, int cy, int a, int b, int d) {
   const QvoImageContext& image = engine.image;
   const int width = image.workWidth, height = image.workHeight;
@@ -334,17 +360,7 @@ int QvoDecodeAngledBand(QvoEngine& engine, int cx, int cy, int a, int b, int d) 
     if (empty || tHigh <= tLow) continue;
     const int t0 = int(tLow), n = std::min(int(tHigh - tLow) + 1, kQvoMaxGreySamples);
     std::vector<uint32_t> sums(static_cast<size_t>(n), 0u);
-    for (int k = -kLines; k <= kLines; ++k) {
-      for (int i = 0; i < n; ++i) {
-        const int64_t fx = (int64_t(ref.x) << 11) + int64_t(w.x) * k + int64_t(u.x) * (t0 + i);
-        const int64_t fy = (int64_t(ref.y) << 11) + int64_t(w.y) * k + int64_t(u.y) * (t0 + i);
-        const int x = int(fx >> 11), y = int(fy >> 11);
-        const int64_t ax = fx & 2047, ay = fy & 2047;
-        const int64_t sum = Pixel(image, x, y) * (2048 - ax) * (2048 - ay) + Pixel(image, x + 1, y) * ax * (2048 - ay) +
-                            Pixel(image, x, y + 1) * (2048 - ax) * ay + Pixel(image, x + 1, y + 1) * ax * ay;
-        sums[size_t(i)] += uint32_t((sum + (1 << 21)) >> 22);
-      }
-    }
+    for (int k = -kLines; k <= kLines; ++k) AccumulateBilinearLine(image, ref, u, w, k, t0, sums);
     QvoNormalizeProfile12(sums);
     std::vector<uint8_t> profile(static_cast<size_t>(n), uint8_t{0});
     const QvoPoint first{ref.x + int((int64_t(u.x) * t0) >> 11), ref.y + int((int64_t(u.y) * t0) >> 11)};
