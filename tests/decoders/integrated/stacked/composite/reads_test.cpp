@@ -68,6 +68,41 @@ TEST_F(CompositeReads, ReadsTheCcCComponentOverGs1128) {
   EXPECT_EQ(got[1].data, "21ABC123456789");
 }
 
+// A CC-C component of five rows has a single row of the class whose indicators give the columns. Bars just below its
+// last row that read as that row's indicator (as the linear symbol's own can) must not outvote it.
+TEST_F(CompositeReads, AShortCcCComponentReadsOverBarsThatLookLikeARowBelowIt) {
+  Set(Id::Code128Enable, 1);
+  Set(Id::Composite, 1);
+  const ModuleRows encoded = EncodeModules({.symbology = BARCODE_GS1_128_CC,
+                                            .data = "[21]4QUULL2K5KAVUMRN",
+                                            .option1 = 3,
+                                            .primary = "[01]14747704472605",
+                                            .inputMode = GS1_MODE});
+  constexpr int kComponentRows = 5, kRowModules = 3, kLinearModules = 40;
+  constexpr int kStrayIndicator = 32;  // row 5's left indicator, with a columns field of 2
+  const auto component = std::ranges::count_if(encoded, [](const std::vector<bool>& row) {
+    return std::all_of(row.begin(), row.begin() + 8, [](bool dark) { return dark; });  // the start pattern's bar
+  });
+  ASSERT_EQ(component, kComponentRows);
+  // The start pattern, the stray indicator in the left indicator column and a bar behind it, then paper.
+  std::vector<bool> stray(encoded.front().size(), false);
+  auto module = std::copy_n(encoded.front().begin(), pdf417::kCodewordModules, stray.begin());
+  constexpr int kStrayCluster = kComponentRows % pdf417::kClusters;  // the row just below the last
+  for (bool bar = false;
+       const int width : pdf417::kCodewordPatterns[kStrayCluster * pdf417::kCodewordValues + kStrayIndicator])
+    module = std::fill_n(module, width, bar = !bar);
+  *module = true;
+  ModuleRows rows;
+  for (int r = 0; r < kComponentRows; ++r) rows.insert(rows.end(), kRowModules, encoded[static_cast<size_t>(r)]);
+  rows.insert(rows.end(), kRowModules, stray);
+  rows.push_back(encoded[kComponentRows]);  // the separator
+  rows.insert(rows.end(), kLinearModules, encoded.back());
+  Image frame = Photograph(DrawModules(rows), {.moduleSize = 3});
+  const auto got = Decode(frame);
+  ASSERT_EQ(got.size(), 2U);
+  EXPECT_EQ(got[1].data, "214QUULL2K5KAVUMRN");
+}
+
 TEST_F(CompositeReads, ReadsTheCcAAndCcBComponentsOverDataBar) {
   struct Case {
     int symbology;
