@@ -75,6 +75,9 @@ struct IntgHanXinContext {
 // The stages, in the order the decoder runs them.
 bool IntgHxOrient(IntgHanXinContext& hx);
 bool IntgHxGrowLattice(IntgHanXinContext& hx);
+// Origin and module vectors again, from the outer sides of the finder at the origin, once the first lattice points
+// are placed; false when too few of its edge profiles could be read.
+bool IntgHxRefineVectors(IntgHanXinContext& hx);
 void IntgHxBinariseGrid(IntgHanXinContext& hx);
 bool IntgHxReadFunctionInfo(IntgHanXinContext& hx);
 bool IntgHxReadCodewords(IntgHanXinContext& hx);
