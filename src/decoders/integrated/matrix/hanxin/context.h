@@ -42,8 +42,10 @@ struct IntgHanXinContext {
 
   std::array<IntgPoint, 4> candidate{};  // the finder's inner square, going round
   IntgPointF origin;                     // centre of the symbol's corner module
-  IntgPointF u;                          // one module along the symbol's rows, from the origin inwards
-  IntgPointF v;                          // one module along its columns
+  // The outline's module vectors from its corner 0 along its sides, until the orientation makes them one module along
+  // the symbol's rows, from the origin inwards (u), and along its columns (v).
+  IntgPointF u;
+  IntgPointF v;
 
   std::array<IntgHxLatticePoint, kHxLatticeSide * kHxLatticeSide> lattice{};
   std::array<IntgHxQueued, kHxLatticeSide * kHxLatticeSide> queue{};

@@ -395,8 +395,10 @@ bool IntgHxOrient(IntgHanXinContext& hx) {
     }
   }
   const IntgPointF corner = q[static_cast<size_t>(bestCorner)];
-  IntgPointF u = (1.0f / 3.0f) * (q[static_cast<size_t>((bestCorner + 1) % 4)] - corner);
-  IntgPointF v = (1.0f / 3.0f) * (q[static_cast<size_t>((bestCorner + 3) % 4)] - corner);
+  // The outline's module vectors run from its corner 0 along its sides; from the chosen corner they must run across
+  // the square.
+  IntgPointF u = bestCorner == 1 || bestCorner == 2 ? -1.0f * hx.u : hx.u;
+  IntgPointF v = bestCorner == 2 || bestCorner == 3 ? -1.0f * hx.v : hx.v;
   if (SymbolBeyondSquare(hx, corner, u, v)) {
     hx.origin = corner - kFirstFormCorner * (u + v);
   } else {

@@ -60,6 +60,14 @@ TEST(HanXinOrientation, EveryFinderGivesItsCornerModuleAndTheInwardVectors) {
       for (size_t i = 0; i < square.size(); ++i) {
         hx.candidate[i] = IntgPointFromFloat(InFrame(c.firstColumn + square[i][0], c.firstRow + square[i][1], angle));
       }
+      const auto side = [&](int i) {
+        const IntgPointF a = InFrame(c.firstColumn, c.firstRow, angle);
+        const IntgPointF b = InFrame(c.firstColumn + square[static_cast<size_t>(i)][0],
+                                     c.firstRow + square[static_cast<size_t>(i)][1], angle);
+        return IntgPointF{(b.x - a.x) / 3, (b.y - a.y) / 3};
+      };
+      hx.u = side(1);
+      hx.v = side(3);
       ASSERT_TRUE(IntgHxOrient(hx));
       const IntgPointF origin = InFrame(c.originColumn, c.originRow, angle);
       EXPECT_NEAR(hx.origin.x, origin.x, 0.5) << angle << " degrees, finder at " << c.firstColumn << ", " << c.firstRow;
