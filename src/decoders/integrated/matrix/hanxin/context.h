@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "decoders/integrated/core/image/samplers.h"
 #include "decoders/integrated/core/math/point.h"
 #include "decoders/integrated/core/session/result.h"
 #include "decoders/symbology/hanxin/structure.h"
@@ -47,6 +48,7 @@ struct IntgHanXinContext {
   IntgPointF u;
   IntgPointF v;
 
+  IntgPointSampler refineSampler = nullptr;  // of the lattice points' refinement
   std::array<IntgHxLatticePoint, kHxLatticeSide * kHxLatticeSide> lattice{};
   std::array<IntgHxQueued, kHxLatticeSide * kHxLatticeSide> queue{};
   int queued = 0;

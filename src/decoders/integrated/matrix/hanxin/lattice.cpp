@@ -35,8 +35,8 @@ IntgPointF operator*(float k, IntgPointF a) { return {k * a.x, k * a.y}; }
 
 IntgPointF AsFloat(IntgPoint p) { return IntgPointToFloat(p); }
 
-int Sample(const IntgHanXinContext& hx, IntgPointF p) {
-  const int value = IntgSampleBilinear(hx.decodeContext->image, IntgPointFromFloat(p));
+int Sample(const IntgHanXinContext& hx, IntgPointF p, IntgPointSampler sampler = IntgSampleBilinear) {
+  const int value = sampler(hx.decodeContext->image, IntgPointFromFloat(p));
   return hx.inverted ? 255 - value : value;
 }
 
@@ -98,7 +98,8 @@ int GridMismatch(IntgHanXinContext& hx, int row, int column, int rowStep, int co
 int TransitionOffset(const IntgHanXinContext& hx, IntgPointF border, IntgPointF step, int threshold) {
   int best = 0, nearest = 1 << 30;
   for (int t = -1; t <= 1; ++t) {
-    const int distance = std::abs(Sample(hx, border + (0.25f * static_cast<float>(t)) * step) - threshold);
+    const int distance =
+        std::abs(Sample(hx, border + (0.25f * static_cast<float>(t)) * step, hx.refineSampler) - threshold);
     if (distance < nearest) {
       nearest = distance;
       best = t;
@@ -116,7 +117,7 @@ int RefinePoint(const IntgHanXinContext& hx, IntgPointF& p) {
   for (int j = -kHalf; j <= kHalf; ++j) {
     for (int i = -kHalf; i <= kHalf; ++i) {
       values[static_cast<size_t>((j + kHalf) * kSide + i + kHalf)] =
-          Sample(hx, p + static_cast<float>(i) * hx.u + static_cast<float>(j) * hx.v);
+          Sample(hx, p + static_cast<float>(i) * hx.u + static_cast<float>(j) * hx.v, hx.refineSampler);
     }
   }
   const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
@@ -158,6 +159,10 @@ void Place(IntgHanXinContext& hx, int row, int column, IntgPointF predicted) {
 }
 
 void InitLattice(IntgHanXinContext& hx) {
+  // Modules this large are sampled near their middles by the nearest pixel as well as by interpolation.
+  constexpr float kNearestFrom = 5.0f;  // pixels across a module's diagonal
+  hx.refineSampler =
+      std::hypot(hx.u.x + hx.v.x, hx.u.y + hx.v.y) >= kNearestFrom ? IntgSampleNearest : IntgSampleBilinear;
   for (IntgHxLatticePoint& cell : hx.lattice) cell.state = kHxOutside;
   hx.latticeSize = kHxFirstLatticeSize;
   for (int r = 1; r < hx.latticeSize; ++r) {
