@@ -112,5 +112,70 @@ TEST_F(CaptureCall, ABoxOutsideTheFrameWithholdsTheData) {
   EXPECT_EQ(written, 0u);
 }
 
+// An upright block of bars inside a frame of straight lines, on a page of 640 x 480, with a small mark in its top
+// left corner.
+Image BarBlock(int x0, int y0, int x1, int y1) {
+  Image image(640, 480, 210);
+  const auto fill = [&](int ax, int ay, int bx, int by) {
+    for (int y = ay; y < by; ++y)
+      for (int x = ax; x < bx; ++x) image.At(x, y) = 30;
+  };
+  constexpr int kLine = 3;
+  fill(x0, y0, x1, y0 + kLine);
+  fill(x0, y1 - kLine, x1, y1);
+  fill(x0, y0, x0 + kLine, y1);
+  fill(x1 - kLine, y0, x1, y1);
+  for (int x = x0 + 12; x + 4 < x1 - 8; x += 10) fill(x, y0 + 10, x + 4, y1 - 10);
+  fill(x0 + 5, y0 + 5, x0 + 10, y0 + 8);
+  return image;
+}
+
+// With the locator on before the scan lines, a block of bars is reported as a region found and handed out, rectified
+// upright, once; a block below the size setting is reported as too small.
+TEST_F(CaptureCall, TheLocatedRegionIsCapturedOnce) {
+  const auto locator = [&](Bytes entry) {
+    entry.insert(entry.begin(), uint8_t('w'));
+    ASSERT_EQ(Send(engine->protocol, kWrite, entry).reply, Bytes{0x00});
+  };
+  locator({0x40, 2});
+  locator({0xC0, 0x00, 0x01, 0x00});  // no conditioning steps
+
+  ASSERT_EQ(Decode(BarBlock(120, 120, 520, 360)), 0);
+  const QvoResultBlock block(output);
+  EXPECT_EQ(block.Present(), 0u);
+  EXPECT_EQ(block.Status(), 1u);  // a region was found
+  std::vector<uint8_t> out(300000);
+  uint32_t written = 0;
+  ASSERT_EQ(ImageDataRead(*engine, Bytes{3}, out, &written), 0u);
+  ASSERT_GT(written, kQvoCaptureHeaderSize);
+  const int width = out[12] << 8 | out[13], height = out[14] << 8 | out[15];
+  EXPECT_NEAR(width, 408, 16);
+  EXPECT_NEAR(height, 248, 16);
+  ASSERT_EQ(written, kQvoCaptureHeaderSize + uint32_t(width * height));
+  // The middle row crosses all 38 bars (and the frame's sides, unless the region ends at their inner edges).
+  const uint8_t* image = out.data() + kQvoCaptureHeaderSize;
+  const uint8_t* row = image + size_t(height / 2) * width;
+  int runs = 0;
+  for (int x = 1; x < width; ++x) runs += row[x] < 120 && row[x - 1] >= 120;
+  EXPECT_GE(runs, 38);
+  EXPECT_LE(runs, 40);
+  // As seen, not mirrored: the mark lies at the top left.
+  EXPECT_LT(image[6 * width + 5], 120);
+  EXPECT_GT(image[6 * width + width - 6], 150);
+  EXPECT_GT(image[(height - 7) * width + 5], 150);
+  written = 0;
+  EXPECT_EQ(ImageDataRead(*engine, Bytes{3}, out, &written), 0u);
+  EXPECT_EQ(written, 0u);
+
+  // Too small: the image capture status event with class 4, and nothing to hand out.
+  std::fill(eventBytes.begin(), eventBytes.end(), 0);
+  ASSERT_EQ(Decode(BarBlock(250, 200, 390, 280)), 0);
+  EXPECT_EQ(QvoResultBlock(output).Status(), 0u);
+  const Bytes tooSmall{0x50, 0xC3, 0x00, 0x02, 0x00, 4};
+  EXPECT_NE(std::search(eventBytes.begin(), eventBytes.end(), tooSmall.begin(), tooSmall.end()), eventBytes.end());
+  EXPECT_EQ(ImageDataRead(*engine, Bytes{3}, out, &written), 0u);
+  EXPECT_EQ(written, 0u);
+}
+
 }  // namespace
 }  // namespace kestro::qvo

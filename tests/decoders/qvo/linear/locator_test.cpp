@@ -27,33 +27,72 @@ QvoLocatorCall Call(uint8_t minimumSize) {
   return {.readiness = 255, .fromDecodeLoop = true, .scale = 0, .preCheck = 0, .minimumSize = minimumSize};
 }
 
+const QvoCaptureStatus& Locate(LinearBench& bench, const Image& image, const QvoLocatorCall& call) {
+  QvoLocatorReset(bench.engine);
+  QvoLocateLinearInImage(bench.engine, {image.Pixels().data(), image.Width(), image.Height()}, call);
+  return bench.engine.imageCapture;
+}
+
 TEST(QvoLocator, FindsABlockOfBarsBoundedByStraightEdges) {
-  LinearBench bench;
-  const Image image = BarBlock(120, 120, 520, 360);
-  QvoLocatorReset(bench.engine);
-  QvoLocateLinearInImage(bench.engine, {image.Pixels().data(), image.Width(), image.Height()}, Call(30));
-  const QvoLocatorState& s = QvoLinear(bench.engine).locator.state;
-  EXPECT_EQ(s.ownStatus, 1);
-  EXPECT_NEAR(s.outputWidth, 408, 24);
-  EXPECT_EQ(s.outputWidth % 8, 0);
+  for (const bool rectify : {false, true}) {
+    LinearBench bench;
+    QvoLocatorCall call = Call(30);
+    call.scale = rectify;
+    const QvoCaptureStatus& found = Locate(bench, BarBlock(120, 120, 520, 360), call);
+    EXPECT_EQ(found.state, QvoCaptureStatus::State::Ready) << rectify;
+    const QvoLocatorState& s = QvoLinear(bench.engine).locator.state;
+    // 400 x 240 pixels between the outer edges of the frame, grown to whole blocks of 8.
+    EXPECT_NEAR(s.outputWidth, 408, 16) << rectify;
+    EXPECT_NEAR(s.outputHeight, 248, 16) << rectify;
+    EXPECT_EQ(s.outputWidth % 8, 0);
+    EXPECT_EQ(s.outputHeight % 8, 0);
+    EXPECT_EQ(found.width, s.outputWidth);
+    for (const QvoPoint corner : s.quad) {
+      EXPECT_NEAR(corner.x, corner.x < 320 ? 120 : 520, 8) << rectify;
+      EXPECT_NEAR(corner.y, corner.y < 240 ? 120 : 360, 8) << rectify;
+    }
+  }
 }
 
-TEST(QvoLocator, ASmallBlockReportsItsSize) {
-  LinearBench bench;
-  const Image image = BarBlock(250, 200, 390, 280);
-  QvoLocatorReset(bench.engine);
-  QvoLocateLinearInImage(bench.engine, {image.Pixels().data(), image.Width(), image.Height()}, Call(30));
-  const QvoLocatorState& s = QvoLinear(bench.engine).locator.state;
-  EXPECT_EQ(s.ownStatus, 2);
-  EXPECT_EQ(s.reason, 4);
+// The outcomes that are guidance for the user carry a reason; a plain miss reports nothing.
+TEST(QvoLocator, ReportsWhyARegionIsNotUsable) {
+  struct Case {
+    QvoRect block;
+    uint8_t minimumSize;
+    uint32_t readiness;
+    QvoCaptureStatus::State state;
+    uint8_t reason, detail;
+  };
+  using State = QvoCaptureStatus::State;
+  const Case cases[] = {
+      {{250, 200, 390, 280}, 30, 255, State::Failed, 4, 0},  // below the size setting
+      {{250, 200, 390, 280}, 0, 255, State::Ready, 0, 0},    // no size check
+      {{120, 120, 520, 360}, 30, 3, State::Failed, 8, 3},    // the countdown still runs
+      {{0, 0, 0, 0}, 30, 255, State::None, 0, 0},            // nothing to find
+  };
+  for (const Case& c : cases) {
+    LinearBench bench;
+    const Image image =
+        c.block.Width() > 0 ? BarBlock(c.block.x0, c.block.y0, c.block.x1, c.block.y1) : Image(640, 480, 200);
+    QvoLocatorCall call = Call(c.minimumSize);
+    call.readiness = c.readiness;
+    const QvoCaptureStatus& s = Locate(bench, image, call);
+    EXPECT_EQ(s.state, c.state) << c.block.x0 << " " << int(c.minimumSize);
+    EXPECT_EQ(s.statusClass, c.reason) << c.block.x0 << " " << int(c.minimumSize);
+    EXPECT_EQ(s.statusDetail, c.detail) << c.block.x0 << " " << int(c.minimumSize);
+    EXPECT_EQ(s.statusPending, c.reason != 0 ? 1u : 0u);
+  }
 }
 
-TEST(QvoLocator, AnEmptyImageFindsNothing) {
+// For a capture rule the outcome goes to the signature capture, as the rule check reads it.
+TEST(QvoLocator, ARuleSearchReportsIntoTheSignatureCapture) {
   LinearBench bench;
-  const Image image(640, 480, 200);
-  QvoLocatorReset(bench.engine);
-  QvoLocateLinearInImage(bench.engine, {image.Pixels().data(), image.Width(), image.Height()}, Call(30));
-  EXPECT_EQ(QvoLinear(bench.engine).locator.state.ownStatus, 0);
+  QvoLocatorCall call = Call(30);
+  call.fromDecodeLoop = false;
+  Locate(bench, BarBlock(250, 200, 390, 280), call);
+  EXPECT_EQ(bench.engine.signatureCapture.state, QvoCaptureStatus::State::Failed);
+  EXPECT_EQ(bench.engine.signatureCapture.statusClass, 4);
+  EXPECT_EQ(bench.engine.imageCapture.state, QvoCaptureStatus::State::None);
 }
 
 TEST(QvoLocator, OutputSizesGrowToMultiplesOfEight) {
