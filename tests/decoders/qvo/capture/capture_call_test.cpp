@@ -177,5 +177,25 @@ TEST_F(CaptureCall, TheLocatedRegionIsCapturedOnce) {
   EXPECT_EQ(written, 0u);
 }
 
+// A rule of the located kind that takes its region from the decoded symbol: the symbol's perspective carried out to
+// the border of the frame, rectified, handed out as the signature capture.
+TEST_F(CaptureCall, ARuleTakesTheFrameAroundTheSymbolThroughItsCorners) {
+  Set({0x40, 4});                 // rule 0: the region from the result's corners
+  Set({0x60, 1});                 // rectified
+  Set({0xC4, 0x00, 0x01, 0x00});  // no conditioning steps
+  ASSERT_EQ(Decode(SymbolWithMarkBelow()), 0);
+  const QvoResultBlock block(output);
+  ASSERT_EQ(block.Present(), 1u);
+  const QvoCaptureInfo info = QvoCaptureInfoOf(*engine, QvoCaptureKind::Signature);
+  EXPECT_EQ(info.width % 8, 0);
+  EXPECT_EQ(info.height % 8, 0);
+  EXPECT_NEAR(info.width, 640, 16);
+  EXPECT_NEAR(info.height, 480, 16);
+  std::vector<uint8_t> out(400000);
+  uint32_t written = 0;
+  ASSERT_EQ(ImageDataRead(*engine, Bytes{2}, out, &written), 0u);
+  EXPECT_EQ(written, kQvoCaptureHeaderSize + uint32_t(info.width) * info.height);
+}
+
 }  // namespace
 }  // namespace kestro::qvo

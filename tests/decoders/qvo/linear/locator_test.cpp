@@ -95,6 +95,41 @@ TEST(QvoLocator, ARuleSearchReportsIntoTheSignatureCapture) {
   EXPECT_EQ(bench.engine.imageCapture.state, QvoCaptureStatus::State::None);
 }
 
+QvoQuad CornersOf(int x0, int y0, int x1, int y1) { return {QvoPoint{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+// Each corner is tracked by its column and row profiles from one image to the next.
+TEST(QvoLocator, SteadinessFollowsTheCornersFromImageToImage) {
+  struct Case {
+    int moved;
+    bool strict;
+    bool steady;
+  };
+  for (const Case& c : {Case{6, true, false}, Case{6, false, true}, Case{0, true, true}, Case{12, false, false}}) {
+    LinearBench bench;
+    const Image first = BarBlock(120, 120, 520, 360), second = BarBlock(120 + c.moved, 120, 520 + c.moved, 360);
+    const QvoLumaView a{first.Pixels().data(), 640, 480}, b{second.Pixels().data(), 640, 480};
+    EXPECT_FALSE(QvoLocatorCornersSteady(bench.engine, a, CornersOf(120, 120, 520, 360), c.strict));  // no history
+    EXPECT_EQ(QvoLocatorCornersSteady(bench.engine, b, CornersOf(120 + c.moved, 120, 520 + c.moved, 360), c.strict),
+              c.steady)
+        << c.moved << " " << c.strict;
+  }
+}
+
+// A corner 13 pixels from the border fails and spoils the history, so the next image fails too.
+TEST(QvoLocator, ACornerNearTheBorderSpoilsTheHistory) {
+  LinearBench bench;
+  const Image image = BarBlock(120, 120, 520, 360);
+  const QvoLumaView view{image.Pixels().data(), 640, 480};
+  const QvoQuad corners = CornersOf(120, 120, 520, 360);
+  QvoLocatorCornersSteady(bench.engine, view, corners, false);
+  ASSERT_TRUE(QvoLocatorCornersSteady(bench.engine, view, corners, false));
+  QvoQuad nearBorder = corners;
+  nearBorder[0] = {13, 120};
+  EXPECT_FALSE(QvoLocatorCornersSteady(bench.engine, view, nearBorder, false));
+  EXPECT_FALSE(QvoLocatorCornersSteady(bench.engine, view, corners, false));
+  EXPECT_TRUE(QvoLocatorCornersSteady(bench.engine, view, corners, false));
+}
+
 TEST(QvoLocator, OutputSizesGrowToMultiplesOfEight) {
   EXPECT_EQ(QvoLocatorGrownEnd(0, 64), 72);
   EXPECT_EQ(QvoLocatorGrownEnd(10, 50), 58);
