@@ -364,6 +364,7 @@ TEST_F(CaptureFixture, ALocatedRegionAtTheBorderRepeatsTheBorderPixels) {
   located.bottom = QvoLocatorGrownEnd(located.top, 476);  // 16 high: 1 beyond it
   ASSERT_EQ(located.right, 644);
   ASSERT_EQ(located.bottom, 481);
+  QvoCaptureState(*engine).image = {.width = 24, .height = 16, .size = 24 * 16};
 
   std::vector<uint8_t> small(24 * 16 - 1);
   bool produced = true;

@@ -120,7 +120,9 @@ uint32_t QvoCaptureLocatedRegion(QvoEngine& engine, std::span<uint8_t> buffer, b
   const uint32_t pixelBytes = engine.work.inputPixels != QvoInputPixels::Grey ? 2 : 1;
   const uint32_t region = uint32_t(w) * uint32_t(h) * pixelBytes;
   if (buffer.size() < std::max(s.outputSize, region)) return kTooSmall;
-  if (QvoSpecialModeGet(engine) == special_mode::kImageRegion)
+  // A capture that was delivered is forgotten: its descriptor is empty.
+  const QvoCaptureInfo descriptor = QvoCaptureInfoOf(engine, QvoCaptureKind::Image);
+  if (QvoSpecialModeGet(engine) == special_mode::kImageRegion && descriptor.width != 0 && descriptor.height != 0)
     produced = CaptureRegionImage(engine, buffer, uint16_t(w), uint16_t(h));
   return 0;
 }
