@@ -11,6 +11,7 @@
 #include "decoders/qvo/capture/capture_rules.h"
 #include "decoders/qvo/capture/pipeline.h"
 #include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/linear/search/locator.h"
 #include "decoders/qvo/protocol/command_list.h"
 #include "decoders/qvo/result/utilities.h"
 
@@ -339,6 +340,33 @@ TEST(QvoCaptureGeometry, TheBoxAroundAPointReachesBeyondItsFrame) {
 TEST(QvoCaptureGeometry, AnchorSymbologies) {
   for (uint32_t id : {1u, 13u, 15u, 23u, 33u, 41u, 42u, 74u, 80u}) EXPECT_TRUE(QvoRegionAnchorSymbology(id)) << id;
   for (uint32_t id : {0u, 14u, 24u, 43u, 77u, 79u}) EXPECT_FALSE(QvoRegionAnchorSymbology(id)) << id;
+}
+
+// The locator's capture conditioning: its explicit string, checked by the pipeline when written, or one built from
+// the option bytes once the string is empty; the mark follows the control flag byte.
+TEST_F(CaptureFixture, TheLocatorConditionsItsCaptureByItsSettings) {
+  constexpr uint8_t kLocator = 'w';
+  const auto write = [&](Bytes entry) {
+    entry.insert(entry.begin(), kLocator);
+    return Send(engine->protocol, kWrite, entry).reply;
+  };
+  EXPECT_EQ(QvoLocatorConditioning(engine->protocol),
+            (Bytes{0x00, 0x42, 0x01, 0x3C, 0x02, 0x02, 0x05, 0x03, 0x3F, 0x01}));
+
+  const Bytes refused = write({0xC0, 0x00, 0x03, 0x00, 0x05, 0x0A});
+  ASSERT_FALSE(refused.empty());
+  EXPECT_EQ(refused[0], 0xC0);
+  const Bytes report{0x20, 0xC1, 0x00, 0x02, 11, 5};
+  EXPECT_NE(std::search(refused.begin(), refused.end(), report.begin(), report.end()), refused.end());
+  EXPECT_EQ(QvoLocatorConditioning(engine->protocol)[1], 0x42);  // unchanged
+
+  ASSERT_EQ(write({0xC0, 0x00, 0x00}), Bytes{0x00});
+  for (const Bytes& option : {Bytes{0x5C, 1}, Bytes{0x68, 2}, Bytes{0x64, 120}, Bytes{0x70, 1}, Bytes{0x54, 1},
+                              Bytes{0x58, 2}, Bytes{0x4C, 70}})
+    ASSERT_EQ(write(option), Bytes{0x00}) << int(option[0]);
+  SetupStore(engine->protocol, kLocator)[64] = 0;
+  EXPECT_EQ(QvoLocatorConditioning(engine->protocol),
+            (Bytes{0x00, 0x01, 0x01, 0x02, 0x02, 0x03, 0x02, 0x05, 9, 0x07, 0x01, 0x41, 0x01, 0x02, 0x42, 2, 70}));
 }
 
 // The locator grows its output rectangle to whole blocks of 8 even at the border of the frame: the capture reads

@@ -9,7 +9,9 @@
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/search/locator.h"
 #include "decoders/qvo/linear/search/locator_store.h"
+#include "decoders/qvo/protocol/events.h"
 #include "decoders/qvo/protocol/param.h"
+#include "decoders/qvo/protocol/registry.h"
 
 namespace kestro::qvo {
 
@@ -83,6 +85,27 @@ bool CaptureRegionImage(QvoEngine& engine, std::span<uint8_t> buffer, uint16_t w
 }
 
 }  // namespace
+
+void locator_settings::Handler(QvoProtocol& protocol, QvoParamRequest& request) {
+  if (CheckRequest(protocol, request)) return;
+  // An empty string is no string: the capture then builds one from the option bytes.
+  if (request.code == kConditioning.code && request.Writes() && request.dataLength != 0) {
+    QvoEventBuffer report;
+    QvoEventOpen(report, request.detail, request.detail != nullptr ? request.detailCapacity : 0);
+    if (!QvoParseConditioning({request.data, request.dataLength}, request.detail != nullptr ? &report : nullptr)) {
+      request.detailLength = uint8_t(std::min<uint32_t>(report.length, 0xFF));
+      request.status = param_status::kHandlerFirst;
+      return;
+    }
+  }
+  const auto field =
+      std::find_if(kFields.begin(), kFields.end(), [&](const GroupField& f) { return f.code == request.code; });
+  if (field == kFields.end()) {
+    request.status = param_status::kUnknownCode;
+    return;
+  }
+  AccessField(protocol, request, *field);
+}
 
 std::vector<uint8_t> QvoLocatorConditioning(const QvoProtocol& protocol) {
   namespace item = conditioning_item;
