@@ -167,6 +167,23 @@ TEST_F(CaptureCall, TheLocatedRegionIsCapturedOnce) {
   EXPECT_EQ(ImageDataRead(*engine, Bytes{3}, out, &written), 0u);
   EXPECT_EQ(written, 0u);
 
+  // From a YUYV frame the region comes out in YUYV, its chroma kept.
+  const Image grey = BarBlock(120, 120, 520, 360);
+  std::vector<uint8_t> yuyv(size_t(640) * 480 * 2);
+  for (size_t i = 0; i < grey.Pixels().size(); ++i) {
+    yuyv[2 * i] = grey.Pixels()[i];
+    yuyv[2 * i + 1] = i % 2 == 0 ? 100 : 160;  // U, V
+  }
+  QvoDecodeInput input{.pixels = yuyv.data(), .width = 640, .height = 480, .format = QvoInputFormat::Yuyv};
+  uint8_t session = 1;
+  ASSERT_EQ(DecodeBuffer(*engine, &input, output, &events, &session), 0);
+  ASSERT_EQ(ImageDataRead(*engine, Bytes{3}, out, &written), 0u);
+  EXPECT_EQ(out[18], 3);  // YUYV
+  const int yuvWidth = out[12] << 8 | out[13], yuvHeight = out[14] << 8 | out[15];
+  ASSERT_EQ(written, kQvoCaptureHeaderSize + uint32_t(2 * yuvWidth * yuvHeight));
+  EXPECT_EQ(out[kQvoCaptureHeaderSize + 1], 100);
+  EXPECT_EQ(out[kQvoCaptureHeaderSize + 3], 160);
+
   // Too small: the image capture status event with class 4, and nothing to hand out.
   std::fill(eventBytes.begin(), eventBytes.end(), 0);
   ASSERT_EQ(Decode(BarBlock(250, 200, 390, 280)), 0);
