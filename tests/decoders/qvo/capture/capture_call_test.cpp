@@ -214,5 +214,59 @@ TEST_F(CaptureCall, ARuleTakesTheFrameAroundTheSymbolThroughItsCorners) {
   EXPECT_EQ(written, kQvoCaptureHeaderSize + uint32_t(info.width) * info.height);
 }
 
+// With the locator after the scan lines, a zint Code 128 printed in its box reads, and the region of its bars comes
+// out as the image capture, upright.
+TEST_F(CaptureCall, ASymbolInItsBoxReadsAndIsCapturedUpright) {
+  const auto locator = [&](Bytes entry) {
+    entry.insert(entry.begin(), uint8_t('w'));
+    ASSERT_EQ(Send(engine->protocol, kWrite, entry).reply, Bytes{0x00});
+  };
+  locator({0x40, 1});
+  locator({0xC0, 0x00, 0x01, 0x00});  // no conditioning steps
+  SetupStore(engine->protocol, 'w')[64] = 0;
+  const Artwork art = Encode({.symbology = BARCODE_CODE128,
+                              .data = "Locate-42",
+                              .outputOptions = BARCODE_BOX,
+                              .height = 40,
+                              .borderWidth = 2,
+                              .whitespaceWidth = 10});
+  constexpr int kBars = 11 * 3 + 4;  // start, nine data characters and the check character, then the stop
+  for (const double angle : {0.0, 8.0}) {
+    const Shot shot{.moduleSize = 2, .angle = angle};
+    ASSERT_EQ(Decode(Photograph(art, shot)), 0);
+    const QvoResultBlock block(output);
+    ASSERT_EQ(block.Present(), 1u) << angle;
+    EXPECT_EQ(std::string(block.Data().begin(), block.Data().end()), "Locate-42");
+
+    std::vector<uint8_t> out(300000);
+    uint32_t written = 0;
+    ASSERT_EQ(ImageDataRead(*engine, Bytes{3}, out, &written), 0u);
+    ASSERT_GT(written, kQvoCaptureHeaderSize) << angle;
+    const int width = out[12] << 8 | out[13], height = out[14] << 8 | out[15];
+    ASSERT_EQ(written, kQvoCaptureHeaderSize + uint32_t(width * height));
+    // At least the 134 modules of the bars, at most the box around them (10 modules of white space and 2 of border
+    // on each side); 2 pixels a module, grown to whole blocks of 8.
+    EXPECT_GE(width, 2 * 134 - 8) << angle;
+    EXPECT_LE(width, 2 * (134 + 24) + 16) << angle;
+    EXPECT_NEAR(height, 2 * (40 + 4), 16) << angle;
+    // Upright: rows a third and two thirds down cross every bar, and their first bar starts in the same column.
+    const uint8_t* image = out.data() + kQvoCaptureHeaderSize;
+    std::array<int, 2> first{};
+    for (int k = 0; k < 2; ++k) {
+      const uint8_t* row = image + size_t(height * (k + 1) / 3) * width;
+      int runs = 0;
+      first[size_t(k)] = -1;
+      for (int x = 1; x < width; ++x)
+        if (row[x] < 120 && row[x - 1] >= 120) {
+          ++runs;
+          if (first[size_t(k)] < 0) first[size_t(k)] = x;
+        }
+      EXPECT_GE(runs, kBars - 1) << angle;
+      EXPECT_LE(runs, kBars + 2) << angle;  // the box's sides, when the region reaches them
+    }
+    EXPECT_NEAR(first[0], first[1], 2) << angle;
+  }
+}
+
 }  // namespace
 }  // namespace kestro::qvo

@@ -284,34 +284,40 @@ int ExtentPercent(const QvoLumaView& image, QvoPoint a, QvoPoint b, QvoPoint c, 
 }
 
 // Each side moved onto the best-supported straight edge near it: two scans along it, each over one half of the
-// side, start from a line moved inward by a sixteenth of the adjacent side and look up to kRefineShift pixels to
-// either side. The refined side lines meet in the new corners.
+// side, look up to a sixteenth of the adjacent side (at most kRefineShift pixels) to either side of the traced line.
+// The refined side lines meet in the new corners.
 void RefineCorners(const QvoLumaView& image, QvoQuad& q) {
   std::array<std::pair<QvoPoint, QvoPoint>, 4> sides;
   for (int i = 0; i < 4; ++i) {
     const QvoPoint a = q[size_t(i)], b = q[size_t((i + 1) % 4)];
-    const QvoPoint inward = q[size_t((i + 3) % 4)] - a;
-    const QvoPoint shift{inward.x / 16, inward.y / 16};
+    const QvoPoint c = q[size_t((i + 3) % 4)];
+    const int reach = std::clamp(
+        int(ImgIntSqrt(int64_t(c.x - a.x) * (c.x - a.x) + int64_t(c.y - a.y) * (c.y - a.y))) / 16, 1, kRefineShift);
     const QvoPoint across{-(b.y - a.y), b.x - a.x};
     const int length = int(ImgIntSqrt(int64_t(b.x - a.x) * (b.x - a.x) + int64_t(b.y - a.y) * (b.y - a.y)));
     std::array<QvoPoint, 2> found{};
     int refined = 0;
     for (const int quarter : {1, 3}) {
       QvoEdgeScan scan;
-      scan.seed = QvoPoint{a.x + (b.x - a.x) * quarter / 4, a.y + (b.y - a.y) * quarter / 4} + shift;
+      scan.seed = QvoPoint{a.x + (b.x - a.x) * quarter / 4, a.y + (b.y - a.y) * quarter / 4};
       // The reference runs across the side, so the candidates lie along it and the seed moves across it.
       scan.lineA = scan.seed;
       scan.lineB = scan.seed + across;
       scan.halfLength = length / 4;
       scan.angleRange = kRefineAngles;
-      scan.shiftRange = kRefineShift;
+      scan.shiftRange = uint8_t(reach);
       scan.side = QvoScanSide::Both;
       scan.polarity = QvoEdgePolarity::Either;
       const QvoSegment edge = QvoAngularEdgeScan(image, scan);
       if (edge == QvoSegment{}) break;
       found[size_t(refined++)] = {(edge.x0 + edge.x1) / 2, (edge.y0 + edge.y1) / 2};
     }
-    sides[size_t(i)] = refined == 2 && found[0] != found[1] ? std::pair{found[0], found[1]} : std::pair{a, b};
+    // The two halves may settle on different edges (a bar and the frame beside it): a side that would turn by more
+    // than the scans' own angle range keeps its traced line.
+    const bool agree = refined == 2 && found[0] != found[1] &&
+                       AngleApart(ImgLineAngleDeg(found[1].y - found[0].y, found[1].x - found[0].x),
+                                  ImgLineAngleDeg(b.y - a.y, b.x - a.x)) <= kRefineAngles;
+    sides[size_t(i)] = agree ? std::pair{found[0], found[1]} : std::pair{a, b};
   }
   QvoQuad refined = q;
   for (int i = 0; i < 4; ++i) {
