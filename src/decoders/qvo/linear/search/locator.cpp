@@ -38,6 +38,9 @@ constexpr int kProfileHalf = 24, kProfileReach = 12;
 constexpr uint8_t kCountdownDone = 255;
 constexpr float kSquarePose = 0.85f;  // squareness the pose must pass before a region is rectified
 constexpr int kRefineAngles = 5, kRefineShift = 20;
+constexpr int kRefineReachShare = 16;  // the refinement reaches the adjacent side over this to either side
+// Reasons reported with a region that is there but not usable; not held still and the countdown give their status.
+constexpr uint8_t kReasonOther = 3, kReasonTooSmall = 4;
 constexpr int kOutputBlock = 8;  // output sides are multiples of this
 
 struct Segment {
@@ -292,7 +295,8 @@ void RefineCorners(const QvoLumaView& image, QvoQuad& q) {
     const QvoPoint a = q[size_t(i)], b = q[size_t((i + 1) % 4)];
     const QvoPoint c = q[size_t((i + 3) % 4)];
     const int reach = std::clamp(
-        int(ImgIntSqrt(int64_t(c.x - a.x) * (c.x - a.x) + int64_t(c.y - a.y) * (c.y - a.y))) / 16, 1, kRefineShift);
+        int(ImgIntSqrt(int64_t(c.x - a.x) * (c.x - a.x) + int64_t(c.y - a.y) * (c.y - a.y))) / kRefineReachShare, 1,
+        kRefineShift);
     const QvoPoint across{-(b.y - a.y), b.x - a.x};
     const int length = int(ImgIntSqrt(int64_t(b.x - a.x) * (b.x - a.x) + int64_t(b.y - a.y) * (b.y - a.y)));
     std::array<QvoPoint, 2> found{};
@@ -477,8 +481,8 @@ void Report(QvoEngine& engine, Status status, bool ownState) {
   }
   // A region that is there but not yet usable is guidance for the user; the others are plain misses.
   const bool miss = status == Status::NotRectangular || status == Status::NothingFound;
-  uint8_t reason = 3;
-  if (status == Status::TooSmall) reason = 4;
+  uint8_t reason = kReasonOther;
+  if (status == Status::TooSmall) reason = kReasonTooSmall;
   if (status == Status::NotSteady || status == Status::CountdownRunning) reason = uint8_t(status);
   const bool withCount = status == Status::NotSteady || status == Status::CountdownRunning;
   const bool reporting =
