@@ -271,8 +271,11 @@ bool QvoRenderSignatureCapture(QvoEngine& engine, std::span<uint8_t> buffer, uin
   const int pixelBytes = yuv ? 2 : 1;
   const QvoCaptureRegion& region = capture.region;
   const uint32_t outBytes = FrameBytes(w, h, pixelBytes);
-  if (buffer.size() < outBytes) return false;
-  const std::span<const uint8_t> frameBytes(frame, FrameBytes(region.fullWidth, region.fullHeight, pixelBytes));
+  // The copy lives in the work buffer; one given since (device control can swap the buffer) has lost it.
+  const uint32_t copied = FrameBytes(region.fullWidth, region.fullHeight, pixelBytes);
+  if (buffer.size() < outBytes || frame != engine.work.buffer.data() || engine.work.buffer.size() < copied)
+    return false;
+  const std::span<const uint8_t> frameBytes(frame, copied);
 
   bool placed = true;
   bool warped = false;

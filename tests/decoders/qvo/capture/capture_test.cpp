@@ -411,6 +411,12 @@ TEST_F(CaptureFixture, ALocatedRegionAtTheBorderRepeatsTheBorderPixels) {
       const int x = std::min(620 + column, 639), y = std::min(465 + row, 479);
       ASSERT_EQ(out[size_t(row) * 24 + column], frame[size_t(y) * 640 + x]) << column << "," << row;
     }
+
+  // A work buffer given since then no longer holds the frame copy: nothing is captured.
+  std::vector<uint8_t> other(work.size());
+  engine->work.buffer = other;
+  EXPECT_EQ(QvoCaptureLocatedRegion(*engine, out, produced), 0u);
+  EXPECT_FALSE(produced);
 }
 
 }  // namespace

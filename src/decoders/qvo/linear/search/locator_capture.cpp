@@ -36,7 +36,9 @@ bool CaptureRegionImage(QvoEngine& engine, std::span<uint8_t> buffer, uint16_t w
   const int fullWidth = engine.image.fullWidth, fullHeight = engine.image.fullHeight;
   const uint32_t frameBytes = uint32_t(fullWidth) * uint32_t(fullHeight) * uint32_t(pixelBytes);
   const uint32_t outBytes = uint32_t(w) * uint32_t(h) * uint32_t(pixelBytes);
-  if (buffer.size() < outBytes) return false;
+  // The copy lives in the work buffer; one given since (device control can swap the buffer) has lost it.
+  const std::span<uint8_t> work = engine.work.buffer;
+  if (buffer.size() < outBytes || frame != work.data() || work.size() < frameBytes) return false;
   const std::span<const uint8_t> source(frame, frameBytes);
 
   bool warped = false;
@@ -64,8 +66,7 @@ bool CaptureRegionImage(QvoEngine& engine, std::span<uint8_t> buffer, uint16_t w
   QvoImageBuffer in{buffer.data(), uint32_t(buffer.size()), outBytes, w, h, uint8_t(format)};
   // The pipeline's spare image lies behind the frame copy when there is room, so that the frame survives for a
   // second capture; otherwise it overwrites the copy, which is then gone.
-  std::span<uint8_t> work = engine.work.buffer;
-  const bool behind = work.size() >= size_t(frameBytes) + outBytes && frame == work.data();
+  const bool behind = work.size() >= size_t(frameBytes) + outBytes;
   std::span<uint8_t> spare = behind ? work.subspan(frameBytes) : work;
   QvoImageBuffer out{spare.data(), uint32_t(spare.size()), 0, 0, 0, uint8_t(QvoImageFormat::Grey)};
   const std::vector<uint8_t> parameters = QvoLocatorConditioning(engine.protocol);
