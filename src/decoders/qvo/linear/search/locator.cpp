@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -36,6 +37,7 @@ constexpr int kMostEdgePoints = 200;
 constexpr int kSteadyMargin = 14, kHistoryNear = 16, kTrackMargin = 36;
 constexpr int kProfileHalf = 24, kProfileReach = 12;
 constexpr uint8_t kCountdownDone = 255;
+constexpr int kNoWorkMemory = 4;      // the answer when the search's work memory cannot be had
 constexpr float kSquarePose = 0.85f;  // squareness the pose must pass before a region is rectified
 constexpr int kRefineAngles = 5, kRefineShift = 20;
 constexpr int kRefineReachShare = 16;  // the refinement reaches the adjacent side over this to either side
@@ -620,6 +622,11 @@ int QvoLocateLinearInImage(QvoEngine& engine, const QvoLumaView& full, const Qvo
   const int traced = ImgEdgeDirectionMap(field, kTraceThreshold, kTraceLength, engine.work.segments);
   engine.work.edgePointCount = uint8_t(std::min(traced, 255));
   std::vector<Segment> segments;
+  try {
+    segments.reserve(kMostSegments);
+  } catch (const std::bad_alloc&) {
+    return kNoWorkMemory;  // nothing is reported
+  }
   for (size_t i = 0; i < engine.work.segments.segments.size() && segments.size() < kMostSegments; ++i) {
     const QvoEdgeSegment& s = engine.work.segments.segments[i];
     if (s == QvoEdgeSegment{}) break;
