@@ -21,6 +21,5 @@ KESTRO_STANDIN uint32_t QvoCaptureLocatedRegion(QvoEngine&, std::span<uint8_t>, 
   produced = false;
   return 0;
 }
-KESTRO_STANDIN void QvoSetLinearAim(QvoEngine&, int, int) {}
 
 }  // namespace kestro::qvo

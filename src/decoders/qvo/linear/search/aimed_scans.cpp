@@ -247,12 +247,15 @@ void QvoNormalizeProfile12(std::span<uint32_t> samples) {
   for (uint32_t& s : samples) s = uint32_t((uint64_t(s - least) * kTop + range / 2) / range);
 }
 
-bool QvoPointWithinSpan(const QvoEngine& engine, int a, int b, int p) {
+bool QvoPointWithinSpan(const QvoEngine& engine, QvoPoint a, QvoPoint b, QvoPoint p) {
+  // The tolerance widens the span by a share of the image the lines are laid in.
   const int percent = StoreByte(engine.protocol, qvo_group::kReread, reread_store::kTolerancePercent);
-  const int margin = engine.image.fullWidth * percent / 100;
-  const int low = std::min(a, b) - margin / 2, high = std::max(a, b) + margin / 2;
-  return p > low && p < high;
+  const int margin = engine.image.workWidth * percent / 100;
+  const int low = std::min(a.x, b.x) - margin / 2, high = std::max(a.x, b.x) + margin / 2;
+  return p.x > low && p.x < high;
 }
+
+void QvoSetLinearAim(QvoEngine& engine, int x, int y) { engine.lineScan.scanCentre = {x, y}; }
 
 QvoBand QvoEstimateBarDirection(const QvoImageContext& image, const QvoWindow& window, bool narrow) {
   Gradients g;
