@@ -370,7 +370,7 @@ bool QvoLinearQuad(QvoEngine& engine, QvoMaskQuad& quad, const QvoSymbolResult& 
     return true;
   }
   if (r.symbology == qvo_id::kPdf417) {
-    const QvoLinkedSearch& linked = Results(engine).linked;
+    const QvoLinkedView linked = QvoLinkedViewOf(engine);
     const QvoSegment& segment = linked.storedSegment;
     if (segment.Start() == segment.End()) return false;  // none stored, or no length
     const int firstModule = linked.moduleSizes[0], secondModule = linked.moduleSizes[1];

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/result/engine.h"
+#include "decoders/qvo/result/symbology_ids.h"
 #include "support/frames.h"
 
 namespace kestro::qvo {
@@ -24,6 +26,14 @@ class QvoLinkedSearches : public ::testing::Test {
     };
   }
   QvoLinkedSearch& Linked() { return Results(e.engine).linked; }
+  // A linear part held, read along `line` (its ends in reading order), whose partner rows are `partner`.
+  void Hold(uint8_t symbology, QvoSegment line = {}, uint32_t partner = linear_bit::kMicroPdfRows) {
+    QvoHeldPart& held = QvoLinear(e.engine).heldPart;
+    held.linkage.heldKind = uint8_t(QvoResultKind::PartContinues);
+    held.linkage.symbology = held.data.symbology = symbology;
+    held.linkage.pairMask = partner | linear_bit::kEanUpc;
+    held.lineEnds = {line.Start(), line.End()};
+  }
 
   static constexpr int kWidth = 200, kHeight = 160;
   ResultEngine e;
@@ -77,22 +87,21 @@ TEST_F(QvoLinkedSearches, ShiftedVariantsNeverReadTheSameSegmentTwice) {
 
 TEST_F(QvoLinkedSearches, AdjacentLinesSearchTheSideTheHeldPartLeaves) {
   const QvoSegment row{20, 80, 180, 80};
-  Linked().sideSegmentSet = true;
-  Linked().sideSegment = {20, 80, 10, 80};  // leftwards: the +1 side
+  Hold(qvo_id::kEan13, {20, 80, 10, 80});  // read leftwards: the +1 side
   EXPECT_EQ(QvoRescanAdjacentLines(e.engine, row, e.engine.result), 0);
   ASSERT_FALSE(lines.empty());
   for (const QvoSegment& s : lines) EXPECT_GT(s.y0, 80);
   EXPECT_EQ(lines.front().y0, 81);
 
   lines.clear();
-  Linked().sideSegment = {20, 80, 30, 80};  // the -1 side
+  Hold(qvo_id::kEan13, {20, 80, 30, 80});  // the -1 side
   QvoRescanAdjacentLines(e.engine, row, e.engine.result);
   ASSERT_FALSE(lines.empty());
   for (const QvoSegment& s : lines) EXPECT_LT(s.y0, 80);
 
   // Without a side both are searched, fifteen lines each, the later ones in shifted form; a decode ends it.
   lines.clear();
-  Linked().sideSegmentSet = false;
+  QvoHeldPartClear(e.engine);
   answer = [](const QvoSegment& s) { return s.y0 == 75 ? 9 : 0; };
   EXPECT_EQ(QvoRescanAdjacentLines(e.engine, row, e.engine.result), 9);
   EXPECT_EQ(lines.front().y0, 81);
@@ -122,7 +131,7 @@ TEST_F(QvoLinkedSearches, LinesForLinkedRowsGoBothWaysAndStopAfterEightMisses) {
   ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines[0].y0, 81);
   EXPECT_EQ(lines[8].y0, 79);
-  EXPECT_FALSE(Linked().linkedSearch);
+  EXPECT_EQ(e.engine.lineScan.extendedBudget, 0u);  // raised only while it runs
 }
 
 TEST_F(QvoLinkedSearches, ALocatedQuadIsScannedTwiceAtMost) {
@@ -158,13 +167,16 @@ TEST_F(QvoLinkedSearches, TheCompositeSearchNeedsAHeldMicroPdfPartAndItsOutline)
   QvoSymbolResult& r = e.Decoded(36, "");
   r.kind = QvoResultKind::CaptureRegion;
   EXPECT_EQ(QvoDecodeCompositeAbove(e.engine, -4, r), -4);  // nothing held
-  Linked().heldParts = 1;
-  Linked().outline = {QvoPoint{20, 50}, QvoPoint{180, 50}};
-  Linked().outlineAge = {3, 1};
+  Hold(qvo_id::kEan13);
+  QvoLineScanState& scan = e.engine.lineScan;
+  scan.microPdfStart = {20, 50};
+  scan.microPdfEnd = {180, 50};
+  scan.microPdfStartMisses = 3;
+  scan.microPdfEndMisses = 1;
   EXPECT_EQ(QvoDecodeCompositeAbove(e.engine, -4, r), -4);  // blank image: no quad
-  EXPECT_EQ(Linked().outline[0], QvoPoint{});               // the older half is dropped
-  EXPECT_EQ(Linked().outline[1], (QvoPoint{180, 50}));
-  Linked().abort = true;
+  EXPECT_EQ(scan.microPdfStart, QvoPoint{});                // the older half is dropped
+  EXPECT_EQ(scan.microPdfEnd, (QvoPoint{180, 50}));
+  e.engine.lineGeometry.decodeFound = 1;  // the last line recognised a part read elsewhere
   EXPECT_EQ(QvoDecodeCompositeAbove(e.engine, -4, r), 0);
 }
 
@@ -197,12 +209,6 @@ TEST(QvoLinkedQuad, LocatesTheComponentOfAComposite) {
   // The outline the other way round: the first direction runs into the linear part, and the quad is not plausible.
   e.engine.linkedRegion = {};
   EXPECT_FALSE(QvoLocateLinkedQuad(e.engine, f.workPixels, {164, 181}, {463, 181}, r));
-}
-
-TEST(QvoSideOfLine, SignOfTheCrossProduct) {
-  EXPECT_EQ(QvoSideOfLine({5, 5, 5, 5}, 6), 0);
-  EXPECT_EQ(QvoSideOfLine({5, 5, 9, 5}, 6), -1);
-  EXPECT_EQ(QvoSideOfLine({5, 5, 1, 5}, 6), 1);
 }
 
 }  // namespace
