@@ -107,6 +107,30 @@ TEST_F(QvoLinkedSearches, AdjacentLinesSearchTheSideTheHeldPartLeaves) {
   EXPECT_EQ(lines.front().y0, 81);
 }
 
+// The composite search run after each adjacent line narrows the scheduler to the component rows and then gives the
+// adjacent lines back the mask they were laid with, not all symbologies.
+TEST_F(QvoLinkedSearches, ANestedSearchGivesTheOuterOneItsMaskBack) {
+  Hold(qvo_id::kEan13, {20, 80, 30, 80});
+  QvoLinearScheduler& scheduler = QvoLinear(e.engine).scheduler;
+  scheduler.enabledMask = linear_bit::kEanUpc | linear_bit::kCode128 | linear_bit::kMicroPdfRows;
+  QvoSetLinearMask(e.engine, linear_bit::kMicroPdfRows);
+  std::vector<uint32_t> masks;
+  answer = [&](const QvoSegment&) {
+    masks.push_back(scheduler.activeMask);
+    return 0;
+  };
+  QvoRescanAdjacentLines(e.engine, {20, 80, 180, 80}, e.engine.result);
+  ASSERT_GT(masks.size(), 2u);
+  for (const uint32_t mask : masks) EXPECT_EQ(mask, linear_bit::kMicroPdfRows);
+  EXPECT_EQ(scheduler.activeMask, linear_bit::kMicroPdfRows);
+
+  // Without a narrowing of its own, a search leaves all enabled symbologies after it.
+  QvoSetLinearMask(e.engine, linear_bit::kAll);
+  SetupStore(e.engine.protocol, 'V')[0] = 1;  // CC-A and CC-B components
+  EXPECT_EQ(QvoTryLinkedComponents(e.engine, -3, e.engine.result), -3);
+  EXPECT_EQ(scheduler.activeMask, scheduler.enabledMask);
+}
+
 TEST_F(QvoLinkedSearches, ParallelLinesStepSidewaysAndEndWithTheGivenSegment) {
   EXPECT_EQ(QvoRescanParallelLines(e.engine, {30, 30, 30, 30}, e.engine.result), 0);
   EXPECT_TRUE(lines.empty());
