@@ -372,11 +372,8 @@ int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, in
     if (frames.scaleMode == QvoScaleMode::Enlarged) m = frames.scaleFactor ? 2 * m / frames.scaleFactor : m;
     if (frames.scaleMode == QvoScaleMode::Reduced) m = frames.scaleFactor * m / 2;
   }
-  // The two rails, lengthened at both ends.
-  std::array<QvoSegment, 2> rails{QvoSegment{quad[0].x, quad[0].y, quad[2].x, quad[2].y},
-                                  QvoSegment{quad[1].x, quad[1].y, quad[3].x, quad[3].y}};
-  for (QvoSegment& rail : rails) {
-    const QvoPoint start = rail.Start(), end = rail.End();
+  // Lines across the quad are lengthened at both ends, so that the rows they cross keep their quiet zones.
+  const auto lengthened = [&](QvoPoint start, QvoPoint end) {
     QvoPoint newStart, newEnd;
     if (mode == 0) {
       const QvoPoint u = QvoStepVector(start, end);
@@ -386,8 +383,9 @@ int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, in
       newStart = (start * 11 - end) / 10;
       newEnd = (end * 11 - start) / 10;
     }
-    rail = {newStart.x, newStart.y, newEnd.x, newEnd.y};
-  }
+    return QvoSegment{newStart.x, newStart.y, newEnd.x, newEnd.y};
+  };
+  const std::array<QvoSegment, 2> rails{lengthened(quad[0], quad[2]), lengthened(quad[1], quad[3])};
   const int lowest = std::min({rails[0].y0, rails[0].y1, rails[1].y0, rails[1].y1});
   const int highest = std::max({rails[0].y0, rails[0].y1, rails[1].y0, rails[1].y1});
   if (lowest < 2 || highest >= frames.fullHeight - 2) return 0;
@@ -414,10 +412,9 @@ int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, in
                            (j * rails[0].y0 + (parts - j) * rails[1].y0) >> level};
       const QvoPoint end{(j * rails[0].x1 + (parts - j) * rails[1].x1) >> level,
                          (j * rails[0].y1 + (parts - j) * rails[1].y1) >> level};
-      // Cut to the quad's other two edges.
-      const QvoPoint from = QvoLineIntersect(start, end, quad[0], quad[1]);
-      const QvoPoint to = QvoLineIntersect(start, end, quad[2], quad[3]);
-      line = {from.x, from.y, to.x, to.y};
+      // Cut to the quad's other two edges, then lengthened as the rails are: a line ending on the symbol's sides
+      // would leave its rows no quiet zone to be read by.
+      line = lengthened(QvoLineIntersect(start, end, quad[0], quad[1]), QvoLineIntersect(start, end, quad[2], quad[3]));
       status = DecodeLine(engine, line, kRowMode);
     }
   }
@@ -608,7 +605,10 @@ int QvoRescanParallelLines(QvoEngine& engine, const QvoSegment& segment, QvoSymb
       count = pdf != 0 ? 0 : count + 1;
     }
   }
+  // The given segment once more, for the PDF417 collection to finish with: only its rows are read, since the caller
+  // has read the segment already, and the same pixels read twice would confirm a symbol that asks for two lines.
   QvoPdf417RequestFinish(engine);
+  const MaskFor rows(engine, kPdf417Only);
   const int last = DecodeLine(engine, segment, kLineMode);
   return last < 0 ? 0 : last;
 }

@@ -69,5 +69,20 @@ TEST(QvoAimedScans, TheAimSpanWidensByAShareOfTheWorkingImage) {
   EXPECT_FALSE(QvoPointWithinSpan(bench.engine, a, b, {0, 60}));
 }
 
+// The band averages fifteen lines into one profile and decodes it in several ways; a symbol that needs two agreeing
+// lines is not confirmed by decoding that one profile again.
+TEST(QvoAimedScans, TheAngledBandDoesNotConfirmItself) {
+  LinearBench bench;
+  bench.SetByte('D', 0, 1);  // Interleaved 2 of 5 on
+  bench.Restart();
+  bench.Show(Photograph(Encode({.symbology = BARCODE_C25INTER, .data = "12345678"}), {.moduleSize = 3}));
+  const int cx = bench.frame.Width() / 2, cy = bench.frame.Height() / 2;
+  EXPECT_LE(QvoDecodeAngledBand(bench.engine, cx, cy, 0, 0, 0), 0);
+  EXPECT_TRUE(bench.engine.reread.live.counter & reread_counter::kWaiting);  // read, and waiting for a second line
+  EXPECT_GT(QvoScanLineSegment(bench.engine, 0, cy + 6, bench.frame.Width() - 1, cy + 6, 0, nullptr, nullptr, false),
+            0);
+  EXPECT_EQ(bench.Text(), "12345678");
+}
+
 }  // namespace
 }  // namespace kestro::qvo

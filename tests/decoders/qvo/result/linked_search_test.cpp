@@ -165,6 +165,7 @@ TEST_F(QvoLinkedSearches, ALocatedQuadIsScannedTwiceAtMost) {
   EXPECT_GT(first, 100u);  // both rails and seven levels of lines between them
   EXPECT_EQ(modes.front(), 2);
   EXPECT_EQ(lines[0], (QvoSegment{28, 40, 172, 40}));  // a tenth longer at both ends
+  EXPECT_EQ(lines[2], (QvoSegment{28, 50, 172, 50}));  // between the rails: cut to the quad's sides, then lengthened
   QvoScanLinkedQuad(e.engine, quad, 1);
   EXPECT_EQ(lines.size(), 2 * first);
   lines.clear();
