@@ -456,6 +456,37 @@ int QvoDecodeCompositeAbove(QvoEngine& engine, int status, QvoSymbolResult& resu
   return status;
 }
 
+std::optional<QvoQuad> QvoLinkedPdfBounds(QvoEngine& engine) {
+  // The crossings lie on the outer edges of the side patterns, give or take a pixel or two, and the outline's
+  // corners are the ends of the outer bars: the start pattern's wide bar and the stop pattern's terminating bar of
+  // one module. Each trace starts on the darkest pixel within a module inside its crossing and expects runs as wide
+  // as the patterns' wide bars.
+  constexpr int kStartBarModules = 8, kStopBarModules = 7;
+  constexpr int kBoundsMode = 2;
+  const QvoLinkedView view = QvoLinkedViewOf(engine);
+  const QvoSegment& segment = view.storedSegment;
+  const QvoImageFrames& frames = engine.image;
+  if (segment.Start() == segment.End() || !frames.workPixels) return std::nullopt;  // none stored, or no length
+  const auto [startModule, stopModule] = view.moduleSizes;
+  const QvoPoint d = QvoStepVector(segment.Start(), segment.End());
+  const auto onBar = [&](QvoPoint crossing, QvoPoint inward, int module) {
+    QvoPoint best = crossing;
+    int darkest = 256;
+    for (int k = 0; k <= std::max(module, 1); ++k) {
+      const QvoPoint p = crossing + QvoStepRounded(inward, k);
+      if (p.x < 0 || p.y < 0 || p.x >= frames.workWidth || p.y >= frames.workHeight) break;
+      const int grey = frames.workPixels[size_t(p.y) * frames.workWidth + size_t(p.x)];
+      if (grey < darkest) darkest = grey, best = p;
+    }
+    return best;
+  };
+  QvoOutlineCache cache;
+  QvoOutlineTrace trace;
+  QvoOutlineTracer tracer{engine.image, cache, trace};
+  return QvoLinearSymbolBounds(tracer, onBar(segment.Start(), d, startModule), onBar(segment.End(), -d, stopModule),
+                               kBoundsMode, kStartBarModules * startModule, kStopBarModules * stopModule, false);
+}
+
 int QvoDecodeLinkedPdfSegment(QvoEngine& engine, int status, QvoSymbolResult& result) {
   QvoLinkedSearch& linked = Linked(engine);
   const QvoLinkedView view = QvoLinkedViewOf(engine);
@@ -466,12 +497,7 @@ int QvoDecodeLinkedPdfSegment(QvoEngine& engine, int status, QvoSymbolResult& re
     return status;
   }
   ++linked.pdfAttempts;
-  QvoOutlineCache cache;
-  QvoOutlineTrace trace;
-  QvoOutlineTracer tracer{engine.image, cache, trace};
-  constexpr int kBoundsMode = 2;
-  const auto bounds = QvoLinearSymbolBounds(tracer, segment.Start(), segment.End(), kBoundsMode, view.moduleSizes[0],
-                                            view.moduleSizes[1], false);
+  const auto bounds = QvoLinkedPdfBounds(engine);
   engine.lineScan.pdfStart = engine.lineScan.pdfStop = {};
   if (!bounds) return status;
   linked.trackingWords = {};

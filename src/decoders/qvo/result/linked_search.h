@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "decoders/qvo/geometry/frames.h"
+#include "decoders/qvo/geometry/lines.h"
 #include "decoders/qvo/result/symbol_result.h"
 
 namespace kestro::qvo {
@@ -61,6 +62,8 @@ inline constexpr int kQvoLinkedPartExpected = -255;
 int QvoTryLinkedComponents(QvoEngine& engine, int status, QvoSymbolResult& result);
 int QvoDecodeCompositeAbove(QvoEngine& engine, int status, QvoSymbolResult& result);
 int QvoDecodeLinkedPdfSegment(QvoEngine& engine, int status, QvoSymbolResult& result);
+// The outline (full image) of the PDF417 symbol whose start and stop patterns the last partial line crossed.
+std::optional<QvoQuad> QvoLinkedPdfBounds(QvoEngine& engine);
 // A, B: the held part's outline points in working-image coordinates. On success the quadrilateral A, B, CA, CB (full
 // image) is written into the result's corners and into the linked-region record.
 bool QvoLocateLinkedQuad(QvoEngine& engine, const uint8_t* pixels, QvoPoint a, QvoPoint b, QvoSymbolResult& result);

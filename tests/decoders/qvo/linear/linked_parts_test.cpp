@@ -90,6 +90,30 @@ TEST(QvoLinkedParts, TheComponentAboveIsLocatedFromOneLineAcrossIt) {
   }
 }
 
+// From one line across a PDF417 component, the quad between its start and stop bars is traced from the line's
+// crossings and scanned row by row.
+TEST(QvoLinkedParts, ThePdf417ComponentIsBoundedFromOneLineAcrossIt) {
+  for (const int angle : {0, 180}) {
+    int tried = 0, read = 0;
+    for (int up = 40; up <= 76; up += 4) {
+      HeldComposite c(kGs1128Composite, angle);
+      ASSERT_TRUE(c.held) << angle;
+      const int status = c.Scan(c.Across(up));
+      const QvoSymbolResult& r = c.bench.engine.result;
+      if (r.symbology != qvo_id::kPdf417 || r.kind != QvoResultKind::StackedRows) continue;
+      ++tried;
+      EXPECT_LT(status, 0);  // some codewords of one row
+      QvoSetLinearMask(c.bench.engine, linear_bit::kPdf417Rows);
+      if (QvoDecodeLinkedPdfSegment(c.bench.engine, status, c.bench.engine.result) <= 0) continue;
+      ++read;
+      EXPECT_EQ(r.symbology, kGs1128CcC) << angle << " " << up;
+      EXPECT_EQ(c.bench.Text(), "010950110153000321ABC123456") << angle << " " << up;
+    }
+    EXPECT_GE(tried, 5) << angle;
+    EXPECT_GE(3 * read, tried) << angle;
+  }
+}
+
 // Lines next to the linear part, one pixel apart, on the side the component stands (only that side is searched):
 // above the symbol in its own frame, which on an upright line is the column to its left or right.
 TEST(QvoLinkedParts, AdjacentLinesReachTheComponentOnItsSide) {
