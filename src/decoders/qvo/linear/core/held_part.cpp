@@ -32,6 +32,7 @@ void QvoHeldPartClear(QvoEngine& engine) {
   QvoHeldPart& held = QvoLinear(engine).heldPart;
   held.linkage = {};
   held.data = {};
+  held.lineEnds = {};
   QvoLinkedSearchRestart(engine);  // the next part gets its own attempts
 }
 
