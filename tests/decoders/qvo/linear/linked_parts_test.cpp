@@ -1,5 +1,5 @@
-// The searches for a composite's 2D component, each on its own: the linear part is held from one line across it,
-// and only the search under test lays further lines.
+// The linked searches, each on its own: a composite's linear part is held from one line across it (or a stacked
+// symbol is crossed by one line), and only the search under test lays further lines.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -142,6 +142,23 @@ TEST(QvoLinkedParts, ParallelLinesStepTowardThePdf417Component) {
       EXPECT_GT(QvoRescanParallelLines(c.bench.engine, line, c.bench.engine.result), 0) << angle << reversed;
       EXPECT_EQ(c.bench.engine.result.symbology, kGs1128CcC) << angle << reversed;
     }
+  }
+}
+
+// Rows of a PDF417 symbol beside a line that read some of its codewords: lines through points one pixel further on
+// each side, along the rows, until the collection completes.
+TEST(QvoLinkedParts, RowsBesideAPartialLineCompleteAPdf417) {
+  for (const int angle : {0, 180}) {
+    LinearBench bench;
+    bench.Show(Photograph(Encode({.symbology = BARCODE_PDF417, .data = "Linked rows 0123456789", .option2 = 3}),
+                          {.moduleSize = 3, .angle = double(angle)}));
+    const int y = bench.frame.Height() / 2, width = bench.frame.Width();
+    const int status = QvoScanLineSegment(bench.engine, 0, y, width - 1, y, 0, nullptr, nullptr, false);
+    ASSERT_LT(status, 0) << angle;  // codewords of one row
+    EXPECT_GT(QvoRescanForLinked(bench.engine, {0, y, width - 1, y}, bench.engine.result), 0) << angle;
+    EXPECT_EQ(bench.engine.result.symbology, qvo_id::kPdf417) << angle;
+    EXPECT_EQ(bench.Text(), "Linked rows 0123456789") << angle;
+    EXPECT_EQ(bench.engine.lineScan.extendedBudget, 0u);  // raised only while the search runs
   }
 }
 
