@@ -33,14 +33,21 @@ struct Address {
   AddressKind kind = AddressKind::SideAddress;
 };
 
+Address AddressAt(size_t index) {
+  const bool centre = index >= size_t(kRowAddresses);
+  return {int(index % kRowAddresses), centre ? AddressKind::CentreAddress : AddressKind::SideAddress};
+}
+
+// Edge to edge first (the sums tell all 104 patterns apart), then by single widths.
 Address ReadAddress(std::span<const uint16_t> widths) {
+  if (const auto sums = QvoEdgeSums<kAddressElements>(widths, kAddressModules)) {
+    for (size_t i = 0; i < pdf417::kRowAddressPatterns.size(); ++i)
+      if (QvoEdgeSumsOfPattern(pdf417::kRowAddressPatterns[i]) == *sums) return AddressAt(i);
+  }
   const auto pattern = QvoRoundToModules<kAddressElements>(widths, kAddressModules, kLongestAddressModule);
   if (!pattern) return {};
-  for (size_t i = 0; i < pdf417::kRowAddressPatterns.size(); ++i) {
-    if (pdf417::kRowAddressPatterns[i] != *pattern) continue;
-    const bool centre = i >= size_t(kRowAddresses);
-    return {int(i % kRowAddresses), centre ? AddressKind::CentreAddress : AddressKind::SideAddress};
-  }
+  for (size_t i = 0; i < pdf417::kRowAddressPatterns.size(); ++i)
+    if (pdf417::kRowAddressPatterns[i] == *pattern) return AddressAt(i);
   return {};
 }
 
@@ -103,10 +110,15 @@ class RowReader {
     row.leftAddress = left.value;
     row.firstElement = start;
     slope_ = 0;
+    partial_.reset();
     const uint32_t unit16 = SumOf(At(start), kAddressElements) * 16 / kAddressModules;
     if (!QuietBefore(start, unit16)) return std::nullopt;
     return Continue(row, start + kAddressElements, -1, unit16);
   }
+
+  // The most columns read after the last left address, where the row as a whole did not read: a line that left
+  // the row across a row edge, or a codeword spoilt further on.
+  const std::optional<MicroRow>& Partial() const { return partial_; }
 
   // A CC-A of three columns has no left address: a codeword, the centre address, two codewords and the right one.
   std::optional<MicroRow> ReadFromCodeword(int start) {
@@ -165,6 +177,8 @@ class RowReader {
     if (!next) return std::nullopt;
     row.addresses[size_t(row.columns)] = *next;
     row.codewords[size_t(row.columns++)] = word.value;
+    row.lastElement = element + kCodewordElements;
+    if (!partial_ || partial_->columns < row.columns) partial_ = row;
     return Continue(row, element + kCodewordElements, centreAfter,
                     SumOf(At(element), kCodewordElements) * 16 / kCodewordModules);
   }
@@ -197,6 +211,7 @@ class RowReader {
 
   std::span<const uint16_t> widths_;
   int slope_ = 0;
+  std::optional<MicroRow> partial_;
 };
 
 // The widths in reading order, as sampled or turned round, and the first dark element.
@@ -268,6 +283,19 @@ int VotedColumns(const QvoMicroPdfStage& stage) {
   return *best == 0 ? 0 : int(best - stage.columnVotes.begin()) + 1;
 }
 
+// A part of a row belongs to the symbol being collected when it holds two codewords (one of a symbol of one
+// column), no more than the symbol's columns, and lies within a few rows of a row read whole or of a part taken.
+bool PartFits(const QvoMicroPdfStage& stage, const MicroRow& part) {
+  constexpr int kNearRows = 4;
+  const int columns = VotedColumns(stage);
+  if (columns == 0 || part.columns > columns || part.columns < std::min(2, columns)) return false;
+  for (int step = -kNearRows; step <= kNearRows; ++step) {
+    const size_t address = size_t((part.leftAddress + step + kRowAddresses) % kRowAddresses);
+    if (stage.rowSeen[address][size_t(columns - 1)] != 0 || stage.partSeen[address]) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 QvoStackedContext::QvoStackedContext() : micro(std::make_unique<QvoMicroPdfStage>()) {}
@@ -277,6 +305,7 @@ void QvoMicroPdfResetRows(QvoEngine& engine) {
   QvoMicroPdfStage& stage = *QvoStacked(engine).micro;
   std::ranges::fill(stage.cells, QvoCellVotes{});
   stage.rowSeen = {};
+  stage.partSeen = {};
   stage.columnVotes = {};
   stage.size = -1;
   stage.columns = 0;
@@ -306,28 +335,44 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   // A row without its left address is sought only where no row has one: from its first codeword, a MicroPDF417
   // row of three columns would look like a CC-A row.
   const bool ccAWithoutLeft = QvoModuleStore(engine, kCompositeGroup).Bit(0, 0);
+  std::optional<MicroRow> partial;
+  bool partialReversed = false;
   for (const bool fromCodeword : {false, true}) {
     if (fromCodeword && !ccAWithoutLeft) break;
     for (bool reversed : {false, true}) {
       const Oriented line = Orient(elements, reversed);
       const auto widths = std::span<const uint16_t>(line.widths).first(size_t(line.count));
       for (int i = line.firstDark ? 0 : 1; i + kAddressElements < line.count && !found; i += 2) {
-        found = fromCodeword ? RowReader(widths).ReadFromCodeword(i) : RowReader(widths).ReadAt(i);
+        RowReader reader(widths);
+        found = fromCodeword ? reader.ReadFromCodeword(i) : reader.ReadAt(i);
         foundReversed = reversed;
+        const auto& part = reader.Partial();
+        if (!found && part && (!partial || part->columns > partial->columns)) {
+          partial = part;
+          partialReversed = reversed;
+        }
       }
       if (found) break;
     }
     if (found) break;
+  }
+  // A part of a row gives its cells, but no count of columns; it is taken only beside rows read whole.
+  const bool whole = found.has_value();
+  if (!found && partial && PartFits(stage, *partial)) {
+    found = partial;
+    foundReversed = partialReversed;
   }
   if (!found) return QvoRowOutcome::NothingFound;
   const MicroRow& row = *found;
   for (int column = 0; column < row.columns; ++column) {
     const int address = row.addresses[size_t(column)];
     Cell(stage, address, column).Add(row.codewords[size_t(column)]);
+    if (!whole) continue;
     uint8_t& seen = stage.rowSeen[size_t(address)][size_t(row.columns - 1)];
     if (seen < 255) ++seen;
   }
-  ++stage.columnVotes[size_t(row.columns - 1)];
+  if (whole) ++stage.columnVotes[size_t(row.columns - 1)];
+  stage.partSeen[size_t(row.leftAddress)] = true;
   stage.rowsOnLine = 1;
   stage.rowReversed = foundReversed;
   stage.rowAddress = int8_t(row.leftAddress);

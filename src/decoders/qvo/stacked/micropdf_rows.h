@@ -39,8 +39,9 @@ struct QvoMicroPdfStage {
   std::array<uint16_t, pdf417::kMostMicroColumns> columnVotes{};
   // Rows read, by row address and column count.
   std::array<std::array<uint8_t, pdf417::kMostMicroColumns>, pdf417::kRowAddresses> rowSeen{};
-  int8_t size = -1;     // index into the size table once corrected
-  uint8_t columns = 0;  // of the corrected symbol
+  std::array<bool, pdf417::kRowAddresses> partSeen{};  // by left address: rows read whole or in part
+  int8_t size = -1;                                    // index into the size table once corrected
+  uint8_t columns = 0;                                 // of the corrected symbol
   uint32_t digestAtLastTry = 0;
   bool done = false;
 };

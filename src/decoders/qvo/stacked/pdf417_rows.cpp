@@ -36,14 +36,30 @@ struct KeyedCodeword {
   uint16_t clusterValue;  // cluster x 929 + value
 };
 
-const std::array<KeyedCodeword, pdf417::kCodewordPatterns.size()>& CodewordsByKey() {
-  static const auto table = [] {
-    std::array<KeyedCodeword, pdf417::kCodewordPatterns.size()> keyed{};
-    for (size_t i = 0; i < keyed.size(); ++i) keyed[i] = {PatternKey(pdf417::kCodewordPatterns[i]), uint16_t(i)};
-    std::ranges::sort(keyed, {}, &KeyedCodeword::key);
-    return keyed;
-  }();
+using CodewordTable = std::array<KeyedCodeword, pdf417::kCodewordPatterns.size()>;
+
+CodewordTable SortedCodewords(uint32_t (*keyOf)(const pdf417::CodewordPattern&)) {
+  CodewordTable keyed{};
+  for (size_t i = 0; i < keyed.size(); ++i) keyed[i] = {keyOf(pdf417::kCodewordPatterns[i]), uint16_t(i)};
+  std::ranges::sort(keyed, {}, &KeyedCodeword::key);
+  return keyed;
+}
+
+// By element widths, and by edge sums (which tell every codeword of the three clusters apart).
+const CodewordTable& CodewordsByKey() {
+  static const CodewordTable table = SortedCodewords(PatternKey);
   return table;
+}
+const CodewordTable& CodewordsByEdges() {
+  static const CodewordTable table =
+      SortedCodewords([](const pdf417::CodewordPattern& pattern) { return QvoEdgeKey(QvoEdgeSumsOfPattern(pattern)); });
+  return table;
+}
+
+QvoCodeword Lookup(const CodewordTable& table, uint32_t key) {
+  const auto found = std::ranges::lower_bound(table, key, {}, &KeyedCodeword::key);
+  if (found == table.end() || found->key != key) return {};
+  return {found->clusterValue % pdf417::kCodewordValues, found->clusterValue / pdf417::kCodewordValues};
 }
 
 std::optional<pdf417::CodewordPattern> ModulesOf(std::span<const uint16_t> widths) {
@@ -345,13 +361,14 @@ int QvoIndicatorVotes::Best(IndicatorField field) const {
 
 QvoCodeword QvoReadCodeword(std::span<const uint16_t> widths) {
   if (widths.size() < size_t(kElements)) return {};
+  // Edge to edge first, as the standard measures; single widths where a sum fell between two module counts.
+  if (const auto sums = QvoEdgeSums<kElements>(widths, kModules)) {
+    const QvoCodeword word = Lookup(CodewordsByEdges(), QvoEdgeKey(*sums));
+    if (word.value >= 0) return word;
+  }
   const auto pattern = ModulesOf(widths);
   if (!pattern) return {};
-  const auto& table = CodewordsByKey();
-  const uint32_t key = PatternKey(*pattern);
-  const auto found = std::ranges::lower_bound(table, key, {}, &KeyedCodeword::key);
-  if (found == table.end() || found->key != key) return {};
-  return {found->clusterValue % pdf417::kCodewordValues, found->clusterValue / pdf417::kCodewordValues};
+  return Lookup(CodewordsByKey(), PatternKey(*pattern));
 }
 
 QvoStackedContext& QvoStacked(QvoEngine& engine) { return QvoLinear(engine).stacked; }

@@ -113,12 +113,45 @@ void QvoPdf417ResetRows(QvoEngine& engine);
 void QvoPdf417RequestFinish(QvoEngine& engine);
 const QvoPdf417RowState& QvoPdf417RowStateOf(QvoEngine& engine);
 
-// One codeword read from eight element widths: its value and cluster, or nullopt.
+// One codeword read from eight element widths: its value and cluster, or value -1.
 struct QvoCodeword {
   int value = -1;
   int cluster = -1;
 };
 QvoCodeword QvoReadCodeword(std::span<const uint16_t> widths);
+
+// The sums of neighbouring elements (a bar with the space after it, a space with the bar after it) of the first
+// kCount widths, in modules of a pattern `modules` wide: the standard's edge-to-edge measure, which ink spread and
+// blur leave much as it is where single widths shift. Nullopt when a sum rounds below two modules.
+template <size_t kCount>
+std::optional<std::array<uint8_t, kCount - 2>> QvoEdgeSums(std::span<const uint16_t> widths, int modules) {
+  if (widths.size() < kCount) return std::nullopt;
+  uint32_t total = 0;
+  for (size_t i = 0; i < kCount; ++i) total += widths[i];
+  if (total < uint32_t(modules)) return std::nullopt;
+  std::array<uint8_t, kCount - 2> sums{};
+  for (size_t i = 0; i + 2 < kCount; ++i) {
+    const uint32_t scaled = (uint32_t(widths[i]) + widths[i + 1]) * uint32_t(modules);
+    const uint32_t rounded = (scaled + total / 2) / total;
+    if (rounded < 2 || rounded > 15) return std::nullopt;
+    sums[i] = uint8_t(rounded);
+  }
+  return sums;
+}
+
+// The edge sums of a pattern of modules as one number, four bits a sum.
+template <size_t kCount>
+constexpr uint32_t QvoEdgeKey(const std::array<uint8_t, kCount>& sums) {
+  uint32_t key = 0;
+  for (uint8_t sum : sums) key = key << 4 | sum;
+  return key;
+}
+template <size_t kCount>
+constexpr std::array<uint8_t, kCount - 2> QvoEdgeSumsOfPattern(const std::array<uint8_t, kCount>& pattern) {
+  std::array<uint8_t, kCount - 2> sums{};
+  for (size_t i = 0; i + 2 < kCount; ++i) sums[i] = uint8_t(pattern[i] + pattern[i + 1]);
+  return sums;
+}
 
 // Rounds the first kCount widths to `modules` modules of at most `longest` each: each to its nearest count, then
 // the elements whose rounding erred most are moved until the counts add up; nullopt when one would move by more

@@ -7,6 +7,7 @@
 #include "decoders/qvo/linear/symbologies/codablock.h"
 #include "decoders/qvo/linear/symbologies/pdf417.h"
 #include "decoders/qvo/stacked/compaction.h"
+#include "decoders/qvo/stacked/pdf417_rows.h"
 #include "decoders/symbology/linear/code39.h"
 #include "support/frames.h"
 
@@ -203,6 +204,61 @@ TEST(QvoMicroPdf417, ReadsRowsOfOneToFourColumnsFromEitherEnd) {
     QvoPdf417Accept(bench.engine, bench.engine.result);
     EXPECT_EQ(bench.Aim(), "]L0");
   }
+}
+
+// Ink spread moves every edge between a bar and a space, so that single widths round to the wrong modules; the sums
+// of a bar with its neighbouring space keep their length.
+TEST(QvoPdf417, ReadsCodewordsOfSpreadInkEdgeToEdge) {
+  constexpr int kUnit = 10;
+  for (const int spread : {-6, 6}) {  // a bar 0.6 module too thin or too thick
+    for (const size_t index : {size_t(0), size_t(900), size_t(929 + 417), size_t(2 * 929 + 928)}) {
+      const auto& pattern = pdf417::kCodewordPatterns[index];
+      std::vector<uint16_t> widths;
+      for (size_t i = 0; i < pattern.size(); ++i) {
+        const bool bar = i % 2 == 0;
+        widths.push_back(uint16_t(pattern[i] * kUnit + (bar ? spread : -spread)));
+      }
+      const QvoCodeword word = QvoReadCodeword(widths);
+      EXPECT_EQ(word.value, int(index % 929)) << index << " " << spread;
+      EXPECT_EQ(word.cluster, int(index / 929)) << index << " " << spread;
+    }
+  }
+}
+
+// Blurred and at 2.6 pixels a module, the narrow elements of a MicroPDF417 lose their width to the wide ones.
+TEST(QvoMicroPdf417, ReadsABlurredFrameOfThreeColumns) {
+  const std::string data = "Axxffy zumbbujbGFDDKFAOQnzqb qfvucd";
+  LinearBench bench;
+  bench.SetByte('L', 0, 0x03);
+  bench.Restart();
+  bench.Show(Photograph(Encode({.symbology = BARCODE_MICROPDF417, .data = data, .option2 = 3}),
+                        {.moduleSize = 2.6, .angle = 1.6, .blur = 1.4, .noise = 2}));
+  EXPECT_GT(bench.ScanRows(2), 0);
+  EXPECT_EQ(bench.Text(), data);
+}
+
+// Lines that leave a row across a row edge, or meet a spoilt codeword, still give the codewords before.
+TEST(QvoMicroPdf417, TakesTheCodewordsOfRowsReadInPart) {
+  const std::string data = "Parts of rows count as well";
+  const ModuleRows rows = EncodeModules({.symbology = BARCODE_MICROPDF417, .data = data, .option2 = 4});
+  constexpr int kUnit = 3;
+  // The quiet zone, the left address, two codewords, the centre address and one more codeword.
+  constexpr size_t kLeftAndThreeColumns = 1 + 6 + 2 * 8 + 6 + 8;
+  LinearBench bench;
+  bench.SetByte('L', 0, 0x03);
+  bench.Restart();
+  for (size_t r = 0; r < rows.size() && bench.engine.result.kind != QvoResultKind::Decoded; ++r) {
+    std::vector<uint16_t> widths = RowWidths(rows[r], kUnit);
+    // Only the first two rows are read whole; of the others the last column onward is lost in light.
+    if (r >= 2) {
+      widths.resize(kLeftAndThreeColumns);
+      widths.push_back(uint16_t(20 * kUnit));
+      widths.push_back(uint16_t(20 * kUnit));
+    }
+    bench.DecodeWidths(widths, false);
+  }
+  ASSERT_EQ(bench.engine.result.kind, QvoResultKind::Decoded);
+  EXPECT_EQ(bench.Text(), data);
 }
 
 TEST(QvoMicroPdf417, IsNotReportedWhileDisabled) {
