@@ -64,6 +64,15 @@ struct QvoPdf417RowState {
   uint16_t rowsOnLine = 0;     // codewords read on the last line
 };
 
+// The span of the current line between the symbol's two side lines, in line positions from the line's start: where
+// the start side and where the stop side cross it. Given before each line by the line decode.
+struct QvoPdf417ScanSpan {
+  static constexpr uint16_t kIgnored = 65520;  // this and above: the side lies beyond the line
+  uint16_t start = 0, stop = 0;                // 0: not known
+  static bool Known(uint16_t v) { return v != 0 && v < kIgnored; }
+  bool Both() const { return Known(start) && Known(stop); }
+};
+
 inline constexpr int kPdf417CellColumns = pdf417::kMaxColumns + 2;  // with both row indicators
 inline constexpr int kPdf417TextSize = 8192;
 
@@ -84,6 +93,7 @@ struct QvoPdf417Stage {
   uint16_t codewordCount = 0;  // after correction: the data codewords with the length descriptor
   std::array<uint8_t, kPdf417TextSize> text{};
   QvoPdf417RowState rowState;
+  QvoPdf417ScanSpan span;
   uint32_t escapeMode = 0;
 
   QvoCellVotes& Cell(int row, int column) { return cells[size_t(row * kPdf417CellColumns + column)]; }
@@ -111,6 +121,7 @@ QvoStackedContext& QvoStacked(QvoEngine& engine);
 QvoRowOutcome QvoPdf417RowDecode(QvoEngine& engine, QvoSymbolResult& result);
 void QvoPdf417ResetRows(QvoEngine& engine);
 void QvoPdf417RequestFinish(QvoEngine& engine);
+void QvoPdf417SetScanSpan(QvoEngine& engine, uint16_t start, uint16_t stop);
 const QvoPdf417RowState& QvoPdf417RowStateOf(QvoEngine& engine);
 
 // One codeword read from eight element widths: its value and cluster, or value -1.

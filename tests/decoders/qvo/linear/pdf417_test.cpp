@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "bench.h"
+#include "decoders/qvo/linear/line/segment.h"
 #include "decoders/qvo/linear/symbologies/codablock.h"
 #include "decoders/qvo/linear/symbologies/pdf417.h"
 #include "decoders/qvo/stacked/compaction.h"
@@ -222,6 +225,88 @@ TEST(QvoPdf417, ReadsCodewordsOfSpreadInkEdgeToEdge) {
       EXPECT_EQ(word.value, int(index % 929)) << index << " " << spread;
       EXPECT_EQ(word.cluster, int(index / 929)) << index << " " << spread;
     }
+  }
+}
+
+// With both patterns painted over, the side lines that earlier lines drew still say where the indicators lie.
+TEST(QvoPdf417, ReadsRowsWithoutPatternsWithinTheScanSpan) {
+  const std::string data = "The span between the side lines";
+  const ModuleRows rows = EncodeModules({.symbology = BARCODE_PDF417, .data = data, .option2 = 3});
+  constexpr int kUnit = 4, kQuiet = 20 * kUnit;
+  constexpr size_t kStartElements = 8, kStopElements = 9;
+  const auto painted = [&](const std::vector<bool>& row) {
+    std::vector<uint16_t> widths = RowWidths(row, kUnit);
+    // The start pattern becomes one bar and its last space; the stop pattern one bar.
+    const auto sum = [&](size_t from, size_t count) {
+      uint16_t total = 0;
+      for (size_t k = from; k < from + count; ++k) total = uint16_t(total + widths[k]);
+      return total;
+    };
+    const size_t stop = widths.size() - 1 - kStopElements;
+    const uint16_t stopBar = sum(stop, kStopElements);
+    widths.erase(widths.begin() + long(stop), widths.end() - 1);
+    widths.insert(widths.end() - 1, stopBar);
+    const uint16_t startBar = sum(1, kStartElements - 1);
+    widths.erase(widths.begin() + 1, widths.begin() + long(kStartElements));
+    widths.insert(widths.begin() + 1, startBar);
+    return widths;
+  };
+  for (const bool spanGiven : {false, true}) {
+    LinearBench bench;
+    // Three rows read whole give the size.
+    for (size_t r = 0; r < 3; ++r) bench.DecodeWidths(RowWidths(rows[r], kUnit), false);
+    ASSERT_EQ(bench.engine.result.kind, QvoResultKind::StackedRows);
+    for (size_t r = 3; r < rows.size() && bench.engine.result.kind != QvoResultKind::Decoded; ++r) {
+      const std::vector<uint16_t> widths = painted(rows[r]);
+      uint32_t length = 0;
+      for (const uint16_t w : widths) length += w;
+      if (spanGiven) QvoPdf417SetScanSpan(bench.engine, uint16_t(kQuiet), uint16_t(length - kQuiet));
+      bench.DecodeWidths(widths, false);
+      // Read from the far end, the span is given from the line's start as well.
+      if (bench.engine.result.kind == QvoResultKind::Decoded) break;
+      std::vector<uint16_t> reversed(widths.rbegin(), widths.rend());
+      if (spanGiven) QvoPdf417SetScanSpan(bench.engine, uint16_t(length - kQuiet), uint16_t(kQuiet));
+      bench.DecodeWidths(reversed, false);
+    }
+    if (!spanGiven) {
+      EXPECT_NE(bench.engine.result.kind, QvoResultKind::Decoded);
+      continue;
+    }
+    ASSERT_EQ(bench.engine.result.kind, QvoResultKind::Decoded);
+    EXPECT_EQ(bench.Text(), data);
+  }
+}
+
+// A line from the start pattern to the stop pattern reports how the rows run across it: along it, or at the slope
+// that the rows it climbed and the side points of earlier lines give. The rows at a line's ends and at the side
+// points are whole numbers, so the slope is known to a row or two over the symbol's width.
+TEST(QvoPdf417, GuidesTheRescansAlongTheRows) {
+  // Many rows, so that the lines before the last one do not complete the symbol.
+  const std::string data(120, 'r');
+  const Artwork symbol = Encode({.symbology = BARCODE_PDF417, .data = data, .option1 = 5, .option2 = 3});
+  for (const double angle : {0.0, 4.0, -4.0}) {
+    LinearBench bench;
+    bench.Show(Photograph(symbol, {.moduleSize = 3, .angle = angle}));
+    const int middle = bench.frame.Height() / 2, width = bench.frame.Width();
+    // Lines above and below the middle record points of both sides.
+    for (int y = middle - 36; y <= middle + 36; y += 6) {
+      const int status = QvoScanLineSegment(bench.engine, 0, y, width - 1, y, 0, nullptr, nullptr, false);
+      ASSERT_LE(status, 0);
+    }
+    QvoLineGuide guide;
+    for (int y = middle; y < middle + 12 && guide.state == QvoLineGuide::State::Unknown; y += 3)
+      QvoScanLineSegment(bench.engine, 0, y, width - 1, y, 0, &guide, nullptr, false);
+    ASSERT_EQ(bench.engine.result.kind, QvoResultKind::StackedRows) << angle;
+    if (angle == 0) {
+      EXPECT_EQ(guide.state, QvoLineGuide::State::RowsAlong);
+      continue;
+    }
+    ASSERT_EQ(guide.state, QvoLineGuide::State::SlopeKnown) << angle;
+    // Turned clockwise, the rows fall to the right in the frame, whose y runs down.
+    const double expected = std::tan(angle * std::numbers::pi / 180) * 1024;
+    constexpr double kOneRowOverTheWidth = 30;  // 9 pixels a row, 360 pixels wide, in 1/1024
+    EXPECT_GT(guide.slope * expected, 0) << angle;
+    EXPECT_NEAR(guide.slope, expected, 2 * kOneRowOverTheWidth) << angle;
   }
 }
 

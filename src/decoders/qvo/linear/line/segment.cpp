@@ -6,6 +6,7 @@
 #include "decoders/qvo/geometry/lines.h"
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/geometry/tracing.h"
+#include "decoders/qvo/imaging/maths.h"
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/stacked/micropdf_rows.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
@@ -93,6 +94,57 @@ void TrackPdf417(QvoEngine& engine, const Line& line, const QvoSegmentDecodeReco
   };
   track(record.startIndex, true, !startAtEnd);
   track(record.endIndex, false, startAtEnd);
+}
+
+// Where the segment meets the side lines of the PDF417 symbol whose rows earlier lines read: {start x, y, stop x, y}.
+// A side is known from four points on; of a side not yet known, the point on the image border that the known side
+// points to stands in.
+std::optional<std::array<int32_t, 4>> Pdf417SidePoints(QvoEngine& engine, const std::array<int32_t, 4>& s) {
+  constexpr uint16_t kLeastSidePoints = 4;
+  const QvoPdf417Sides& sides = QvoLinear(engine).pdf417Sides;
+  const QvoImageContext& image = engine.image;
+  const bool startKnown = sides.start.count >= kLeastSidePoints, stopKnown = sides.stop.count >= kLeastSidePoints;
+  if (!startKnown && !stopKnown) return std::nullopt;
+  const QvoPoint from{s[0], s[1]}, to{s[2], s[3]};
+  const auto crossing = [&](const QvoPdf417Side& side) {
+    return QvoLineIntersect(QvoToWorkingCoords(image, side.lowest), QvoToWorkingCoords(image, side.highest), from, to);
+  };
+  const auto step = [&](const QvoPdf417Side& side) {
+    return QvoStepVector(QvoToWorkingCoords(image, side.lowest), QvoToWorkingCoords(image, side.highest));
+  };
+  const int32_t width = image.workWidth, height = image.workHeight;
+  QvoPoint a{}, b{};
+  if (startKnown) a = crossing(sides.start);
+  if (stopKnown) b = crossing(sides.stop);
+  if (startKnown && !stopKnown) {
+    const QvoPoint v = step(sides.start);
+    b = std::abs(v.y) < std::abs(v.x) ? QvoPoint{a.x, v.x >= 0 ? 0 : height} : QvoPoint{v.y < 1 ? 0 : width, a.y};
+  } else if (stopKnown && !startKnown) {
+    const QvoPoint v = step(sides.stop);
+    a = std::abs(v.y) < std::abs(v.x) ? QvoPoint{b.x, v.x < 1 ? 0 : height} : QvoPoint{v.y >= 0 ? 0 : width, b.y};
+  }
+  return std::array<int32_t, 4>{a.x, a.y, b.x, b.y};
+}
+
+// The direction of the rows that the PDF417 row stage saw, turned from the line's terms into a guide line from the
+// segment's start: along the rows the guide's slope, or the rows run along the segment itself.
+void GuideFromRows(const QvoSegmentDecodeRecord& record, const std::array<int32_t, 4>& s, QvoLineGuide& guide) {
+  const int64_t a = record.rowDirectionX, b = record.rowDirectionY;
+  if (b == 0) {
+    guide.state = QvoLineGuide::State::RowsAlong;
+    return;
+  }
+  int64_t length = ImgIntSqrt(4 * (a * a + b * b));
+  if (a < 0) length = -length;
+  if (length == 0) return;
+  const int64_t dx = s[2] - s[0], dy = s[3] - s[1];
+  const int64_t u = (length / 2 + 2 * (a * dx + b * dy)) / length;
+  const int64_t v = (length / 2 + 2 * (a * dy - b * dx)) / length;
+  guide.x0 = s[0], guide.y0 = s[1];
+  guide.x1 = int32_t(s[0] + u), guide.y1 = int32_t(s[1] + v);
+  if (u == 0) return;
+  guide.slope = int32_t((u / 2 + v * 1024) / u);
+  guide.state = QvoLineGuide::State::SlopeKnown;
 }
 
 // The line along the rows of the PDF417 symbol read in part: between the highest-row points of its two sides.
@@ -258,9 +310,9 @@ int QvoScanLineSegmentWithin(QvoEngine& engine, std::array<int32_t, 4> s, int mo
   engine.elements.decodedStart = engine.elements.decodedEnd = {};
   QvoSegmentDecodeRecord record;
   record.result = &engine.result;
-  if (bounds) {
+  if (const auto sides = bounds ? std::optional(*bounds) : Pdf417SidePoints(engine, s)) {
     const bool alongY = sampled.kind == QvoSampling::Vertical || sampled.kind == QvoSampling::YMajor;
-    const int a = alongY ? (*bounds)[1] : (*bounds)[0], b = alongY ? (*bounds)[3] : (*bounds)[2];
+    const int a = alongY ? (*sides)[1] : (*sides)[0], b = alongY ? (*sides)[3] : (*sides)[2];
     const int origin = alongY ? s[1] : s[0], far = alongY ? s[3] : s[2];
     record.spanStart = QvoAxisDistance(a, origin, far);
     record.spanEnd = QvoAxisDistance(b, origin, far);
@@ -277,8 +329,10 @@ int QvoScanLineSegmentWithin(QvoEngine& engine, std::array<int32_t, 4> s, int mo
   const QvoSymbolResult& result = engine.result;
   if (!scan.extendedBudget && result.symbology == qvo_id::kMicroPdf417 && result.kind == QvoResultKind::StackedRows)
     TrackMicroPdf(engine, line, record);
-  if (result.symbology == qvo_id::kPdf417 && result.kind == QvoResultKind::StackedRows)
+  if (result.symbology == qvo_id::kPdf417 && result.kind == QvoResultKind::StackedRows) {
     TrackPdf417(engine, line, record, status, mode);
+    if (guide && record.rowDirectionValid != 0) GuideFromRows(record, s, *guide);
+  }
 
   if (status == kContinuesStatus || status == kComponentStatus) {
     status = 0;
