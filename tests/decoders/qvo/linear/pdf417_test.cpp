@@ -294,8 +294,13 @@ TEST(QvoPdf417, GuidesTheRescansAlongTheRows) {
       ASSERT_LE(status, 0);
     }
     QvoLineGuide guide;
+    QvoLineResult lineResult;  // the rescans' name for the same slope
     for (int y = middle; y < middle + 12 && guide.state == QvoLineGuide::State::Unknown; y += 3)
-      QvoScanLineSegment(bench.engine, 0, y, width - 1, y, 0, &guide, nullptr, false);
+      QvoScanLineSegment(bench.engine, 0, y, width - 1, y, 0, &guide, &lineResult, false);
+    EXPECT_EQ(lineResult.refinedSlopeAvailable, guide.state == QvoLineGuide::State::SlopeKnown);
+    if (lineResult.refinedSlopeAvailable) {
+      EXPECT_EQ(lineResult.refinedSlope, guide.slope);
+    }
     ASSERT_EQ(bench.engine.result.kind, QvoResultKind::StackedRows) << angle;
     if (angle == 0) {
       EXPECT_EQ(guide.state, QvoLineGuide::State::RowsAlong);

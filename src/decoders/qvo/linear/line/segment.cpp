@@ -331,7 +331,14 @@ int QvoScanLineSegmentWithin(QvoEngine& engine, std::array<int32_t, 4> s, int mo
     TrackMicroPdf(engine, line, record);
   if (result.symbology == qvo_id::kPdf417 && result.kind == QvoResultKind::StackedRows) {
     TrackPdf417(engine, line, record, status, mode);
-    if (guide && record.rowDirectionValid != 0) GuideFromRows(record, s, *guide);
+    if ((guide || lineResult) && record.rowDirectionValid != 0) {
+      // The line result of the rescans is this guide under its other name: a refined slope for their next line.
+      QvoLineGuide rows;
+      GuideFromRows(record, s, rows);
+      if (guide) *guide = rows;
+      if (lineResult && rows.state == QvoLineGuide::State::SlopeKnown)
+        *lineResult = {.refinedSlopeAvailable = true, .refinedSlope = rows.slope};
+    }
   }
 
   if (status == kContinuesStatus || status == kComponentStatus) {
