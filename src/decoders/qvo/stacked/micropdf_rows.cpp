@@ -68,10 +68,14 @@ bool SpansModules(std::span<const uint16_t> widths, int count, int modules, uint
 // One row as a line read it, left address first.
 struct MicroRow {
   int leftAddress = -1;
+  int rightAddress = -1;  // of a row read to its end
   int columns = 0;
+  int firstColumn = 0;  // of a row read from its right end, the first column read; the columns are then all of them
   std::array<int, pdf417::kMostMicroColumns> codewords{};
   std::array<int, pdf417::kMostMicroColumns> addresses{};  // a slanted line moves on to the next row's address
   int firstElement = 0, lastElement = 0;
+
+  int Read() const { return columns - firstColumn; }
 };
 
 // The right address of a row lies a size's rotation above its left one (two rotations with a centre address); a
@@ -120,6 +124,49 @@ class RowReader {
   // the row across a row edge, or a codeword spoilt further on.
   const std::optional<MicroRow>& Partial() const { return partial_; }
 
+  // The end of a row whose first columns the line lost: the right address at `at` before the stop bar, then the
+  // codewords back towards the left. The column count and the step from the last column's row address to the
+  // right address come from rows read whole. Nullopt when not even the last column reads.
+  std::optional<MicroRow> ReadFromRight(int at, int columns, int rightStep) {
+    if (columns < 1 || !Has(at, kAddressElements)) return std::nullopt;
+    const Address right = ReadAddress(At(at));
+    if (right.value < 0 || right.kind != AddressKind::SideAddress) return std::nullopt;
+    uint32_t unit16 = SumOf(At(at), kAddressElements) * 16 / kAddressModules;
+    if (!StopAt(at + kAddressElements, unit16)) return std::nullopt;
+    MicroRow row;
+    row.columns = columns;
+    row.firstColumn = columns;
+    row.rightAddress = right.value;
+    row.lastElement = at + kAddressElements + 1;
+    // The centre address stands before the last two columns of three and four.
+    const int centreBefore = columns >= 3 ? columns - 2 : -1;
+    int address = (right.value - rightStep + kRowAddresses) % kRowAddresses, element = at;
+    slope_ = 0;
+    for (int column = columns - 1; column >= 0; --column) {
+      if (column == centreBefore - 1) {
+        element -= kAddressElements;
+        if (element < 0 || !SpansModules(At(element), kAddressElements, kAddressModules, unit16)) break;
+        const Address centre = ReadAddress(At(element));
+        if (centre.value < 0 || centre.kind != AddressKind::CentreAddress) break;
+      }
+      element -= kCodewordElements;
+      if (element < 0 || !SpansModules(At(element), kCodewordElements, kCodewordModules, unit16)) break;
+      const QvoCodeword word = QvoReadCodeword(At(element));
+      if (word.value < 0) break;
+      const auto next = NextAddress(address, word.cluster, slope_);
+      if (!next) break;
+      address = *next;
+      row.addresses[size_t(column)] = address;
+      row.codewords[size_t(column)] = word.value;
+      row.firstColumn = column;
+      row.firstElement = element;
+      unit16 = SumOf(At(element), kCodewordElements) * 16 / kCodewordModules;
+    }
+    if (row.Read() == 0) return std::nullopt;
+    row.leftAddress = row.addresses[size_t(row.firstColumn)];
+    return row;
+  }
+
   // A CC-A of three columns has no left address: a codeword, the centre address, two codewords and the right one.
   std::optional<MicroRow> ReadFromCodeword(int start) {
     if (!Has(start, kCodewordElements + kAddressElements)) return std::nullopt;
@@ -155,6 +202,7 @@ class RowReader {
       } else if (next.value >= 0 && next.kind == AddressKind::SideAddress && StructureFits(row.columns, centreAfter) &&
                  StopAt(element + kAddressElements, unit16) && RightAddressFits(row, next.value)) {
         endsHere = true;
+        row.rightAddress = next.value;
       }
     }
     // The first elements of a codeword can pass for the right address and the stop: the longer reading wins.
@@ -283,12 +331,18 @@ int VotedColumns(const QvoMicroPdfStage& stage) {
   return *best == 0 ? 0 : int(best - stage.columnVotes.begin()) + 1;
 }
 
+// How far the right address of the rows read whole lay above their last column's row address; -1 before any.
+int VotedRightStep(const QvoMicroPdfStage& stage) {
+  const auto best = std::ranges::max_element(stage.rightStepVotes);
+  return *best == 0 ? -1 : int(best - stage.rightStepVotes.begin());
+}
+
 // A part of a row belongs to the symbol being collected when it holds two codewords (one of a symbol of one
 // column), no more than the symbol's columns, and lies within a few rows of a row read whole or of a part taken.
 bool PartFits(const QvoMicroPdfStage& stage, const MicroRow& part) {
   constexpr int kNearRows = 4;
   const int columns = VotedColumns(stage);
-  if (columns == 0 || part.columns > columns || part.columns < std::min(2, columns)) return false;
+  if (columns == 0 || part.columns > columns || part.Read() < std::min(2, columns)) return false;
   for (int step = -kNearRows; step <= kNearRows; ++step) {
     const size_t address = size_t((part.leftAddress + step + kRowAddresses) % kRowAddresses);
     if (stage.rowSeen[address][size_t(columns - 1)] != 0 || stage.partSeen[address]) return true;
@@ -307,6 +361,7 @@ void QvoMicroPdfResetRows(QvoEngine& engine) {
   stage.rowSeen = {};
   stage.partSeen = {};
   stage.columnVotes = {};
+  stage.rightStepVotes = {};
   stage.size = -1;
   stage.columns = 0;
   stage.rowEnds = {};
@@ -337,6 +392,7 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const bool ccAWithoutLeft = QvoModuleStore(engine, kCompositeGroup).Bit(0, 0);
   std::optional<MicroRow> partial;
   bool partialReversed = false;
+  const int votedColumns = VotedColumns(stage), rightStep = VotedRightStep(stage);
   for (const bool fromCodeword : {false, true}) {
     if (fromCodeword && !ccAWithoutLeft) break;
     for (bool reversed : {false, true}) {
@@ -346,8 +402,13 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
         RowReader reader(widths);
         found = fromCodeword ? reader.ReadFromCodeword(i) : reader.ReadAt(i);
         foundReversed = reversed;
-        const auto& part = reader.Partial();
-        if (!found && part && (!partial || part->columns > partial->columns)) {
+        if (found) break;
+        auto part = reader.Partial();
+        if (!fromCodeword && rightStep >= 0) {
+          if (auto end = reader.ReadFromRight(i, votedColumns, rightStep); end && (!part || end->Read() > part->Read()))
+            part = end;
+        }
+        if (part && (!partial || part->Read() > partial->Read())) {
           partial = part;
           partialReversed = reversed;
         }
@@ -364,14 +425,18 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   }
   if (!found) return QvoRowOutcome::NothingFound;
   const MicroRow& row = *found;
-  for (int column = 0; column < row.columns; ++column) {
+  for (int column = row.firstColumn; column < row.columns; ++column) {
     const int address = row.addresses[size_t(column)];
     Cell(stage, address, column).Add(row.codewords[size_t(column)]);
     if (!whole) continue;
     uint8_t& seen = stage.rowSeen[size_t(address)][size_t(row.columns - 1)];
     if (seen < 255) ++seen;
   }
-  if (whole) ++stage.columnVotes[size_t(row.columns - 1)];
+  if (whole) {
+    ++stage.columnVotes[size_t(row.columns - 1)];
+    const int step = (row.rightAddress - row.addresses[size_t(row.columns - 1)] + kRowAddresses) % kRowAddresses;
+    if (row.rightAddress >= 0 && stage.rightStepVotes[size_t(step)] < 0xFFFF) ++stage.rightStepVotes[size_t(step)];
+  }
   stage.partSeen[size_t(row.leftAddress)] = true;
   stage.rowsOnLine = 1;
   stage.rowReversed = foundReversed;

@@ -37,6 +37,8 @@ struct QvoMicroPdfStage {
   // The collection.
   std::array<QvoCellVotes, kMicroPdfCells> cells{};
   std::array<uint16_t, pdf417::kMostMicroColumns> columnVotes{};
+  // Rows read whole: how far their right address lay above their last column's row address.
+  std::array<uint16_t, pdf417::kRowAddresses> rightStepVotes{};
   // Rows read, by row address and column count.
   std::array<std::array<uint8_t, pdf417::kMostMicroColumns>, pdf417::kRowAddresses> rowSeen{};
   std::array<bool, pdf417::kRowAddresses> partSeen{};  // by left address: rows read whole or in part

@@ -351,6 +351,26 @@ TEST(QvoMicroPdf417, TakesTheCodewordsOfRowsReadInPart) {
   EXPECT_EQ(bench.Text(), data);
 }
 
+// Lines that meet a row only after its first columns read the rest back from the right address.
+TEST(QvoMicroPdf417, TakesTheEndsOfRowsReadFromTheRight) {
+  const std::string data = "Ends of rows count as well";
+  const ModuleRows rows = EncodeModules({.symbology = BARCODE_MICROPDF417, .data = data, .option2 = 4});
+  constexpr int kUnit = 3;
+  constexpr size_t kLeftAndFirstColumn = 6 + 8;  // behind the quiet zone
+  LinearBench bench;
+  bench.SetByte('L', 0, 0x03);
+  bench.Restart();
+  for (size_t r = 0; r < rows.size() && bench.engine.result.kind != QvoResultKind::Decoded; ++r) {
+    std::vector<uint16_t> widths = RowWidths(rows[r], kUnit);
+    // Only the first two rows are read whole; of the others the left address and the first column are lost.
+    if (r >= 2) widths.erase(widths.begin() + 1, widths.begin() + 1 + long(kLeftAndFirstColumn));
+    if (r % 2) std::reverse(widths.begin(), widths.end());
+    bench.DecodeWidths(widths, false);
+  }
+  ASSERT_EQ(bench.engine.result.kind, QvoResultKind::Decoded);
+  EXPECT_EQ(bench.Text(), data);
+}
+
 TEST(QvoMicroPdf417, IsNotReportedWhileDisabled) {
   const ModuleRows rows = EncodeModules({.symbology = BARCODE_MICROPDF417, .data = "off by default", .option2 = 2});
   LinearBench bench;
