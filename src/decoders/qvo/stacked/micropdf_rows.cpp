@@ -337,12 +337,13 @@ int VotedRightStep(const QvoMicroPdfStage& stage) {
   return *best == 0 ? -1 : int(best - stage.rightStepVotes.begin());
 }
 
-// A part of a row belongs to the symbol being collected when it holds two codewords (one of a symbol of one
-// column), no more than the symbol's columns, and lies within a few rows of a row read whole or of a part taken.
+// A part of a row belongs to the symbol being collected when it holds two codewords, no more than the symbol's
+// columns, and lies within a few rows of a row read whole or of a part taken. A row of one column is read whole or
+// not at all: its part would be a left address and one codeword, which other patterns imitate too easily.
 bool PartFits(const QvoMicroPdfStage& stage, const MicroRow& part) {
   constexpr int kNearRows = 4;
   const int columns = VotedColumns(stage);
-  if (columns == 0 || part.columns > columns || part.Read() < std::min(2, columns)) return false;
+  if (columns < 2 || part.columns > columns || part.Read() < 2) return false;
   for (int step = -kNearRows; step <= kNearRows; ++step) {
     const size_t address = size_t((part.leftAddress + step + kRowAddresses) % kRowAddresses);
     if (stage.rowSeen[address][size_t(columns - 1)] != 0 || stage.partSeen[address]) return true;
