@@ -282,7 +282,9 @@ QvoCellVotes& Cell(QvoMicroPdfStage& stage, int address, int column) {
 }
 
 // The symbol's codewords by the size's row addresses; false when a row seen lies outside the size.
-bool Gather(QvoMicroPdfStage& stage, const pdf417::MicroSize& size, int columns, std::span<int> words, int& missing) {
+// With `erasingDoubts`, cells whose votes are split become erasures.
+bool Gather(QvoMicroPdfStage& stage, const pdf417::MicroSize& size, int columns, bool erasingDoubts,
+            std::span<int> words, int& missing) {
   // Rows read beyond the size rule it out, unless they are few beside those within it: a line that misread a row
   // address.
   int inside = 0, outside = 0;
@@ -295,7 +297,8 @@ bool Gather(QvoMicroPdfStage& stage, const pdf417::MicroSize& size, int columns,
   for (int row = 0; row < size.rows; ++row) {
     const int address = (size.firstAddress + row) % kRowAddresses;
     for (int column = 0; column < columns; ++column) {
-      const int best = Cell(stage, address, column).Best();
+      const QvoCellVotes& cell = Cell(stage, address, column);
+      const int best = erasingDoubts && cell.Doubtful() ? -1 : cell.Best();
       words[size_t(row * columns + column)] = best;
       missing += best < 0;
     }
@@ -303,11 +306,11 @@ bool Gather(QvoMicroPdfStage& stage, const pdf417::MicroSize& size, int columns,
   return true;
 }
 
-bool TrySize(QvoEngine& engine, QvoMicroPdfStage& stage, size_t sizeIndex, int columns) {
+bool TrySize(QvoEngine& engine, QvoMicroPdfStage& stage, size_t sizeIndex, int columns, bool erasingDoubts) {
   const pdf417::MicroSize& size = pdf417::kMicroSizes[sizeIndex];
   std::array<int, kMicroPdfCells> words{};
   int missing = 0;
-  if (!Gather(stage, size, columns, words, missing)) return false;
+  if (!Gather(stage, size, columns, erasingDoubts, words, missing)) return false;
   if (missing > size.checkWords - 2 * kReserveChecks) return false;  // room for an error or two
   const int count = size.rows * columns;
   std::array<int, RsWorkSize(pdf417::kMostMicroRows + 6)> work{};
@@ -464,7 +467,8 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
     for (size_t i = 0; i < pdf417::kMicroSizes.size(); ++i) {
       const pdf417::MicroSize& size = pdf417::kMicroSizes[i];
       if (!size.Has(columns)) continue;
-      if (TrySize(engine, stage, i, columns)) {
+      // A second try erases the cells whose lines disagree.
+      if (TrySize(engine, stage, i, columns, false) || TrySize(engine, stage, i, columns, true)) {
         stage.done = true;
         result.kind = QvoResultKind::Decoded;
         result.direction = 1;

@@ -371,6 +371,34 @@ TEST(QvoMicroPdf417, TakesTheEndsOfRowsReadFromTheRight) {
   EXPECT_EQ(bench.Text(), data);
 }
 
+// Cells on which the lines disagree are erased on a second try: a wrong codeword read first keeps a tie with the
+// right one read later, and too many such ties are more errors than the check words correct.
+TEST(QvoMicroPdf417, ErasesTheCellsOnWhichLinesDisagree) {
+  const std::string data = "Disagreeing lines";
+  const ModuleRows rows = EncodeModules({.symbology = BARCODE_MICROPDF417, .data = data, .option2 = 2});
+  constexpr int kUnit = 3;
+  constexpr size_t kFirstCodeword = 1 + 6;  // behind the quiet zone and the left address
+  constexpr size_t kSpoiltRows = 4;
+  ASSERT_GT(rows.size(), kSpoiltRows);
+  LinearBench bench;
+  bench.SetByte('L', 0, 0x03);
+  bench.Restart();
+  // The first rows with another codeword of the same cluster in their first column, then every row as printed.
+  for (size_t r = 0; r < kSpoiltRows; ++r) {
+    std::vector<uint16_t> widths = RowWidths(rows[r], kUnit);
+    const auto first = std::span<const uint16_t>(widths).subspan(kFirstCodeword, 8);
+    const QvoCodeword word = QvoReadCodeword(first);
+    ASSERT_GE(word.value, 0);
+    const auto& other = pdf417::kCodewordPatterns[size_t(word.cluster * 929 + (word.value + 1) % 929)];
+    for (size_t k = 0; k < other.size(); ++k) widths[kFirstCodeword + k] = uint16_t(other[k] * kUnit);
+    bench.DecodeWidths(widths, false);
+  }
+  for (size_t r = 0; r < rows.size() && bench.engine.result.kind != QvoResultKind::Decoded; ++r)
+    bench.DecodeWidths(RowWidths(rows[r], kUnit), false);
+  ASSERT_EQ(bench.engine.result.kind, QvoResultKind::Decoded);
+  EXPECT_EQ(bench.Text(), data);
+}
+
 TEST(QvoMicroPdf417, IsNotReportedWhileDisabled) {
   const ModuleRows rows = EncodeModules({.symbology = BARCODE_MICROPDF417, .data = "off by default", .option2 = 2});
   LinearBench bench;
