@@ -277,8 +277,8 @@ Oriented Orient(const QvoLineElements& line, bool reversed) {
   return out;
 }
 
-QvoCellVotes& Cell(QvoMicroPdfStage& stage, int address, int column) {
-  return stage.cells[size_t(address * pdf417::kMostMicroColumns + column)];
+QvoCellVotes& Cell(QvoMicroPdfStage& stage, int columns, int address, int column) {
+  return stage.cells[size_t(columns - 1)][size_t(address * pdf417::kMostMicroColumns + column)];
 }
 
 // The symbol's codewords by the size's row addresses; false when a row seen lies outside the size.
@@ -297,7 +297,7 @@ bool Gather(QvoMicroPdfStage& stage, const pdf417::MicroSize& size, int columns,
   for (int row = 0; row < size.rows; ++row) {
     const int address = (size.firstAddress + row) % kRowAddresses;
     for (int column = 0; column < columns; ++column) {
-      const QvoCellVotes& cell = Cell(stage, address, column);
+      const QvoCellVotes& cell = Cell(stage, columns, address, column);
       const int best = erasingDoubts && cell.Doubtful() ? -1 : cell.Best();
       words[size_t(row * columns + column)] = best;
       missing += best < 0;
@@ -361,7 +361,7 @@ QvoStackedContext::~QvoStackedContext() = default;
 
 void QvoMicroPdfResetRows(QvoEngine& engine) {
   QvoMicroPdfStage& stage = *QvoStacked(engine).micro;
-  std::ranges::fill(stage.cells, QvoCellVotes{});
+  for (auto& byColumns : stage.cells) std::ranges::fill(byColumns, QvoCellVotes{});
   stage.rowSeen = {};
   stage.partSeen = {};
   stage.columnVotes = {};
@@ -431,7 +431,7 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const MicroRow& row = *found;
   for (int column = row.firstColumn; column < row.columns; ++column) {
     const int address = row.addresses[size_t(column)];
-    Cell(stage, address, column).Add(row.codewords[size_t(column)]);
+    Cell(stage, whole ? row.columns : votedColumns, address, column).Add(row.codewords[size_t(column)]);
     if (!whole) continue;
     uint8_t& seen = stage.rowSeen[size_t(address)][size_t(row.columns - 1)];
     if (seen < 255) ++seen;
@@ -461,7 +461,8 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const int columns = VotedColumns(stage);
   uint32_t digest = 0;
   constexpr uint32_t kDigestFactor = 0x01000193;  // a 32-bit FNV prime; the digest wraps
-  for (const QvoCellVotes& cell : stage.cells) digest = (digest ^ uint32_t(cell.Best() + 1)) * kDigestFactor;
+  for (const QvoCellVotes& cell : stage.cells[size_t(std::max(columns, 1) - 1)])
+    digest = (digest ^ uint32_t(cell.Best() + 1)) * kDigestFactor;
   if (digest != stage.digestAtLastTry) {
     stage.digestAtLastTry = digest;
     for (size_t i = 0; i < pdf417::kMicroSizes.size(); ++i) {
