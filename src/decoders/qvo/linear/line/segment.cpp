@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/static_vector.h"
 #include "decoders/qvo/geometry/lines.h"
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/geometry/tracing.h"
@@ -180,30 +181,50 @@ void KeepMicroPdfRow(QvoEngine& engine) {
 }
 
 // A MicroPDF417 symbol decoded: its outline runs from the line's two ends to those of the row read farthest from
-// it, so that the result covers the symbol.
+// it, so that the result covers the symbol. Rows read at addresses beyond the symbol's size were stray reads and are
+// passed over: one of them far off would stretch the outline away from the symbol.
 void MicroPdfOutline(QvoEngine& engine, QvoSymbolResult& result) {
-  const auto& rows = QvoStacked(engine).micro->rowEnds;
-  const QvoPoint a = engine.elements.decodedStart, b = engine.elements.decodedEnd;
-  const QvoPoint middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
-  const std::array<QvoPoint, 2>* farthest = nullptr;
-  int64_t distance = 0;
-  for (const auto& ends : rows) {
-    if (ends[0].x == 0 && ends[0].y == 0) continue;
-    const QvoPoint m{(ends[0].x + ends[1].x) / 2, (ends[0].y + ends[1].y) / 2};
-    const int64_t d = QvoDistanceSquared(m.x, m.y, middle.x, middle.y);
-    if (d > distance) distance = d, farthest = &ends;
+  using Ends = std::array<QvoPoint, 2>;
+  const QvoMicroPdfStage& stage = *QvoStacked(engine).micro;
+  const auto none = [](QvoPoint p) { return p.x == 0 && p.y == 0; };
+  const auto centre = [](const Ends& ends) {
+    return QvoPoint{(ends[0].x + ends[1].x) / 2, (ends[0].y + ends[1].y) / 2};
+  };
+  StaticVector<Ends, pdf417::kRowAddresses> rows;
+  for (size_t address = 0; address < stage.rowEnds.size(); ++address) {
+    const Ends& ends = stage.rowEnds[address];
+    if (none(ends[0]) && none(ends[1])) continue;
+    if (stage.size >= 0) {
+      const pdf417::MicroSize& size = pdf417::kMicroSizes[size_t(stage.size)];
+      const int row = (int(address) - size.firstAddress + pdf417::kRowAddresses) % pdf417::kRowAddresses;
+      if (row >= size.rows) continue;
+    }
+    rows.Push(ends);
   }
+  // The row whose middle lies farthest from `from`'s.
+  const auto farthestFrom = [&](const Ends& from) -> const Ends* {
+    const QvoPoint middle = centre(from);
+    const Ends* farthest = nullptr;
+    int64_t distance = 0;
+    for (const Ends& ends : rows) {
+      const QvoPoint m = centre(ends);
+      const int64_t d = QvoDistanceSquared(m.x, m.y, middle.x, middle.y);
+      if (d > distance) distance = d, farthest = &ends;
+    }
+    return farthest;
+  };
+  const auto point = [&](QvoPoint p) {
+    const QvoPoint full = QvoToFullCoords(engine.image, p);
+    return QvoResultPoint{uint16_t(std::clamp(full.x, 0, 0xFFFF)), uint16_t(std::clamp(full.y, 0, 0xFFFF))};
+  };
+  const Ends line{engine.elements.decodedStart, engine.elements.decodedEnd};
+  const Ends* farthest = farthestFrom(line);
   if (!farthest) return;
   // The far row's end beside the line's end comes next round the outline.
-  const bool crossed = QvoDistanceSquared((*farthest)[0].x, (*farthest)[0].y, b.x, b.y) <
-                       QvoDistanceSquared((*farthest)[1].x, (*farthest)[1].y, b.x, b.y);
-  const QvoPoint nearEnd = QvoToFullCoords(engine.image, crossed ? (*farthest)[0] : (*farthest)[1]);
-  const QvoPoint nearStart = QvoToFullCoords(engine.image, crossed ? (*farthest)[1] : (*farthest)[0]);
-  const auto point = [](QvoPoint p) {
-    return QvoResultPoint{uint16_t(std::clamp(p.x, 0, 0xFFFF)), uint16_t(std::clamp(p.y, 0, 0xFFFF))};
-  };
-  result.geometry.corners[2] = point(nearEnd);
-  result.geometry.corners[3] = point(nearStart);
+  const bool crossed = QvoDistanceSquared((*farthest)[0].x, (*farthest)[0].y, line[1].x, line[1].y) <
+                       QvoDistanceSquared((*farthest)[1].x, (*farthest)[1].y, line[1].x, line[1].y);
+  result.geometry.corners[2] = point(crossed ? (*farthest)[0] : (*farthest)[1]);
+  result.geometry.corners[3] = point(crossed ? (*farthest)[1] : (*farthest)[0]);
 }
 
 // A PDF417 symbol decoded: its outline runs from the line's two ends to the side points of the rows farthest from
