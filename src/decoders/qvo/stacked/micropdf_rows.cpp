@@ -33,14 +33,21 @@ struct Address {
   AddressKind kind = AddressKind::SideAddress;
 };
 
+Address AddressAt(size_t index) {
+  const bool centre = index >= size_t(kRowAddresses);
+  return {int(index % kRowAddresses), centre ? AddressKind::CentreAddress : AddressKind::SideAddress};
+}
+
+// Edge to edge first (the sums tell all 104 patterns apart), then by single widths.
 Address ReadAddress(std::span<const uint16_t> widths) {
+  if (const auto sums = QvoEdgeSums<kAddressElements>(widths, kAddressModules)) {
+    for (size_t i = 0; i < pdf417::kRowAddressPatterns.size(); ++i)
+      if (QvoEdgeSumsOfPattern(pdf417::kRowAddressPatterns[i]) == *sums) return AddressAt(i);
+  }
   const auto pattern = QvoRoundToModules<kAddressElements>(widths, kAddressModules, kLongestAddressModule);
   if (!pattern) return {};
-  for (size_t i = 0; i < pdf417::kRowAddressPatterns.size(); ++i) {
-    if (pdf417::kRowAddressPatterns[i] != *pattern) continue;
-    const bool centre = i >= size_t(kRowAddresses);
-    return {int(i % kRowAddresses), centre ? AddressKind::CentreAddress : AddressKind::SideAddress};
-  }
+  for (size_t i = 0; i < pdf417::kRowAddressPatterns.size(); ++i)
+    if (pdf417::kRowAddressPatterns[i] == *pattern) return AddressAt(i);
   return {};
 }
 
@@ -61,10 +68,14 @@ bool SpansModules(std::span<const uint16_t> widths, int count, int modules, uint
 // One row as a line read it, left address first.
 struct MicroRow {
   int leftAddress = -1;
+  int rightAddress = -1;  // of a row read to its end
   int columns = 0;
+  int firstColumn = 0;  // of a row read from its right end, the first column read; the columns are then all of them
   std::array<int, pdf417::kMostMicroColumns> codewords{};
   std::array<int, pdf417::kMostMicroColumns> addresses{};  // a slanted line moves on to the next row's address
   int firstElement = 0, lastElement = 0;
+
+  int Read() const { return columns - firstColumn; }
 };
 
 // The right address of a row lies a size's rotation above its left one (two rotations with a centre address); a
@@ -103,9 +114,57 @@ class RowReader {
     row.leftAddress = left.value;
     row.firstElement = start;
     slope_ = 0;
+    partial_.reset();
     const uint32_t unit16 = SumOf(At(start), kAddressElements) * 16 / kAddressModules;
     if (!QuietBefore(start, unit16)) return std::nullopt;
     return Continue(row, start + kAddressElements, -1, unit16);
+  }
+
+  // The most columns read after the last left address, where the row as a whole did not read: a line that left
+  // the row across a row edge, or a codeword spoilt further on.
+  const std::optional<MicroRow>& Partial() const { return partial_; }
+
+  // The end of a row whose first columns the line lost: the right address at `at` before the stop bar, then the
+  // codewords back towards the left. The column count and the step from the last column's row address to the
+  // right address come from rows read whole. Nullopt when not even the last column reads.
+  std::optional<MicroRow> ReadFromRight(int at, int columns, int rightStep) {
+    if (columns < 1 || !Has(at, kAddressElements)) return std::nullopt;
+    const Address right = ReadAddress(At(at));
+    if (right.value < 0 || right.kind != AddressKind::SideAddress) return std::nullopt;
+    uint32_t unit16 = SumOf(At(at), kAddressElements) * 16 / kAddressModules;
+    if (!StopAt(at + kAddressElements, unit16)) return std::nullopt;
+    MicroRow row;
+    row.columns = columns;
+    row.firstColumn = columns;
+    row.rightAddress = right.value;
+    row.lastElement = at + kAddressElements + 1;
+    // The centre address stands before the last two columns of three and four.
+    const int centreBefore = columns >= 3 ? columns - 2 : -1;
+    int address = (right.value - rightStep + kRowAddresses) % kRowAddresses, element = at;
+    slope_ = 0;
+    for (int column = columns - 1; column >= 0; --column) {
+      if (column == centreBefore - 1) {
+        element -= kAddressElements;
+        if (element < 0 || !SpansModules(At(element), kAddressElements, kAddressModules, unit16)) break;
+        const Address centre = ReadAddress(At(element));
+        if (centre.value < 0 || centre.kind != AddressKind::CentreAddress) break;
+      }
+      element -= kCodewordElements;
+      if (element < 0 || !SpansModules(At(element), kCodewordElements, kCodewordModules, unit16)) break;
+      const QvoCodeword word = QvoReadCodeword(At(element));
+      if (word.value < 0) break;
+      const auto next = NextAddress(address, word.cluster, slope_);
+      if (!next) break;
+      address = *next;
+      row.addresses[size_t(column)] = address;
+      row.codewords[size_t(column)] = word.value;
+      row.firstColumn = column;
+      row.firstElement = element;
+      unit16 = SumOf(At(element), kCodewordElements) * 16 / kCodewordModules;
+    }
+    if (row.Read() == 0) return std::nullopt;
+    row.leftAddress = row.addresses[size_t(row.firstColumn)];
+    return row;
   }
 
   // A CC-A of three columns has no left address: a codeword, the centre address, two codewords and the right one.
@@ -143,6 +202,7 @@ class RowReader {
       } else if (next.value >= 0 && next.kind == AddressKind::SideAddress && StructureFits(row.columns, centreAfter) &&
                  StopAt(element + kAddressElements, unit16) && RightAddressFits(row, next.value)) {
         endsHere = true;
+        row.rightAddress = next.value;
       }
     }
     // The first elements of a codeword can pass for the right address and the stop: the longer reading wins.
@@ -165,6 +225,8 @@ class RowReader {
     if (!next) return std::nullopt;
     row.addresses[size_t(row.columns)] = *next;
     row.codewords[size_t(row.columns++)] = word.value;
+    row.lastElement = element + kCodewordElements;
+    if (!partial_ || partial_->columns < row.columns) partial_ = row;
     return Continue(row, element + kCodewordElements, centreAfter,
                     SumOf(At(element), kCodewordElements) * 16 / kCodewordModules);
   }
@@ -197,6 +259,7 @@ class RowReader {
 
   std::span<const uint16_t> widths_;
   int slope_ = 0;
+  std::optional<MicroRow> partial_;
 };
 
 // The widths in reading order, as sampled or turned round, and the first dark element.
@@ -214,12 +277,14 @@ Oriented Orient(const QvoLineElements& line, bool reversed) {
   return out;
 }
 
-QvoCellVotes& Cell(QvoMicroPdfStage& stage, int address, int column) {
-  return stage.cells[size_t(address * pdf417::kMostMicroColumns + column)];
+QvoCellVotes& Cell(QvoMicroPdfStage& stage, int columns, int address, int column) {
+  return stage.cells[size_t(columns - 1)][size_t(address * pdf417::kMostMicroColumns + column)];
 }
 
 // The symbol's codewords by the size's row addresses; false when a row seen lies outside the size.
-bool Gather(QvoMicroPdfStage& stage, const pdf417::MicroSize& size, int columns, std::span<int> words, int& missing) {
+// With `erasingDoubts`, cells whose votes are split become erasures.
+bool Gather(QvoMicroPdfStage& stage, const pdf417::MicroSize& size, int columns, bool erasingDoubts,
+            std::span<int> words, int& missing) {
   // Rows read beyond the size rule it out, unless they are few beside those within it: a line that misread a row
   // address.
   int inside = 0, outside = 0;
@@ -232,7 +297,8 @@ bool Gather(QvoMicroPdfStage& stage, const pdf417::MicroSize& size, int columns,
   for (int row = 0; row < size.rows; ++row) {
     const int address = (size.firstAddress + row) % kRowAddresses;
     for (int column = 0; column < columns; ++column) {
-      const int best = Cell(stage, address, column).Best();
+      const QvoCellVotes& cell = Cell(stage, columns, address, column);
+      const int best = erasingDoubts && cell.Doubtful() ? -1 : cell.Best();
       words[size_t(row * columns + column)] = best;
       missing += best < 0;
     }
@@ -240,11 +306,11 @@ bool Gather(QvoMicroPdfStage& stage, const pdf417::MicroSize& size, int columns,
   return true;
 }
 
-bool TrySize(QvoEngine& engine, QvoMicroPdfStage& stage, size_t sizeIndex, int columns) {
+bool TrySize(QvoEngine& engine, QvoMicroPdfStage& stage, size_t sizeIndex, int columns, bool erasingDoubts) {
   const pdf417::MicroSize& size = pdf417::kMicroSizes[sizeIndex];
   std::array<int, kMicroPdfCells> words{};
   int missing = 0;
-  if (!Gather(stage, size, columns, words, missing)) return false;
+  if (!Gather(stage, size, columns, erasingDoubts, words, missing)) return false;
   if (missing > size.checkWords - 2 * kReserveChecks) return false;  // room for an error or two
   const int count = size.rows * columns;
   std::array<int, RsWorkSize(pdf417::kMostMicroRows + 6)> work{};
@@ -268,6 +334,26 @@ int VotedColumns(const QvoMicroPdfStage& stage) {
   return *best == 0 ? 0 : int(best - stage.columnVotes.begin()) + 1;
 }
 
+// How far the right address of the rows read whole lay above their last column's row address; -1 before any.
+int VotedRightStep(const QvoMicroPdfStage& stage) {
+  const auto best = std::ranges::max_element(stage.rightStepVotes);
+  return *best == 0 ? -1 : int(best - stage.rightStepVotes.begin());
+}
+
+// A part of a row belongs to the symbol being collected when it holds two codewords, no more than the symbol's
+// columns, and lies within a few rows of a row read whole or of a part taken. A row of one column is read whole or
+// not at all: its part would be a left address and one codeword, which other patterns imitate too easily.
+bool PartFits(const QvoMicroPdfStage& stage, const MicroRow& part) {
+  constexpr int kNearRows = 4;
+  const int columns = VotedColumns(stage);
+  if (columns < 2 || part.columns > columns || part.Read() < 2) return false;
+  for (int step = -kNearRows; step <= kNearRows; ++step) {
+    const size_t address = size_t((part.leftAddress + step + kRowAddresses) % kRowAddresses);
+    if (stage.rowSeen[address][size_t(columns - 1)] != 0 || stage.partSeen[address]) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 QvoStackedContext::QvoStackedContext() : micro(std::make_unique<QvoMicroPdfStage>()) {}
@@ -275,9 +361,11 @@ QvoStackedContext::~QvoStackedContext() = default;
 
 void QvoMicroPdfResetRows(QvoEngine& engine) {
   QvoMicroPdfStage& stage = *QvoStacked(engine).micro;
-  std::ranges::fill(stage.cells, QvoCellVotes{});
+  for (auto& byColumns : stage.cells) std::ranges::fill(byColumns, QvoCellVotes{});
   stage.rowSeen = {};
+  stage.partSeen = {};
   stage.columnVotes = {};
+  stage.rightStepVotes = {};
   stage.size = -1;
   stage.columns = 0;
   stage.rowEnds = {};
@@ -306,28 +394,54 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   // A row without its left address is sought only where no row has one: from its first codeword, a MicroPDF417
   // row of three columns would look like a CC-A row.
   const bool ccAWithoutLeft = QvoModuleStore(engine, kCompositeGroup).Bit(0, 0);
+  std::optional<MicroRow> partial;
+  bool partialReversed = false;
+  const int votedColumns = VotedColumns(stage), rightStep = VotedRightStep(stage);
   for (const bool fromCodeword : {false, true}) {
     if (fromCodeword && !ccAWithoutLeft) break;
     for (bool reversed : {false, true}) {
       const Oriented line = Orient(elements, reversed);
       const auto widths = std::span<const uint16_t>(line.widths).first(size_t(line.count));
       for (int i = line.firstDark ? 0 : 1; i + kAddressElements < line.count && !found; i += 2) {
-        found = fromCodeword ? RowReader(widths).ReadFromCodeword(i) : RowReader(widths).ReadAt(i);
+        RowReader reader(widths);
+        found = fromCodeword ? reader.ReadFromCodeword(i) : reader.ReadAt(i);
         foundReversed = reversed;
+        if (found) break;
+        auto part = reader.Partial();
+        if (!fromCodeword && rightStep >= 0) {
+          if (auto end = reader.ReadFromRight(i, votedColumns, rightStep); end && (!part || end->Read() > part->Read()))
+            part = end;
+        }
+        if (part && (!partial || part->Read() > partial->Read())) {
+          partial = part;
+          partialReversed = reversed;
+        }
       }
       if (found) break;
     }
     if (found) break;
   }
+  // A part of a row gives its cells, but no count of columns; it is taken only beside rows read whole.
+  const bool whole = found.has_value();
+  if (!found && partial && PartFits(stage, *partial)) {
+    found = partial;
+    foundReversed = partialReversed;
+  }
   if (!found) return QvoRowOutcome::NothingFound;
   const MicroRow& row = *found;
-  for (int column = 0; column < row.columns; ++column) {
+  for (int column = row.firstColumn; column < row.columns; ++column) {
     const int address = row.addresses[size_t(column)];
-    Cell(stage, address, column).Add(row.codewords[size_t(column)]);
+    Cell(stage, whole ? row.columns : votedColumns, address, column).Add(row.codewords[size_t(column)]);
+    if (!whole) continue;
     uint8_t& seen = stage.rowSeen[size_t(address)][size_t(row.columns - 1)];
     if (seen < 255) ++seen;
   }
-  ++stage.columnVotes[size_t(row.columns - 1)];
+  if (whole) {
+    ++stage.columnVotes[size_t(row.columns - 1)];
+    const int step = (row.rightAddress - row.addresses[size_t(row.columns - 1)] + kRowAddresses) % kRowAddresses;
+    if (row.rightAddress >= 0 && stage.rightStepVotes[size_t(step)] < 0xFFFF) ++stage.rightStepVotes[size_t(step)];
+  }
+  stage.partSeen[size_t(row.leftAddress)] = true;
   stage.rowsOnLine = 1;
   stage.rowReversed = foundReversed;
   stage.rowAddress = int8_t(row.leftAddress);
@@ -347,13 +461,15 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const int columns = VotedColumns(stage);
   uint32_t digest = 0;
   constexpr uint32_t kDigestFactor = 0x01000193;  // a 32-bit FNV prime; the digest wraps
-  for (const QvoCellVotes& cell : stage.cells) digest = (digest ^ uint32_t(cell.Best() + 1)) * kDigestFactor;
+  for (const QvoCellVotes& cell : stage.cells[size_t(std::max(columns, 1) - 1)])
+    digest = (digest ^ uint32_t(cell.Best() + 1)) * kDigestFactor;
   if (digest != stage.digestAtLastTry) {
     stage.digestAtLastTry = digest;
     for (size_t i = 0; i < pdf417::kMicroSizes.size(); ++i) {
       const pdf417::MicroSize& size = pdf417::kMicroSizes[i];
       if (!size.Has(columns)) continue;
-      if (TrySize(engine, stage, i, columns)) {
+      // A second try erases the cells whose lines disagree.
+      if (TrySize(engine, stage, i, columns, false) || TrySize(engine, stage, i, columns, true)) {
         stage.done = true;
         result.kind = QvoResultKind::Decoded;
         result.direction = 1;

@@ -35,12 +35,17 @@ struct QvoMicroPdfStage {
   std::array<std::array<QvoPoint, 2>, pdf417::kRowAddresses> rowEnds{};
   int8_t rowAddress = -1;  // the left address of the last row read
   // The collection.
-  std::array<QvoCellVotes, kMicroPdfCells> cells{};
+  // By the column count of the rows that read them: a row that passed for one of another width (a codeword and an
+  // address can look like the end of a row) votes apart from the symbol's own rows.
+  std::array<std::array<QvoCellVotes, kMicroPdfCells>, pdf417::kMostMicroColumns> cells{};
   std::array<uint16_t, pdf417::kMostMicroColumns> columnVotes{};
+  // Rows read whole: how far their right address lay above their last column's row address.
+  std::array<uint16_t, pdf417::kRowAddresses> rightStepVotes{};
   // Rows read, by row address and column count.
   std::array<std::array<uint8_t, pdf417::kMostMicroColumns>, pdf417::kRowAddresses> rowSeen{};
-  int8_t size = -1;     // index into the size table once corrected
-  uint8_t columns = 0;  // of the corrected symbol
+  std::array<bool, pdf417::kRowAddresses> partSeen{};  // by left address: rows read whole or in part
+  int8_t size = -1;                                    // index into the size table once corrected
+  uint8_t columns = 0;                                 // of the corrected symbol
   uint32_t digestAtLastTry = 0;
   bool done = false;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
+#include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/linear/context.h"
 #include "decoders/symbology/galois_field.h"
 #include "decoders/symbology/reed_solomon.h"
@@ -36,14 +38,30 @@ struct KeyedCodeword {
   uint16_t clusterValue;  // cluster x 929 + value
 };
 
-const std::array<KeyedCodeword, pdf417::kCodewordPatterns.size()>& CodewordsByKey() {
-  static const auto table = [] {
-    std::array<KeyedCodeword, pdf417::kCodewordPatterns.size()> keyed{};
-    for (size_t i = 0; i < keyed.size(); ++i) keyed[i] = {PatternKey(pdf417::kCodewordPatterns[i]), uint16_t(i)};
-    std::ranges::sort(keyed, {}, &KeyedCodeword::key);
-    return keyed;
-  }();
+using CodewordTable = std::array<KeyedCodeword, pdf417::kCodewordPatterns.size()>;
+
+CodewordTable SortedCodewords(uint32_t (*keyOf)(const pdf417::CodewordPattern&)) {
+  CodewordTable keyed{};
+  for (size_t i = 0; i < keyed.size(); ++i) keyed[i] = {keyOf(pdf417::kCodewordPatterns[i]), uint16_t(i)};
+  std::ranges::sort(keyed, {}, &KeyedCodeword::key);
+  return keyed;
+}
+
+// By element widths, and by edge sums (which tell every codeword of the three clusters apart).
+const CodewordTable& CodewordsByKey() {
+  static const CodewordTable table = SortedCodewords(PatternKey);
   return table;
+}
+const CodewordTable& CodewordsByEdges() {
+  static const CodewordTable table =
+      SortedCodewords([](const pdf417::CodewordPattern& pattern) { return QvoEdgeKey(QvoEdgeSumsOfPattern(pattern)); });
+  return table;
+}
+
+QvoCodeword Lookup(const CodewordTable& table, uint32_t key) {
+  const auto found = std::ranges::lower_bound(table, key, {}, &KeyedCodeword::key);
+  if (found == table.end() || found->key != key) return {};
+  return {found->clusterValue % pdf417::kCodewordValues, found->clusterValue / pdf417::kCodewordValues};
 }
 
 std::optional<pdf417::CodewordPattern> ModulesOf(std::span<const uint16_t> widths) {
@@ -108,6 +126,7 @@ struct LineRead {
   int firstElement = -1, lastElement = -1;
   int startRow = -1, stopRow = -1;
   int startPattern = -1, stopPattern = -1;  // elements where the patterns were read
+  int leftIndicator = -1, rightIndicator = -1;
   uint32_t codewordSamples = 0;
 };
 
@@ -115,9 +134,9 @@ void VoteIndicator(QvoPdf417Stage& stage, Side side, QvoCodeword word) {
   stage.indicators.Add(pdf417::FieldOfIndicator(side, word.cluster), word.value % pdf417::kIndicatorFieldValues);
 }
 
-// From the start pattern at element `start` towards the stop pattern, columns counted from the left indicator.
-void ReadFromStart(QvoPdf417Stage& stage, const LineWidths& line, int start, LineRead& read) {
-  int element = start + kElements;
+// From the left indicator at element `element` towards the stop pattern, columns counted from the left indicator;
+// `start` is where the start pattern was read in front of it.
+void ReadFromStart(QvoPdf417Stage& stage, const LineWidths& line, int element, int start, LineRead& read) {
   if (!line.Fits(element)) return;
   const QvoCodeword indicator = QvoReadCodeword(line.At(element));
   if (indicator.value < 0) return;
@@ -128,6 +147,7 @@ void ReadFromStart(QvoPdf417Stage& stage, const LineWidths& line, int start, Lin
   read.startRow = row;
   read.firstElement = start;
   read.startPattern = start;
+  read.leftIndicator = element;
   read.lastElement = element + kElements;
   read.codewordSamples = 0;
   int column = 1, failures = 0;
@@ -135,8 +155,9 @@ void ReadFromStart(QvoPdf417Stage& stage, const LineWidths& line, int start, Lin
   QvoCodeword previous = indicator;
   for (element += kElements; line.Fits(element) && column < kPdf417CellColumns; element += kElements, ++column) {
     if (IsPattern(line.At(element), pdf417::kStopPattern)) {
-      // The codeword before the stop is the right indicator.
-      if (column >= 2) {
+      // The codeword before the stop is the right indicator, when it read: after a codeword that did not, the last
+      // one read is a data codeword, and its row may lie behind.
+      if (column >= 2 && failures == 0) {
         VoteIndicator(stage, Side::Right, previous);
         read.stopRow = row;
       }
@@ -160,9 +181,10 @@ void ReadFromStart(QvoPdf417Stage& stage, const LineWidths& line, int start, Lin
   ++read.codewords;  // the indicator
 }
 
-// From the stop pattern at element `stop` back towards the start, once the column count is known.
-void ReadFromStop(QvoPdf417Stage& stage, const LineWidths& line, int stop, int dataColumns, LineRead& read) {
-  int element = stop - kElements;
+// From the right indicator at element `element` back towards the start, once the column count is known; `stop` is
+// where the stop pattern was read behind it.
+void ReadFromStop(QvoPdf417Stage& stage, const LineWidths& line, int element, int stop, int dataColumns,
+                  LineRead& read) {
   if (!line.Fits(element) || element < 0) return;
   const QvoCodeword indicator = QvoReadCodeword(line.At(element));
   if (indicator.value < 0) return;
@@ -172,8 +194,9 @@ void ReadFromStop(QvoPdf417Stage& stage, const LineWidths& line, int stop, int d
   if (dataColumns <= 0) return;
   stage.Cell(row, dataColumns + 1).Add(indicator.value);
   read.stopRow = row;
-  read.lastElement = stop + kElements + 1;
+  read.lastElement = stop >= 0 ? stop + kElements + 1 : element + kElements;
   read.stopPattern = stop;
+  read.rightIndicator = element;
   read.firstElement = element;
   ++read.codewords;
   int failures = 0;
@@ -199,25 +222,88 @@ void ReadFromStop(QvoPdf417Stage& stage, const LineWidths& line, int stop, int d
   }
 }
 
+// The symbol's side lines on this line in reading order: where the start pattern begins and the stop pattern ends.
+struct SideSpan {
+  bool known = false;
+  uint32_t start = 0, stop = 0;
+};
+
+SideSpan SpanInReadingOrder(const QvoPdf417Stage& stage, const LineWidths& line, uint32_t length) {
+  if (!stage.span.Both()) return {};
+  // Forward when the start side comes first on the line as sampled.
+  const bool forward = stage.span.start < stage.span.stop;
+  if (forward == line.reversed) return {};
+  const auto ordered = [&](uint32_t p) { return line.reversed ? length - std::min(p, length) : p; };
+  return {true, ordered(stage.span.start), ordered(stage.span.stop)};
+}
+
+// The dark element that begins nearest to `position`, or -1.
+int DarkElementAt(const LineWidths& line, uint32_t position) {
+  int best = -1;
+  uint32_t bestDistance = UINT32_MAX, begin = 0;
+  for (int i = 0; i < line.count; begin += line.widths[size_t(i)], ++i) {
+    if (!line.Dark(i)) continue;
+    const uint32_t distance = begin > position ? begin - position : position - begin;
+    if (distance < bestDistance) bestDistance = distance, best = i;
+  }
+  return best;
+}
+
+uint32_t BeginOf(const LineWidths& line, int element) {
+  uint32_t begin = 0;
+  for (int i = 0; i < element && i < line.count; ++i) begin += line.widths[size_t(i)];
+  return begin;
+}
+
+// Where the side lines say the row indicators lie, for a line on which neither the start nor the stop pattern
+// read (painted over, or lost in a reflection): the left indicator 17 modules inside the start side, the right
+// one 18 modules plus its own width inside the stop side.
+void ReadWithinSpan(QvoPdf417Stage& stage, const LineWidths& line, const SideSpan& sides, int dataColumns,
+                    LineRead& read) {
+  if (!sides.known || dataColumns <= 0) return;
+  constexpr int kStartModules = pdf417::kCodewordModules, kStopModules = pdf417::kCodewordModules + 1;
+  const int symbolModules = kStartModules + kModules * (dataColumns + 2) + kStopModules;
+  const uint32_t width = sides.stop - sides.start;
+  const auto modules = [&](int count) {
+    return uint32_t((uint64_t(width) * uint64_t(count)) / uint64_t(symbolModules));
+  };
+  const int left = DarkElementAt(line, sides.start + modules(kStartModules));
+  if (left >= 0) {
+    LineRead here;
+    ReadFromStart(stage, line, left, -1, here);
+    here.firstElement = DarkElementAt(line, sides.start);
+    if (here.codewords > read.codewords) read = here;
+  }
+  const uint32_t rightBegins = sides.stop - std::min(sides.stop, modules(kStopModules + kModules));
+  const int right = DarkElementAt(line, rightBegins);
+  if (right >= 0) {
+    LineRead here;
+    ReadFromStop(stage, line, right, -1, dataColumns, here);
+    if (here.codewords > read.codewords) read = here;
+  }
+}
+
 // Reads one line in one direction; the best of its start- and stop-anchored reads is kept in `read`.
-void ReadLine(QvoPdf417Stage& stage, const LineWidths& line, LineRead& read) {
+void ReadLine(QvoPdf417Stage& stage, const LineWidths& line, uint32_t length, LineRead& read) {
   const int dataColumns = stage.indicators.Best(IndicatorField::Columns) + 1;
+  const SideSpan sides = SpanInReadingOrder(stage, line, length);
   bool startRead = false;
   for (int i = 0; line.Fits(i); ++i) {
     if (!line.Dark(i)) continue;
     if (IsPattern(line.At(i), pdf417::kStartPattern)) {
       LineRead here;
-      ReadFromStart(stage, line, i, here);
+      ReadFromStart(stage, line, i + kElements, i, here);
       if (here.codewords > read.codewords) read = here;
       startRead = here.stopRow >= 0;
       i += kElements - 1;
     } else if (!startRead && IsPattern(line.At(i), pdf417::kStopPattern)) {
       LineRead here;
-      ReadFromStop(stage, line, i, dataColumns, here);
+      ReadFromStop(stage, line, i - kElements, i, dataColumns, here);
       if (here.codewords > read.codewords) read = here;
       i += kElements - 1;
     }
   }
+  if (read.codewords < kFewestCodewordsOnLine) ReadWithinSpan(stage, line, sides, dataColumns, read);
 }
 
 // The cells the lines have read, and a digest of their best values: a correction is tried again only when the
@@ -293,8 +379,11 @@ void FillPartial(QvoEngine& engine, QvoSymbolResult& result, const LineWidths& l
   };
   patternWidths(read.startPattern, state.startWidths);
   patternWidths(read.stopPattern, state.stopWidths);
-  state.startRow = int16_t(read.startRow);
-  state.stopRow = int16_t(read.stopRow);
+  // A row beyond the rows the indicators give is a misread, and would stretch the side lines the rows' ends draw.
+  const auto size = VotedSize(stage);
+  const auto plausible = [&](int row) { return size && row >= size->rows ? -1 : row; };
+  state.startRow = int16_t(plausible(read.startRow));
+  state.stopRow = int16_t(plausible(read.stopRow));
   state.rowsOnLine = uint16_t(std::min(read.codewords, pdf417::kMaxColumns + 1));
   state.dataColumns = uint16_t(std::max(stage.indicators.Best(IndicatorField::Columns) + 1, 0));
   uint32_t samples = 0;
@@ -309,6 +398,51 @@ void FillPartial(QvoEngine& engine, QvoSymbolResult& result, const LineWidths& l
   result.lastElementPosition = last;
   result.symbology = 33;
   result.partialCount = state.rowsOnLine;
+}
+
+// The direction of the rows relative to the line as sampled, from the rows of its two ends: the line from the
+// start side to the stop side, less the rows it climbed (one row is the step between the side points the earlier
+// lines recorded on a side, per row). Both ends in one row: the rows run along the line. Unknown without two rows
+// on a side.
+QvoRowDirection RowDirectionOf(QvoEngine& engine, const LineWidths& line, uint32_t length, const LineRead& read) {
+  const QvoPdf417RowState& state = QvoStacked(engine).pdf417.rowState;  // the rows as FillPartial kept them
+  if (state.startRow < 0 || state.stopRow < 0 || read.firstElement < 0 || read.lastElement <= read.firstElement)
+    return {};
+  constexpr int kUnit = 1024;  // the length the direction is given at
+  const int rows = state.stopRow - state.startRow;
+  if (rows == 0) return {.x = kUnit, .y = 0, .valid = 1};
+  const QvoSegment& segment = engine.lineGeometry.segment;
+  const double dx = segment.x1 - segment.x0, dy = segment.y1 - segment.y0;
+  const double pixels = std::sqrt(dx * dx + dy * dy);
+  if (pixels < 1 || length == 0) return {};
+  // One row up a side, in pixels; a side whose rows lie closer than two modules holds a misread row.
+  const double module = double(state.codewordWidth) / kModules * pixels / length;
+  const QvoImageContext& image = engine.image;
+  const QvoPdf417Sides& sides = QvoLinear(engine).pdf417Sides;
+  int sideRows = 0;
+  double rowX = 0, rowY = 0;
+  for (const QvoPdf417Side* side : {&sides.start, &sides.stop}) {
+    const int range = side->highestRow - side->lowestRow;
+    if (side->lowestRow == 0 || range < 1 || range <= sideRows) continue;
+    const QvoPoint low = QvoToWorkingCoords(image, side->lowest), high = QvoToWorkingCoords(image, side->highest);
+    const double x = double(high.x - low.x) / range, y = double(high.y - low.y) / range;
+    constexpr double kFewestModulesARow = 2;
+    if (std::sqrt(x * x + y * y) < kFewestModulesARow * module) continue;
+    sideRows = range, rowX = x, rowY = y;
+  }
+  if (sideRows == 0) return {};
+  // Along the line as sampled, in pixels.
+  const auto sampled = [&](uint32_t p) { return double(line.reversed ? length - std::min(p, length) : p); };
+  const double along =
+      (sampled(BeginOf(line, read.lastElement)) - sampled(BeginOf(line, read.firstElement))) * pixels / length;
+  // One row up the side, in the line's terms: along it and to its left, (-dy, dx).
+  const double rowAlong = (rowX * dx + rowY * dy) / pixels, rowAcross = (-rowX * dy + rowY * dx) / pixels;
+  // The guide runs along x - y (-dy, dx): the across part is given negated.
+  double x = along - rows * rowAlong, y = rows * rowAcross;
+  if (x < 0) x = -x, y = -y;
+  const double norm = std::sqrt(x * x + y * y);
+  if (norm < 1e-9) return {};
+  return {.x = uint16_t(std::lround(x * kUnit / norm)), .y = int16_t(std::lround(y * kUnit / norm)), .valid = 1};
 }
 
 }  // namespace
@@ -345,13 +479,14 @@ int QvoIndicatorVotes::Best(IndicatorField field) const {
 
 QvoCodeword QvoReadCodeword(std::span<const uint16_t> widths) {
   if (widths.size() < size_t(kElements)) return {};
+  // Edge to edge first, as the standard measures; single widths where a sum fell between two module counts.
+  if (const auto sums = QvoEdgeSums<kElements>(widths, kModules)) {
+    const QvoCodeword word = Lookup(CodewordsByEdges(), QvoEdgeKey(*sums));
+    if (word.value >= 0) return word;
+  }
   const auto pattern = ModulesOf(widths);
   if (!pattern) return {};
-  const auto& table = CodewordsByKey();
-  const uint32_t key = PatternKey(*pattern);
-  const auto found = std::ranges::lower_bound(table, key, {}, &KeyedCodeword::key);
-  if (found == table.end() || found->key != key) return {};
-  return {found->clusterValue % pdf417::kCodewordValues, found->clusterValue / pdf417::kCodewordValues};
+  return Lookup(CodewordsByKey(), PatternKey(*pattern));
 }
 
 QvoStackedContext& QvoStacked(QvoEngine& engine) { return QvoLinear(engine).stacked; }
@@ -379,6 +514,10 @@ void QvoPdf417PassStart(QvoEngine& engine) { QvoStacked(engine).pdf417.rowState.
 
 void QvoPdf417RequestFinish(QvoEngine& engine) { QvoStacked(engine).pdf417.finishRequested = true; }
 
+void QvoPdf417SetScanSpan(QvoEngine& engine, uint16_t start, uint16_t stop) {
+  QvoStacked(engine).pdf417.span = {start, stop};
+}
+
 const QvoPdf417RowState& QvoPdf417RowStateOf(QvoEngine& engine) { return QvoStacked(engine).pdf417.rowState; }
 
 QvoRowOutcome QvoPdf417RowDecode(QvoEngine& engine, QvoSymbolResult& result) {
@@ -386,22 +525,28 @@ QvoRowOutcome QvoPdf417RowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const QvoLineElements& elements = QvoLinear(engine).reading.line;
   stage.rowState.rowsOnLine = 0;
   if (stage.status & pdf417_status::kDone) QvoPdf417ResetRows(engine);
-  if (elements.Count() < 2 * kElements) return QvoRowOutcome::NothingFound;
+  if (elements.Count() < 2 * kElements) {
+    stage.span = {};
+    return QvoRowOutcome::NothingFound;
+  }
+  const uint32_t length = elements.Position(elements.Count() - 1);
   LineRead best;
   bool bestReversed = false;
   for (bool reversed : {false, true}) {
     const LineWidths line = MakeLine(elements, reversed);
     LineRead read;
-    ReadLine(stage, line, read);
+    ReadLine(stage, line, length, read);
     if (read.codewords > best.codewords) {
       best = read;
       bestReversed = reversed;
     }
   }
+  stage.span = {};  // given again before the next line
   if (best.codewords < kFewestCodewordsOnLine) return QvoRowOutcome::NothingFound;
   stage.status |= pdf417_status::kCollecting;
   const LineWidths line = MakeLine(elements, bestReversed);
   FillPartial(engine, result, line, best);
+  result.rowDirection = RowDirectionOf(engine, line, length, best);
 
   const auto size = VotedSize(stage);
   if (size) {

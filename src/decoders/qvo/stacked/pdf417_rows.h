@@ -64,6 +64,15 @@ struct QvoPdf417RowState {
   uint16_t rowsOnLine = 0;     // codewords read on the last line
 };
 
+// The span of the current line between the symbol's two side lines, in line positions from the line's start: where
+// the start side and where the stop side cross it. Given before each line by the line decode.
+struct QvoPdf417ScanSpan {
+  static constexpr uint16_t kIgnored = 65520;  // this and above: the side lies beyond the line
+  uint16_t start = 0, stop = 0;                // 0: not known
+  static bool Known(uint16_t v) { return v != 0 && v < kIgnored; }
+  bool Both() const { return Known(start) && Known(stop); }
+};
+
 inline constexpr int kPdf417CellColumns = pdf417::kMaxColumns + 2;  // with both row indicators
 inline constexpr int kPdf417TextSize = 8192;
 
@@ -84,6 +93,7 @@ struct QvoPdf417Stage {
   uint16_t codewordCount = 0;  // after correction: the data codewords with the length descriptor
   std::array<uint8_t, kPdf417TextSize> text{};
   QvoPdf417RowState rowState;
+  QvoPdf417ScanSpan span;
   uint32_t escapeMode = 0;
 
   QvoCellVotes& Cell(int row, int column) { return cells[size_t(row * kPdf417CellColumns + column)]; }
@@ -111,14 +121,48 @@ QvoStackedContext& QvoStacked(QvoEngine& engine);
 QvoRowOutcome QvoPdf417RowDecode(QvoEngine& engine, QvoSymbolResult& result);
 void QvoPdf417ResetRows(QvoEngine& engine);
 void QvoPdf417RequestFinish(QvoEngine& engine);
+void QvoPdf417SetScanSpan(QvoEngine& engine, uint16_t start, uint16_t stop);
 const QvoPdf417RowState& QvoPdf417RowStateOf(QvoEngine& engine);
 
-// One codeword read from eight element widths: its value and cluster, or nullopt.
+// One codeword read from eight element widths: its value and cluster, or value -1.
 struct QvoCodeword {
   int value = -1;
   int cluster = -1;
 };
 QvoCodeword QvoReadCodeword(std::span<const uint16_t> widths);
+
+// The sums of neighbouring elements (a bar with the space after it, a space with the bar after it) of the first
+// kCount widths, in modules of a pattern `modules` wide: the standard's edge-to-edge measure, which ink spread and
+// blur leave much as it is where single widths shift. Nullopt when a sum rounds below two modules.
+template <size_t kCount>
+std::optional<std::array<uint8_t, kCount - 2>> QvoEdgeSums(std::span<const uint16_t> widths, int modules) {
+  if (widths.size() < kCount) return std::nullopt;
+  uint32_t total = 0;
+  for (size_t i = 0; i < kCount; ++i) total += widths[i];
+  if (total < uint32_t(modules)) return std::nullopt;
+  std::array<uint8_t, kCount - 2> sums{};
+  for (size_t i = 0; i + 2 < kCount; ++i) {
+    const uint32_t scaled = (uint32_t(widths[i]) + widths[i + 1]) * uint32_t(modules);
+    const uint32_t rounded = (scaled + total / 2) / total;
+    if (rounded < 2 || rounded > 15) return std::nullopt;
+    sums[i] = uint8_t(rounded);
+  }
+  return sums;
+}
+
+// The edge sums of a pattern of modules as one number, four bits a sum.
+template <size_t kCount>
+constexpr uint32_t QvoEdgeKey(const std::array<uint8_t, kCount>& sums) {
+  uint32_t key = 0;
+  for (uint8_t sum : sums) key = key << 4 | sum;
+  return key;
+}
+template <size_t kCount>
+constexpr std::array<uint8_t, kCount - 2> QvoEdgeSumsOfPattern(const std::array<uint8_t, kCount>& pattern) {
+  std::array<uint8_t, kCount - 2> sums{};
+  for (size_t i = 0; i + 2 < kCount; ++i) sums[i] = uint8_t(pattern[i] + pattern[i + 1]);
+  return sums;
+}
 
 // Rounds the first kCount widths to `modules` modules of at most `longest` each: each to its nearest count, then
 // the elements whose rounding erred most are moved until the counts add up; nullopt when one would move by more

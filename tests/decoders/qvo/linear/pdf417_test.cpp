@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "bench.h"
+#include "decoders/qvo/linear/line/segment.h"
 #include "decoders/qvo/linear/symbologies/codablock.h"
 #include "decoders/qvo/linear/symbologies/pdf417.h"
 #include "decoders/qvo/stacked/compaction.h"
+#include "decoders/qvo/stacked/pdf417_rows.h"
 #include "decoders/symbology/linear/code39.h"
 #include "support/frames.h"
 
@@ -203,6 +207,196 @@ TEST(QvoMicroPdf417, ReadsRowsOfOneToFourColumnsFromEitherEnd) {
     QvoPdf417Accept(bench.engine, bench.engine.result);
     EXPECT_EQ(bench.Aim(), "]L0");
   }
+}
+
+// Ink spread moves every edge between a bar and a space, so that single widths round to the wrong modules; the sums
+// of a bar with its neighbouring space keep their length.
+TEST(QvoPdf417, ReadsCodewordsOfSpreadInkEdgeToEdge) {
+  constexpr int kUnit = 10;
+  for (const int spread : {-6, 6}) {  // a bar 0.6 module too thin or too thick
+    for (const size_t index : {size_t(0), size_t(900), size_t(929 + 417), size_t(2 * 929 + 928)}) {
+      const auto& pattern = pdf417::kCodewordPatterns[index];
+      std::vector<uint16_t> widths;
+      for (size_t i = 0; i < pattern.size(); ++i) {
+        const bool bar = i % 2 == 0;
+        widths.push_back(uint16_t(pattern[i] * kUnit + (bar ? spread : -spread)));
+      }
+      const QvoCodeword word = QvoReadCodeword(widths);
+      EXPECT_EQ(word.value, int(index % 929)) << index << " " << spread;
+      EXPECT_EQ(word.cluster, int(index / 929)) << index << " " << spread;
+    }
+  }
+}
+
+// With both patterns painted over, the side lines that earlier lines drew still say where the indicators lie.
+TEST(QvoPdf417, ReadsRowsWithoutPatternsWithinTheScanSpan) {
+  const std::string data = "The span between the side lines";
+  const ModuleRows rows = EncodeModules({.symbology = BARCODE_PDF417, .data = data, .option2 = 3});
+  constexpr int kUnit = 4, kQuiet = 20 * kUnit;
+  constexpr size_t kStartElements = 8, kStopElements = 9;
+  const auto painted = [&](const std::vector<bool>& row) {
+    std::vector<uint16_t> widths = RowWidths(row, kUnit);
+    // The start pattern becomes one bar and its last space; the stop pattern one bar.
+    const auto sum = [&](size_t from, size_t count) {
+      uint16_t total = 0;
+      for (size_t k = from; k < from + count; ++k) total = uint16_t(total + widths[k]);
+      return total;
+    };
+    const size_t stop = widths.size() - 1 - kStopElements;
+    const uint16_t stopBar = sum(stop, kStopElements);
+    widths.erase(widths.begin() + long(stop), widths.end() - 1);
+    widths.insert(widths.end() - 1, stopBar);
+    const uint16_t startBar = sum(1, kStartElements - 1);
+    widths.erase(widths.begin() + 1, widths.begin() + long(kStartElements));
+    widths.insert(widths.begin() + 1, startBar);
+    return widths;
+  };
+  for (const bool spanGiven : {false, true}) {
+    LinearBench bench;
+    // Three rows read whole give the size.
+    for (size_t r = 0; r < 3; ++r) bench.DecodeWidths(RowWidths(rows[r], kUnit), false);
+    ASSERT_EQ(bench.engine.result.kind, QvoResultKind::StackedRows);
+    for (size_t r = 3; r < rows.size() && bench.engine.result.kind != QvoResultKind::Decoded; ++r) {
+      const std::vector<uint16_t> widths = painted(rows[r]);
+      uint32_t length = 0;
+      for (const uint16_t w : widths) length += w;
+      if (spanGiven) QvoPdf417SetScanSpan(bench.engine, uint16_t(kQuiet), uint16_t(length - kQuiet));
+      bench.DecodeWidths(widths, false);
+      // Read from the far end, the span is given from the line's start as well.
+      if (bench.engine.result.kind == QvoResultKind::Decoded) break;
+      std::vector<uint16_t> reversed(widths.rbegin(), widths.rend());
+      if (spanGiven) QvoPdf417SetScanSpan(bench.engine, uint16_t(length - kQuiet), uint16_t(kQuiet));
+      bench.DecodeWidths(reversed, false);
+    }
+    if (!spanGiven) {
+      EXPECT_NE(bench.engine.result.kind, QvoResultKind::Decoded);
+      continue;
+    }
+    ASSERT_EQ(bench.engine.result.kind, QvoResultKind::Decoded);
+    EXPECT_EQ(bench.Text(), data);
+  }
+}
+
+// A line from the start pattern to the stop pattern reports how the rows run across it: along it, or at the slope
+// that the rows it climbed and the side points of earlier lines give. The rows at a line's ends and at the side
+// points are whole numbers, so the slope is known to a row or two over the symbol's width.
+TEST(QvoPdf417, GuidesTheRescansAlongTheRows) {
+  // Many rows, so that the lines before the last one do not complete the symbol.
+  const std::string data(120, 'r');
+  const Artwork symbol = Encode({.symbology = BARCODE_PDF417, .data = data, .option1 = 5, .option2 = 3});
+  for (const double angle : {0.0, 4.0, -4.0}) {
+    LinearBench bench;
+    bench.Show(Photograph(symbol, {.moduleSize = 3, .angle = angle}));
+    const int middle = bench.frame.Height() / 2, width = bench.frame.Width();
+    // Lines above and below the middle record points of both sides.
+    for (int y = middle - 36; y <= middle + 36; y += 6) {
+      const int status = QvoScanLineSegment(bench.engine, 0, y, width - 1, y, 0, nullptr, nullptr, false);
+      ASSERT_LE(status, 0);
+    }
+    QvoLineGuide guide;
+    QvoLineResult lineResult;  // the rescans' name for the same slope
+    for (int y = middle; y < middle + 12 && guide.state == QvoLineGuide::State::Unknown; y += 3)
+      QvoScanLineSegment(bench.engine, 0, y, width - 1, y, 0, &guide, &lineResult, false);
+    EXPECT_EQ(lineResult.refinedSlopeAvailable, guide.state == QvoLineGuide::State::SlopeKnown);
+    if (lineResult.refinedSlopeAvailable) {
+      EXPECT_EQ(lineResult.refinedSlope, guide.slope);
+    }
+    ASSERT_EQ(bench.engine.result.kind, QvoResultKind::StackedRows) << angle;
+    if (angle == 0) {
+      EXPECT_EQ(guide.state, QvoLineGuide::State::RowsAlong);
+      continue;
+    }
+    ASSERT_EQ(guide.state, QvoLineGuide::State::SlopeKnown) << angle;
+    // Turned clockwise, the rows fall to the right in the frame, whose y runs down.
+    const double expected = std::tan(angle * std::numbers::pi / 180) * 1024;
+    constexpr double kOneRowOverTheWidth = 30;  // 9 pixels a row, 360 pixels wide, in 1/1024
+    EXPECT_GT(guide.slope * expected, 0) << angle;
+    EXPECT_NEAR(guide.slope, expected, 2 * kOneRowOverTheWidth) << angle;
+  }
+}
+
+// Blurred and at 2.6 pixels a module, the narrow elements of a MicroPDF417 lose their width to the wide ones.
+TEST(QvoMicroPdf417, ReadsABlurredFrameOfThreeColumns) {
+  const std::string data = "Axxffy zumbbujbGFDDKFAOQnzqb qfvucd";
+  LinearBench bench;
+  bench.SetByte('L', 0, 0x03);
+  bench.Restart();
+  bench.Show(Photograph(Encode({.symbology = BARCODE_MICROPDF417, .data = data, .option2 = 3}),
+                        {.moduleSize = 2.6, .angle = 1.6, .blur = 1.4, .noise = 2}));
+  EXPECT_GT(bench.ScanRows(2), 0);
+  EXPECT_EQ(bench.Text(), data);
+}
+
+// Lines that leave a row across a row edge, or meet a spoilt codeword, still give the codewords before.
+TEST(QvoMicroPdf417, TakesTheCodewordsOfRowsReadInPart) {
+  const std::string data = "Parts of rows count as well";
+  const ModuleRows rows = EncodeModules({.symbology = BARCODE_MICROPDF417, .data = data, .option2 = 4});
+  constexpr int kUnit = 3;
+  // The quiet zone, the left address, two codewords, the centre address and one more codeword.
+  constexpr size_t kLeftAndThreeColumns = 1 + 6 + 2 * 8 + 6 + 8;
+  LinearBench bench;
+  bench.SetByte('L', 0, 0x03);
+  bench.Restart();
+  for (size_t r = 0; r < rows.size() && bench.engine.result.kind != QvoResultKind::Decoded; ++r) {
+    std::vector<uint16_t> widths = RowWidths(rows[r], kUnit);
+    // Only the first two rows are read whole; of the others the last column onward is lost in light.
+    if (r >= 2) {
+      widths.resize(kLeftAndThreeColumns);
+      widths.push_back(uint16_t(20 * kUnit));
+      widths.push_back(uint16_t(20 * kUnit));
+    }
+    bench.DecodeWidths(widths, false);
+  }
+  ASSERT_EQ(bench.engine.result.kind, QvoResultKind::Decoded);
+  EXPECT_EQ(bench.Text(), data);
+}
+
+// Lines that meet a row only after its first columns read the rest back from the right address.
+TEST(QvoMicroPdf417, TakesTheEndsOfRowsReadFromTheRight) {
+  const std::string data = "Ends of rows count as well";
+  const ModuleRows rows = EncodeModules({.symbology = BARCODE_MICROPDF417, .data = data, .option2 = 4});
+  constexpr int kUnit = 3;
+  constexpr size_t kLeftAndFirstColumn = 6 + 8;  // behind the quiet zone
+  LinearBench bench;
+  bench.SetByte('L', 0, 0x03);
+  bench.Restart();
+  for (size_t r = 0; r < rows.size() && bench.engine.result.kind != QvoResultKind::Decoded; ++r) {
+    std::vector<uint16_t> widths = RowWidths(rows[r], kUnit);
+    // Only the first two rows are read whole; of the others the left address and the first column are lost.
+    if (r >= 2) widths.erase(widths.begin() + 1, widths.begin() + 1 + long(kLeftAndFirstColumn));
+    if (r % 2) std::reverse(widths.begin(), widths.end());
+    bench.DecodeWidths(widths, false);
+  }
+  ASSERT_EQ(bench.engine.result.kind, QvoResultKind::Decoded);
+  EXPECT_EQ(bench.Text(), data);
+}
+
+// Cells on which the lines disagree are erased on a second try: a wrong codeword read first keeps a tie with the
+// right one read later, and too many such ties are more errors than the check words correct.
+TEST(QvoMicroPdf417, ErasesTheCellsOnWhichLinesDisagree) {
+  const std::string data = "Disagreeing lines";
+  const ModuleRows rows = EncodeModules({.symbology = BARCODE_MICROPDF417, .data = data, .option2 = 2});
+  constexpr int kUnit = 3;
+  constexpr size_t kFirstCodeword = 1 + 6;  // behind the quiet zone and the left address
+  constexpr size_t kSpoiltRows = 4;
+  ASSERT_GT(rows.size(), kSpoiltRows);
+  LinearBench bench;
+  bench.SetByte('L', 0, 0x03);
+  bench.Restart();
+  // The first rows with another codeword of the same cluster in their first column, then every row as printed.
+  for (size_t r = 0; r < kSpoiltRows; ++r) {
+    std::vector<uint16_t> widths = RowWidths(rows[r], kUnit);
+    const auto first = std::span<const uint16_t>(widths).subspan(kFirstCodeword, 8);
+    const QvoCodeword word = QvoReadCodeword(first);
+    ASSERT_GE(word.value, 0);
+    const auto& other = pdf417::kCodewordPatterns[size_t(word.cluster * 929 + (word.value + 1) % 929)];
+    for (size_t k = 0; k < other.size(); ++k) widths[kFirstCodeword + k] = uint16_t(other[k] * kUnit);
+    bench.DecodeWidths(widths, false);
+  }
+  for (size_t r = 0; r < rows.size() && bench.engine.result.kind != QvoResultKind::Decoded; ++r)
+    bench.DecodeWidths(RowWidths(rows[r], kUnit), false);
+  ASSERT_EQ(bench.engine.result.kind, QvoResultKind::Decoded);
+  EXPECT_EQ(bench.Text(), data);
 }
 
 TEST(QvoMicroPdf417, IsNotReportedWhileDisabled) {

@@ -52,6 +52,13 @@ struct ProfileDecode {
     return engine.lineScan.secondPathOption != 0 && !(engine.reread.live.lineFlags & reread_line::kNoSecondPath);
   }
 
+  // Gives the PDF417 row stage the span between the symbol's side lines, in this method's line positions (the
+  // products kept to 16 bits, as the stage takes them).
+  void GiveScanSpan(int factor) {
+    if (!record) return;
+    QvoPdf417SetScanSpan(engine, uint16_t(record->spanStart * factor), uint16_t(record->spanEnd * factor));
+  }
+
   // Decodes the element buffer of a binarisation.
   void DecodeElements(uint16_t firstColour) {
     const QvoElementLine line{std::span<const uint16_t>(engine.elements.widths.data(), engine.elements.count), nullptr,
@@ -133,7 +140,9 @@ constexpr int kContinue = 0x7FFFFFFF;  // no outcome yet: go on with the next me
 int ProfileDecode::MethodA(int& factor) {
   if (QvoInterpolateHalf(engine, profile) < kLeastActivity) return 0;
   factor = 2;
-  DecodeElements(QvoBinarizeProfile(engine, 2));
+  const uint16_t firstColour = QvoBinarizeProfile(engine, 2);
+  GiveScanSpan(2);
+  DecodeElements(firstColour);
   if (FinalKind(Result().kind)) return Finish(2, QvoEdgeMethod::HalfSample);
   CountPartial();
   if (mode != 0) return kContinue;
@@ -143,7 +152,9 @@ int ProfileDecode::MethodA(int& factor) {
 
 int ProfileDecode::MethodC() {
   if (QvoSmoothProfile(engine, profile) < 1) return 0;
-  DecodeElements(QvoBinarizeProfile(engine, 2));
+  const uint16_t firstColour = QvoBinarizeProfile(engine, 2);
+  GiveScanSpan(1);
+  DecodeElements(firstColour);
   if (FinalKind(Result().kind)) return Finish(1, QvoEdgeMethod::Smoothed);
   CountPartial();
   if (mode != 0) return 0;
@@ -153,7 +164,9 @@ int ProfileDecode::MethodC() {
 
 int ProfileDecode::MethodB() {
   if (QvoInterpolateQuarter(engine, profile) < kLeastActivity) return 0;
-  DecodeElements(QvoBinarizeProfile(engine, 4));
+  const uint16_t firstColour = QvoBinarizeProfile(engine, 4);
+  GiveScanSpan(4);
+  DecodeElements(firstColour);
   if (FinalKind(Result().kind)) return Finish(4, QvoEdgeMethod::QuarterSample);
   CountPartial();
   if (mode != 0) return 0;

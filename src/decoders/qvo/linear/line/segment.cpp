@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/static_vector.h"
 #include "decoders/qvo/geometry/lines.h"
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/geometry/tracing.h"
+#include "decoders/qvo/imaging/maths.h"
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/stacked/micropdf_rows.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
@@ -95,6 +97,57 @@ void TrackPdf417(QvoEngine& engine, const Line& line, const QvoSegmentDecodeReco
   track(record.endIndex, false, startAtEnd);
 }
 
+// Where the segment meets the side lines of the PDF417 symbol whose rows earlier lines read: {start x, y, stop x, y}.
+// A side is known from four points on; of a side not yet known, the point on the image border that the known side
+// points to stands in.
+std::optional<std::array<int32_t, 4>> Pdf417SidePoints(QvoEngine& engine, const std::array<int32_t, 4>& s) {
+  constexpr uint16_t kLeastSidePoints = 4;
+  const QvoPdf417Sides& sides = QvoLinear(engine).pdf417Sides;
+  const QvoImageContext& image = engine.image;
+  const bool startKnown = sides.start.count >= kLeastSidePoints, stopKnown = sides.stop.count >= kLeastSidePoints;
+  if (!startKnown && !stopKnown) return std::nullopt;
+  const QvoPoint from{s[0], s[1]}, to{s[2], s[3]};
+  const auto crossing = [&](const QvoPdf417Side& side) {
+    return QvoLineIntersect(QvoToWorkingCoords(image, side.lowest), QvoToWorkingCoords(image, side.highest), from, to);
+  };
+  const auto step = [&](const QvoPdf417Side& side) {
+    return QvoStepVector(QvoToWorkingCoords(image, side.lowest), QvoToWorkingCoords(image, side.highest));
+  };
+  const int32_t width = image.workWidth, height = image.workHeight;
+  QvoPoint a{}, b{};
+  if (startKnown) a = crossing(sides.start);
+  if (stopKnown) b = crossing(sides.stop);
+  if (startKnown && !stopKnown) {
+    const QvoPoint v = step(sides.start);
+    b = std::abs(v.y) < std::abs(v.x) ? QvoPoint{a.x, v.x >= 0 ? 0 : height} : QvoPoint{v.y < 1 ? 0 : width, a.y};
+  } else if (stopKnown && !startKnown) {
+    const QvoPoint v = step(sides.stop);
+    a = std::abs(v.y) < std::abs(v.x) ? QvoPoint{b.x, v.x < 1 ? 0 : height} : QvoPoint{v.y >= 0 ? 0 : width, b.y};
+  }
+  return std::array<int32_t, 4>{a.x, a.y, b.x, b.y};
+}
+
+// The direction of the rows that the PDF417 row stage saw, turned from the line's terms into a guide line from the
+// segment's start: along the rows the guide's slope, or the rows run along the segment itself.
+void GuideFromRows(const QvoSegmentDecodeRecord& record, const std::array<int32_t, 4>& s, QvoLineGuide& guide) {
+  const int64_t a = record.rowDirectionX, b = record.rowDirectionY;
+  if (b == 0) {
+    guide.state = QvoLineGuide::State::RowsAlong;
+    return;
+  }
+  int64_t length = ImgIntSqrt(4 * (a * a + b * b));
+  if (a < 0) length = -length;
+  if (length == 0) return;
+  const int64_t dx = s[2] - s[0], dy = s[3] - s[1];
+  const int64_t u = (length / 2 + 2 * (a * dx + b * dy)) / length;
+  const int64_t v = (length / 2 + 2 * (a * dy - b * dx)) / length;
+  guide.x0 = s[0], guide.y0 = s[1];
+  guide.x1 = int32_t(s[0] + u), guide.y1 = int32_t(s[1] + v);
+  if (u == 0) return;
+  guide.slope = int32_t((u / 2 + v * 1024) / u);
+  guide.state = QvoLineGuide::State::SlopeKnown;
+}
+
 // The line along the rows of the PDF417 symbol read in part: between the highest-row points of its two sides.
 void Pdf417RowLine(QvoEngine& engine, int mode) {
   QvoLineScanState& scan = engine.lineScan;
@@ -128,30 +181,50 @@ void KeepMicroPdfRow(QvoEngine& engine) {
 }
 
 // A MicroPDF417 symbol decoded: its outline runs from the line's two ends to those of the row read farthest from
-// it, so that the result covers the symbol.
+// it, so that the result covers the symbol. Rows read at addresses beyond the symbol's size were stray reads and are
+// passed over: one of them far off would stretch the outline away from the symbol.
 void MicroPdfOutline(QvoEngine& engine, QvoSymbolResult& result) {
-  const auto& rows = QvoStacked(engine).micro->rowEnds;
-  const QvoPoint a = engine.elements.decodedStart, b = engine.elements.decodedEnd;
-  const QvoPoint middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
-  const std::array<QvoPoint, 2>* farthest = nullptr;
-  int64_t distance = 0;
-  for (const auto& ends : rows) {
-    if (ends[0].x == 0 && ends[0].y == 0) continue;
-    const QvoPoint m{(ends[0].x + ends[1].x) / 2, (ends[0].y + ends[1].y) / 2};
-    const int64_t d = QvoDistanceSquared(m.x, m.y, middle.x, middle.y);
-    if (d > distance) distance = d, farthest = &ends;
+  using Ends = std::array<QvoPoint, 2>;
+  const QvoMicroPdfStage& stage = *QvoStacked(engine).micro;
+  const auto none = [](QvoPoint p) { return p.x == 0 && p.y == 0; };
+  const auto centre = [](const Ends& ends) {
+    return QvoPoint{(ends[0].x + ends[1].x) / 2, (ends[0].y + ends[1].y) / 2};
+  };
+  StaticVector<Ends, pdf417::kRowAddresses> rows;
+  for (size_t address = 0; address < stage.rowEnds.size(); ++address) {
+    const Ends& ends = stage.rowEnds[address];
+    if (none(ends[0]) && none(ends[1])) continue;
+    if (stage.size >= 0) {
+      const pdf417::MicroSize& size = pdf417::kMicroSizes[size_t(stage.size)];
+      const int row = (int(address) - size.firstAddress + pdf417::kRowAddresses) % pdf417::kRowAddresses;
+      if (row >= size.rows) continue;
+    }
+    rows.Push(ends);
   }
+  // The row whose middle lies farthest from `from`'s.
+  const auto farthestFrom = [&](const Ends& from) -> const Ends* {
+    const QvoPoint middle = centre(from);
+    const Ends* farthest = nullptr;
+    int64_t distance = 0;
+    for (const Ends& ends : rows) {
+      const QvoPoint m = centre(ends);
+      const int64_t d = QvoDistanceSquared(m.x, m.y, middle.x, middle.y);
+      if (d > distance) distance = d, farthest = &ends;
+    }
+    return farthest;
+  };
+  const auto point = [&](QvoPoint p) {
+    const QvoPoint full = QvoToFullCoords(engine.image, p);
+    return QvoResultPoint{uint16_t(std::clamp(full.x, 0, 0xFFFF)), uint16_t(std::clamp(full.y, 0, 0xFFFF))};
+  };
+  const Ends line{engine.elements.decodedStart, engine.elements.decodedEnd};
+  const Ends* farthest = farthestFrom(line);
   if (!farthest) return;
   // The far row's end beside the line's end comes next round the outline.
-  const bool crossed = QvoDistanceSquared((*farthest)[0].x, (*farthest)[0].y, b.x, b.y) <
-                       QvoDistanceSquared((*farthest)[1].x, (*farthest)[1].y, b.x, b.y);
-  const QvoPoint nearEnd = QvoToFullCoords(engine.image, crossed ? (*farthest)[0] : (*farthest)[1]);
-  const QvoPoint nearStart = QvoToFullCoords(engine.image, crossed ? (*farthest)[1] : (*farthest)[0]);
-  const auto point = [](QvoPoint p) {
-    return QvoResultPoint{uint16_t(std::clamp(p.x, 0, 0xFFFF)), uint16_t(std::clamp(p.y, 0, 0xFFFF))};
-  };
-  result.geometry.corners[2] = point(nearEnd);
-  result.geometry.corners[3] = point(nearStart);
+  const bool crossed = QvoDistanceSquared((*farthest)[0].x, (*farthest)[0].y, line[1].x, line[1].y) <
+                       QvoDistanceSquared((*farthest)[1].x, (*farthest)[1].y, line[1].x, line[1].y);
+  result.geometry.corners[2] = point(crossed ? (*farthest)[0] : (*farthest)[1]);
+  result.geometry.corners[3] = point(crossed ? (*farthest)[1] : (*farthest)[0]);
 }
 
 // A PDF417 symbol decoded: its outline runs from the line's two ends to the side points of the rows farthest from
@@ -258,9 +331,9 @@ int QvoScanLineSegmentWithin(QvoEngine& engine, std::array<int32_t, 4> s, int mo
   engine.elements.decodedStart = engine.elements.decodedEnd = {};
   QvoSegmentDecodeRecord record;
   record.result = &engine.result;
-  if (bounds) {
+  if (const auto sides = bounds ? std::optional(*bounds) : Pdf417SidePoints(engine, s)) {
     const bool alongY = sampled.kind == QvoSampling::Vertical || sampled.kind == QvoSampling::YMajor;
-    const int a = alongY ? (*bounds)[1] : (*bounds)[0], b = alongY ? (*bounds)[3] : (*bounds)[2];
+    const int a = alongY ? (*sides)[1] : (*sides)[0], b = alongY ? (*sides)[3] : (*sides)[2];
     const int origin = alongY ? s[1] : s[0], far = alongY ? s[3] : s[2];
     record.spanStart = QvoAxisDistance(a, origin, far);
     record.spanEnd = QvoAxisDistance(b, origin, far);
@@ -277,8 +350,17 @@ int QvoScanLineSegmentWithin(QvoEngine& engine, std::array<int32_t, 4> s, int mo
   const QvoSymbolResult& result = engine.result;
   if (!scan.extendedBudget && result.symbology == qvo_id::kMicroPdf417 && result.kind == QvoResultKind::StackedRows)
     TrackMicroPdf(engine, line, record);
-  if (result.symbology == qvo_id::kPdf417 && result.kind == QvoResultKind::StackedRows)
+  if (result.symbology == qvo_id::kPdf417 && result.kind == QvoResultKind::StackedRows) {
     TrackPdf417(engine, line, record, status, mode);
+    if ((guide || lineResult) && record.rowDirectionValid != 0) {
+      // The line result of the rescans is this guide under its other name: a refined slope for their next line.
+      QvoLineGuide rows;
+      GuideFromRows(record, s, rows);
+      if (guide) *guide = rows;
+      if (lineResult && rows.state == QvoLineGuide::State::SlopeKnown)
+        *lineResult = {.refinedSlopeAvailable = true, .refinedSlope = rows.slope};
+    }
+  }
 
   if (status == kContinuesStatus || status == kComponentStatus) {
     status = 0;
