@@ -415,12 +415,20 @@ void QvoQrDecode(QvoEngine& engine, bool smallMatrix) {
     if (qr.settings.qrEnabled) decoded = DecodeThreeFinders(engine, qr, triples, gridOption);
   } else if (selection.finders == 2) {
     qr.strategy = QvoQrStrategy::TwoFinders;
+    const std::array<QvoPoint, 2> found{list[0], list[1]};
     std::array<QvoPoint, 4> p{list[0], list[1], list[2], list[3]};
     if (qr.settings.qrEnabled && QvoQrLocateTwoFinders(engine, qr, p)) {
       qr.stepA = QvoStepVector(p[0], p[1]);
       qr.stepB = QvoStepVector(p[0], p[3]);
       const uint16_t word = QvoQrCompleteTwoFinders(engine, qr, p);
       if (QvoQrFormatFromWords(qr, {word, word})) decoded = DecodeTwoFinders(engine, qr);
+    }
+    // The data of a Micro QR symbol can imitate a second finder (or two): each of the two may be its one finder.
+    for (size_t i = 0; i < found.size() && !decoded && qr.settings.microQr; ++i) {
+      qr.strategy = QvoQrStrategy::OneFinder;
+      qr.twoFinderLayout = 0;
+      engine.work.grid.Clear();
+      if (QvoMicroQrLocate(engine, qr, found[i]).located) decoded = QvoMicroQrDecode(engine, qr);
     }
   } else if (selection.finders == 1) {
     // Micro QR has a single finder.
