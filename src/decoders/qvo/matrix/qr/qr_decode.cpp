@@ -380,6 +380,11 @@ bool DecodeOneFinder(QvoEngine& engine, QvoQrContext& qr) {
 bool DecodeThreeFinders(QvoEngine& engine, QvoQrContext& qr, const QvoQrTriples& triples, uint32_t gridOption) {
   if (!QvoQrFinderGeometry(qr, engine.image, triples.corner[0], triples.armA[0], triples.armB[0])) return false;
   if (!QvoQrTimingVersion(qr, engine.image)) return false;
+  // From here on the module size goes with the step vectors: it is counted in steps of their dominant axis, as the
+  // finders' widths are. The selection measured it down the columns, which a turned symbol lengthens by up to
+  // twice as much (both the run and the step grow by the square root of two at half a right angle).
+  if (const int steps = (qr.moduleRight + 512) >> 10; steps > 0 && steps < qr.moduleSize)
+    qr.moduleSize = uint8_t(steps);
   return DecodeSymbol(engine, qr, gridOption);
 }
 
