@@ -148,11 +148,15 @@ struct Placement {
   }
 };
 
-// Samples all modules through the map of the corner-module centres.
-bool SampleGrid(QvoEngine& engine, const Placement& placement) {
+// Samples all modules through the map of the corner-module centres, the far one moved by a fraction of a module
+// along each edge: no pattern marks it, and a tilted symbol narrows towards it.
+bool SampleGrid(QvoEngine& engine, const Placement& placement, int alongA10 = 0, int alongB10 = 0) {
   const int n = placement.size;
   const QvoPoint p00 = placement.At(0, 0), p01 = placement.At(0, n - 1), p10 = placement.At(n - 1, 0);
-  const QvoPoint p11 = placement.At(n - 1, n - 1);
+  const QvoPoint far = placement.At(n - 1, n - 1);
+  const QvoPoint p11{
+      far.x + int((int64_t{alongA10} * placement.a.x + int64_t{alongB10} * placement.b.x) / (10 * 2048)),
+      far.y + int((int64_t{alongA10} * placement.a.y + int64_t{alongB10} * placement.b.y) / (10 * 2048))};
   const std::array<int32_t, 8> quad{p00.x, p00.y, p01.x, p01.y, p11.x, p11.y, p10.x, p10.y};
   ImgProjective map;
   const int last = kFifths * n - 1 - kCentreFifth;
@@ -223,6 +227,7 @@ bool TakePlacement(QvoEngine& engine, QvoQrContext& qr, const Placement& f) {
   qr.model = 2;
   qr.stepA = QvoStepVector({0, 0}, f.a);
   qr.stepB = QvoStepVector({0, 0}, f.b);
+  qr.microPlacement = {f.origin, f.a, f.b};
   // The outer corners, half a module beyond the corner modules.
   const auto outer = [&](int row, int col, int sr, int sc) {
     const QvoPoint p = f.At(row, col);
@@ -285,40 +290,55 @@ QvoMicroQrLocation QvoMicroQrLocate(QvoEngine& engine, QvoQrContext& qr, QvoPoin
   return location;
 }
 
+namespace {
+
+// The codewords of the sampled grid: the data bits, the short last data word of M1 and M3 in its high nibble, then
+// the check words.
+std::vector<uint8_t> ReadBlock(QvoEngine& engine, const QvoQrContext& qr, const iso::MicroSymbol& symbol) {
+  const int n = symbol.Size();
+  const auto dark = [&](int x, int y) {
+    return QvoGridGet(engine.work.grid, y, x) == 0 ? !iso::MaskInverts(qr.mask, x, y) : iso::MaskInverts(qr.mask, x, y);
+  };
+  const int dataWords = symbol.DataWords();
+  std::vector<uint8_t> block(size_t(dataWords + symbol.checkWords));
+  const int checkBitsStart = symbol.dataBits;
+  int bit = 0;
+  iso::WalkMicro(n, [&](int x, int y) {
+    const int at = bit < checkBitsStart ? bit / 8 : dataWords + (bit - checkBitsStart) / 8;
+    const int shift = 7 - (bit < checkBitsStart ? bit : bit - checkBitsStart) % 8;
+    if (at < int(block.size()) && dark(x, y)) block[size_t(at)] = uint8_t(block[size_t(at)] | 1 << shift);
+    ++bit;
+  });
+  return block;
+}
+
+// Far-corner moves tried when the block does not correct, in tenths of a module along each edge.
+constexpr std::array<int, 4> kFarCornerMoves{-3, 3, -6, 6};
+
+}  // namespace
+
 bool QvoMicroQrDecode(QvoEngine& engine, QvoQrContext& qr) {
   if (qr.version < 1 || qr.version > 4) return false;
   const iso::MicroSymbol* symbol = nullptr;
   for (const iso::MicroSymbol& s : iso::kMicroSymbols)
     if (s.version == qr.version && MicroLevelCode(s) == uint8_t(qr.level)) symbol = &s;
   if (symbol == nullptr) return false;
-  const int n = symbol->Size();
-  // Unmask: afterwards a set bit is a dark data module.
-  for (int r = 0; r < n; ++r)
-    for (int c = 0; c < n; ++c)
-      QvoGridSet(engine.work.grid, r, c,
-                 QvoGridGet(engine.work.grid, r, c) ^ (iso::MaskInverts(qr.mask, c, r) ? 0 : 1));
-  // The data bits, the short last data word of M1 and M3 in its high nibble, then the check words.
   const int dataWords = symbol->DataWords(), checkWords = symbol->checkWords;
-  std::vector<uint8_t> block(size_t(dataWords + checkWords));
-  const int checkBitsStart = symbol->dataBits;
-  int bit = 0;
-  iso::WalkMicro(n, [&](int x, int y) {
-    const int value = QvoGridGet(engine.work.grid, y, x);
-    int at = 0, shift = 0;
-    if (bit < checkBitsStart) {
-      at = bit / 8;
-      shift = 7 - bit % 8;
-    } else {
-      const int k = bit - checkBitsStart;
-      at = dataWords + k / 8;
-      shift = 7 - k % 8;
-    }
-    if (at < int(block.size()) && value) block[size_t(at)] = uint8_t(block[size_t(at)] | 1 << shift);
-    ++bit;
-  });
   qr.microQr = 1;
   qr.erasureCount = 0;
-  if (!QvoQrRsBlock(engine, qr, block, dataWords, checkWords)) return false;
+  std::vector<uint8_t> block = ReadBlock(engine, qr, *symbol);
+  bool corrected = QvoQrRsBlock(engine, qr, block, dataWords, checkWords);
+  const Placement placement{qr.microPlacement.origin, qr.microPlacement.a, qr.microPlacement.b, symbol->Size()};
+  for (size_t i = 0; i <= kFarCornerMoves.size() && !corrected; ++i) {
+    for (size_t j = 0; j <= kFarCornerMoves.size() && !corrected; ++j) {
+      if (i == 0 && j == 0) continue;
+      const int alongA = i == 0 ? 0 : kFarCornerMoves[i - 1], alongB = j == 0 ? 0 : kFarCornerMoves[j - 1];
+      if (!SampleGrid(engine, placement, alongA, alongB)) continue;
+      block = ReadBlock(engine, qr, *symbol);
+      corrected = QvoQrRsBlock(engine, qr, block, dataWords, checkWords);
+    }
+  }
+  if (!corrected) return false;
   const std::span<const uint8_t> data(block.data(), size_t(dataWords));
   if (!QvoMicroQrInterpretData(engine, qr, data, symbol->dataBits)) {
     engine.matrixStatus = 0;
