@@ -2,6 +2,7 @@
 // its outer edges, sampled through one map, and decoded as one Reed-Solomon block.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 
 #include "decoders/qvo/geometry/pixels.h"
@@ -45,53 +46,117 @@ struct Frame {
 
 bool DarkAt(const QvoImageFrames& frames, QvoPoint p) { return QvoBinaryPixel(frames, p.y, p.x) == kQvoDark; }
 
-// The symbol size the timing pattern gives along one edge: dark on even modules from 8 on, light on odd ones.
-int TimingLength(const QvoImageFrames& frames, const Frame& f, bool alongRow) {
-  const auto module = [&](int k) { return alongRow ? f.At(0, k) : f.At(k, 0); };
-  if (DarkAt(frames, module(kSeparator))) return 0;
-  // The quiet zone's first module still reads as an odd, light one: the pattern breaks one module beyond it.
-  int k = kSeparator + 1;
-  for (; k <= kLargestSize + 1; ++k) {
-    const QvoPoint p = module(k);
-    if (!QvoPointInImage(frames, p) || DarkAt(frames, p) != (k % 2 == 0)) break;
-  }
-  return k - 1;
-}
-
-bool IsTimingLength(int n) { return n >= kSmallestSize && n <= kLargestSize && n % 2 == 1; }
-
-// A module vector turned along a traced edge: the finder's own edges are too short to give the direction of a
-// timing pattern that runs ten modules beyond them.
-QvoPoint TurnedAlong(QvoPoint module, QvoPoint direction) {
-  if (direction == QvoPoint{} || direction == QvoPoint{10, 10}) return module;
-  if (int64_t{direction.x} * module.x + int64_t{direction.y} * module.y < 0) direction = -direction;
-  const int64_t length = ImgIntSqrt(int64_t{module.x} * module.x + int64_t{module.y} * module.y);
-  const int64_t unit = ImgIntSqrt(int64_t{direction.x} * direction.x + int64_t{direction.y} * direction.y);
-  if (unit == 0) return module;
-  return {int(direction.x * length / unit), int(direction.y * length / unit)};
-}
-
-// The axes of the frame along the symbol's top and left outer edges, traced from the finder along the timing
-// patterns.
-void AlongOuterEdges(const QvoQrContext& qr, const QvoImageFrames& frames, Frame& f) {
-  const int maxLength = 2 * qr.tlAxes.width;
-  const QvoPoint up = QvoStepVector({0, 0}, -f.b), left = QvoStepVector({0, 0}, -f.a);
-  const QvoQrTracedEdge top = QvoQrTraceEdge(qr, frames, up, f.centre, maxLength, true);
-  const QvoQrTracedEdge side = QvoQrTraceEdge(qr, frames, left, f.centre, maxLength, true);
-  f.a = TurnedAlong(f.a, top.direction);
-  f.b = TurnedAlong(f.b, side.direction);
-}
-
 // The four turns of the finder's axes, the symbol lying towards +a and +b.
 std::array<Frame, 4> Orientations(QvoPoint centre, QvoPoint u, QvoPoint v) {
   if (Cross(u, v) < 0) std::swap(u, v);  // a mirrored symbol is not read
   return {Frame{centre, u, v}, Frame{centre, v, -u}, Frame{centre, -u, -v}, Frame{centre, -v, u}};
 }
 
-// Samples all modules through the map of the corner-module centres.
-bool SampleGrid(QvoEngine& engine, const Frame& f, int n) {
-  const QvoPoint p00 = f.At(0, 0), p01 = f.At(0, n - 1), p10 = f.At(n - 1, 0);
-  const QvoPoint p11 = p01 + p10 - p00;
+// The format word beside the finder, sampled with the finder's own axes (it lies within eight modules of them):
+// row 8 from column 1 (most significant bit) on, then column 8 upwards; unmasked.
+uint16_t FormatBeside(const QvoImageFrames& frames, const Frame& f) {
+  uint16_t word = 0;
+  for (int c = 1; c <= kFormatLine; ++c) word = uint16_t(word << 1 | DarkAt(frames, f.At(kFormatLine, c)));
+  for (int r = kSeparator; r >= 1; --r) word = uint16_t(word << 1 | DarkAt(frames, f.At(r, kFormatLine)));
+  return uint16_t(word ^ iso::kMicroFormatMask);
+}
+
+// The format value nearest to a word and the number of bits that differ.
+struct NearestFormat {
+  int value = 0;
+  int distance = iso::kFormatBits + 1;
+};
+NearestFormat NearestMicroFormat(uint16_t word) {
+  NearestFormat best;
+  for (size_t v = 0; v < iso::kFormatWords.size(); ++v) {
+    const int distance = std::popcount(uint32_t(word) ^ iso::kFormatWords[v]);
+    if (distance < best.distance) best = {int(v), distance};
+  }
+  return best;
+}
+
+// Small turns and stretches of a module vector that the finder measures only over six modules: a timing pattern
+// eleven modules beyond it needs the direction to a degree and the length to a few per cent.
+struct Adjustment {
+  int sin4096 = 0, cos4096 = 4096;
+  int scale100 = 100;
+};
+constexpr std::array<std::array<int, 2>, 6> kSmallTurns{
+    {{0, 4096}, {71, 4095}, {143, 4094}, {214, 4090}, {286, 4086}, {357, 4080}}};  // sin, cos of 0..5 degrees
+constexpr std::array<int, 7> kStretches{100, 98, 102, 96, 104, 94, 106};
+
+QvoPoint Adjusted(QvoPoint v, int turn, int stretch) {
+  const auto& [s, c] = kSmallTurns[size_t(std::abs(turn))];
+  const int64_t sin = turn < 0 ? -s : s;
+  const int64_t x = (int64_t{v.x} * c - int64_t{v.y} * sin) / 4096, y = (int64_t{v.x} * sin + int64_t{v.y} * c) / 4096;
+  const int scale = kStretches[size_t(stretch)];
+  return {int(x * scale / 100), int(y * scale / 100)};
+}
+
+// Modules of the outer edge that break the expected pattern, from the corner module along one module vector:
+// the separator at 7, the timing modules up to n - 1 (dark on even ones), and two light modules of the quiet zone.
+int TimingMismatches(const QvoImageFrames& frames, QvoPoint origin, QvoPoint step, int n) {
+  int mismatches = 0;
+  for (int k = kSeparator; k <= n + 1; ++k) {
+    const QvoPoint p{origin.x + int((int64_t{k} * step.x + 1024) >> 11),
+                     origin.y + int((int64_t{k} * step.y + 1024) >> 11)};
+    if (!QvoPointInImage(frames, p)) return n;
+    const bool dark = k < n && k % 2 == 0;
+    mismatches += DarkAt(frames, p) != dark;
+  }
+  return mismatches;
+}
+
+// The module vector along one outer edge whose timing pattern fits best, and its mismatches: the mean of all the
+// turns and stretches with the fewest, since each of them leaves the far modules anywhere within half a module.
+struct EdgeFit {
+  QvoPoint step;
+  int mismatches = 0;
+};
+EdgeFit FitTimingEdge(const QvoImageFrames& frames, QvoPoint origin, QvoPoint step, int n) {
+  int fewest = n + 1;
+  int64_t sumX = 0, sumY = 0, count = 0;
+  const int turns = int(kSmallTurns.size()) - 1;
+  for (int turn = -turns; turn <= turns; ++turn) {
+    for (size_t stretch = 0; stretch < kStretches.size(); ++stretch) {
+      const QvoPoint adjusted = Adjusted(step, turn, int(stretch));
+      const int mismatches = TimingMismatches(frames, origin, adjusted, n);
+      if (mismatches > fewest) continue;
+      if (mismatches < fewest) {
+        fewest = mismatches;
+        sumX = sumY = count = 0;
+      }
+      sumX += adjusted.x;
+      sumY += adjusted.y;
+      ++count;
+    }
+  }
+  if (count == 0) return {step, fewest};
+  return {{int(sumX / count), int(sumY / count)}, fewest};
+}
+
+// A placement of the symbol: the centre of its corner module, one module along its top edge (a) and down its
+// left edge (b), its size and format value.
+struct Placement {
+  QvoPoint origin, a, b;
+  int size = 0;
+  int format = 0;
+  int errors = 1 << 30;  // format bits and timing modules that do not read as they should
+  QvoPoint At(int row, int col) const {
+    return {origin.x + int((int64_t{col} * a.x + int64_t{row} * b.x + 1024) >> 11),
+            origin.y + int((int64_t{col} * a.y + int64_t{row} * b.y + 1024) >> 11)};
+  }
+};
+
+// Samples all modules through the map of the corner-module centres, the far one moved by a fraction of a module
+// along each edge: no pattern marks it, and a tilted symbol narrows towards it.
+bool SampleGrid(QvoEngine& engine, const Placement& placement, int alongA10 = 0, int alongB10 = 0) {
+  const int n = placement.size;
+  const QvoPoint p00 = placement.At(0, 0), p01 = placement.At(0, n - 1), p10 = placement.At(n - 1, 0);
+  const QvoPoint far = placement.At(n - 1, n - 1);
+  const QvoPoint p11{
+      far.x + int((int64_t{alongA10} * placement.a.x + int64_t{alongB10} * placement.b.x) / (10 * 2048)),
+      far.y + int((int64_t{alongA10} * placement.a.y + int64_t{alongB10} * placement.b.y) / (10 * 2048))};
   const std::array<int32_t, 8> quad{p00.x, p00.y, p01.x, p01.y, p11.x, p11.y, p10.x, p10.y};
   ImgProjective map;
   const int last = kFifths * n - 1 - kCentreFifth;
@@ -108,16 +173,6 @@ bool SampleGrid(QvoEngine& engine, const Frame& f, int n) {
     }
   }
   return true;
-}
-
-// The format word beside the finder: row 8 from column 1 (most significant bit) on, then column 8 upwards.
-std::optional<int> ReadMicroFormat(const QvoModuleGrid& grid) {
-  uint16_t word = 0;
-  for (int c = 1; c <= kFormatLine; ++c) word = uint16_t(word << 1 | (QvoGridGet(grid, kFormatLine, c) == 0));
-  for (int r = kSeparator; r >= 1; --r) word = uint16_t(word << 1 | (QvoGridGet(grid, r, kFormatLine) == 0));
-  word = uint16_t(word ^ iso::kMicroFormatMask);
-  if (!QvoQrFormatBch(word)) return std::nullopt;
-  return word >> 10;
 }
 
 // The level as the Micro QR reader codes it: 0 L (and M1, which only detects errors), 1 M, 2 Q.
@@ -143,32 +198,42 @@ std::optional<QvoQrFinderAxes> MeasureFinder(QvoQrContext& qr, const QvoImageFra
   return axes;
 }
 
-// The symbol of the finder in one of its four turns, sampled into the grid; its size, or nothing.
-bool LocateInTurn(QvoEngine& engine, QvoQrContext& qr, Frame f) {
-  const QvoImageFrames& frames = engine.image;
-  if (!IsTimingLength(TimingLength(frames, f, true)) && !IsTimingLength(TimingLength(frames, f, false))) return false;
-  AlongOuterEdges(qr, frames, f);
-  const int n = TimingLength(frames, f, true);
-  if (!IsTimingLength(n) || TimingLength(frames, f, false) != n) return false;
-  if (!SampleGrid(engine, f, n)) return false;
-  const auto format = ReadMicroFormat(engine.work.grid);
-  if (!format) return false;
-  const iso::MicroSymbol& symbol = iso::SymbolOfMicroFormat(*format);
-  if (symbol.Size() != n) return false;
+// The symbol of the finder in one of its four turns: its format word beside the finder gives the size, and the
+// timing patterns along the two outer edges the module vectors out to the far corners.
+std::optional<Placement> PlaceInTurn(const QvoImageFrames& frames, const Frame& f) {
+  constexpr int kMostFormatErrors = 3;  // the BCH code corrects three
+  constexpr int kMostTimingErrors = 2;  // per edge, of six to twelve modules
+  const NearestFormat format = NearestMicroFormat(FormatBeside(frames, f));
+
+  if (format.distance > kMostFormatErrors) return std::nullopt;
+  const int n = iso::SymbolOfMicroFormat(format.value).Size();
+  const QvoPoint origin = f.At(0, 0);
+  const EdgeFit top = FitTimingEdge(frames, origin, f.a, n);
+  const EdgeFit side = FitTimingEdge(frames, origin, f.b, n);
+
+  if (top.mismatches > kMostTimingErrors || side.mismatches > kMostTimingErrors) return std::nullopt;
+  return Placement{origin, top.step, side.step, n, format.value, format.distance + top.mismatches + side.mismatches};
+}
+
+// Takes the placement: samples the grid and sets the context's symbol fields and corners.
+bool TakePlacement(QvoEngine& engine, QvoQrContext& qr, const Placement& f) {
+  if (!SampleGrid(engine, f)) return false;
+  const int n = f.size;
+  const iso::MicroSymbol& symbol = iso::SymbolOfMicroFormat(f.format);
   qr.size = uint8_t(n);
   qr.version = uint8_t(symbol.version);
   qr.level = QvoQrLevelCode(MicroLevelCode(symbol));
-  qr.mask = uint8_t(iso::MaskOfMicroFormat(*format));
+  qr.mask = uint8_t(iso::MaskOfMicroFormat(f.format));
   qr.model = 2;
   qr.stepA = QvoStepVector({0, 0}, f.a);
   qr.stepB = QvoStepVector({0, 0}, f.b);
+  qr.microPlacement = {f.origin, f.a, f.b};
   // The outer corners, half a module beyond the corner modules.
   const auto outer = [&](int row, int col, int sr, int sc) {
     const QvoPoint p = f.At(row, col);
     return QvoPoint{p.x + ((sc * f.a.x + sr * f.b.x) >> 12), p.y + ((sc * f.a.y + sr * f.b.y) >> 12)};
   };
-  const QvoPoint tl = outer(0, 0, -1, -1), tr = outer(0, n - 1, -1, 1), bl = outer(n - 1, 0, 1, -1);
-  qr.corners = {tl, tr, tr + bl - tl, bl};
+  qr.corners = {outer(0, 0, -1, -1), outer(0, n - 1, -1, 1), outer(n - 1, n - 1, 1, 1), outer(n - 1, 0, 1, -1)};
   return true;
 }
 
@@ -198,6 +263,7 @@ QvoMicroQrLocation QvoMicroQrLocate(QvoEngine& engine, QvoQrContext& qr, QvoPoin
   constexpr std::array<std::array<QvoPoint, 2>, 2> kGuesses{
       {{{{kQvoOnePixel, 0}, {0, kQvoOnePixel}}}, {{{kQvoOnePixel, kQvoOnePixel}, {-kQvoOnePixel, kQvoOnePixel}}}}};
   int bestMatches = -1;
+  std::optional<Placement> best;
   for (const auto& guess : kGuesses) {
     const auto axes = MeasureFinder(qr, frames, finder, guess[0], guess[1]);
     if (!axes) continue;
@@ -214,15 +280,42 @@ QvoMicroQrLocation QvoMicroQrLocate(QvoEngine& engine, QvoQrContext& qr, QvoPoin
       };
       qr.finderSquare = {corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1)};
     }
-    for (const Frame& f : Orientations(finder, ModuleVector(axes->right), ModuleVector(axes->down))) {
-      if (LocateInTurn(engine, qr, f)) {
-        location.located = true;
-        return location;
-      }
+    // The turn whose format word and timing patterns read with the fewest errors.
+    for (const Frame& f : Orientations(finder, a, b)) {
+      const auto placement = PlaceInTurn(frames, f);
+      if (placement && (!best || placement->errors < best->errors)) best = placement;
     }
   }
+  location.located = best && TakePlacement(engine, qr, *best);
   return location;
 }
+
+namespace {
+
+// The codewords of the sampled grid: the data bits, the short last data word of M1 and M3 in its high nibble, then
+// the check words.
+std::vector<uint8_t> ReadBlock(QvoEngine& engine, const QvoQrContext& qr, const iso::MicroSymbol& symbol) {
+  const int n = symbol.Size();
+  const auto dark = [&](int x, int y) {
+    return QvoGridGet(engine.work.grid, y, x) == 0 ? !iso::MaskInverts(qr.mask, x, y) : iso::MaskInverts(qr.mask, x, y);
+  };
+  const int dataWords = symbol.DataWords();
+  std::vector<uint8_t> block(size_t(dataWords + symbol.checkWords));
+  const int checkBitsStart = symbol.dataBits;
+  int bit = 0;
+  iso::WalkMicro(n, [&](int x, int y) {
+    const int at = bit < checkBitsStart ? bit / 8 : dataWords + (bit - checkBitsStart) / 8;
+    const int shift = 7 - (bit < checkBitsStart ? bit : bit - checkBitsStart) % 8;
+    if (at < int(block.size()) && dark(x, y)) block[size_t(at)] = uint8_t(block[size_t(at)] | 1 << shift);
+    ++bit;
+  });
+  return block;
+}
+
+// Far-corner moves tried when the block does not correct, in tenths of a module along each edge.
+constexpr std::array<int, 4> kFarCornerMoves{-3, 3, -6, 6};
+
+}  // namespace
 
 bool QvoMicroQrDecode(QvoEngine& engine, QvoQrContext& qr) {
   if (qr.version < 1 || qr.version > 4) return false;
@@ -230,34 +323,22 @@ bool QvoMicroQrDecode(QvoEngine& engine, QvoQrContext& qr) {
   for (const iso::MicroSymbol& s : iso::kMicroSymbols)
     if (s.version == qr.version && MicroLevelCode(s) == uint8_t(qr.level)) symbol = &s;
   if (symbol == nullptr) return false;
-  const int n = symbol->Size();
-  // Unmask: afterwards a set bit is a dark data module.
-  for (int r = 0; r < n; ++r)
-    for (int c = 0; c < n; ++c)
-      QvoGridSet(engine.work.grid, r, c,
-                 QvoGridGet(engine.work.grid, r, c) ^ (iso::MaskInverts(qr.mask, c, r) ? 0 : 1));
-  // The data bits, the short last data word of M1 and M3 in its high nibble, then the check words.
   const int dataWords = symbol->DataWords(), checkWords = symbol->checkWords;
-  std::vector<uint8_t> block(size_t(dataWords + checkWords));
-  const int checkBitsStart = symbol->dataBits;
-  int bit = 0;
-  iso::WalkMicro(n, [&](int x, int y) {
-    const int value = QvoGridGet(engine.work.grid, y, x);
-    int at = 0, shift = 0;
-    if (bit < checkBitsStart) {
-      at = bit / 8;
-      shift = 7 - bit % 8;
-    } else {
-      const int k = bit - checkBitsStart;
-      at = dataWords + k / 8;
-      shift = 7 - k % 8;
-    }
-    if (at < int(block.size()) && value) block[size_t(at)] = uint8_t(block[size_t(at)] | 1 << shift);
-    ++bit;
-  });
   qr.microQr = 1;
   qr.erasureCount = 0;
-  if (!QvoQrRsBlock(engine, qr, block, dataWords, checkWords)) return false;
+  std::vector<uint8_t> block = ReadBlock(engine, qr, *symbol);
+  bool corrected = QvoQrRsBlock(engine, qr, block, dataWords, checkWords);
+  const Placement placement{qr.microPlacement.origin, qr.microPlacement.a, qr.microPlacement.b, symbol->Size()};
+  for (size_t i = 0; i <= kFarCornerMoves.size() && !corrected; ++i) {
+    for (size_t j = 0; j <= kFarCornerMoves.size() && !corrected; ++j) {
+      if (i == 0 && j == 0) continue;
+      const int alongA = i == 0 ? 0 : kFarCornerMoves[i - 1], alongB = j == 0 ? 0 : kFarCornerMoves[j - 1];
+      if (!SampleGrid(engine, placement, alongA, alongB)) continue;
+      block = ReadBlock(engine, qr, *symbol);
+      corrected = QvoQrRsBlock(engine, qr, block, dataWords, checkWords);
+    }
+  }
+  if (!corrected) return false;
   const std::span<const uint8_t> data(block.data(), size_t(dataWords));
   if (!QvoMicroQrInterpretData(engine, qr, data, symbol->dataBits)) {
     engine.matrixStatus = 0;

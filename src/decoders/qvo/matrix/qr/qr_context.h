@@ -164,6 +164,10 @@ struct QvoQrContext {
   // The one-finder strategy: the square of the finder seen (outer corner first, inner corner third), which finder it
   // is, and the module sizes along the two arms in binary pixels.
   std::array<QvoPoint, 4> finderSquare{};
+  // A Micro QR symbol: the centre of its corner module and one module along its top edge and down its left edge.
+  struct MicroPlacement {
+    QvoPoint origin, a, b;
+  } microPlacement;
   bool topLeftSeen = false, topRightSeen = false, bottomLeftSeen = false;
   uint8_t moduleA = 0, moduleB = 0;
 

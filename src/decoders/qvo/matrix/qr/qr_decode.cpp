@@ -380,6 +380,11 @@ bool DecodeOneFinder(QvoEngine& engine, QvoQrContext& qr) {
 bool DecodeThreeFinders(QvoEngine& engine, QvoQrContext& qr, const QvoQrTriples& triples, uint32_t gridOption) {
   if (!QvoQrFinderGeometry(qr, engine.image, triples.corner[0], triples.armA[0], triples.armB[0])) return false;
   if (!QvoQrTimingVersion(qr, engine.image)) return false;
+  // From here on the module size goes with the step vectors: it is counted in steps of their dominant axis, as the
+  // finders' widths are. The selection measured it down the columns, which a turned symbol lengthens by up to
+  // twice as much (both the run and the step grow by the square root of two at half a right angle).
+  if (const int steps = (qr.moduleRight + 512) >> 10; steps > 0 && steps < qr.moduleSize)
+    qr.moduleSize = uint8_t(steps);
   return DecodeSymbol(engine, qr, gridOption);
 }
 
@@ -415,12 +420,20 @@ void QvoQrDecode(QvoEngine& engine, bool smallMatrix) {
     if (qr.settings.qrEnabled) decoded = DecodeThreeFinders(engine, qr, triples, gridOption);
   } else if (selection.finders == 2) {
     qr.strategy = QvoQrStrategy::TwoFinders;
+    const std::array<QvoPoint, 2> found{list[0], list[1]};
     std::array<QvoPoint, 4> p{list[0], list[1], list[2], list[3]};
     if (qr.settings.qrEnabled && QvoQrLocateTwoFinders(engine, qr, p)) {
       qr.stepA = QvoStepVector(p[0], p[1]);
       qr.stepB = QvoStepVector(p[0], p[3]);
       const uint16_t word = QvoQrCompleteTwoFinders(engine, qr, p);
       if (QvoQrFormatFromWords(qr, {word, word})) decoded = DecodeTwoFinders(engine, qr);
+    }
+    // The data of a Micro QR symbol can imitate a second finder (or two): each of the two may be its one finder.
+    for (size_t i = 0; i < found.size() && !decoded && qr.settings.microQr; ++i) {
+      qr.strategy = QvoQrStrategy::OneFinder;
+      qr.twoFinderLayout = 0;
+      engine.work.grid.Clear();
+      if (QvoMicroQrLocate(engine, qr, found[i]).located) decoded = QvoMicroQrDecode(engine, qr);
     }
   } else if (selection.finders == 1) {
     // Micro QR has a single finder.

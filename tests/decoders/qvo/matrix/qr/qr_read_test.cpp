@@ -36,5 +36,18 @@ TEST(QvoQrRead, ReadsVersionsLevelsAndTurns) {
   }
 }
 
+// Turned by about half a right angle, a finder is higher down the columns than it is wide in steps of the axes: the
+// grid is fitted with the module size counted in those steps.
+TEST(QvoQrRead, ReadsSymbolsTurnedByHalfARightAngle) {
+  const Case cases[] = {{8, 2, 4.5, 45}, {5, 2, 5, 135}, {3, 2, 6, 315}, {4, 3, 5, 50}, {2, 1, 7, 225}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("version " + std::to_string(c.version) + " angle " + std::to_string(c.angle));
+    const std::string data = Message(c.version * 6);
+    QrReader reader;
+    reader.Show(QrFrame({BARCODE_QRCODE, data, c.level, c.version}, {.moduleSize = c.module, .angle = c.angle}));
+    EXPECT_EQ(reader.Read(), data) << reader.Describe();
+  }
+}
+
 }  // namespace
 }  // namespace kestro::qvo
