@@ -79,6 +79,35 @@ TEST_F(Postal, ReadsEachCodeWithItsCheckAtAnyTurn) {
   }
 }
 
+// Held close, the bars stand two to three times their usual pitch apart: the finder's coarser probe pitches must find
+// the code, and the measurement must keep its strip on the frame when the code nearly fills it.
+TEST_F(Postal, ReadsCodesHeldClose) {
+  struct Case {
+    int symbology;
+    std::string data;
+    int32_t selection;
+    std::string text;
+    double pitch;  // pixels from bar to bar
+  };
+  const std::vector<Case> cases{
+      {BARCODE_POSTNET, "12345", kPostnet, "123455", 11.5},
+      {BARCODE_RM4SCC, "BD02GG5D", kRm4scc, "BD02GG5D", 12},
+      {BARCODE_KIX, "1996HD49", kKix, "1996HD49", 12},
+      {BARCODE_AUSPOST, "39987520", kAustraliaPost, "11,39987520", 9.5},
+  };
+  for (const Case& c : cases) {
+    const Artwork artwork = Encode({.symbology = c.symbology, .data = c.data, .outputOptions = COMPLIANT_HEIGHT});
+    for (const double angle : {0.0, 40.0, 180.0}) {
+      const auto got = Read(c.selection, artwork, angle, c.pitch);
+      if (got.empty()) {
+        ADD_FAILURE() << c.data << " not read at " << angle << " degrees";
+        continue;
+      }
+      EXPECT_TRUE(got[0].data.starts_with(c.text)) << got[0].data << " at " << angle;
+    }
+  }
+}
+
 TEST_F(Postal, ReadsKixAsSampledAndTurnedWhenBothAreValid) {
   const Artwork artwork = Encode({.symbology = BARCODE_KIX, .data = "2500GG30250", .outputOptions = COMPLIANT_HEIGHT});
   const auto got = Read(kKix, artwork, 0);
