@@ -225,7 +225,9 @@ void IntgDecodeKix(IntgPostalContext& ctx) {
   const IntgPostalBars& bars = ctx.bars;
   if (bars.count == 0) return;
   for (int n = kShortestKix; n <= kLongestKix; n += kBarsPerCharacter) {
-    for (int s = 1; s - 1 < bars.count - n - 1; ++s) {
+    // The blank beside the code must be measured: the first and last bar of the list are weak by assignment, and a
+    // code that the strip cuts off there would, without a check character, read short.
+    for (int s = 2; s + n < bars.count - 1; ++s) {
       if (!QuietBar(bars, s - 1) || !QuietBar(bars, s + n) || Weak(bars, s) || Weak(bars, s + n - 1)) continue;
       std::string sampled;
       bool paired = true;

@@ -2,9 +2,12 @@
 // pieces of the postal decoders that a frame hides.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "decoders/integrated/core/session/context.h"
+#include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/engine_reads.h"
 #include "decoders/integrated/postal/postal_decoders.h"
 #include "decoders/integrated/postal/trellis.h"
@@ -227,6 +230,38 @@ TEST(PostalKix, TellsPostcodesAndFixedTextsFromOtherText) {
                                          {"1234A", 0}}) {
     EXPECT_EQ(IntgValidateKix(c.text), c.form) << c.text;
   }
+}
+
+// A KIX code on a measured bar list, with this many blank bars before and after it: the first and last bar of a
+// list are the measurement's own, never read, so they alone are no blank beside the code.
+std::vector<std::string> ReadKixBars(const std::string& letters, int blankBefore, int blankAfter) {
+  static std::vector<std::string> texts;
+  texts.clear();
+  IntgEngineSettings().SetEngineDefaults();
+  IntgDecodeParams& host = IntgGlobal().currentRequest;
+  host.onResult = [](const IntgResult& r) { texts.emplace_back(reinterpret_cast<const char*>(r.data), r.length); };
+  host.mayContinue = [] { return 1; };
+  IntgDecodeContext decode;
+  auto ctx = std::make_unique<IntgPostalContext>();
+  ctx->owner = &decode;
+  IntgPostalBars& bars = ctx->bars;
+  const auto add = [&](int32_t state, bool weak) {
+    bars.state[static_cast<size_t>(bars.count)] = state;
+    bars.weakClass[static_cast<size_t>(bars.count++)] = weak ? 1 : 0;
+  };
+  for (int i = 0; i < blankBefore; ++i) add(kIntgBarTracker, true);
+  for (const char c : letters) add(static_cast<int32_t>(std::string_view("FADT").find(c)), false);
+  for (int i = 0; i < blankAfter; ++i) add(kIntgBarTracker, true);
+  IntgDecodeKix(*ctx);
+  return texts;
+}
+
+TEST(PostalKix, ReadsOnlyBetweenMeasuredBlanks) {
+  const std::string bars = Bars(BARCODE_KIX, "1923AD71");
+  EXPECT_EQ(ReadKixBars(bars, 2, 2), std::vector<std::string>{"1923AD71"});
+  // "1923AD712" cut by the end of the strip after its eighth character.
+  EXPECT_TRUE(ReadKixBars(bars, 1, 3).empty());
+  EXPECT_TRUE(ReadKixBars(bars, 3, 1).empty());
 }
 
 }  // namespace
