@@ -232,8 +232,8 @@ TEST(PostalKix, TellsPostcodesAndFixedTextsFromOtherText) {
   }
 }
 
-// A KIX code on a measured bar list, with this many blank bars before and after it: the first and last bar of a
-// list are the measurement's own, never read, so they alone are no blank beside the code.
+// A KIX code on a measured bar list, with this many blank bars before and after it; "w" in the bars is a tracker bar
+// too faint to count. The first and last bar of a list are the measurement's own, never read.
 std::vector<std::string> ReadKixBars(const std::string& letters, int blankBefore, int blankAfter) {
   static std::vector<std::string> texts;
   texts.clear();
@@ -245,23 +245,33 @@ std::vector<std::string> ReadKixBars(const std::string& letters, int blankBefore
   auto ctx = std::make_unique<IntgPostalContext>();
   ctx->owner = &decode;
   IntgPostalBars& bars = ctx->bars;
-  const auto add = [&](int32_t state, bool weak) {
-    bars.state[static_cast<size_t>(bars.count)] = state;
+  const auto add = [&](char letter) {
+    const bool weak = letter == 'w';
+    bars.state[static_cast<size_t>(bars.count)] =
+        weak ? kIntgBarTracker : static_cast<int32_t>(std::string_view("FADT").find(letter));
     bars.weakClass[static_cast<size_t>(bars.count++)] = weak ? 1 : 0;
   };
-  for (int i = 0; i < blankBefore; ++i) add(kIntgBarTracker, true);
-  for (const char c : letters) add(static_cast<int32_t>(std::string_view("FADT").find(c)), false);
-  for (int i = 0; i < blankAfter; ++i) add(kIntgBarTracker, true);
+  for (const char c : std::string(static_cast<size_t>(blankBefore), 'w') + letters +
+                          std::string(static_cast<size_t>(blankAfter), 'w')) {
+    add(c);
+  }
   IntgDecodeKix(*ctx);
   return texts;
 }
 
-TEST(PostalKix, ReadsOnlyBetweenMeasuredBlanks) {
+// Without a check character, a KIX code read short is a wrong read: the blank beside it must have been seen.
+TEST(PostalKix, ReadsOnlyBetweenBlanksItSaw) {
   const std::string bars = Bars(BARCODE_KIX, "1923AD71");
   EXPECT_EQ(ReadKixBars(bars, 2, 2), std::vector<std::string>{"1923AD71"});
-  // "1923AD712" cut by the end of the strip after its eighth character.
+  // "1923AD712" cut off by the end of the strip after its eighth character.
   EXPECT_TRUE(ReadKixBars(bars, 1, 3).empty());
   EXPECT_TRUE(ReadKixBars(bars, 3, 1).empty());
+
+  // Its ninth character opens with a tracker bar, measured too faint to count.
+  std::string longer = Bars(BARCODE_KIX, "1923AD712");
+  ASSERT_EQ(longer[bars.size()], 'T');
+  longer[bars.size()] = 'w';
+  EXPECT_EQ(ReadKixBars(longer, 2, 2), std::vector<std::string>{"1923AD712"});
 }
 
 }  // namespace
