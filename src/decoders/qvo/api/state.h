@@ -190,6 +190,14 @@ struct QvoLinkedRegion {
   uint32_t linkedPart = 0;                  // read by the dispatcher: a linked part was seen
 };
 
+// The last two joined messages of a composite or TLC39 symbol, older first, as the held-part update completes them:
+// the same message twice in a row counts as a repeat of the same symbol.
+struct QvoJoinedReads {
+  uint16_t olderLength = 0, newerLength = 0;
+  uint16_t olderSymbology = 0, newerSymbology = 0;
+  bool SameTwice() const { return olderLength == newerLength && olderSymbology == newerSymbology; }
+};
+
 // The part of the reread state that the decode loop copies before each decode attempt and may hand back.
 struct QvoRereadSnapshot {
   uint16_t currentTimeout = 0;  // T1 or T2, as last chosen
@@ -197,7 +205,7 @@ struct QvoRereadSnapshot {
   uint32_t familyMask = 0;
   uint32_t referenceTime = 0;  // of the last delivery or repeat
   uint32_t commandBaseTime = 0;
-  std::array<uint16_t, 4> positions{};
+  QvoJoinedReads joined;
   uint16_t lastLength = 0, lastHash1 = 0, lastHash2 = 0;
   uint8_t lastSymbology = 0;
   uint16_t candidateLength = 0, candidateHash1 = 0, candidateHash2 = 0, candidateFullHash = 0, candidateFullLength = 0;

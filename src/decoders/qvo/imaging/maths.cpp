@@ -76,36 +76,11 @@ static_assert(kTan1000[45] == 1000);
 
 }  // namespace
 
-uint32_t ImgIntSqrt(int64_t v) {
-  if (v <= 0) return 0;
-  // The floor root from the floating-point one, corrected by at most a step either way (a double holds 53 bits),
-  // then up when v is nearer the next square: v > r^2 + r. The gradient searches ask for it at every pixel.
-  const uint64_t value = static_cast<uint64_t>(v);
-  uint64_t root = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
-  while (root * root > value) --root;
-  while ((root + 1) * (root + 1) <= value) ++root;
-  const uint64_t remainder = value - root * root;
-  return static_cast<uint32_t>(remainder > root ? root + 1 : root);
-}
+const std::array<int, 65> kImgArctan64 = kArctan64;
 
 int ImgAtan2Deg(int y, int x) {
   if (x == 0 && y == 0) return 0;
   return static_cast<int>(std::lround(std::atan2(static_cast<double>(y), static_cast<double>(x)) / kRadiansPerDegree));
-}
-
-int ImgLineAngleDeg(int a, int b) {
-  if (a == 0 && b == 0) return 0;
-  const int64_t across = std::llabs(b);
-  const int64_t up = std::llabs(a);
-  int angle = up <= across ? kArctan64[(up * 64 + across / 2) / across] : 90 - kArctan64[(across * 64 + up / 2) / up];
-  if ((a < 0) != (b < 0) && a != 0 && b != 0) angle = 180 - angle;
-  return angle % 180;
-}
-
-int ImgSlopeAngleDeg(int y, int x) {
-  if (x == 0) return y == 0 ? 0 : (y > 0 ? 90 : -90);
-  const int angle = ImgLineAngleDeg(y, x);
-  return angle > 90 ? angle - 180 : angle;
 }
 
 double ImgTanDeg(int degrees) {

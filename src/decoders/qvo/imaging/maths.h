@@ -1,6 +1,9 @@
 // Integer, angle, vector and matrix helpers of the image library. Angles are whole degrees from generated tables.
 #pragma once
 
+#include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -10,8 +13,18 @@ namespace kestro {
 
 using ImgPoint = Point;
 
-// Rounded to the nearest integer; 0 for a negative argument.
-uint32_t ImgIntSqrt(int64_t v);
+// Rounded to the nearest integer; 0 for a negative argument. Inline, as the gradient searches ask at every pixel.
+inline uint32_t ImgIntSqrt(int64_t v) {
+  if (v <= 0) return 0;
+  // The floor root from the floating-point one, corrected by at most a step either way (a double holds 53 bits),
+  // then up when v is nearer the next square: v > r^2 + r.
+  const uint64_t value = static_cast<uint64_t>(v);
+  uint64_t root = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
+  while (root * root > value) --root;
+  while ((root + 1) * (root + 1) <= value) ++root;
+  const uint64_t remainder = value - root * root;
+  return static_cast<uint32_t>(remainder > root ? root + 1 : root);
+}
 // Truncating towards zero; 0 for a zero divisor.
 constexpr int64_t ImgDiv64(int64_t a, int64_t b) { return b == 0 ? 0 : a / b; }
 // Rounded up when the remainder exceeds half the divisor; 0 when b is 0.
@@ -23,10 +36,31 @@ constexpr uint16_t ImgDivRound16(uint32_t a, uint32_t b) {
 
 // -180..180; (0, 0) gives 0.
 int ImgAtan2Deg(int y, int x);
+// Whole degrees of atan(i / 64), i = 0 .. 64.
+extern const std::array<int, 65> kImgArctan64;
 // The undirected angle 0..179 of the vector (b, a), that is atan2(a, b) folded into a half turn; 0 for (0, 0).
-int ImgLineAngleDeg(int a, int b);
+// Inline, as the gradient searches ask at every pixel.
+inline int ImgLineAngleDeg(int a, int b) {
+  if (a == 0 && b == 0) return 0;
+  const int64_t across = b < 0 ? -int64_t{b} : b;
+  const int64_t up = a < 0 ? -int64_t{a} : a;
+  // round(64 n / d); pixel differences keep the dividend within 32 bits, where the division is much cheaper.
+  const auto ratio = [](int64_t n, int64_t d) {
+    const int64_t dividend = n * 64 + d / 2;
+    if (dividend <= int64_t{UINT32_MAX})
+      return static_cast<size_t>(static_cast<uint32_t>(dividend) / static_cast<uint32_t>(d));
+    return static_cast<size_t>(dividend / d);
+  };
+  int angle = up <= across ? kImgArctan64[ratio(up, across)] : 90 - kImgArctan64[ratio(across, up)];
+  if ((a < 0) != (b < 0) && a != 0 && b != 0) angle = 180 - angle;
+  return angle % 180;
+}
 // atan(y / x), -90..90; 90 for x = 0 and y non-zero.
-int ImgSlopeAngleDeg(int y, int x);
+inline int ImgSlopeAngleDeg(int y, int x) {
+  if (x == 0) return y == 0 ? 0 : (y > 0 ? 90 : -90);
+  const int angle = ImgLineAngleDeg(y, x);
+  return angle > 90 ? angle - 180 : angle;
+}
 // Any angle, negative ones included; 90 degrees gives 100.0.
 double ImgTanDeg(int degrees);
 // Cosine x 1000 of any angle.

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "decoders/qvo/api/services.h"
+#include "decoders/qvo/linear/search/aimed_scans.h"
 #include "decoders/qvo/protocol/groups.h"
 #include "decoders/qvo/result/linear_links.h"
 #include "decoders/qvo/result/multi_code.h"
 #include "decoders/qvo/result/result_context.h"
 #include "decoders/qvo/result/symbology_ids.h"
 #include "decoders/qvo/result/utilities.h"
+#include "decoders/qvo/stacked/structured_append.h"
 
 namespace kestro::qvo {
 
@@ -362,8 +364,7 @@ void QvoRereadAfterDecode(QvoEngine& engine, uint32_t passWord, const QvoRereadS
       MakeKind(r, QvoResultKind::RepeatSuppressed);
     }
   } else if (passWord == 0 && qvo_id::IsComposite(r.symbology)) {
-    const bool samePositions = s.positions[0] == s.positions[1] && s.positions[2] == s.positions[3];
-    s.currentTimeout = samePositions ? SameTimeout(engine) : OtherTimeout(engine);
+    s.currentTimeout = s.joined.SameTwice() ? SameTimeout(engine) : OtherTimeout(engine);
     if (QvoResultElapsedSince(engine, s.referenceTime) < s.currentTimeout) MakeKind(r, QvoResultKind::RepeatSuppressed);
     s.referenceTime = QvoResultNow(engine);
   }
@@ -544,6 +545,14 @@ void QvoRereadStamp(QvoEngine& engine, uint32_t mask) {
 
 void QvoRereadStampResult(QvoEngine& engine, const QvoSymbolResult& result) {
   if (result.kind == QvoResultKind::Decoded) QvoRereadStamp(engine, result.familyMask);
+}
+
+void QvoRereadRecordJoin(QvoEngine& engine, const QvoSymbolResult& joined) {
+  QvoJoinedReads& j = engine.reread.live.joined;
+  j.olderLength = j.newerLength;
+  j.olderSymbology = j.newerSymbology;
+  j.newerLength = joined.dataLength;
+  j.newerSymbology = joined.symbology;
 }
 
 bool QvoRereadSeen(const QvoEngine& engine) { return engine.reread.live.counter & reread_counter::kSeen; }

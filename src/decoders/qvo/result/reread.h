@@ -43,6 +43,8 @@ void QvoRereadSetMode(QvoEngine& engine, uint32_t lineKind);
 void QvoRereadTouch(QvoEngine& engine);
 void QvoRereadStamp(QvoEngine& engine, uint32_t mask);
 void QvoRereadStampResult(QvoEngine& engine, const QvoSymbolResult& result);
+// A composite or TLC39 message whose parts were just joined: the decode loop's repeat test compares the last two.
+void QvoRereadRecordJoin(QvoEngine& engine, const QvoSymbolResult& joined);
 bool QvoRereadSeen(const QvoEngine& engine);
 void QvoSetStatisticsMode(QvoEngine& engine, uint8_t value);
 

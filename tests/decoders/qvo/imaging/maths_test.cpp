@@ -18,6 +18,10 @@ TEST(QvoMaths, AnglesFromTheTables) {
   EXPECT_EQ(ImgLineAngleDeg(5, -5), 135);
   EXPECT_EQ(ImgLineAngleDeg(7, 0), 90);
   EXPECT_EQ(ImgLineAngleDeg(1732, 1000), 60);
+  // Components whose quotient needs more than 32 bits give the angle of the same direction in small numbers.
+  EXPECT_EQ(ImgLineAngleDeg(1 << 30, 1 << 29), ImgLineAngleDeg(2, 1));
+  EXPECT_EQ(ImgLineAngleDeg(INT32_MIN, INT32_MAX), 135);
+  EXPECT_EQ(ImgSlopeAngleDeg(INT32_MAX, -(1 << 30)), ImgSlopeAngleDeg(2, -1));
   EXPECT_EQ(ImgAtan2Deg(-1, -1), -135);
   EXPECT_EQ(ImgAtan2Deg(0, 0), 0);
   EXPECT_EQ(ImgSlopeAngleDeg(-1000, 1000), -45);

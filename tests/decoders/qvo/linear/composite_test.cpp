@@ -153,6 +153,12 @@ TEST(QvoComposite, APartnerOfTheWrongSizeDropsTheHeldPart) {
     EXPECT_EQ(second.symbology, componentFirst ? 48 : 56);
     EXPECT_FALSE(QvoHeldPartPresent(bench.engine));
   }
+  // Each completed join shifts the reread state's record of the last two joined messages.
+  const QvoJoinedReads& joined = bench.engine.reread.live.joined;
+  EXPECT_EQ(joined.olderSymbology, 56);
+  EXPECT_EQ(joined.newerSymbology, 48);
+  EXPECT_EQ(joined.newerLength, 13);
+  EXPECT_FALSE(joined.SameTwice());
 }
 
 TEST(QvoComposite, Gs1ElementStringsEndInAVariableFieldOrNot) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "bench.h"
@@ -41,6 +42,39 @@ TEST(QvoProfileEdges, FirstColourAndFlatProfiles) {
   out = QvoProfileToEdges(buffers, {rising, 4, 16, 1});
   EXPECT_EQ(out.firstColour, 1);
   EXPECT_EQ(out.count, 2);
+}
+
+// The interpolator writes its samples in place, the ends apart; every length and factor must give what the plain
+// rule gives: each sample, then its interpolated points from its neighbours, the end samples standing in for the
+// missing ones and the last sample's successor being itself.
+TEST(QvoProfileEdges, UpsamplingFollowsThePlainRuleAtEveryLength) {
+  const auto plain = [](const std::vector<int32_t>& in, int factor) {
+    const int n = int(in.size());
+    const auto at = [&](int i) { return in[size_t(std::clamp(i, 0, n - 1))]; };
+    std::vector<int32_t> out;
+    for (int i = 0; i < n; ++i) {
+      const int32_t a = in[size_t(i)], b = at(i + 1), a1 = at(i - 1), b1 = at(i + 2);
+      out.push_back(a);
+      if (factor == 2) out.push_back(i + 1 >= n ? (17 * a - a1 + 8) >> 4 : (9 * (a + b) - (a1 + b1) + 8) >> 4);
+      if (factor == 4) {
+        out.push_back((105 * a + 35 * b - 7 * a1 - 5 * b1 + 64) >> 7);
+        out.push_back((9 * (a + b) - (a1 + b1) + 8) >> 4);
+        out.push_back((35 * a + 105 * b - 5 * a1 - 7 * b1 + 64) >> 7);
+      }
+    }
+    return out;
+  };
+  uint32_t seed = 7;
+  std::vector<int32_t> out;
+  for (const int n : {0, 1, 2, 3, 4, 5, 9, 300}) {
+    std::vector<int32_t> in(static_cast<size_t>(n));
+    for (int32_t& v : in) v = int32_t((seed = seed * 1103515245u + 12345u) >> 22);  // 0 .. 1023, grey x 4
+    for (const int factor : {1, 2, 4}) {
+      out.assign(3, -1);  // a longer buffer from an earlier line must not survive
+      QvoUpsampleProfile(in, factor, out);
+      EXPECT_EQ(out, plain(in, factor)) << "n " << n << " factor " << factor;
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "bench.h"
+#include "decoders/qvo/result/utilities.h"
+#include "support/frames.h"
 
 namespace kestro::qvo {
 namespace {
@@ -64,6 +66,35 @@ TEST(QvoScheduler, TheDecodeStatusIsTakenOnce) {
   EXPECT_EQ(out, (std::array<uint8_t, 2>{23, 2}));
   EXPECT_EQ(QvoTakeDecodeStatus(bench.engine, out), 2u);
   EXPECT_EQ(out, (std::array<uint8_t, 2>{0, 0}));
+}
+
+// Discarding the partial reads forgets what the earlier reads left, the reread confirmations included: an
+// Interleaved 2 of 5 symbol then needs its two identical reads again.
+TEST(QvoScheduler, DiscardedPartialReadsForgetTheConfirmationsToo) {
+  const ModuleRows rows = EncodeModules({.symbology = BARCODE_C25INTER, .data = "12345678"});
+  std::vector<int> runs;
+  for (size_t i = 0; i < rows[0].size(); ++i) {
+    if (i == 0 || rows[0][i] != rows[0][i - 1])
+      runs.push_back(1);
+    else
+      ++runs.back();
+  }
+  if (runs.size() % 2 == 0) runs.pop_back();  // a final space belongs to the quiet zone
+  const std::vector<uint16_t> widths = Scaled(runs, 5, 15);
+  LinearBench bench;
+  bench.SetByte('D', 0, 0x01);
+  bench.Restart();
+  const auto read = [&] {
+    bench.DecodeWidths(widths, false);
+    return bench.engine.result.kind == QvoResultKind::Decoded;
+  };
+  EXPECT_FALSE(read());  // waits for a second identical read
+  QvoLinkedIdSet(bench.engine, 43);
+  QvoResetPartialReads(bench.engine);
+  EXPECT_EQ(QvoLinkedIdGet(bench.engine), 0);
+  EXPECT_FALSE(read());
+  EXPECT_TRUE(read());
+  EXPECT_EQ(bench.Text(), "12345678");
 }
 
 }  // namespace

@@ -130,6 +130,38 @@ TEST(QvoSmallCodes, TelepenFromEitherEndOfItsWidths) {
   }
 }
 
+// Plessey's alternative stop, whose second bar is wide as well, is read from either end only when 'C' allows it;
+// the usual stop still reads then. No encoder at hand prints it: zint's symbol with that bar widened.
+TEST(QvoSmallCodes, PlesseyAlternativeStopOnRequest) {
+  const ModuleRows rows = EncodeModules({.symbology = BARCODE_PLESSEY, .data = "12AB5F"});
+  std::vector<int> runs;
+  for (size_t i = 0; i < rows[0].size(); ++i) {
+    if (i == 0 || rows[0][i] != rows[0][i - 1])
+      runs.push_back(1);
+    else
+      ++runs.back();
+  }
+  if (runs.size() % 2 == 0) runs.pop_back();  // a final space belongs to the quiet zone
+  std::vector<int> alternative = runs;
+  const size_t secondStopBar = alternative.size() - 5;  // wide bar, wide space, narrow bar, wide space, this bar
+  ASSERT_EQ(alternative[secondStopBar], 1);
+  alternative[secondStopBar] = 3;
+  constexpr uint8_t kAlternativeStop = 0x10;
+  for (const auto& [symbolRuns, byte0, expected] :
+       {std::tuple{runs, uint8_t(0x03 | kAlternativeStop), "12AB5F51"}, std::tuple{alternative, uint8_t(0x03), ""},
+        std::tuple{alternative, uint8_t(0x03 | kAlternativeStop), "12AB5F51"}}) {
+    for (const bool reversed : {false, true}) {
+      std::vector<uint16_t> widths = Scaled(symbolRuns, 5, 15);
+      if (reversed) std::reverse(widths.begin(), widths.end());
+      LinearBench bench;
+      bench.SetByte('G', 0, byte0);
+      bench.Restart();
+      bench.DecodeWidths(widths, false);
+      EXPECT_EQ(bench.engine.result.aimCode == 0 ? "" : bench.Text(), expected) << int(byte0) << " " << reversed;
+    }
+  }
+}
+
 // Every module reads from either end of the line by itself: zint's widths, as they are and turned round, each
 // through one line only (the engine's reading of the reversed line would hide a dead orientation).
 TEST(QvoSmallCodes, EachModuleReadsBothEndsOfItsWidths) {

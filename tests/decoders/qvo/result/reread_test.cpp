@@ -173,22 +173,28 @@ TEST_F(QvoReread, AResultThatCannotBeHandedOutLeavesNoTrace) {
 }
 
 TEST_F(QvoReread, CompositesRepeatOnlyAfterTheTimeout) {
-  // Equal position words: the same composite, so T1 applies.
-  QvoSymbolResult& first = e.Decoded(47, "0123456789012|CC");
-  QvoRereadAfterDecode(e.engine, 0, e.engine.reread.live, {}, 0);
-  EXPECT_EQ(first.kind, QvoResultKind::Decoded);
+  // Each join is recorded as the held-part update completes it.
+  const auto joined = [&](uint8_t symbology, std::string_view text, uint32_t passWord = 0) -> QvoSymbolResult& {
+    QvoSymbolResult& r = e.Decoded(symbology, text);
+    QvoRereadRecordJoin(e.engine, r);
+    QvoRereadAfterDecode(e.engine, passWord, e.engine.reread.live, {}, 0);
+    return r;
+  };
+  EXPECT_EQ(joined(47, "0123456789012|CC").kind, QvoResultKind::Decoded);
+  // The same message again is a repeat: T1 applies.
   e.now += 300;
-  QvoSymbolResult& again = e.Decoded(47, "0123456789012|CC");
-  QvoRereadAfterDecode(e.engine, 0, e.engine.reread.live, {}, 0);
-  EXPECT_EQ(again.kind, QvoResultKind::RepeatSuppressed);
+  EXPECT_EQ(joined(47, "0123456789012|CC").kind, QvoResultKind::RepeatSuppressed);
   e.now += 1100;
-  QvoSymbolResult& later = e.Decoded(47, "0123456789012|CC");
-  QvoRereadAfterDecode(e.engine, 0, e.engine.reread.live, {}, 0);
-  EXPECT_EQ(later.kind, QvoResultKind::Decoded);
+  EXPECT_EQ(joined(47, "0123456789012|CC").kind, QvoResultKind::Decoded);
+  // Another composite (another length or another symbology) within T1 is a new symbol: T2 (0 ms) applies.
+  e.now += 300;
+  EXPECT_EQ(joined(47, "0123456789012|CCD").kind, QvoResultKind::Decoded);
+  e.now += 300;
+  EXPECT_EQ(joined(55, "0123456789012|CCD").kind, QvoResultKind::Decoded);
+  EXPECT_EQ(e.engine.reread.live.joined.olderSymbology, 47);
+  EXPECT_EQ(e.engine.reread.live.joined.newerLength, 17);
   // A line the linear front end already handled is not checked again here.
-  QvoSymbolResult& handled = e.Decoded(47, "0123456789012|CC");
-  QvoRereadAfterDecode(e.engine, 1, e.engine.reread.live, {}, 0);
-  EXPECT_EQ(handled.kind, QvoResultKind::Decoded);
+  EXPECT_EQ(joined(55, "0123456789012|CCD", 1).kind, QvoResultKind::Decoded);
 }
 
 TEST(QvoGrownQuad, InsideBordersAndCoincidingCorners) {

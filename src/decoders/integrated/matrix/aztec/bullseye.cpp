@@ -283,11 +283,43 @@ int32_t DiagonalEdge(const IntgAztecContext& az, int i, bool intoLight) {
   return (az.inverted ? !intoLight : intoLight) ? -i : i;
 }
 
+// A small bullseye's rings are a module or less of blurred grey, which may stay on one side of the central samples'
+// mid grey: the profile is cut into its monotone stretches, between neighbouring turning points, and a stretch is an
+// edge when it passes the mid of the whole profile's extremes, at the first sample beyond it.
+int SmallRingEdges(const IntgAztecContext& az, std::span<const int32_t, kDiagonalSamples> s,
+                   std::array<int32_t, kDiagonalSamples>& edges) {
+  const auto [lo, hi] = std::minmax_element(s.begin(), s.end());
+  const int32_t mid = (*lo + *hi) / 2;
+  int count = 0;
+  int from = 0;  // the stretch's first sample: the last turning point
+  int direction = 0;
+  const auto endStretch = [&](int to) {
+    const int32_t a = s[static_cast<size_t>(from)], b = s[static_cast<size_t>(to)];
+    if (std::min(a, b) > mid || std::max(a, b) <= mid) return;
+    const bool intoLight = b > a;
+    int at = from + 1;
+    while (at < to && (s[static_cast<size_t>(at)] > mid) != intoLight) ++at;
+    edges[static_cast<size_t>(count++)] = DiagonalEdge(az, at, intoLight);
+  };
+  for (int i = 1; i < kDiagonalSamples; ++i) {
+    const int32_t d = s[static_cast<size_t>(i)] - s[static_cast<size_t>(i - 1)];
+    if (d == 0) continue;
+    const int now = d > 0 ? 1 : -1;
+    if (direction != 0 && now != direction) {
+      endStretch(i - 1);
+      from = i - 1;
+    }
+    direction = now;
+  }
+  endStretch(kDiagonalSamples - 1);
+  return count;
+}
+
 // A sample is light above the mid grey of the central samples; on a stretched grey scale the threshold moves a
-// quarter of the way to the extreme away from the state last seen, so that noise about it makes no edges. Small
-// bullseyes are cut the same way.
+// quarter of the way to the extreme away from the state last seen, so that noise about it makes no edges.
 int DiagonalEdges(const IntgAztecContext& az, std::span<const int32_t, kDiagonalSamples> s,
                   std::array<int32_t, kDiagonalSamples>& edges) {
+  if (az.small) return SmallRingEdges(az, s, edges);
   constexpr int kMiddle = kDiagonalSamples / 2;
   constexpr int kCentral = 10;  // samples either side of the middle
   const auto [lo, hi] = std::minmax_element(s.begin() + kMiddle - kCentral, s.begin() + kMiddle + kCentral + 1);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "decoders/integrated/core/image/samplers.h"
 #include "decoders/integrated/core/math/point.h"
 #include "decoders/integrated/core/session/result.h"
 #include "decoders/symbology/hanxin/structure.h"
@@ -42,9 +43,12 @@ struct IntgHanXinContext {
 
   std::array<IntgPoint, 4> candidate{};  // the finder's inner square, going round
   IntgPointF origin;                     // centre of the symbol's corner module
-  IntgPointF u;                          // one module along the symbol's rows, from the origin inwards
-  IntgPointF v;                          // one module along its columns
+  // The outline's module vectors from its corner 0 along its sides, until the orientation makes them one module along
+  // the symbol's rows, from the origin inwards (u), and along its columns (v).
+  IntgPointF u;
+  IntgPointF v;
 
+  IntgPointSampler refineSampler = nullptr;  // of the lattice points' refinement
   std::array<IntgHxLatticePoint, kHxLatticeSide * kHxLatticeSide> lattice{};
   std::array<IntgHxQueued, kHxLatticeSide * kHxLatticeSide> queue{};
   int queued = 0;
@@ -75,6 +79,9 @@ struct IntgHanXinContext {
 // The stages, in the order the decoder runs them.
 bool IntgHxOrient(IntgHanXinContext& hx);
 bool IntgHxGrowLattice(IntgHanXinContext& hx);
+// Origin and module vectors again, from the outer sides of the finder at the origin, once the first lattice points
+// are placed; false when too few of its edge profiles could be read.
+bool IntgHxRefineVectors(IntgHanXinContext& hx);
 void IntgHxBinariseGrid(IntgHanXinContext& hx);
 bool IntgHxReadFunctionInfo(IntgHanXinContext& hx);
 bool IntgHxReadCodewords(IntgHanXinContext& hx);

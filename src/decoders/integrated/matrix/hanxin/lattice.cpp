@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <span>
 
 #include "decoders/integrated/core/image/samplers.h"
+#include "decoders/integrated/core/math/lines.h"
 #include "decoders/integrated/core/session/context.h"
 #include "decoders/integrated/core/session/request.h"
 #include "decoders/integrated/core/session/session.h"
@@ -16,10 +19,15 @@ namespace {
 
 constexpr int kMinContrast = 30;
 constexpr int kMostOriginMismatches = 15;
-constexpr int kMostUnrefinedMismatches = 24;  // before the lattice is refined
-constexpr int kFewCornerMismatches = 6;       // one corner this good closes the square
-constexpr int kMostCornerMismatches = 30;     // or the three together
+constexpr int kFewCornerMismatches = 6;    // one corner this good closes the square
+constexpr int kMostCornerMismatches = 30;  // or the three together
 constexpr int kSecondFormFlag = 65536;
+// From the finder square's corner facing its L's to the centre of the symbol's corner module, in modules along
+// u + v: behind the L's in the first form, across the square in the second.
+constexpr float kFirstFormCorner = 3.5f;
+constexpr float kSecondFormCorner = 2.5f;
+constexpr float kParallel = 0.1f;         // the cross product of two unit directions
+constexpr float kMostScaleChange = 1.5f;  // of a module vector's length by the refinement
 
 IntgPointF operator+(IntgPointF a, IntgPointF b) { return {a.x + b.x, a.y + b.y}; }
 IntgPointF operator-(IntgPointF a, IntgPointF b) { return {a.x - b.x, a.y - b.y}; }
@@ -27,8 +35,8 @@ IntgPointF operator*(float k, IntgPointF a) { return {k * a.x, k * a.y}; }
 
 IntgPointF AsFloat(IntgPoint p) { return IntgPointToFloat(p); }
 
-int Sample(const IntgHanXinContext& hx, IntgPointF p) {
-  const int value = IntgSampleBilinear(hx.decodeContext->image, IntgPointFromFloat(p));
+int Sample(const IntgHanXinContext& hx, IntgPointF p, IntgPointSampler sampler = IntgSampleBilinear) {
+  const int value = sampler(hx.decodeContext->image, IntgPointFromFloat(p));
   return hx.inverted ? 255 - value : value;
 }
 
@@ -86,16 +94,12 @@ int GridMismatch(IntgHanXinContext& hx, int row, int column, int rowStep, int co
   return FinderMismatch([&](int r, int c) { return hx.Grey(row + r * rowStep, column + c * columnStep); });
 }
 
-int ImageMismatch(const IntgHanXinContext& hx, IntgPointF origin, IntgPointF u, IntgPointF v) {
-  return FinderMismatch(
-      [&](int r, int c) { return Sample(hx, origin + static_cast<float>(c) * u + static_cast<float>(r) * v); });
-}
-
 // Where a transition between two modules lies, in quarter modules from their border: -1, 0 or 1.
 int TransitionOffset(const IntgHanXinContext& hx, IntgPointF border, IntgPointF step, int threshold) {
   int best = 0, nearest = 1 << 30;
   for (int t = -1; t <= 1; ++t) {
-    const int distance = std::abs(Sample(hx, border + (0.25f * static_cast<float>(t)) * step) - threshold);
+    const int distance =
+        std::abs(Sample(hx, border + (0.25f * static_cast<float>(t)) * step, hx.refineSampler) - threshold);
     if (distance < nearest) {
       nearest = distance;
       best = t;
@@ -113,7 +117,7 @@ int RefinePoint(const IntgHanXinContext& hx, IntgPointF& p) {
   for (int j = -kHalf; j <= kHalf; ++j) {
     for (int i = -kHalf; i <= kHalf; ++i) {
       values[static_cast<size_t>((j + kHalf) * kSide + i + kHalf)] =
-          Sample(hx, p + static_cast<float>(i) * hx.u + static_cast<float>(j) * hx.v);
+          Sample(hx, p + static_cast<float>(i) * hx.u + static_cast<float>(j) * hx.v, hx.refineSampler);
     }
   }
   const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
@@ -155,6 +159,10 @@ void Place(IntgHanXinContext& hx, int row, int column, IntgPointF predicted) {
 }
 
 void InitLattice(IntgHanXinContext& hx) {
+  // Modules this large are sampled near their middles by the nearest pixel as well as by interpolation.
+  constexpr float kNearestFrom = 5.0f;  // pixels across a module's diagonal
+  hx.refineSampler =
+      std::hypot(hx.u.x + hx.v.x, hx.u.y + hx.v.y) >= kNearestFrom ? IntgSampleNearest : IntgSampleBilinear;
   for (IntgHxLatticePoint& cell : hx.lattice) cell.state = kHxOutside;
   hx.latticeSize = kHxFirstLatticeSize;
   for (int r = 1; r < hx.latticeSize; ++r) {
@@ -262,6 +270,14 @@ void OpenRing(IntgHanXinContext& hx) {
   ++hx.latticeSize;
 }
 
+// A fresh lattice round the origin, its first modules sampled; answers the corner finder's mismatches.
+int SeedAtOrigin(IntgHanXinContext& hx) {
+  InitLattice(hx);
+  SeedLattice(hx);
+  SampleModules(hx, hanxin::kFinderZone + 1);
+  return GridMismatch(hx, 0, 0, 1, 1);
+}
+
 // Which grid corner holds the second finder form: each 7 x 7 corner block, read from its corner, is scored against
 // the first form; the three best corners leave the odd one.
 int OrientationCode(IntgHanXinContext& hx, bool mirrored) {
@@ -285,6 +301,90 @@ int OrientationCode(IntgHanXinContext& hx, bool mirrored) {
   return 4 - best + (mirrored ? 4 : 0);
 }
 
+// The finder is a square with two L-shaped rings wrapped round one of its corners, and u and v run from that corner
+// across the square. Where the L's corner is the symbol's corner (the first form) the quiet zone lies beyond the
+// outer L, one and a half modules past the finder; where the square is (the second form) it lies as far beyond the
+// square's far sides. Each side of the finder is read along its seven modules on two lines one module apart, at
+// both of those places; the lighter pair shows the quiet zone.
+bool SymbolBeyondSquare(const IntgHanXinContext& hx, IntgPointF corner, IntgPointF u, IntgPointF v) {
+  constexpr float kNearQuiet = -5.5f;  // modules along u from the corner, first form
+  constexpr float kAlongSide = 2.5f;   // the middle of the square's last module row
+  constexpr float kFarQuiet = kNearQuiet + 10.0f;
+  constexpr int kSamples = 7;
+  const auto pair = [&](float across, float further, IntgPointF a, IntgPointF b) {
+    int sum = 0;
+    for (const float at : {across, across + further}) {
+      const IntgPointF start = corner + at * a + kAlongSide * b;
+      for (int j = 0; j < kSamples; ++j) sum += Sample(hx, start - static_cast<float>(j) * b);
+    }
+    return sum;
+  };
+  const int outsideOuterL = pair(kNearQuiet, -1.0f, u, v) + pair(kNearQuiet, -1.0f, v, u);
+  const int outsideSquare = pair(kFarQuiet, 1.0f, u, v) + pair(kFarQuiet, 1.0f, v, u);
+  return outsideSquare < outsideOuterL;
+}
+
+// Across the finder's outer dark side, from inside out: the middle between the steepest fall (into the side's dark
+// module) and the steepest rise (out of it into the quiet zone) lies on the centre line of the symbol's edge modules.
+// Profiles that show no such dark module, or one of the wrong width, give nothing.
+std::optional<IntgPointF> EdgeModuleCentre(const IntgHanXinContext& hx, IntgPointF point, IntgPointF outward) {
+  constexpr int kSamples = 25;
+  constexpr int kHalf = kSamples / 2;
+  constexpr float kStep = 0.1f;  // modules
+  constexpr int kNarrowest = 5;  // samples between the fall and the rise: half a module
+  constexpr int kWidest = 15;    // and one and a half
+  std::array<int, kSamples> s{};
+  for (int k = 0; k < kSamples; ++k)
+    s[static_cast<size_t>(k)] = Sample(hx, point + (kStep * static_cast<float>(k - kHalf)) * outward);
+  // Sums of three neighbours, differenced: slope k lies between samples k and k + 1.
+  std::array<int, kSamples> sums{};
+  for (int k = 1; k + 1 < kSamples; ++k) {
+    sums[static_cast<size_t>(k)] =
+        s[static_cast<size_t>(k - 1)] + s[static_cast<size_t>(k)] + s[static_cast<size_t>(k + 1)];
+  }
+  std::array<int, kSamples> slope{};
+  constexpr int kFirstSlope = 1, kEndSlope = kSamples - 2;
+  for (int k = kFirstSlope; k < kEndSlope; ++k) {
+    slope[static_cast<size_t>(k)] = sums[static_cast<size_t>(k + 1)] - sums[static_cast<size_t>(k)];
+  }
+  // The middle of the first run of slopes at the extreme value.
+  const auto plateauCentre = [&](bool rising) {
+    int first = kFirstSlope;
+    for (int k = kFirstSlope; k < kEndSlope; ++k) {
+      const int value = slope[static_cast<size_t>(k)], best = slope[static_cast<size_t>(first)];
+      if (rising ? value > best : value < best) first = k;
+    }
+    int last = first;
+    while (last + 1 < kEndSlope && slope[static_cast<size_t>(last + 1)] == slope[static_cast<size_t>(first)]) ++last;
+    return std::pair{first, 0.5f * static_cast<float>(first + last)};
+  };
+  const auto [rise, riseAt] = plateauCentre(true);
+  const auto [fall, fallAt] = plateauCentre(false);
+  if (slope[static_cast<size_t>(rise)] <= 0 || slope[static_cast<size_t>(fall)] >= 0) return std::nullopt;
+  const float width = riseAt - fallAt;
+  if (width < kNarrowest || width > kWidest) return std::nullopt;
+  const float middle = 0.5f * (riseAt + fallAt) + 0.5f;
+  return point + (kStep * (middle - static_cast<float>(kHalf))) * outward;
+}
+
+// The line through the centres found at the side's lattice points, from its first to its last point.
+std::optional<IntgLineF> FitEdgeLine(std::span<const IntgPointF> points) {
+  std::array<int32_t, 3> x{}, y{};
+  const int n = static_cast<int>(points.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    const IntgPoint p = IntgPointFromFloat(points[i]);
+    x[i] = p.x;
+    y[i] = p.y;
+  }
+  const auto fit = IntgFitLineRobust(x.data(), y.data(), n);
+  if (!fit) return std::nullopt;
+  const IntgPointF first = points.front(), last = points.back();
+  if (fit->axis == IntgFitAxis::Shallow) {
+    return IntgLineF{{first.x, fit->a * first.x + fit->b}, {last.x, fit->a * last.x + fit->b}};
+  }
+  return IntgLineF{{first.y / fit->a + fit->b, first.y}, {last.y / fit->a + fit->b, last.y}};
+}
+
 }  // namespace
 
 bool IntgHxOrient(IntgHanXinContext& hx) {
@@ -300,20 +400,14 @@ bool IntgHxOrient(IntgHanXinContext& hx) {
     }
   }
   const IntgPointF corner = q[static_cast<size_t>(bestCorner)];
-  IntgPointF u = (1.0f / 3.0f) * (q[static_cast<size_t>((bestCorner + 1) % 4)] - corner);
-  IntgPointF v = (1.0f / 3.0f) * (q[static_cast<size_t>((bestCorner + 3) % 4)] - corner);
-  // The first form has the square inside, three and a half modules from the symbol's corner; the second has it at the
-  // corner itself, seen from inside.
-  const IntgPointF firstOrigin = corner - 3.5f * (u + v);
-  const IntgPointF secondOrigin = corner + 2.5f * (u + v);
-  const int first = ImageMismatch(hx, firstOrigin, u, v) % kSecondFormFlag;
-  const int second = ImageMismatch(hx, secondOrigin, -1.0f * u, -1.0f * v) % kSecondFormFlag;
-  // Refining the lattice moves the corner by a fraction of a module, which cannot mend a block this far off.
-  if (std::min(first, second) > kMostUnrefinedMismatches) return false;
-  if (first <= second) {
-    hx.origin = firstOrigin;
+  // The outline's module vectors run from its corner 0 along its sides; from the chosen corner they must run across
+  // the square.
+  IntgPointF u = bestCorner == 1 || bestCorner == 2 ? -1.0f * hx.u : hx.u;
+  IntgPointF v = bestCorner == 2 || bestCorner == 3 ? -1.0f * hx.v : hx.v;
+  if (SymbolBeyondSquare(hx, corner, u, v)) {
+    hx.origin = corner - kFirstFormCorner * (u + v);
   } else {
-    hx.origin = secondOrigin;
+    hx.origin = corner + kSecondFormCorner * (u + v);
     u = -1.0f * u;
     v = -1.0f * v;
   }
@@ -323,11 +417,68 @@ bool IntgHxOrient(IntgHanXinContext& hx) {
   return true;
 }
 
+bool IntgHxRefineVectors(IntgHanXinContext& hx) {
+  // The lattice points on the first finder's outer sides, modules 2, 4 and 6 from the corner; at the corner module
+  // itself the other side's dark module runs on inward.
+  constexpr std::array<int, 3> kSideCells = {2, 3, 4};
+  constexpr int kFewestPoints = 2;
+  std::array<IntgLineF, 2> lines{};  // along the rows, then down the columns
+  for (size_t side = 0; side < lines.size(); ++side) {
+    const bool alongRows = side == 0;
+    const IntgPointF outward = -1.0f * (alongRows ? hx.v : hx.u);
+    std::array<IntgPointF, kSideCells.size()> points{};
+    size_t found = 0;
+    for (const int cell : kSideCells) {
+      const IntgHxLatticePoint& p = alongRows ? hx.Cell(1, cell) : hx.Cell(cell, 1);
+      if (const auto centre = EdgeModuleCentre(hx, p.position, outward)) points[found++] = *centre;
+    }
+    if (found < kFewestPoints) return false;
+    const auto line = FitEdgeLine(std::span(points).first(found));
+    if (!line) return false;
+    lines[side] = *line;
+  }
+  const auto corner = IntgIntersectLinesF(lines[0], lines[1]);
+  if (!corner) return false;
+  const auto direction = [](const IntgLineF& line, IntgPointF vector) {
+    const IntgPointF d = line.end - line.start;
+    const float length = std::hypot(d.x, d.y);
+    return ((d.x * vector.x + d.y * vector.y < 0 ? -1.0f : 1.0f) / length) * d;
+  };
+  const IntgPointF alongRows = direction(lines[0], hx.u);
+  const IntgPointF alongColumns = direction(lines[1], hx.v);
+  // The module lengths put the finder square's corner that faces the L's where the first form has it, as the outline
+  // found it: its sides are sharper than the L's and the lengths come out less bent by ink spread than the square's
+  // own size.
+  IntgPointF square = AsFloat(hx.candidate[0]);
+  const auto distance = [&](IntgPointF p) { return std::hypot(p.x - corner->x, p.y - corner->y); };
+  for (const IntgPoint c : hx.candidate) {
+    if (distance(AsFloat(c)) < distance(square)) square = AsFloat(c);
+  }
+  const IntgPointF d = square - *corner;
+  const auto cross = [](IntgPointF a, IntgPointF b) { return a.x * b.y - a.y * b.x; };
+  const float det = cross(alongRows, alongColumns);
+  if (std::fabs(det) < kParallel) return false;
+  const float uLength = cross(d, alongColumns) / det / kFirstFormCorner;
+  const float vLength = cross(alongRows, d) / det / kFirstFormCorner;
+  const auto near = [](float length, IntgPointF old) {
+    const float ratio = length / std::hypot(old.x, old.y);
+    return ratio > 1.0f / kMostScaleChange && ratio < kMostScaleChange;
+  };
+  if (!near(uLength, hx.u) || !near(vLength, hx.v)) return false;
+  hx.origin = *corner;
+  hx.u = uLength * alongRows;
+  hx.v = vLength * alongColumns;
+  return true;
+}
+
 bool IntgHxGrowLattice(IntgHanXinContext& hx) {
-  InitLattice(hx);
-  SeedLattice(hx);
-  SampleModules(hx, hanxin::kFinderZone + 1);
-  if (GridMismatch(hx, 0, 0, 1, 1) % kSecondFormFlag > kMostOriginMismatches) return false;
+  const int mismatch = SeedAtOrigin(hx);
+  if (mismatch % kSecondFormFlag > kMostOriginMismatches) return false;
+  // The symbol's edges along a first-form finder run straight and clear of data, a better guide than its square.
+  if (mismatch < kSecondFormFlag && IntgHxRefineVectors(hx) &&
+      SeedAtOrigin(hx) % kSecondFormFlag > kMostOriginMismatches) {
+    return false;
+  }
   for (;;) {
     Grow(hx);
     if (2 * hx.successes < hx.attempts) return false;

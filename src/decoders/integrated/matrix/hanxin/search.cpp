@@ -196,6 +196,10 @@ void SearchPass(int32_t row, std::span<const int32_t> edges, IntgDecodeContext& 
     hx.decodeContext = &ctx;
     hx.inverted = inverted;
     hx.candidate = quad.quad;
+    // Half a module a step along the square's sides, each the mean of two opposite sides.
+    const IntgPointF stepA = IntgPointToFloat(quad.stepA), stepB = IntgPointToFloat(quad.stepB);
+    hx.u = {2 * stepA.x, 2 * stepA.y};
+    hx.v = {2 * stepB.x, 2 * stepB.y};
     if (IntgDecodeHanXin(hx)) return;
   }
 }

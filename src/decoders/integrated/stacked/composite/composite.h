@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "decoders/integrated/core/math/point.h"
 #include "decoders/integrated/core/session/result.h"
@@ -110,6 +111,15 @@ void IntgCompositeGrowGrid(IntgCompositeContext& c);
 bool IntgCompositeCorrect(IntgCompositeContext& c);
 
 // ---- The search and the result ----
+
+// The size that the row indicators of a grown first column give, voted per row class.
+struct IntgRowIndicatorVote {
+  std::array<int, pdf417::kClusters> fields;  // the indicators' value modulo 30 by row class
+  int rows;
+  int level;
+  int columns;  // cells a row, the two indicator columns included
+};
+std::optional<IntgRowIndicatorVote> IntgVoteRowIndicators(const IntgCompositeContext& c);
 
 // The 2D component that ctx's composite search announces: true when one was decoded and reported.
 bool IntgDecodeLinkedComposite(IntgDecodeContext& ctx);

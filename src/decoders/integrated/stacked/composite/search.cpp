@@ -191,29 +191,33 @@ bool TryMicroLayouts(IntgDecodeContext& ctx, int record, int mask, const RowStru
   return false;
 }
 
-// The row indicators of the grown first column, voted per row class: rows, level and columns.
-struct Indicators {
-  std::array<int, kClusters> fields;  // the indicators' value modulo 30 by row class
-  int rows;
-  int level;
-  int columns;  // cells a row, the two indicator columns included
-};
-
-std::optional<Indicators> VoteIndicators(const IntgCompositeContext& c) {
-  std::array<std::array<int, kIndicatorFieldValues>, kClusters> bins{};
-  for (int r = 0; r < c.gridRows; ++r) {
+// The first largest bin of the row class's indicators in the grid rows below the given one; nothing when it has none.
+std::optional<int> VoteRowClass(const IntgCompositeContext& c, int rowClass, int belowRow) {
+  std::array<int, kIndicatorFieldValues> bins{};
+  for (int r = rowClass; r < belowRow; r += kClusters) {
     const int32_t cw = c.At(0, r).codeword;
-    if (cw >= 0) ++bins[static_cast<size_t>(r % kClusters)][static_cast<size_t>(cw % kIndicatorFieldValues)];
+    if (cw >= 0) ++bins[static_cast<size_t>(cw % kIndicatorFieldValues)];
   }
-  std::array<int, kClusters> v{};
-  for (int q = 0; q < kClusters; ++q) {
-    const auto& b = bins[static_cast<size_t>(q)];
-    const auto most = std::ranges::max_element(b);
-    if (*most == 0) return std::nullopt;
-    v[static_cast<size_t>(q)] = static_cast<int>(most - b.begin());
-  }
-  return Indicators{v, 3 * v[0] + v[1] % 3 + 1, v[1] / 3, v[2] + 3};
+  const auto most = std::ranges::max_element(bins);
+  if (*most == 0) return std::nullopt;
+  return static_cast<int>(most - bins.begin());
 }
+
+}  // namespace
+
+std::optional<IntgRowIndicatorVote> IntgVoteRowIndicators(const IntgCompositeContext& c) {
+  const auto rowsField = VoteRowClass(c, 0, c.gridRows);
+  const auto levelField = VoteRowClass(c, 1, c.gridRows);
+  if (!rowsField || !levelField) return std::nullopt;
+  const int rows = 3 * *rowsField + *levelField % 3 + 1;
+  // The columns are voted only inside the rows that the other two classes give: a short component has a single
+  // row of that class, and a cell read beyond its last row (on the linear symbol's bars) would tie with it.
+  const auto columnsField = VoteRowClass(c, 2, std::min(rows, c.gridRows));
+  if (!columnsField) return std::nullopt;
+  return IntgRowIndicatorVote{{*rowsField, *levelField, *columnsField}, rows, *levelField / 3, *columnsField + 3};
+}
+
+namespace {
 
 bool TryPdfLayout(IntgDecodeContext& ctx, const RowStructure& rows, int codeword, int cluster) {
   if (codeword >= pdf417::kDataValues) return false;
@@ -228,7 +232,7 @@ bool TryPdfLayout(IntgDecodeContext& ctx, const RowStructure& rows, int codeword
   c.size = nullptr;
   Seed(c, 0, seedRow, rows, codeword);
   IntgCompositeGrowGrid(c);
-  const auto found = VoteIndicators(c);
+  const auto found = IntgVoteRowIndicators(c);
   if (!found) return false;
   const pdf417::SymbolSize size{found->rows, found->columns - 2, found->level};
   if (found->level > pdf417::kMaxLevel || found->rows > kIntgCompositeGridRows ||

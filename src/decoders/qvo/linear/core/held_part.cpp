@@ -3,6 +3,8 @@
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/symbologies/composite.h"
 #include "decoders/qvo/linear/symbologies/tlc39.h"
+#include "decoders/qvo/result/linked_search.h"
+#include "decoders/qvo/result/reread.h"
 #include "decoders/qvo/result/utilities.h"
 
 namespace kestro::qvo {
@@ -31,6 +33,8 @@ void QvoHeldPartClear(QvoEngine& engine) {
   QvoHeldPart& held = QvoLinear(engine).heldPart;
   held.linkage = {};
   held.data = {};
+  held.lineEnds = {};
+  QvoLinkedSearchRestart(engine);  // the next part gets its own attempts
 }
 
 void QvoHeldPartReset(QvoEngine& engine) { QvoHeldPartClear(engine); }
@@ -49,7 +53,10 @@ void QvoHeldPartUpdate(QvoEngine& engine, QvoSymbolResult& result) {
     }
   }
   if (!claimed && held.linkage.heldKind != 0) QvoHeldPartReset(engine);
-  if (claimed && result.kind == QvoResultKind::Decoded) QvoHeldPartReset(engine);
+  if (claimed && result.kind == QvoResultKind::Decoded) {
+    QvoRereadRecordJoin(engine, result);
+    QvoHeldPartReset(engine);  // the join is complete
+  }
   if (uint8_t(result.kind) == uint8_t(QvoResultKind::PartNotAllowed)) {
     QvoCompositeDiscard(engine);
     QvoTlc39Discard(engine);

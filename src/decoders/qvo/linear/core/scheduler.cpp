@@ -11,7 +11,9 @@
 #include "decoders/qvo/linear/symbologies/pdf417.h"
 #include "decoders/qvo/linear/symbologies/tlc39.h"
 #include "decoders/qvo/result/linear_links.h"
+#include "decoders/qvo/result/reread.h"
 #include "decoders/qvo/result/utilities.h"
+#include "decoders/qvo/stacked/micropdf_rows.h"
 
 namespace kestro::qvo {
 
@@ -390,10 +392,15 @@ void QvoSetDecodeStatus(QvoEngine& engine, uint8_t a, uint8_t b) {
 void QvoResetPartialReads(QvoEngine& engine) {
   QvoDataBarOmniReset(engine);
   QvoDataBarExpandedReset(engine);
-  QvoStackedCode39Discard(engine);
+  QvoCompositeDiscard(engine);
+  QvoRereadReset(engine);
   QvoPdf417ResetRows(engine);
+  QvoMicroPdfResetRows(engine);
+  QvoStackedCode39Discard(engine);
   QvoHeldPartReset(engine);
   QvoRowOwnerClear(engine);
+  QvoLinkedIdClear(engine);
+  QvoTlc39Discard(engine);
   QvoSetDecodeStatus(engine, 0, 0);
 }
 

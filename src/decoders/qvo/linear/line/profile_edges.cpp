@@ -76,22 +76,27 @@ void Shape(QvoEdgeElements& b, std::span<const int32_t> copy, const QvoEdgeReque
     }
     case QvoEdgeShaping::Sharp: {
       const int n = int(copy.size());
-      out.clear();
+      if (factor != 2 && factor != 4) {
+        out.assign(copy.begin(), copy.end());
+        return;
+      }
+      out.resize(size_t(n) * size_t(factor));
+      int32_t* o = out.data();
       for (int i = 0; i < n; ++i) {
-        const int32_t a = copy[size_t(i)], bb = At(copy, i + 1), a1 = At(copy, i - 1), b1 = At(copy, i + 2);
-        out.push_back(a);
+        const int32_t a = copy[size_t(i)];
+        *o++ = a;
         if (i + 1 >= n) {
-          if (factor == 2) out.push_back((9 * a - At(copy, i - 1)) >> 3);
-          if (factor == 4)
-            for (int k = 0; k < 3; ++k) out.push_back(a);
+          if (factor == 2) *o++ = (9 * a - At(copy, i - 1)) >> 3;
+          if (factor == 4) o = std::fill_n(o, 3, a);
           continue;
         }
+        const int32_t bb = copy[size_t(i) + 1], a1 = At(copy, i - 1), b1 = At(copy, i + 2);
         if (factor == 2) {
-          out.push_back((5 * (a + bb) - a1 - b1) >> 3);
-        } else if (factor == 4) {
-          out.push_back((57 * a + 19 * bb - 9 * a1 - 3 * b1) >> 6);
-          out.push_back((5 * (a + bb) - a1 - b1) >> 3);
-          out.push_back((19 * a + 57 * bb - 3 * a1 - 9 * b1) >> 6);
+          *o++ = (5 * (a + bb) - a1 - b1) >> 3;
+        } else {
+          *o++ = (57 * a + 19 * bb - 9 * a1 - 3 * b1) >> 6;
+          *o++ = (5 * (a + bb) - a1 - b1) >> 3;
+          *o++ = (19 * a + 57 * bb - 3 * a1 - 9 * b1) >> 6;
         }
       }
       return;
@@ -303,20 +308,39 @@ void FindSpan(const QvoEdgeElements& b, int count, const Region& region, const Q
 
 void QvoUpsampleProfile(std::span<const int32_t> in, int factor, std::vector<int32_t>& out) {
   const int n = int(in.size());
-  out.clear();
-  for (int i = 0; i < n; ++i) {
-    const int32_t a = in[size_t(i)];
-    out.push_back(a);
-    if (factor != 2 && factor != 4) continue;
-    const bool last = i + 1 >= n;
-    const int32_t b = last ? a : in[size_t(i) + 1];
-    const int32_t a1 = At(in, i - 1), b1 = At(in, i + 2);
+  if (factor != 2 && factor != 4) {
+    out.assign(in.begin(), in.end());
+    return;
+  }
+  out.resize(size_t(n) * size_t(factor));
+  int32_t* o = out.data();
+  // Sample i and the points after it, from its neighbours a1 (before), b (after) and b1 (after that).
+  const auto emit = [&](int32_t a1, int32_t a, int32_t b, int32_t b1) {
+    *o++ = a;
     if (factor == 2) {
-      out.push_back(last ? (17 * a - At(in, i - 1) + 8) >> 4 : (9 * (a + b) - (a1 + b1) + 8) >> 4);
+      *o++ = (9 * (a + b) - (a1 + b1) + 8) >> 4;
     } else {
-      out.push_back((105 * a + 35 * b - 7 * a1 - 5 * b1 + 64) >> 7);
-      out.push_back((9 * (a + b) - (a1 + b1) + 8) >> 4);
-      out.push_back((35 * a + 105 * b - 5 * a1 - 7 * b1 + 64) >> 7);
+      *o++ = (105 * a + 35 * b - 7 * a1 - 5 * b1 + 64) >> 7;
+      *o++ = (9 * (a + b) - (a1 + b1) + 8) >> 4;
+      *o++ = (35 * a + 105 * b - 5 * a1 - 7 * b1 + 64) >> 7;
+    }
+  };
+  // The ends repeat the end samples for the missing neighbours; the last sample has no successor.
+  const int inner = std::max(n - 2, 1);
+  for (int i = 0; i < std::min(1, n - 1); ++i) emit(At(in, i - 1), in[size_t(i)], in[size_t(i) + 1], At(in, i + 2));
+  for (int i = 1; i < inner; ++i) emit(in[size_t(i) - 1], in[size_t(i)], in[size_t(i) + 1], in[size_t(i) + 2]);
+  for (int i = std::max(inner, std::min(1, n - 1)); i + 1 < n; ++i)
+    emit(At(in, i - 1), in[size_t(i)], in[size_t(i) + 1], At(in, i + 2));
+  if (n > 0) {
+    const int32_t a = in[size_t(n - 1)];
+    *o++ = a;
+    if (factor == 2) {
+      *o++ = (17 * a - At(in, n - 2) + 8) >> 4;
+    } else {
+      const int32_t a1 = At(in, n - 2);
+      *o++ = (105 * a + 35 * a - 7 * a1 - 5 * a + 64) >> 7;
+      *o++ = (9 * (a + a) - (a1 + a) + 8) >> 4;
+      *o++ = (35 * a + 105 * a - 5 * a1 - 7 * a + 64) >> 7;
     }
   }
 }

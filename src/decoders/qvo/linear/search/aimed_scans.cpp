@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "decoders/qvo/api/group_stores.h"
 #include "decoders/qvo/geometry/lines.h"
@@ -30,10 +31,6 @@ struct Gradients {
   int At(int x, int y) const { return y * width + x; }
 };
 
-int Pixel(const QvoImageContext& image, int x, int y) {
-  return image.workPixels[size_t(y) * image.workWidth + size_t(x)];
-}
-
 // Sobel gradients of the window; the dominant angle and the threshold of strong gradients (squared).
 int GradientDirection(const QvoImageContext& image, const QvoWindow& w, Gradients& g, int range, bool narrow,
                       uint32_t& threshold) {
@@ -47,14 +44,19 @@ int GradientDirection(const QvoImageContext& image, const QvoWindow& w, Gradient
   for (int y = 1; y < g.height - 1; ++y) {
     const bool inMiddle = y >= middle.low && y < middle.high;
     if (narrow && !inMiddle) continue;
+    // The rows above, at and below y, each at the window column x.
+    const uint8_t* up = &image.workPixels[size_t(w.y0 + y - 1) * image.workWidth + size_t(w.x0)];
+    const uint8_t* at = up + image.workWidth;
+    const uint8_t* down = at + image.workWidth;
+    uint32_t* magnitudes = &g.magnitudes[size_t(g.At(0, y))];
+    int16_t* angles = &g.angles[size_t(g.At(0, y))];
     for (int x = 1; x < g.width - 1; ++x) {
-      const auto p = [&](int dx, int dy) { return Pixel(image, w.x0 + x + dx, w.y0 + y + dy); };
-      const int gx = (p(1, -1) - p(-1, -1)) + 2 * (p(1, 0) - p(-1, 0)) + (p(1, 1) - p(-1, 1));
-      const int gy = (p(-1, 1) - p(-1, -1)) + 2 * (p(0, 1) - p(0, -1)) + (p(1, 1) - p(1, -1));
+      const int gx = (up[x + 1] - up[x - 1]) + 2 * (at[x + 1] - at[x - 1]) + (down[x + 1] - down[x - 1]);
+      const int gy = (down[x - 1] - up[x - 1]) + 2 * (down[x] - up[x]) + (down[x + 1] - up[x + 1]);
       const uint32_t m = uint32_t(gx * gx + gy * gy);
       const int angle = ImgSlopeAngleDeg(gy, gx);
-      g.magnitudes[size_t(g.At(x, y))] = m;
-      g.angles[size_t(g.At(x, y))] = int16_t(angle);
+      magnitudes[x] = m;
+      angles[x] = int16_t(angle);
       if (inMiddle) {
         sums[size_t(angle + 90)] += ImgIntSqrt(m);
         ++counts[size_t(angle + 90)];
@@ -186,6 +188,13 @@ QvoBand EstimateBand(const Gradients& g, int dominant, uint32_t threshold, int r
   return band;
 }
 
+// A decode that read a symbol the reread stage holds back until another line reads it the same: the stage counted
+// the read (its counter moved) and waits.
+bool AwaitsConfirmation(const QvoEngine& engine, uint16_t counterBefore) {
+  const uint16_t counter = engine.reread.live.counter;
+  return engine.result.kind == QvoResultKind::None && (counter & reread_counter::kWaiting) && counter != counterBefore;
+}
+
 bool ScanPatternSelectsPoint(const QvoEngine& engine) {
   return StoreByte(engine.protocol, qvo_group::kReread, reread_store::kAimSelection) != 0 &&
          StoreByte(engine.protocol, qvo_group::kDecodeCore, decode_core::kAimScanMode) != 1;
@@ -247,12 +256,15 @@ void QvoNormalizeProfile12(std::span<uint32_t> samples) {
   for (uint32_t& s : samples) s = uint32_t((uint64_t(s - least) * kTop + range / 2) / range);
 }
 
-bool QvoPointWithinSpan(const QvoEngine& engine, int a, int b, int p) {
+bool QvoPointWithinSpan(const QvoEngine& engine, QvoPoint a, QvoPoint b, QvoPoint p) {
+  // The tolerance widens the span by a share of the image the lines are laid in.
   const int percent = StoreByte(engine.protocol, qvo_group::kReread, reread_store::kTolerancePercent);
-  const int margin = engine.image.fullWidth * percent / 100;
-  const int low = std::min(a, b) - margin / 2, high = std::max(a, b) + margin / 2;
-  return p > low && p < high;
+  const int margin = engine.image.workWidth * percent / 100;
+  const int low = std::min(a.x, b.x) - margin / 2, high = std::max(a.x, b.x) + margin / 2;
+  return p.x > low && p.x < high;
 }
+
+void QvoSetLinearAim(QvoEngine& engine, int x, int y) { engine.lineScan.scanCentre = {x, y}; }
 
 QvoBand QvoEstimateBarDirection(const QvoImageContext& image, const QvoWindow& window, bool narrow) {
   Gradients g;
@@ -303,6 +315,31 @@ int QvoScanAroundPoint(QvoEngine& engine, int x, int y, bool narrow, std::span<u
                              narrow ? kNarrowOffset : half / 2);
 }
 
+namespace {
+
+// Adds the bilinear samples of the line k cross steps from ref to the band's sums, from t0 on along u. The clipping
+// of the caller keeps every sample and its three neighbours inside the image. The weights have 11 fraction bits, so
+// the weighted sum of four grey levels stays below 2^30 and is formed row by row in 32 bits.
+void AccumulateBilinearLine(const QvoImageContext& image, QvoPoint ref, QvoPoint u, QvoPoint w, int k, int t0,
+                            std::span<uint32_t> sums) {
+  constexpr uint32_t kOne = 2048, kFraction = kOne - 1;
+  const uint8_t* pixels = image.workPixels;
+  const size_t stride = image.workWidth;
+  int64_t fx = (int64_t(ref.x) << 11) + int64_t(w.x) * k + int64_t(u.x) * t0;
+  int64_t fy = (int64_t(ref.y) << 11) + int64_t(w.y) * k + int64_t(u.y) * t0;
+  for (uint32_t& sum : sums) {
+    const uint8_t* p = pixels + size_t(fy >> 11) * stride + size_t(fx >> 11);
+    const uint32_t ax = uint32_t(fx) & kFraction, ay = uint32_t(fy) & kFraction;
+    const uint32_t top = p[0] * (kOne - ax) + p[1] * ax;
+    const uint32_t bottom = p[stride] * (kOne - ax) + p[stride + 1] * ax;
+    sum += (top * (kOne - ay) + bottom * ay + (1u << 21)) >> 22;
+    fx += u.x;
+    fy += u.y;
+  }
+}
+
+}  // namespace
+
 int QvoDecodeAngledBand(QvoEngine& engine, int cx, int cy, int a, int b, int d) {
   const QvoImageContext& image = engine.image;
   const int width = image.workWidth, height = image.workHeight;
@@ -310,6 +347,14 @@ int QvoDecodeAngledBand(QvoEngine& engine, int cx, int cy, int a, int b, int d) 
   const QvoPoint u{ImgCosDeg(a) * 2048 / 1000, ImgCosDeg(a - 90) * 2048 / 1000};
   const QvoPoint w{-ImgCosDeg(b - 90) * 2048 / 1000, ImgCosDeg(b) * 2048 / 1000};
   constexpr int kLines = 7;
+  // The reread state before and after the first read of a symbol that waits for a second agreeing line. Every later
+  // decode of these profiles starts from the state before it, so that reading the same pixels again cannot confirm
+  // the read; one read of it is left when the band ends.
+  std::optional<QvoRereadSnapshot> beforeWaiting, afterWaiting;
+  const auto leave = [&](int status) {
+    if (status <= 0 && afterWaiting) engine.reread.live = *afterWaiting;
+    return status;
+  };
   for (const int offset : {0, -d, d}) {
     const QvoPoint ref{cx + ((w.x * offset) >> 11), cy + ((w.y * offset) >> 11)};
     // The range of t along u for which all fifteen lines stay inside.
@@ -334,17 +379,7 @@ int QvoDecodeAngledBand(QvoEngine& engine, int cx, int cy, int a, int b, int d) 
     if (empty || tHigh <= tLow) continue;
     const int t0 = int(tLow), n = std::min(int(tHigh - tLow) + 1, kQvoMaxGreySamples);
     std::vector<uint32_t> sums(static_cast<size_t>(n), 0u);
-    for (int k = -kLines; k <= kLines; ++k) {
-      for (int i = 0; i < n; ++i) {
-        const int64_t fx = (int64_t(ref.x) << 11) + int64_t(w.x) * k + int64_t(u.x) * (t0 + i);
-        const int64_t fy = (int64_t(ref.y) << 11) + int64_t(w.y) * k + int64_t(u.y) * (t0 + i);
-        const int x = int(fx >> 11), y = int(fy >> 11);
-        const int64_t ax = fx & 2047, ay = fy & 2047;
-        const int64_t sum = Pixel(image, x, y) * (2048 - ax) * (2048 - ay) + Pixel(image, x + 1, y) * ax * (2048 - ay) +
-                            Pixel(image, x, y + 1) * (2048 - ax) * ay + Pixel(image, x + 1, y + 1) * ax * ay;
-        sums[size_t(i)] += uint32_t((sum + (1 << 21)) >> 22);
-      }
-    }
+    for (int k = -kLines; k <= kLines; ++k) AccumulateBilinearLine(image, ref, u, w, k, t0, sums);
     QvoNormalizeProfile12(sums);
     std::vector<uint8_t> profile(static_cast<size_t>(n), uint8_t{0});
     const QvoPoint first{ref.x + int((int64_t(u.x) * t0) >> 11), ref.y + int((int64_t(u.y) * t0) >> 11)};
@@ -381,10 +416,16 @@ int QvoDecodeAngledBand(QvoEngine& engine, int cx, int cy, int a, int b, int d) 
         record.result = &engine.result;
         uint32_t postalRun = 0;
         QvoPoll(engine);
+        if (beforeWaiting) engine.reread.live = *beforeWaiting;
+        const QvoRereadSnapshot before = engine.reread.live;
         int status = QvoDecodeProfile(engine, profile, &record, 0, postalRun);
         QvoSetLinearMask(engine, linear_bit::kAll);
         constexpr int kPartContinues = -254;
         if (status == kPartContinues) status = 0;
+        if (status == 0 && !afterWaiting && AwaitsConfirmation(engine, before.counter)) {
+          beforeWaiting = before;
+          afterWaiting = engine.reread.live;
+        }
         if (status != 0) {
           const int m = n - 1;
           const auto at = [&](int i) {
@@ -398,12 +439,12 @@ int QvoDecodeAngledBand(QvoEngine& engine, int cx, int cy, int a, int b, int d) 
             engine.result.geometry.corners[0] = {uint16_t(std::max(p.x, 0)), uint16_t(std::max(p.y, 0))};
             engine.result.geometry.corners[1] = {uint16_t(std::max(q.x, 0)), uint16_t(std::max(q.y, 0))};
           }
-          return status;
+          return leave(status);
         }
       }
     }
   }
-  return 0;
+  return leave(0);
 }
 
 int QvoScanAimRows(QvoEngine& engine, QvoPoint centre) {

@@ -1,6 +1,7 @@
 #include "decoders/qvo/linear/symbologies/plessey.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "decoders/qvo/linear/context.h"
@@ -26,6 +27,9 @@ constexpr int kUnitScale = kQvoUnitScale;
 // wide bar and space, then the bits 0, 1, 1 (as the pairs 13, 11, 31 would be) and a wide terminating bar.
 constexpr uint8_t kStartValue = 0xB;
 constexpr std::array<uint8_t, 9> kStop{3, 3, 1, 3, 1, 1, 3, 1, 3};
+// The alternative stop, accepted on request: its second bar (the one after the first wide space) is wide too.
+constexpr std::array<uint8_t, 9> kAlternativeStop{3, 3, 1, 3, 3, 1, 3, 1, 3};
+using StopPattern = std::array<uint8_t, kStop.size()>;
 
 constexpr int kMostCharacters = 255;
 constexpr int kClaimAfter = 4;
@@ -93,6 +97,29 @@ bool MatchesRun(const QvoLineElements& line, int first, std::span<const uint8_t>
   return true;
 }
 
+// The stops the settings accept, as printed.
+std::span<const StopPattern> AcceptedStops(bool alternative) {
+  static constexpr std::array<StopPattern, 2> kStops{kStop, kAlternativeStop};
+  return std::span(kStops).first(alternative ? 2 : 1);
+}
+
+// Whether a stop lies at `first`, read in printed order.
+bool StopAt(const QvoLineElements& line, int first, std::span<const StopPattern> stops, const Units& units) {
+  for (const StopPattern& stop : stops)
+    if (MatchesRun(line, first, stop, true, units)) return true;
+  return false;
+}
+
+// A stop met from its terminating bar: the units it gives, or none.
+std::optional<Units> StopFromItsEnd(const QvoLineElements& line, int first, std::span<const StopPattern> stops) {
+  for (StopPattern stop : stops) {
+    std::reverse(stop.begin(), stop.end());
+    const Units units = UnitsFrom(line, first, stop, true);
+    if (MatchesRun(line, first, stop, true, units)) return units;
+  }
+  return std::nullopt;
+}
+
 // The limits again from the nearest earlier digit whose bars and spaces both show both widths.
 bool QvoPlesseyRetryChar(const QvoLineElements& line, std::span<const uint8_t> digits, int at, bool backward,
                          Units& units) {
@@ -126,17 +153,17 @@ uint8_t QvoPlesseyDecode(QvoEngine& engine, QvoSymbolResult& result) {
     return QvoLineFail(linear, QvoLineStatus::NearQuietZone);
 
   // The start as printed (the data then run forwards), or the stop from its terminating bar.
+  const std::span<const StopPattern> stops = AcceptedStops(Get(engine, store::kAlternativeStop) != 0);
   bool backward = false;
   int at = q;
   const auto start = DigitModules(kStartValue, false);
-  std::array<uint8_t, kStop.size()> stopBackward = kStop;
-  std::reverse(stopBackward.begin(), stopBackward.end());
   Units units = UnitsFrom(line, q, start, true);
   if (MatchesRun(line, q, start, true, units)) {
     at = q - kElements;
   } else {
-    units = UnitsFrom(line, q, stopBackward, true);
-    if (!MatchesRun(line, q, stopBackward, true, units)) return QvoLineFail(linear, QvoLineStatus::NoStartStop);
+    const std::optional<Units> fromStop = StopFromItsEnd(line, q, stops);
+    if (!fromStop) return QvoLineFail(linear, QvoLineStatus::NoStartStop);
+    units = *fromStop;
     backward = true;
     at = q - int(kStop.size());
   }
@@ -147,7 +174,7 @@ uint8_t QvoPlesseyDecode(QvoEngine& engine, QvoSymbolResult& result) {
   bool closed = false;
   while (count < kMostCharacters) {
     // The far end: read backwards, the start (then the quiet zone); forwards, the stop.
-    if (!backward && MatchesRun(line, at, kStop, true, units)) {
+    if (!backward && StopAt(line, at, stops, units)) {
       at -= int(kStop.size());
       closed = true;
       break;

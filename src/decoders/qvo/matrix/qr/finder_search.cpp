@@ -49,10 +49,11 @@ struct PatternHit {
 };
 std::optional<PatternHit> TestPattern(const RunRing& ring) {
   const int r1 = ring.At(0), r2 = ring.At(1), r3 = ring.At(2), r4 = ring.At(3), r5 = ring.At(4);
+  // The run lengths first: they turn away most sequences of a busy row before any proportion is formed.
+  if (r3 < kShortestCentreRun || std::min({r1, r2, r4, r5}) < kShortestOuterRun) return std::nullopt;
   const int total = 3 * (r1 + r2) + r3 + 3 * (r4 + r5);  // 15 modules
   if (std::abs(3 * (r1 + r2) - 3 * (r4 + r5)) >= total >> 3) return std::nullopt;
   if (std::abs(r3 - 3 * (r1 + r2 + r4 + r5) / 4) >= total / 8) return std::nullopt;
-  if (std::min({r1, r2, r4, r5}) < kShortestOuterRun || r3 < kShortestCentreRun) return std::nullopt;
   return PatternHit{r1 + r2 + r3 + r4 + r5, ((total + 7) / 15) & 255};
 }
 

@@ -122,6 +122,20 @@ TEST_F(AztecFrames, ALeaningSymbolReadsThroughItsAnchors) {
   }
 }
 
+// Two pixels a module, blurred by 0.8 pixel: the rings beside the centre are too faint to cross the mid grey of the
+// central samples, which the diagonal cut of a larger bullseye uses; 18 of these 24 turns read with that threshold.
+TEST_F(AztecFrames, SmallBlurredBullseyesAreCutBetweenTheirTurningPoints) {
+  const std::string data = "Small modules, 2 layers";
+  const Artwork artwork = Aztec(data, 2);
+  int read = 0;
+  for (int turn = 0; turn < 24; ++turn) {
+    Image frame = Photograph(artwork, {.moduleSize = 2.0, .angle = 15.0 * turn + 1, .blur = 0.8, .noise = 2});
+    const auto got = Decode(frame);
+    if (got.size() == 1 && got[0].data == data) ++read;
+  }
+  EXPECT_GE(read, 22);
+}
+
 // At two or three pixels a module a centre placed a pixel or two off puts the diagonal cuts beside the bullseye.
 TEST_F(AztecFrames, SmallModulesReadAtEveryTurn) {
   const std::string data = "Small modules, 2 layers";

@@ -1,6 +1,7 @@
 // Han Xin Code through the engine's instance interface, on camera frames of the independent encoder's symbols.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -81,6 +82,46 @@ TEST_F(HanXinFrames, ReadsEverySizeAtEveryTurn) {
       ASSERT_EQ(got.size(), 1U) << "version " << c.version << ", " << angle << " degrees";
       EXPECT_EQ(got[0].data, c.data);
     }
+  }
+}
+
+// Frames in which the finder square's outline gives module vectors a tenth or so too short: dark modules that lost a
+// pixel on every side (thin ink), and heavy blur at small modules. Without measuring the origin and the vectors again
+// from the finder's outer sides 12 and 14 of them read.
+TEST_F(HanXinFrames, FindersWithMisleadingSquaresReadFromTheirOuterSides) {
+  struct Case {
+    double moduleSize;
+    double blur;
+    bool thinInk;
+    int leastRead;  // of 16 turns
+  };
+  const Case cases[] = {{8, 0.9, true, 15}, {4.5, 2.1, false, 15}};
+  const std::string data = "The finder square misleads";
+  const Artwork artwork = HanXin(data, 7);
+  for (const Case& c : cases) {
+    int read = 0;
+    for (int turn = 0; turn < 16; ++turn) {
+      const Shot shot{
+          .moduleSize = c.moduleSize, .angle = 22.5 * turn + 3, .blur = c.blur, .noise = 2, .ink = 80, .paper = 170};
+      Image frame = BlankFrame(shot);
+      Paint(frame, artwork, shot);
+      if (c.thinInk) {
+        const Image printed = frame;
+        for (int y = 1; y + 1 < frame.Height(); ++y) {
+          for (int x = 1; x + 1 < frame.Width(); ++x) {
+            uint8_t lightest = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+              for (int dx = -1; dx <= 1; ++dx) lightest = std::max(lightest, printed.At(x + dx, y + dy));
+            }
+            frame.At(x, y) = lightest;
+          }
+        }
+      }
+      Develop(frame, shot);
+      const auto got = Decode(frame);
+      if (got.size() == 1 && got[0].data == data) ++read;
+    }
+    EXPECT_GE(read, c.leastRead) << c.moduleSize << " px a module, blur " << c.blur;
   }
 }
 

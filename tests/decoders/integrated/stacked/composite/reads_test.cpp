@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "decoders/integrated/linear/engine_reads.h"
+#include "decoders/symbology/galois_field.h"
+#include "decoders/symbology/pdf417/micro.h"
 
 namespace kestro {
 namespace {
@@ -64,6 +66,41 @@ TEST_F(CompositeReads, ReadsTheCcCComponentOverGs1128) {
   ASSERT_EQ(got.size(), 2U);
   EXPECT_EQ(got[1].code, kPdf417Code);
   EXPECT_EQ(got[1].data, "21ABC123456789");
+}
+
+// A CC-C component of five rows has a single row of the class whose indicators give the columns. Bars just below its
+// last row that read as that row's indicator (as the linear symbol's own can) must not outvote it.
+TEST_F(CompositeReads, AShortCcCComponentReadsOverBarsThatLookLikeARowBelowIt) {
+  Set(Id::Code128Enable, 1);
+  Set(Id::Composite, 1);
+  const ModuleRows encoded = EncodeModules({.symbology = BARCODE_GS1_128_CC,
+                                            .data = "[21]4QUULL2K5KAVUMRN",
+                                            .option1 = 3,
+                                            .primary = "[01]14747704472605",
+                                            .inputMode = GS1_MODE});
+  constexpr int kComponentRows = 5, kRowModules = 3, kLinearModules = 40;
+  constexpr int kStrayIndicator = 32;  // row 5's left indicator, with a columns field of 2
+  const auto component = std::ranges::count_if(encoded, [](const std::vector<bool>& row) {
+    return std::all_of(row.begin(), row.begin() + 8, [](bool dark) { return dark; });  // the start pattern's bar
+  });
+  ASSERT_EQ(component, kComponentRows);
+  // The start pattern, the stray indicator in the left indicator column and a bar behind it, then paper.
+  std::vector<bool> stray(encoded.front().size(), false);
+  auto module = std::copy_n(encoded.front().begin(), pdf417::kCodewordModules, stray.begin());
+  constexpr int kStrayCluster = kComponentRows % pdf417::kClusters;  // the row just below the last
+  for (bool bar = false;
+       const int width : pdf417::kCodewordPatterns[kStrayCluster * pdf417::kCodewordValues + kStrayIndicator])
+    module = std::fill_n(module, width, bar = !bar);
+  *module = true;
+  ModuleRows rows;
+  for (int r = 0; r < kComponentRows; ++r) rows.insert(rows.end(), kRowModules, encoded[static_cast<size_t>(r)]);
+  rows.insert(rows.end(), kRowModules, stray);
+  rows.push_back(encoded[kComponentRows]);  // the separator
+  rows.insert(rows.end(), kLinearModules, encoded.back());
+  Image frame = Photograph(DrawModules(rows), {.moduleSize = 3});
+  const auto got = Decode(frame);
+  ASSERT_EQ(got.size(), 2U);
+  EXPECT_EQ(got[1].data, "214QUULL2K5KAVUMRN");
 }
 
 TEST_F(CompositeReads, ReadsTheCcAAndCcBComponentsOverDataBar) {
@@ -161,6 +198,161 @@ TEST_F(CompositeReads, PreciseCornersLieOnTheSymbolsOutline) {
   for (const Point& p : ReadCorners()) {
     EXPECT_LT(std::min(std::abs(p.x - left), std::abs(p.x - right)), 2 * kModule) << p.x << "," << p.y;
     EXPECT_LT(std::min(std::abs(p.y - top), std::abs(p.y - bottom)), 2 * kModule) << p.x << "," << p.y;
+  }
+}
+
+}  // namespace
+}  // namespace kestro
+
+namespace kestro {
+namespace {
+
+struct DamagedRead {
+  std::string data;
+  int32_t quality = 0;
+};
+
+std::vector<DamagedRead>& DamagedReads() {
+  static std::vector<DamagedRead> reads;
+  return reads;
+}
+
+// A blot of paper over part of the 2D part: the reads must still give the exact data, the correction having had
+// something to do (quality below 100).
+TEST_F(CompositeReads, DamagedSymbolsAreCorrectedToTheExactData) {
+  const PropertyValue::Callback read = [](int32_t handle, int32_t) {
+    std::array<uint8_t, 256> bytes{};
+    PropertyValue out{std::span<uint8_t>(bytes)};
+    DamagedRead r;
+    if (IntgGetProperty(handle, IntgPropertyId::ResultData, out)) r.data = std::string(AsText(out.Bytes()));
+    r.quality = IntgGetNumber(handle, IntgPropertyId::ResultQuality).value_or(-1);
+    DamagedReads().push_back(r);
+    return 1;
+  };
+  Set(Id::ResultCallback, PropertyValue(read));
+  Set(Id::Composite, 1);
+  Set(Id::Code128Enable, 1);
+  Set(Id::DataBarEnable, kLimitedOn);
+  struct Case {
+    ZintSymbol symbol;
+    std::string component;  // the data of the 2D part
+    double across, down;    // the blot's corner in parts of the symbol's width and height
+    double width, height;   // and its size
+  };
+  const Case cases[] = {
+      {{.symbology = BARCODE_MICROPDF417, .data = "Damaged MicroPDF417, still read exactly: 0123456789", .option2 = 4},
+       "Damaged MicroPDF417, still read exactly: 0123456789",
+       0.45,
+       0.3,
+       0.12,
+       0.2},
+      {{.symbology = BARCODE_DBAR_LTD_CC,
+        .data = "[21]DAMAGEDBUTREAD0123",
+        .option1 = 2,
+        .primary = "0401234567890",
+        .inputMode = GS1_MODE},
+       "21DAMAGEDBUTREAD0123",
+       0.5,
+       0.15,
+       0.12,
+       0.15},
+      {{.symbology = BARCODE_GS1_128_CC,
+        .data = "[21]DAMAGED0123456789",
+        .option1 = 3,
+        .primary = "[01]12345678901231",
+        .inputMode = GS1_MODE},
+       "21DAMAGED0123456789",
+       0.45,
+       0.05,
+       0.1,
+       0.12},
+  };
+  constexpr double kModule = 3;
+  for (const Case& c : cases) {
+    const Artwork artwork = Encode(c.symbol);
+    Image frame = BlankFrame({.moduleSize = kModule});
+    Paint(frame, artwork, {.moduleSize = kModule});
+    const double width = artwork.image.Width() / artwork.pixelsPerModule * kModule;
+    const double height = artwork.image.Height() / artwork.pixelsPerModule * kModule;
+    const int left = static_cast<int>(kFrameWidth / 2 - width / 2 + c.across * width);
+    const int top = static_cast<int>(kFrameHeight / 2 - height / 2 + c.down * height);
+    for (int y = top; y < top + static_cast<int>(c.height * height); ++y) {
+      for (int x = left; x < left + static_cast<int>(c.width * width); ++x) frame.At(x, y) = 220;
+    }
+    Develop(frame, {.moduleSize = kModule});
+    DamagedReads().clear();
+    Set(Id::ImagePixels, PropertyValue(frame.Pixels()));
+    ASSERT_EQ(IntgDecode(handle_), IntgDecodeStatus::Finished);
+    const auto component =
+        std::ranges::find_if(DamagedReads(), [&](const DamagedRead& r) { return r.data == c.component; });
+    ASSERT_NE(component, DamagedReads().end()) << c.component;
+    EXPECT_LT(component->quality, 100) << c.component;
+    if (c.symbol.symbology != BARCODE_MICROPDF417) {
+      EXPECT_EQ(DamagedReads().size(), 2U) << c.component;  // the linear symbol too
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestro
+
+namespace kestro {
+namespace {
+
+// zint's MicroPDF417 of four rows of four columns with other data codewords (eight), their check codewords computed
+// here: for codewords that no encoder writes.
+ModuleRows MicroPdfWith(std::vector<int> words) {
+  using namespace pdf417;
+  constexpr int kCheckWords = 8;
+  constexpr int kColumns = 4;
+  constexpr int kFirstRowCluster = 46;  // the size's first left row address, less one
+  std::vector<int> generator{1};
+  for (int root = 1; root <= kCheckWords; ++root) {
+    generator.push_back(0);
+    for (int i = root; i > 0; --i)
+      generator[i] = kGf929.Subtract(generator[i], kGf929.Multiply(generator[i - 1], kGf929.Power(root)));
+  }
+  std::vector<int> rest = words;
+  rest.resize(words.size() + kCheckWords);
+  for (size_t i = 0; i < words.size(); ++i) {
+    for (int k = kCheckWords; k >= 0; --k)
+      rest[i + k] = kGf929.Subtract(rest[i + k], kGf929.Multiply(rest[i], generator[k]));
+  }
+  for (const int remainder : std::span(rest).last(kCheckWords)) words.push_back(kGf929.Negate(remainder));
+
+  ModuleRows rows = EncodeModules({.symbology = BARCODE_MICROPDF417, .data = "A", .option2 = kColumns});
+  for (int i = 0; i < std::ssize(words); ++i) {
+    const int cluster = (kFirstRowCluster + i / kColumns) % kClusters;
+    auto module = rows[i / kColumns].begin() + MicroColumnStart(kColumns, i % kColumns);
+    for (bool bar = false; const int width : kCodewordPatterns[cluster * kCodewordValues + words[i]])
+      module = std::fill_n(module, width, bar = !bar);
+  }
+  return rows;
+}
+
+// A symbol whose data cannot be interpreted gives no result, not the text read before the fault; nor does a
+// component of a composite symbol found without its linear symbol.
+TEST_F(CompositeReads, AStandAloneSymbolGivesNothingButTheTextOfValidData) {
+  constexpr int kPad = 900;
+  const auto pairs = [](char a, char b) { return (a - 'A') * 30 + (b - 'A'); };
+  struct Case {
+    std::vector<int> words;
+    std::string data;  // empty: nothing is reported
+  };
+  const Case cases[] = {
+      {{pairs('A', 'B'), pairs('C', 'D'), kPad, kPad, kPad, kPad, kPad, kPad}, "ABCD"},
+      {{pairs('A', 'B'), pairs('C', 'D'), 924, 1, 2, kPad, kPad, kPad}, ""},  // a 924 run of two codewords
+      {{920, pairs('A', 'B'), kPad, kPad, kPad, kPad, kPad, kPad}, ""},       // a composite's component
+  };
+  for (const Case& c : cases) {
+    Image frame = Photograph(DrawModules(MicroPdfWith(c.words), 2), {.moduleSize = 3});
+    const auto got = Decode(frame);
+    if (c.data.empty()) {
+      EXPECT_TRUE(got.empty()) << got.front().data;
+    } else {
+      ASSERT_EQ(got.size(), 1U);
+      EXPECT_EQ(got[0].data, c.data);
+    }
   }
 }
 
