@@ -149,6 +149,30 @@ int32_t ProbeEnergy(const std::array<int32_t, kProbeSamples>& s) {
   return std::max(sum >> 3, 1);
 }
 
+// The strip's rows reach up to half a block past the line's ends, and a row that leaves the frame at both ends is
+// read as nothing but zeros; so a walk that ran past the frame's edge, as it does along a code held close, ends
+// where its rows still start and stop inside the frame. A line whose middle lies that near the edge keeps its ends.
+Point KeepInFrame(const IntgPostalContext& ctx, IntgPoint middle, Point end) {
+  const ImageDescriptor& image = ctx.owner->image;
+  const float margin = static_cast<float>(kBlock / 2 + 1) * ctx.sampleSpacing + 1;
+  const float mx = static_cast<float>(middle.x) / kIntgFixedOne;
+  const float my = static_cast<float>(middle.y) / kIntgFixedOne;
+  float reach = 1;  // of the way from the middle to the end
+  const auto limit = [&](float from, float to, int32_t least, int32_t most) {
+    const float lo = static_cast<float>(least) + margin;
+    const float hi = static_cast<float>(most) - margin;
+    if (from < lo || from > hi) return false;
+    if (to > hi) reach = std::min(reach, (hi - from) / (to - from));
+    if (to < lo) reach = std::min(reach, (lo - from) / (to - from));
+    return true;
+  };
+  const auto ex = static_cast<float>(end.x);
+  const auto ey = static_cast<float>(end.y);
+  if (!limit(mx, ex, image.xMin, image.xMax)) return end;
+  if (image.checkRows && !limit(my, ey, image.yMin, image.yMax)) return end;
+  return {SaturatingTrunc(mx + reach * (ex - mx)), SaturatingTrunc(my + reach * (ey - my))};
+}
+
 // The start row of the strip and its two steps.
 struct StripGeometry {
   IntgPoint origin;
@@ -650,6 +674,8 @@ void IntgPostalMeasureBars(IntgPostalContext& ctx) {
   int budget = kWalkBudget;
   ctx.refinedEnd = IntgPostalWalkToEnd(ctx, middle, d, probeSpacing, budget);
   ctx.refinedStart = IntgPostalWalkToEnd(ctx, middle, {WrapNeg(d.x), WrapNeg(d.y)}, probeSpacing, budget);
+  ctx.refinedEnd = KeepInFrame(ctx, middle, ctx.refinedEnd);
+  ctx.refinedStart = KeepInFrame(ctx, middle, ctx.refinedStart);
 
   const auto strip = PlaceStrip(ctx);
   if (!strip) return;

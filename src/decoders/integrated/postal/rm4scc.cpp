@@ -28,6 +28,11 @@ bool QuietBar(const IntgPostalBars& bars, int i) {
   return Weak(bars, i) && bars.state[static_cast<size_t>(i)] == kIntgBarTracker;
 }
 int32_t State(const IntgPostalBars& bars, int i) { return bars.state[static_cast<size_t>(i)]; }
+// KIX has no check character, so a code cut off at the end of the strip, or at a tracker bar too faint to count,
+// would read short: the blank beside it must be a weak tracker bar with a weak bar beyond it.
+bool BlankBeside(const IntgPostalBars& bars, int next, int beyond) {
+  return QuietBar(bars, next) && Weak(bars, beyond);
+}
 int WeakCount(const IntgPostalBars& bars, int from, int to) {
   int n = 0;
   for (int i = from; i <= to; ++i) n += Weak(bars, i) ? 1 : 0;
@@ -225,8 +230,13 @@ void IntgDecodeKix(IntgPostalContext& ctx) {
   const IntgPostalBars& bars = ctx.bars;
   if (bars.count == 0) return;
   for (int n = kShortestKix; n <= kLongestKix; n += kBarsPerCharacter) {
-    for (int s = 1; s - 1 < bars.count - n - 1; ++s) {
-      if (!QuietBar(bars, s - 1) || !QuietBar(bars, s + n) || Weak(bars, s) || Weak(bars, s + n - 1)) continue;
+    // The blank beside the code is measured (the first and last bar of the list are weak by assignment) and more
+    // than one faint tracker bar wide.
+    for (int s = 2; s + n < bars.count - 1; ++s) {
+      if (!BlankBeside(bars, s - 1, s - 2) || !BlankBeside(bars, s + n, s + n + 1) || Weak(bars, s) ||
+          Weak(bars, s + n - 1)) {
+        continue;
+      }
       std::string sampled;
       bool paired = true;
       for (int k = 0; k < n && paired; k += kBarsPerCharacter) {

@@ -2,9 +2,12 @@
 // pieces of the postal decoders that a frame hides.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "decoders/integrated/core/session/context.h"
+#include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/linear/engine_reads.h"
 #include "decoders/integrated/postal/postal_decoders.h"
 #include "decoders/integrated/postal/trellis.h"
@@ -76,6 +79,35 @@ TEST_F(Postal, ReadsEachCodeWithItsCheckAtAnyTurn) {
   for (const Case& c : cases) {
     const Artwork artwork = Encode({.symbology = c.symbology, .data = c.data, .outputOptions = COMPLIANT_HEIGHT});
     ExpectRead(c.selection, artwork, c.text, c.modifier);
+  }
+}
+
+// Held close, the bars stand two to three times their usual pitch apart: the finder's coarser probe pitches must find
+// the code, and the measurement must keep its strip on the frame when the code nearly fills it.
+TEST_F(Postal, ReadsCodesHeldClose) {
+  struct Case {
+    int symbology;
+    std::string data;
+    int32_t selection;
+    std::string text;
+    double pitch;  // pixels from bar to bar
+  };
+  const std::vector<Case> cases{
+      {BARCODE_POSTNET, "12345", kPostnet, "123455", 11.5},
+      {BARCODE_RM4SCC, "BD02GG5D", kRm4scc, "BD02GG5D", 12},
+      {BARCODE_KIX, "1996HD49", kKix, "1996HD49", 12},
+      {BARCODE_AUSPOST, "39987520", kAustraliaPost, "11,39987520", 9.5},
+  };
+  for (const Case& c : cases) {
+    const Artwork artwork = Encode({.symbology = c.symbology, .data = c.data, .outputOptions = COMPLIANT_HEIGHT});
+    for (const double angle : {0.0, 40.0, 180.0}) {
+      const auto got = Read(c.selection, artwork, angle, c.pitch);
+      if (got.empty()) {
+        ADD_FAILURE() << c.data << " not read at " << angle << " degrees";
+        continue;
+      }
+      EXPECT_TRUE(got[0].data.starts_with(c.text)) << got[0].data << " at " << angle;
+    }
   }
 }
 
@@ -198,6 +230,48 @@ TEST(PostalKix, TellsPostcodesAndFixedTextsFromOtherText) {
                                          {"1234A", 0}}) {
     EXPECT_EQ(IntgValidateKix(c.text), c.form) << c.text;
   }
+}
+
+// A KIX code on a measured bar list, with this many blank bars before and after it; "w" in the bars is a tracker bar
+// too faint to count. The first and last bar of a list are the measurement's own, never read.
+std::vector<std::string> ReadKixBars(const std::string& letters, int blankBefore, int blankAfter) {
+  static std::vector<std::string> texts;
+  texts.clear();
+  IntgEngineSettings().SetEngineDefaults();
+  IntgDecodeParams& host = IntgGlobal().currentRequest;
+  host.onResult = [](const IntgResult& r) { texts.emplace_back(reinterpret_cast<const char*>(r.data), r.length); };
+  host.mayContinue = [] { return 1; };
+  IntgDecodeContext decode;
+  auto ctx = std::make_unique<IntgPostalContext>();
+  ctx->owner = &decode;
+  IntgPostalBars& bars = ctx->bars;
+  const auto add = [&](char letter) {
+    const bool weak = letter == 'w';
+    bars.state[static_cast<size_t>(bars.count)] =
+        weak ? kIntgBarTracker : static_cast<int32_t>(std::string_view("FADT").find(letter));
+    bars.weakClass[static_cast<size_t>(bars.count++)] = weak ? 1 : 0;
+  };
+  for (const char c : std::string(static_cast<size_t>(blankBefore), 'w') + letters +
+                          std::string(static_cast<size_t>(blankAfter), 'w')) {
+    add(c);
+  }
+  IntgDecodeKix(*ctx);
+  return texts;
+}
+
+// Without a check character, a KIX code read short is a wrong read: the blank beside it must have been seen.
+TEST(PostalKix, ReadsOnlyBetweenBlanksItSaw) {
+  const std::string bars = Bars(BARCODE_KIX, "1923AD71");
+  EXPECT_EQ(ReadKixBars(bars, 2, 2), std::vector<std::string>{"1923AD71"});
+  // "1923AD712" cut off by the end of the strip after its eighth character.
+  EXPECT_TRUE(ReadKixBars(bars, 1, 3).empty());
+  EXPECT_TRUE(ReadKixBars(bars, 3, 1).empty());
+
+  // Its ninth character opens with a tracker bar, measured too faint to count.
+  std::string longer = Bars(BARCODE_KIX, "1923AD712");
+  ASSERT_EQ(longer[bars.size()], 'T');
+  longer[bars.size()] = 'w';
+  EXPECT_EQ(ReadKixBars(longer, 2, 2), std::vector<std::string>{"1923AD712"});
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ constexpr int kPasses = 16;
 constexpr int kScales = 4;
 // Bar pitches, pixels: each the one before times 1.2574.
 constexpr std::array<float, kScales> kPitches{4.4854f, 5.6399f, 7.0917f, 8.9171f};
-constexpr int kProbeSamples = 16;
+constexpr int kProbeSamples = 16;  // a quarter pitch apart
+constexpr int32_t kLeastColumns = 2;
 constexpr int32_t kProbeOn = 2500;
 constexpr int32_t kClamp = 31;
 constexpr int kLongestStretch = 6;  // probes: longer stretches of oscillation are not bars
@@ -84,6 +85,9 @@ Scale MakeScale(const ImageDescriptor& image, float pitch) {
   const auto size = static_cast<float>(s.size);
   s.probeCount = SaturatingTrunc(size / (0.75f * pitch) + 0.75f);
   s.columnCount = SaturatingTrunc(size / (16 * pitch) + 0.75f);
+  // Candidates pair the stretches of neighbouring columns, so a scale with one column finds nothing: on a 480-line
+  // frame that would leave the two coarser pitches dead, though the square holds two of their probe lines apart.
+  if (s.columnCount < kLeastColumns && size >= kLeastColumns * kProbeSamples * pitch / 4) s.columnCount = kLeastColumns;
   if (s.probeCount >= 2) {
     s.probeStep = {0, SaturatingTrunc(size / static_cast<float>(s.probeCount - 1) * kIntgFixedOne)};
   }
