@@ -66,6 +66,14 @@ QvoPoint QvoAimPoint(const QvoEngine& engine, int width, int height, int level) 
 
 namespace {
 
+// Widths that a profile cut or an outside front end made are read by the edge decoders, not by the module loop.
+void PassToEdgeDecoders(QvoScanPass& pass, uint32_t scale, const QvoLineSpan& span) {
+  pass.SetScale(scale);
+  pass.flags = uint8_t((pass.flags & ~scan_pass_flag::kModuleLoop) | scan_pass_flag::kEdgeDecoders);
+  pass.SetSpan(span);
+  pass.result |= scan_pass_result::kNarrowBins;
+}
+
 uint32_t DecodeLinearImagerLine(QvoEngine& engine, const QvoDecodeInput& input, QvoResultBlock& block,
                                 uint8_t* newSession);
 
@@ -258,16 +266,7 @@ uint32_t DecodeLinearImagerLine(QvoEngine& engine, const QvoDecodeInput& input, 
   const QvoProfileEdges edges =
       QvoProfileToEdges(engine, std::span<const uint8_t>(input.pixels, input.width), phaseMask, phase + 1);
 
-  QvoScanPass& pass = engine.scanPass;
-  pass.flags =
-      uint8_t((pass.flags & 0x1B) | (phaseMask & 7) << scan_pass_flag::kScaleShift | scan_pass_flag::kEdgeDecoders);
-  pass.result =
-      uint8_t((pass.result & ~scan_pass_result::kSpanFound) | (edges.flag & 1) << 1 | scan_pass_result::kNarrowBins);
-  pass.spanStart = edges.positions[0];
-  pass.spanEnd = edges.positions[1];
-  pass.spanFirstElement = edges.positions[2];
-  pass.spanLastElement = edges.positions[3];
-  pass.lineLength = edges.positions[4];
+  PassToEdgeDecoders(engine.scanPass, phaseMask, edges.span);
 
   const int status = QvoDecodeElementLine(engine, false, edges.line, true, 0);
   if (status != 0) return uint32_t(status);
@@ -290,16 +289,13 @@ uint32_t DecodeWidthRecord(QvoEngine& engine, const QvoDecodeInput& input, QvoRe
   block.SetStatus(0);
   const QvoDbpRecord* record = input.record;
   if (record == nullptr || record->widths == nullptr) return qvo_status::kInvalid;
-  QvoScanPass& pass = engine.scanPass;
-  pass.flags = uint8_t((pass.flags & 0x1F) | (record->scale & 7) << scan_pass_flag::kScaleShift);
-  pass.flags = uint8_t((pass.flags & ~scan_pass_flag::kModuleLoop) | scan_pass_flag::kEdgeDecoders);
-  pass.result =
-      uint8_t((pass.result & ~scan_pass_result::kSpanFound) | scan_pass_result::kNarrowBins | (record->flags & 1) << 1);
-  pass.spanStart = 0;
-  pass.spanEnd = uint16_t(record->positionA - 1);
-  pass.spanFirstElement = record->positionB;
-  pass.spanLastElement = record->positionC;
-  pass.lineLength = record->positionA;
+  PassToEdgeDecoders(engine.scanPass, record->scale,
+                     {.found = (record->flags & kDbpSpanFound) != 0,
+                      .start = 0,
+                      .end = uint16_t(record->lineLength - 1),
+                      .firstElement = record->spanFirstElement,
+                      .lastElement = record->spanLastElement,
+                      .lineLength = record->lineLength});
   const QvoElementLine line{.widths = {record->widths, record->count},
                             .auxiliary1 = record->auxiliary1,
                             .auxiliary2 = record->auxiliary2,

@@ -159,7 +159,7 @@ void FinalStage(QvoEngine& engine, QvoSymbolResult& result, uint32_t lineResult)
     pass.result |= scan_pass_result::kRescaledDecode;
   else
     pass.result &= uint8_t(~scan_pass_result::kRescaledDecode);
-  const uint32_t scale = pass.flags >> scan_pass_flag::kScaleShift;
+  const uint32_t scale = pass.Scale();
   auto& start = result.geometry.corners[0].x;
   auto& end = result.geometry.corners[1].x;
   if (rescaled && scale > 1) {
