@@ -168,15 +168,8 @@ QvoDecodeParams QvoDecodeParamsParse(const QvoDecodeParamItem* items) {
 uint16_t DecodeBufferEx(QvoEngine& engine, uint8_t* newSession, std::span<uint8_t> output, QvoDecodeEvents* events,
                         const QvoDecodeParamItem* items, const QvoDecodeParamItem** summaryOut) {
   QvoApiState& api = engine.api;
-  api.callStart = QvoElapsedMs();
-  QvoResultBlock block(output);
-  block.SetPresent(0);
-  block.SetStatus(0);
-  engine.result.geometry.lead = 0;
-  engine.work.subsamplingLevel = 0;
-  engine.work.inputPixels = QvoInputPixels::Grey;
-  const OutputAttachment outputAttachment(engine);
-  EventAttachment attachment(engine, events);
+  QvoDecodeCall call(engine, output, events);
+  QvoResultBlock& block = call.Block();
 
   const QvoDecodeParams params = QvoDecodeParamsParse(items);
   constexpr uint16_t kCaptureStates = 3 << capture_summary::kSignatureState | 3 << capture_summary::kImageState;
@@ -208,13 +201,9 @@ uint16_t DecodeBufferEx(QvoEngine& engine, uint8_t* newSession, std::span<uint8_
     status = DecodeItemImage(engine, params, input, block, session);
     if (api.workBufferRefused) return uint16_t(status);
   }
-  if (attachment.SecondArea()) status = qvo_status::kInvalid;
-  QvoFinishDecode(engine, "DecodeBufferEx", status, block, api.decodesInSession);
-  attachment.Report();
-  QvoWriteDumps(engine, hasImage ? &input : nullptr, block, events);
-  if (status != 0) QvoLog("DecodeBufferEx return error: %d", int(status));
-  if (api.decodeSessionStart != 0 && api.callStart != 0) api.sessionDecodeTime += QvoElapsedMsSince(api.callStart);
-  return uint16_t(status);
+  const uint16_t result = call.Finish("DecodeBufferEx", status, hasImage ? &input : nullptr);
+  if (result != 0) QvoLog("DecodeBufferEx return error: %d", int(result));
+  return result;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

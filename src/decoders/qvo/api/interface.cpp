@@ -493,19 +493,32 @@ void QvoPoll(QvoEngine& engine) {
   if (engine.mayContinue && !engine.mayContinue()) throw QvoDecodeStopped{};
 }
 
-uint16_t DecodeBuffer(QvoEngine& engine, QvoDecodeInput* input, std::span<uint8_t> output, QvoDecodeEvents* events,
-                      uint8_t* newSession) {
-  QvoApiState& api = engine.api;
-  api.callStart = QvoElapsedMs();
+QvoResultBlock QvoDecodeCall::Start(QvoEngine& engine, std::span<uint8_t> output) {
+  engine.api.callStart = QvoElapsedMs();
   QvoResultBlock block(output);
-  // Both words first: every later end leaves the block saying "nothing".
   block.SetPresent(0);
   block.SetStatus(0);
   engine.result.geometry.lead = 0;
   engine.work.subsamplingLevel = 0;
   engine.work.inputPixels = QvoInputPixels::Grey;
-  const OutputAttachment outputAttachment(engine);
-  EventAttachment attachment(engine, events);
+  return block;
+}
+
+uint16_t QvoDecodeCall::Finish(const char* callName, uint32_t status, const QvoDecodeInput* input) {
+  QvoApiState& api = engine_.api;
+  if (attachment_.SecondArea()) status = qvo_status::kInvalid;
+  QvoFinishDecode(engine_, callName, status, block_, api.decodesInSession);
+  attachment_.Report();
+  QvoWriteDumps(engine_, input, block_, events_);
+  if (api.decodeSessionStart != 0 && api.callStart != 0) api.sessionDecodeTime += QvoElapsedMsSince(api.callStart);
+  return uint16_t(status);
+}
+
+uint16_t DecodeBuffer(QvoEngine& engine, QvoDecodeInput* input, std::span<uint8_t> output, QvoDecodeEvents* events,
+                      uint8_t* newSession) {
+  QvoApiState& api = engine.api;
+  QvoDecodeCall call(engine, output, events);
+  QvoResultBlock& block = call.Block();
   api.readerMode = QvoReaderMode::Classifying;
   if (newSession && *newSession) {
     api.decodesInSession = 0;
@@ -527,12 +540,7 @@ uint16_t DecodeBuffer(QvoEngine& engine, QvoDecodeInput* input, std::span<uint8_
   }
   // A work buffer that could not be had ends the call at once.
   if (engine.api.workBufferRefused) return uint16_t(status);
-  if (attachment.SecondArea()) status = qvo_status::kInvalid;
-  QvoFinishDecode(engine, "DecodeBuffer", status, block, api.decodesInSession);
-  attachment.Report();
-  QvoWriteDumps(engine, input, block, events);
-  if (api.decodeSessionStart != 0 && api.callStart != 0) api.sessionDecodeTime += QvoElapsedMsSince(api.callStart);
-  return uint16_t(status);
+  return call.Finish("DecodeBuffer", status, input);
 }
 
 }  // namespace kestro::qvo
