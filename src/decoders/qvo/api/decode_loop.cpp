@@ -7,6 +7,7 @@
 #include "decoders/qvo/api/interface.h"
 #include "decoders/qvo/protocol/events.h"
 #include "decoders/qvo/result/multi_code.h"
+#include "decoders/qvo/result/symbology_ids.h"
 
 namespace kestro::qvo {
 
@@ -297,7 +298,7 @@ uint32_t EndPass(QvoDispatchState& state, uint32_t status) {
   state.grid.scores = {};
   state.gridBuilt = false;
 
-  if (engine.result.dataForm == QvoDataForm::Command && engine.result.symbology == symbology_id::kPdf417 &&
+  if (engine.result.dataForm == QvoDataForm::Command && engine.result.symbology == qvo_id::kPdf417 &&
       QvoAppendPartCount(engine) == 0 && engine.result.macroFlag != 0)
     QvoAppendHoldImage(engine, request);
   return status;

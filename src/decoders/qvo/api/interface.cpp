@@ -17,6 +17,7 @@
 #include "decoders/qvo/protocol/command_list.h"
 #include "decoders/qvo/protocol/groups.h"
 #include "decoders/qvo/protocol/symbol_command.h"
+#include "decoders/qvo/result/symbology_ids.h"
 
 namespace kestro::qvo {
 
@@ -34,7 +35,6 @@ constexpr int kDumpSlots = 20;
 // The timing report's identifier trailer, and the error text when no decode session was ever started.
 constexpr std::string_view kTimingTrailer = "]X0*";
 constexpr std::string_view kTimingNoSession = "Snappiness timing error (first call never set)";
-constexpr uint8_t kTimingSymbology = 23;
 
 void WriteCharacterToStdout(uint8_t c) { std::fputc(c, stdout); }
 
@@ -314,9 +314,9 @@ ByteView DataBehindPrefix(const QvoResultBlock& block) {
 
 bool IsCommandCandidate(const QvoResultBlock& block) {
   const ByteView data = DataBehindPrefix(block);
-  if (block.Symbology() == kSymbologyCode128)
+  if (block.Symbology() == qvo_id::kCode128)
     return data.size() >= 2 && data[0] == kCode128StartB && data[1] == kCode128Fnc3;
-  return block.Symbology() == kSymbologyPdf417;
+  return block.Symbology() == qvo_id::kPdf417;
 }
 
 // A command symbol's reply, delivered as a result of its own into the block (only into an empty one).
@@ -330,7 +330,7 @@ bool DeliverCommandReply(QvoEngine& engine, QvoResultBlock& block, ByteView repl
   result.dataLength = uint16_t(std::min<size_t>(text.size(), 0xFFFF));
   result.dataForm = QvoDataForm::Text;
   result.kind = QvoResultKind::Decoded;
-  result.symbology = kSymbologyCode128;
+  result.symbology = qvo_id::kCode128;
   result.aimCode = 'X';
   result.aimModifier = '0';
   result.codeIdentifier = identity.codeIdentifier;
@@ -358,7 +358,7 @@ void RunCommandSymbol(QvoEngine& engine, uint32_t& status, QvoResultBlock& block
   const uint8_t symbology = uint8_t(block.Symbology());
   const ByteView data = DataBehindPrefix(block);
   if (QvoCommandSymbolsOff(protocol) && !QvoIsCommandEnableSymbol(data, symbology)) {
-    if (symbology == kSymbologyPdf417) {
+    if (symbology == qvo_id::kPdf417) {
       block.SetPresent(0);
       block.SetStatus(command_status::kFailed);
     }
@@ -410,7 +410,7 @@ void WriteTimingReport(QvoEngine& engine, QvoResultBlock& block) {
     std::copy(kTimingTrailer.begin(), kTimingTrailer.end(), area.begin() + long(text.size()));
     block.SetDataLength(uint32_t(text.size()));
     block.SetRecordKind(uint32_t(QvoDataForm::Text));
-    block.SetSymbology(kTimingSymbology);
+    block.SetSymbology(qvo_id::kCode128);
     block.SetPrefixLength(0);
     block.SetTrailerLength(uint16_t(kTimingTrailer.size()));
   }
