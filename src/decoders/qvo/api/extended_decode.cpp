@@ -10,8 +10,6 @@
 namespace kestro::qvo {
 namespace {
 
-void QvoLog(const char* /*format*/, ...) {}  // the log facility prints nothing; callers still name their texts
-
 template <typename T>
 const T* ItemValue(const QvoDecodeParamItem& item) {
   const T* const* held = std::get_if<const T*>(&item.value);

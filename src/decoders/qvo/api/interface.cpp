@@ -38,8 +38,6 @@ constexpr std::string_view kTimingNoSession = "Snappiness timing error (first ca
 
 void WriteCharacterToStdout(uint8_t c) { std::fputc(c, stdout); }
 
-void QvoLog(const char* /*format*/, ...) {}  // the log facility prints nothing; callers still name their texts
-
 bool WorkBufferIsDynamic(const QvoEngine& engine) { return !engine.api.useCallerBuffer; }
 
 int ReductionLevel(uint64_t pixels) {

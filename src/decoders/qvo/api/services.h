@@ -13,6 +13,9 @@
 
 namespace kestro::qvo {
 
+// The engine's log facility prints nothing; its callers still name their texts.
+inline void QvoLog(const char* /*format*/, ...) {}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Requests and regions of a decode
 
