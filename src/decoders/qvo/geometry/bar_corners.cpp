@@ -10,8 +10,6 @@
 namespace kestro {
 namespace {
 
-int Chebyshev(QvoPoint a, QvoPoint b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
-
 struct Grey {
   const QvoImageFrames& frames;
   const uint8_t* pixels() const { return frames.workPixels; }
@@ -121,7 +119,7 @@ std::optional<QvoPoint> QvoFollowBarToEndFar(const QvoImageFrames& frames, QvoPo
   for (int k = 1; grey.Dark(a, t1) && k <= frames.workWidth + frames.workHeight; ++k) a = m - QvoStep(d, k);
   QvoPoint b = m + QvoStep(d, 1);
   for (int k = 2; grey.Dark(b, t1) && k <= frames.workWidth + frames.workHeight; ++k) b = m + QvoStep(d, k);
-  const int width = Chebyshev(a, b);
+  const int width = QvoChebyshev(a, b);
   if (width == 0) return std::nullopt;
   const int n = 18 * width / 7 + 5;
   const QvoPoint z = b - QvoStep(d, n);
@@ -146,7 +144,7 @@ std::optional<QvoPoint> QvoFollowBarToEndFar(const QvoImageFrames& frames, QvoPo
 QvoOutlineRefinement QvoRefineOutlineCorners(QvoImageFrames& frames, QvoQuad& q) {
   QvoFullImageGuard guard(frames);
   guard.UseFullBinaryFrame();
-  const int length = Chebyshev(q[0], q[1]);
+  const int length = QvoChebyshev(q[0], q[1]);
   const QvoPoint d1 = QvoStepVector(q[0], q[1]);
   QvoPoint e = QvoStepVector(q[2], q[0]);
   if (int64_t{d1.y} * e.x - int64_t{d1.x} * e.y > 0) e = -e;
@@ -242,7 +240,7 @@ std::optional<EndCorners> CornersAtEnd(const Grey& grey, QvoPoint p, QvoPoint d,
 std::optional<QvoQuad> QvoSegmentCornersGrey(QvoImageFrames& frames, const QvoSegment& scan) {
   QvoFullImageGuard guard(frames);
   const Grey grey{frames};
-  const int window = Chebyshev(scan.Start(), scan.End()) / 8 + 8;
+  const int window = QvoChebyshev(scan.Start(), scan.End()) / 8 + 8;
   const QvoPoint d = QvoStepVector(scan.Start(), scan.End());
   const auto start = CornersAtEnd(grey, scan.Start(), d, window);
   if (!start) return std::nullopt;
@@ -368,7 +366,7 @@ ScanEnds FindScanEnds(const Grey& grey, const QvoSegment& scan) {
   ScanEnds ends{.start = scan.Start(), .end = scan.End()};
   const QvoPoint d = ends.direction = QvoStepVector(ends.start, ends.end);
   const QvoPoint n{-d.y, d.x};
-  const int length = ends.length = Chebyshev(ends.start, ends.end);
+  const int length = ends.length = QvoChebyshev(ends.start, ends.end);
   const int largest = std::max(grey.frames.workWidth, grey.frames.workHeight);
   ends.startThreshold = grey.Mid(ends.start - QvoStep(d, kThresholdLead), d, length / 8);
   ends.endThreshold = grey.Mid(ends.end + QvoStep(d, kThresholdLead), -d, length / 8);

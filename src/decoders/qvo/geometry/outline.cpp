@@ -10,8 +10,6 @@
 namespace kestro {
 namespace {
 
-int Chebyshev(QvoPoint a, QvoPoint b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
-constexpr QvoPoint Midpoint(QvoPoint a, QvoPoint b) { return {(a.x + b.x + 1) / 2, (a.y + b.y + 1) / 2}; }
 constexpr QvoPoint Across(QvoPoint u) { return {-u.y, u.x}; }  // the run direction of a walk along u
 
 struct Grey {
@@ -85,7 +83,7 @@ Pass TracePass(const Grey& grey, QvoPoint start, QvoPoint u, int gapLimit, const
       } else {
         tF = freshF;
         tB = freshB;
-        const QvoPoint next = Midpoint(f.end, b.end);
+        const QvoPoint next = QvoMidpoint(f.end, b.end);
         const bool moved = next != centre;
         if (f.steps < at.minForward || b.steps < at.minBack) {
           ++consecutive;
@@ -220,8 +218,8 @@ std::optional<QvoEdgeFollow> QvoFollowOutlineEdge(QvoOutlineTracer& tracer, QvoP
   int lastLight = 0;
   int lastDark = 0;
   int sinceCentring = 0;
-  const int iterations = Chebyshev(quad[0], quad[2]) / 3;
-  const int window = Chebyshev(quad[0], quad[1]) / 2;
+  const int iterations = QvoChebyshev(quad[0], quad[2]) / 3;
+  const int window = QvoChebyshev(quad[0], quad[1]) / 2;
   for (int i = 1; i <= iterations; ++i, ++offset, ++sinceCentring) {
     const QvoPoint q = base + QvoStep(v, offset);
     if (!QvoInsideView(q.x, q.y, grey.frames.Working())) break;
@@ -285,8 +283,8 @@ bool QvoRepairLinearQuad(QvoOutlineTracer& tracer, QvoQuad& quad, int limit1, in
     r.meanDrift100 = r.stepsPerIrregular == 0 ? 0 : spread * 100 / r.stepsPerIrregular;
   }
   // Ends of unequal length: the end whose trace drifted much more is the wrong one.
-  const int startEnd = Chebyshev(quad[0], quad[1]);
-  const int farEnd = Chebyshev(quad[2], quad[3]);
+  const int startEnd = QvoChebyshev(quad[0], quad[1]);
+  const int farEnd = QvoChebyshev(quad[2], quad[3]);
   const auto decide = [&](int a, int b) {
     const auto mark = [&](int bad, int fine) {
       records[bad].meanDrift = 1;
@@ -363,8 +361,8 @@ std::optional<QvoQuad> QvoLinearSymbolBounds(QvoOutlineTracer& tracer, QvoPoint 
   };
   if (!traceEnd(0, p0, startLimit, 1) || !traceEnd(1, p1, farLimit, 0)) return std::nullopt;
   QvoQuad quad{cache.ends[0][0], cache.ends[0][1], cache.ends[1][0], cache.ends[1][1]};
-  const int startLength = Chebyshev(quad[0], quad[1]);
-  const int farLength = Chebyshev(quad[2], quad[3]);
+  const int startLength = QvoChebyshev(quad[0], quad[1]);
+  const int farLength = QvoChebyshev(quad[2], quad[3]);
   if (mode != 0) {
     if (QvoRepairLinearQuad(tracer, quad, startLimit, farLimit) && 3 * startLength >= 2 * farLength &&
         3 * farLength >= 2 * startLength) {
