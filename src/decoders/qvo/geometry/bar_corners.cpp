@@ -10,30 +10,9 @@
 namespace kestro {
 namespace {
 
-struct Grey {
-  const QvoImageFrames& frames;
-  const uint8_t* pixels() const { return frames.workPixels; }
-  int Class(QvoPoint p, int t) const { return QvoThresholdPixel(frames, pixels(), p.x, p.y, t); }
-  bool Dark(QvoPoint p, int t) const { return Class(p, t) == kQvoDark; }
-  bool StrictlyInside(QvoPoint p) const {
-    return p.x > 0 && p.x < frames.workWidth && p.y > 0 && p.y < frames.workHeight;
-  }
-  int Mid(QvoPoint from, QvoPoint d, int steps) const {
-    return QvoLineMidThreshold(frames, pixels(), from.x, from.y, steps, d);
-  }
-  QvoRun End(QvoPoint from, QvoPoint d, int t) const { return QvoRunEnd(frames, pixels(), from.x, from.y, t, d); }
-  QvoRun Boundary(QvoPoint from, QvoPoint d, int t) const {
-    return QvoRunBoundary(frames, pixels(), from.x, from.y, t, d);
-  }
-};
-
 // Moves the base to a fresh bar edge: the point 5 pixels before the end of a run.
 constexpr int kBaseBack = 5;
 constexpr int kMostProbes = 40;
-
-}  // namespace
-
-namespace {
 
 // A walk along a bar: probes k steps along u from a base a little outside the bar, each measuring the run across it.
 struct BarWalk {
@@ -48,7 +27,7 @@ struct BarWalk {
 
 // One probe. A dark pair at the probe means the base drifted into the bar: it moves back outside. False when the probe
 // left the image; else the run is measured and, when it matches the expected one, its end is the corner so far.
-bool Probe(const Grey& grey, BarWalk& walk, QvoPoint d, QvoPoint u, int t, bool& matched) {
+bool Probe(const QvoGreyView& grey, BarWalk& walk, QvoPoint d, QvoPoint u, int t, bool& matched) {
   walk.probe = walk.base + QvoStep(u, walk.k);
   if (grey.Class(walk.probe, t) == kQvoOutside) return false;
   if (grey.Dark(walk.probe, t) && grey.Dark(walk.probe + QvoStep(d, 1), t)) {
@@ -84,7 +63,7 @@ std::optional<QvoPoint> Finished(const BarWalk& walk, int stop) {
 std::optional<QvoPoint> QvoFollowBarToEnd(const QvoImageFrames& frames, QvoPoint p, QvoPoint d, QvoPoint u,
                                           int length) {
   if (d == QvoPoint{}) return std::nullopt;
-  const Grey grey{frames};
+  const QvoGreyView grey{frames};
   const int t = grey.Mid(p - QvoStep(d, 15) + QvoStep(u, 10), d, length / 8);
   BarWalk walk{.base = p - QvoStep(d, kBaseBack), .k = 10};
   int previous = 0;
@@ -110,7 +89,7 @@ std::optional<QvoPoint> QvoFollowBarToEnd(const QvoImageFrames& frames, QvoPoint
 std::optional<QvoPoint> QvoFollowBarToEndFar(const QvoImageFrames& frames, QvoPoint p, QvoPoint d, QvoPoint u,
                                              int length) {
   if (d == QvoPoint{}) return std::nullopt;
-  const Grey grey{frames};
+  const QvoGreyView grey{frames};
   int stop = length / 4;
   const int t1 = grey.Mid(p - QvoStep(d, 15) + QvoStep(u, 5), d, length / 4);
   // The bar's width across M.
@@ -176,7 +155,7 @@ struct EndCorners {
   QvoPoint first;   // walked along -v
   QvoPoint second;  // walked along +v
 };
-std::optional<EndCorners> CornersAtEnd(const Grey& grey, QvoPoint p, QvoPoint d, int window) {
+std::optional<EndCorners> CornersAtEnd(const QvoGreyView& grey, QvoPoint p, QvoPoint d, int window) {
   constexpr int kProbeAcross = 6;
   constexpr int kWalkOut = 4;
   const int t = grey.Mid(p - QvoStep(d, 8), d, window);
@@ -239,7 +218,7 @@ std::optional<EndCorners> CornersAtEnd(const Grey& grey, QvoPoint p, QvoPoint d,
 
 std::optional<QvoQuad> QvoSegmentCornersGrey(QvoImageFrames& frames, const QvoSegment& scan) {
   QvoFullImageGuard guard(frames);
-  const Grey grey{frames};
+  const QvoGreyView grey{frames};
   const int window = QvoChebyshev(scan.Start(), scan.End()) / 8 + 8;
   const QvoPoint d = QvoStepVector(scan.Start(), scan.End());
   const auto start = CornersAtEnd(grey, scan.Start(), d, window);
@@ -252,13 +231,10 @@ std::optional<QvoQuad> QvoSegmentCornersGrey(QvoImageFrames& frames, const QvoSe
   return QvoQuad{clamp(start->first), clamp(far->second), clamp(start->second), clamp(far->first)};
 }
 
-}  // namespace kestro
-
-namespace kestro {
 namespace {
 
 // The run-end class of a scan end: a dark end is measured outwards, a light one inwards; a short run moves the end.
-QvoPoint SnapScanEnd(const Grey& grey, QvoPoint s, QvoPoint inwards, int t) {
+QvoPoint SnapScanEnd(const QvoGreyView& grey, QvoPoint s, QvoPoint inwards, int t) {
   constexpr int kShortRun = 5;
   const QvoRun run = grey.End(s, grey.Dark(s, t) ? -inwards : inwards, t);
   return run.steps < kShortRun ? run.end : s;
@@ -267,8 +243,8 @@ QvoPoint SnapScanEnd(const Grey& grey, QvoPoint s, QvoPoint inwards, int t) {
 // The bar end beside a scan end: probes stepping out along the normal from a base just outside the bar, each
 // accepted when the bar edge it meets lies at the probe's distance from the scan end.
 constexpr int kFirstOffset = 5;
-std::optional<QvoPoint> SideCorner(const Grey& grey, QvoPoint s, QvoPoint base, QvoPoint inwards, QvoPoint n, int t,
-                                   int tolerance, int largest) {
+std::optional<QvoPoint> SideCorner(const QvoGreyView& grey, QvoPoint s, QvoPoint base, QvoPoint inwards, QvoPoint n,
+                                   int t, int tolerance, int largest) {
   constexpr int kLongestRun = 20;
   for (const int side : {1, -1}) {
     std::optional<QvoPoint> corner;
@@ -311,7 +287,8 @@ struct EdgeWalk {
   bool reestimateFromEnd = false;  // from the run's end, else from the probe
   int window = 0;
 };
-bool WalkEdge(const Grey& grey, const EdgeWalk& walk, int& threshold, QvoPoint& corner, int length, int largest) {
+bool WalkEdge(const QvoGreyView& grey, const EdgeWalk& walk, int& threshold, QvoPoint& corner, int length,
+              int largest) {
   QvoPoint base = walk.base;
   int k = 0, expected = 3, run = 0, steps = 0;
   bool found = false;
@@ -358,7 +335,7 @@ struct ScanEnds {
   std::optional<QvoPoint> startSide, endSide;
 };
 
-ScanEnds FindScanEnds(const Grey& grey, const QvoSegment& scan) {
+ScanEnds FindScanEnds(const QvoGreyView& grey, const QvoSegment& scan) {
   // The thresholds come from just outside each end, where the quiet zone meets the end bar.
   constexpr int kThresholdLead = 10;
   // The squared distances that a side corner may be off, at the start and at the far end.
@@ -406,7 +383,7 @@ std::optional<QvoQuad> CornersFromOutline(const QvoImageFrames& frames, const Sc
 
 // Four walks along the outer edges of the first and the last bar, each moving one corner to its bar's end. While a
 // linked part is sought, a bar's second walk runs only when its first ended close to the side corner.
-std::optional<QvoQuad> CornersAlongEndBars(const Grey& grey, ScanEnds ends, bool linkedPart) {
+std::optional<QvoQuad> CornersAlongEndBars(const QvoGreyView& grey, ScanEnds ends, bool linkedPart) {
   constexpr int kClose = 9;  // squared pixels
   QvoPoint& start = ends.start;
   QvoPoint& end = ends.end;
@@ -470,7 +447,7 @@ std::optional<QvoSymbolQuad> QvoLinearSymbolQuad(QvoImageFrames& frames, const Q
                                                  const QvoOutlineStep& traceOutline) {
   std::optional<QvoFullImageGuard> guard(std::in_place, frames);
   guard->UseFullBinaryFrame();
-  const Grey grey{frames};
+  const QvoGreyView grey{frames};
   const ScanEnds ends = FindScanEnds(grey, scan);
   // The outline step runs in the working image even when the ends were not found.
   const QvoImageFrames working = guard->Saved();

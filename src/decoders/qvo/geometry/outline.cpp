@@ -12,16 +12,6 @@ namespace {
 
 constexpr QvoPoint Across(QvoPoint u) { return {-u.y, u.x}; }  // the run direction of a walk along u
 
-struct Grey {
-  const QvoImageFrames& frames;
-  const uint8_t* pixels() const { return frames.workPixels; }
-  int Class(QvoPoint p, int t) const { return QvoThresholdPixel(frames, pixels(), p.x, p.y, t); }
-  int Mid(QvoPoint from, QvoPoint d, int steps) const {
-    return QvoLineMidThreshold(frames, pixels(), from.x, from.y, steps, d);
-  }
-  QvoRun End(QvoPoint from, QvoPoint d, int t) const { return QvoRunEnd(frames, pixels(), from.x, from.y, t, d); }
-};
-
 // A threshold moves only by more than a thirtieth of itself.
 int Hysteresis(int current, int fresh) { return std::abs(current - fresh) < current / 30 ? current : fresh; }
 
@@ -44,7 +34,7 @@ struct Pass {
 
 // One direction of a bar trace: probes step along u and are re-centred between the bar's two edges, with gaps for
 // probes off the bar and a check of the course every fourth step.
-Pass TracePass(const Grey& grey, QvoPoint start, QvoPoint u, int gapLimit, const PassStart& at) {
+Pass TracePass(const QvoGreyView& grey, QvoPoint start, QvoPoint u, int gapLimit, const PassStart& at) {
   constexpr int kCheckEvery = 4;
   constexpr int kMostIrregular = 12;
   int passThreshold = at.threshold;
@@ -157,7 +147,7 @@ std::optional<QvoBarTrace> QvoTraceBarEdge(QvoOutlineTracer& tracer, QvoPoint st
     start += working.cropOffset;
   }
   QvoFullImageGuard guard(frames);
-  const Grey grey{frames};
+  const QvoGreyView grey{frames};
   const int tF = grey.Mid(start, d, limit);
   const int tB = grey.Mid(start, -d, limit);
   const int wF = grey.End(start, d, tF).steps;
@@ -179,7 +169,7 @@ std::optional<QvoBarTrace> QvoTraceBarEdge(QvoOutlineTracer& tracer, QvoPoint st
 
 void QvoCountOutlineCrossings(QvoOutlineTracer& tracer, const QvoQuad& quad, int limit1, int limit2) {
   QvoFullImageGuard guard(tracer.frames);
-  const Grey grey{tracer.frames};
+  const QvoGreyView grey{tracer.frames};
   constexpr std::array<int, 4> kAlongSide{2, 3, 0, 1};
   for (int k = 0; k < 4; ++k) {
     QvoTraceRecord& record = tracer.trace.records[k];
@@ -207,7 +197,7 @@ std::optional<QvoEdgeFollow> QvoFollowOutlineEdge(QvoOutlineTracer& tracer, QvoP
   constexpr size_t kMostPoints = 200;
   constexpr int kOutside = 5;
   QvoFullImageGuard guard(tracer.frames);
-  const Grey grey{tracer.frames};
+  const QvoGreyView grey{tracer.frames};
   auto& points = tracer.trace.edgePoints;
   points.clear();
   QvoEdgeFollow follow{start, start};
