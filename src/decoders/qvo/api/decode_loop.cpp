@@ -13,10 +13,6 @@ namespace kestro::qvo {
 
 namespace {
 
-// Engine models with their own block size, and those that count as the "model flag" of a request.
-constexpr uint32_t kLargeBlockModel = 13;
-constexpr uint32_t kFlaggedModelA = 13;
-constexpr uint32_t kFlaggedModelB = 17;
 constexpr int kBlockWidth = 32, kBlockHeight = 24;
 constexpr int kLargeBlockWidth = 48, kLargeBlockHeight = 36;
 // An image is small below this many block heights: the block-guided scans then give way to the aim rows.
@@ -52,7 +48,8 @@ constexpr uint16_t kEventImageSize = 0x50C5;
 constexpr uint16_t kEventImageSizeB = 0x50C2;
 constexpr uint16_t kEventImageStatus = 0x50C3;
 
-bool ModelFlag(uint32_t model) { return model == kFlaggedModelA || model == kFlaggedModelB; }
+// The models that count as the "model flag" of a request.
+bool ModelFlag(uint32_t model) { return model == engine_model::kLargeBlock || model == engine_model::kFlagged; }
 
 QvoResultPoint ToResultPoint(QvoPoint p) {
   return {uint16_t(std::clamp(p.x, 0, 0xFFFF)), uint16_t(std::clamp(p.y, 0, 0xFFFF))};
@@ -417,7 +414,7 @@ uint32_t QvoDecodeLoop(QvoEngine& engine, const QvoDecodeRequest& request, std::
   engine.elements.passWord = 0;
   engine.lineScan.secondPathOption = QvoLinearOptionActive(engine) ? 1 : 0;
 
-  const bool largeBlocks = engine.api.engineModel == kLargeBlockModel;
+  const bool largeBlocks = engine.api.engineModel == engine_model::kLargeBlock;
   const int blockWidth = largeBlocks ? kLargeBlockWidth : kBlockWidth;
   const int blockHeight = largeBlocks ? kLargeBlockHeight : kBlockHeight;
   state.smallImage = request.height < kSmallImageBlocks * blockHeight;

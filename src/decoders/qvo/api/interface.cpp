@@ -25,8 +25,6 @@ namespace {
 
 // Spare rows below an image in the work buffer.
 constexpr uint64_t kSpareRows = 8;
-// Engine models with their own element settings.
-constexpr uint32_t kFirstPeakFinderModel = 12;
 // A linear imager's grey line: three phases of edge extraction, each with its own element arrays.
 constexpr uint8_t kImagerPhases = 3;
 // Modes of the dumps and of the timing report (the library's action flags).
@@ -140,8 +138,6 @@ uint32_t QvoDecodeImageInput(QvoEngine& engine, QvoDecodeInput& input, QvoResult
   return status;
 }
 
-namespace {}  // namespace
-
 uint32_t QvoEnsureWorkBuffer(QvoEngine& engine, uint64_t bytes) {
   QvoApiState& api = engine.api;
   if (!WorkBufferIsDynamic(engine)) return 0;
@@ -174,7 +170,7 @@ void QvoUseCallerWorkBuffer(QvoEngine& engine, std::span<uint8_t> buffer) {
 
 void QvoSetEngineModel(QvoEngine& engine, uint32_t model) {
   engine.api.engineModel = model;
-  QvoSelectPeakFinder(engine, model == kFirstPeakFinderModel ? kFirstPeakFinderModel : model);
+  QvoSelectPeakFinder(engine, model);
 }
 
 void QvoModelReset(QvoEngine& engine) {
@@ -253,7 +249,7 @@ uint32_t DecodeLinearImagerLine(QvoEngine& engine, const QvoDecodeInput& input, 
   if (input.pixels == nullptr) return qvo_status::kInvalid;
   if (newSession && *newSession) {
     QvoResetPartialReads(engine);
-    if (engine.api.engineModel == 1) return 0;
+    if (engine.api.engineModel == engine_model::kSinglePhaseLinear) return 0;
   }
   // The edge extraction's work area.
   if (QvoEnsureWorkBuffer(engine, kQvoProfileWorkBuffer) != 0) return qvo_status::kNoMemory;

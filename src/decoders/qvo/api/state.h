@@ -288,6 +288,15 @@ struct QvoCaptureStatus {
 // ---------------------------------------------------------------------------------------------------------------
 // The decode interface's own state
 
+// The engine models that some stages treat apart; device control knows every model by name.
+namespace engine_model {
+inline constexpr uint32_t kSinglePhaseLinear = 1;  // decodes no line that opens a new session
+inline constexpr uint32_t kLinear = 12;            // pairs the derivative's peaks
+inline constexpr uint32_t kLargeBlock = 13;        // larger activity blocks; flags its requests
+inline constexpr uint32_t kFlagged = 17;           // flags its requests
+inline constexpr uint32_t kSharpened = 19;         // a grey profile that does not read is read again sharpened
+}  // namespace engine_model
+
 // The input of a decode call.
 enum class QvoInputFormat : uint32_t {
   Grey = 0,
