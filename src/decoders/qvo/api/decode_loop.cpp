@@ -5,6 +5,7 @@
 
 #include "decoders/qvo/api/group_stores.h"
 #include "decoders/qvo/api/interface.h"
+#include "decoders/qvo/capture/capture_region.h"
 #include "decoders/qvo/protocol/events.h"
 #include "decoders/qvo/result/multi_code.h"
 #include "decoders/qvo/result/symbology_ids.h"
@@ -115,7 +116,9 @@ void WriteCaptureEvents(QvoEngine& engine) {
     if (s.controlBit0) QvoEventTagTo(events, kEventSignatureSize, size);
     if (s.controlBit1) QvoEventTagTo(events, kEventSignatureSizeB, size);
     if (s.statusPending) {
-      const bool shortForm = s.statusClass == 0 || s.statusClass == 3 || s.statusClass == 4;
+      // Placement, mapping and size failures carry no detail: their report leaves its byte out.
+      const bool shortForm = s.statusClass == capture_class::kPlacement || s.statusClass == capture_class::kMapping ||
+                             s.statusClass == capture_class::kTooSmall;
       const std::array<uint8_t, 3> detail{s.ruleIndex, s.statusClass, s.statusDetail};
       QvoEventTagTo(events, kEventSignatureStatus, std::span<const uint8_t>(detail).first(shortForm ? 2 : 3));
     }
