@@ -42,7 +42,7 @@ void Frame(QvoEngine& engine, Choices& choices) {
                             .auxiliary2 = widths.data(),
                             .auxiliary1 = widths.data(),
                             .flags = uint32_t(choices.Below(4)),
-                            .positionA = uint16_t(choices.Below(2000)),
+                            .lineLength = uint16_t(choices.Below(2000)),
                             .scale = uint8_t(choices.Below(8)),
                             .count = width,
                             .firstColour = uint16_t(choices.Below(2))};

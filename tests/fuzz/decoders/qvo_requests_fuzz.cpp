@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const uint8_t byte : request) values.push_back(byte % 100);
         values.push_back(0);
         values.push_back(kCode128Stop);
-        QvoHandleCommandSymbol(protocol, choices.OneIn(2) ? kSymbologyCode128 : kSymbologyPdf417,
+        QvoHandleCommandSymbol(protocol, choices.OneIn(2) ? qvo_id::kCode128 : qvo_id::kPdf417,
                                choices.OneIn(2) ? ByteView(values) : request, [](ByteView) { return true; });
         break;
       }

@@ -1,5 +1,5 @@
-// What the decode calls share: the per-call attachments of the caller's event area and output, the decode of an
-// image input, and the dumps at the end of a call.
+// What the decode calls share: their start and end with the per-call attachments of the caller's event area and
+// output, the decode of an image input, and the dumps at the end of a call.
 #pragma once
 
 #include "decoders/qvo/api/decode_loop.h"
@@ -47,6 +47,28 @@ class OutputAttachment {
 
  private:
   QvoEngine& engine_;
+};
+
+// One decode call from its start to its end. Starting empties the caller's block, both words first, so that every
+// later end leaves it saying "nothing", and attaches the caller's output and event area for the call.
+class QvoDecodeCall {
+ public:
+  QvoDecodeCall(QvoEngine& engine, std::span<uint8_t> output, QvoDecodeEvents* events)
+      : engine_(engine), events_(events), block_(Start(engine, output)), output_(engine), attachment_(engine, events) {}
+
+  QvoResultBlock& Block() { return block_; }
+  // The end of a call that ran: its result is finished and reported, the dumps written and its time counted to the
+  // session. A per-call event area while a long-lived one is owned makes the call invalid.
+  uint16_t Finish(const char* callName, uint32_t status, const QvoDecodeInput* input);
+
+ private:
+  static QvoResultBlock Start(QvoEngine& engine, std::span<uint8_t> output);
+
+  QvoEngine& engine_;
+  QvoDecodeEvents* events_;
+  QvoResultBlock block_;
+  OutputAttachment output_;
+  EventAttachment attachment_;
 };
 
 // How a decode call wants its image decoded.

@@ -5,17 +5,15 @@
 
 #include "decoders/qvo/api/group_stores.h"
 #include "decoders/qvo/api/interface.h"
+#include "decoders/qvo/capture/capture_region.h"
 #include "decoders/qvo/protocol/events.h"
 #include "decoders/qvo/result/multi_code.h"
+#include "decoders/qvo/result/symbology_ids.h"
 
 namespace kestro::qvo {
 
 namespace {
 
-// Engine models with their own block size, and those that count as the "model flag" of a request.
-constexpr uint32_t kLargeBlockModel = 13;
-constexpr uint32_t kFlaggedModelA = 13;
-constexpr uint32_t kFlaggedModelB = 17;
 constexpr int kBlockWidth = 32, kBlockHeight = 24;
 constexpr int kLargeBlockWidth = 48, kLargeBlockHeight = 36;
 // An image is small below this many block heights: the block-guided scans then give way to the aim rows.
@@ -51,7 +49,8 @@ constexpr uint16_t kEventImageSize = 0x50C5;
 constexpr uint16_t kEventImageSizeB = 0x50C2;
 constexpr uint16_t kEventImageStatus = 0x50C3;
 
-bool ModelFlag(uint32_t model) { return model == kFlaggedModelA || model == kFlaggedModelB; }
+// The models that count as the "model flag" of a request.
+bool ModelFlag(uint32_t model) { return model == engine_model::kLargeBlock || model == engine_model::kFlagged; }
 
 QvoResultPoint ToResultPoint(QvoPoint p) {
   return {uint16_t(std::clamp(p.x, 0, 0xFFFF)), uint16_t(std::clamp(p.y, 0, 0xFFFF))};
@@ -117,7 +116,9 @@ void WriteCaptureEvents(QvoEngine& engine) {
     if (s.controlBit0) QvoEventTagTo(events, kEventSignatureSize, size);
     if (s.controlBit1) QvoEventTagTo(events, kEventSignatureSizeB, size);
     if (s.statusPending) {
-      const bool shortForm = s.statusClass == 0 || s.statusClass == 3 || s.statusClass == 4;
+      // Placement, mapping and size failures carry no detail: their report leaves its byte out.
+      const bool shortForm = s.statusClass == capture_class::kPlacement || s.statusClass == capture_class::kMapping ||
+                             s.statusClass == capture_class::kTooSmall;
       const std::array<uint8_t, 3> detail{s.ruleIndex, s.statusClass, s.statusDetail};
       QvoEventTagTo(events, kEventSignatureStatus, std::span<const uint8_t>(detail).first(shortForm ? 2 : 3));
     }
@@ -297,7 +298,7 @@ uint32_t EndPass(QvoDispatchState& state, uint32_t status) {
   state.grid.scores = {};
   state.gridBuilt = false;
 
-  if (engine.result.dataForm == QvoDataForm::Command && engine.result.symbology == symbology_id::kPdf417 &&
+  if (engine.result.dataForm == QvoDataForm::Command && engine.result.symbology == qvo_id::kPdf417 &&
       QvoAppendPartCount(engine) == 0 && engine.result.macroFlag != 0)
     QvoAppendHoldImage(engine, request);
   return status;
@@ -416,7 +417,7 @@ uint32_t QvoDecodeLoop(QvoEngine& engine, const QvoDecodeRequest& request, std::
   engine.elements.passWord = 0;
   engine.lineScan.secondPathOption = QvoLinearOptionActive(engine) ? 1 : 0;
 
-  const bool largeBlocks = engine.api.engineModel == kLargeBlockModel;
+  const bool largeBlocks = engine.api.engineModel == engine_model::kLargeBlock;
   const int blockWidth = largeBlocks ? kLargeBlockWidth : kBlockWidth;
   const int blockHeight = largeBlocks ? kLargeBlockHeight : kBlockHeight;
   state.smallImage = request.height < kSmallImageBlocks * blockHeight;

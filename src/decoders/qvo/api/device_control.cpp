@@ -13,8 +13,6 @@
 namespace kestro::qvo {
 namespace {
 
-void QvoLog(const char* /*format*/, ...) {}  // the log facility prints nothing; callers still name their texts
-
 // Reply byte of a code that took its argument.
 constexpr uint8_t kTaken = 0;
 

@@ -1,5 +1,6 @@
 // The extended decode and the retrieval of captured images.
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "decoders/qvo/api/decode_call.h"
@@ -8,8 +9,6 @@
 
 namespace kestro::qvo {
 namespace {
-
-void QvoLog(const char* /*format*/, ...) {}  // the log facility prints nothing; callers still name their texts
 
 template <typename T>
 const T* ItemValue(const QvoDecodeParamItem& item) {
@@ -168,15 +167,8 @@ QvoDecodeParams QvoDecodeParamsParse(const QvoDecodeParamItem* items) {
 uint16_t DecodeBufferEx(QvoEngine& engine, uint8_t* newSession, std::span<uint8_t> output, QvoDecodeEvents* events,
                         const QvoDecodeParamItem* items, const QvoDecodeParamItem** summaryOut) {
   QvoApiState& api = engine.api;
-  api.callStart = QvoElapsedMs();
-  QvoResultBlock block(output);
-  block.SetPresent(0);
-  block.SetStatus(0);
-  engine.result.geometry.lead = 0;
-  engine.work.subsamplingLevel = 0;
-  engine.work.inputPixels = QvoInputPixels::Grey;
-  const OutputAttachment outputAttachment(engine);
-  EventAttachment attachment(engine, events);
+  QvoDecodeCall call(engine, output, events);
+  QvoResultBlock& block = call.Block();
 
   const QvoDecodeParams params = QvoDecodeParamsParse(items);
   constexpr uint16_t kCaptureStates = 3 << capture_summary::kSignatureState | 3 << capture_summary::kImageState;
@@ -208,13 +200,9 @@ uint16_t DecodeBufferEx(QvoEngine& engine, uint8_t* newSession, std::span<uint8_
     status = DecodeItemImage(engine, params, input, block, session);
     if (api.workBufferRefused) return uint16_t(status);
   }
-  if (attachment.SecondArea()) status = qvo_status::kInvalid;
-  QvoFinishDecode(engine, "DecodeBufferEx", status, block, api.decodesInSession);
-  attachment.Report();
-  QvoWriteDumps(engine, hasImage ? &input : nullptr, block, events);
-  if (status != 0) QvoLog("DecodeBufferEx return error: %d", int(status));
-  if (api.decodeSessionStart != 0 && api.callStart != 0) api.sessionDecodeTime += QvoElapsedMsSince(api.callStart);
-  return uint16_t(status);
+  const uint16_t result = call.Finish("DecodeBufferEx", status, hasImage ? &input : nullptr);
+  if (result != 0) QvoLog("DecodeBufferEx return error: %d", int(result));
+  return result;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -239,10 +227,14 @@ std::optional<QvoCaptureKind> KindOf(uint32_t kind) {
   return std::nullopt;
 }
 
-// The descriptor's bytes 8 to 11 as one word: the spare bytes around the format, which is byte 10.
+// The descriptor's bytes 8 to 11 as they lie there: the spare bytes around the format, which is byte 10.
+std::array<uint8_t, 4> FormatBytes(const QvoCaptureInfo& capture) {
+  return {capture.spare[0], capture.spare[1], capture.format, capture.spare[2]};
+}
+// The same four bytes as one little-endian word.
 uint32_t FormatWord(const QvoCaptureInfo& capture) {
-  return uint32_t(capture.spare[0]) | uint32_t(capture.spare[1]) << 8 | uint32_t(capture.format) << 16 |
-         uint32_t(capture.spare[2]) << 24;
+  const auto bytes = FormatBytes(capture);
+  return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
 void DumpCapture(QvoEngine& engine, std::span<const uint8_t> image, const QvoCaptureInfo& capture) {
@@ -301,28 +293,40 @@ uint32_t GetSignatureCapture(QvoEngine& engine, QvoSignatureRecord* record, std:
   return 0;
 }
 
+// Where the fields of the capture header lie; multi-byte fields are big-endian, and the bytes between them are 0.
+namespace capture_header {
+inline constexpr size_t kHeaderLength = 1;
+inline constexpr size_t kImageSize = 4;        // u32, bytes
+inline constexpr size_t kKind = 8;             // a QvoCaptureKind
+inline constexpr size_t kFixedOne = 9;         // always 1
+inline constexpr size_t kWidth = 12;           // u16
+inline constexpr size_t kHeight = 14;          // u16
+inline constexpr size_t kFormatBytes = 16;     // FormatBytes, in the descriptor's own order
+inline constexpr size_t kImageSizeAgain = 20;  // u32
+static_assert(kImageSizeAgain + 4 == kQvoCaptureHeaderSize);
+}  // namespace capture_header
+
 void QvoWriteCaptureHeader(std::span<uint8_t, kQvoCaptureHeaderSize> out, const QvoCaptureInfo& capture,
                            QvoCaptureKind kind) {
-  const auto put16 = [&](size_t at, uint32_t v) {
-    out[at] = uint8_t(v >> 8);
-    out[at + 1] = uint8_t(v);
+  namespace at = capture_header;
+  const auto put16 = [&](size_t where, uint32_t v) {
+    out[where] = uint8_t(v >> 8);
+    out[where + 1] = uint8_t(v);
   };
-  const auto put32 = [&](size_t at, uint32_t v) {
-    put16(at, v >> 16);
-    put16(at + 2, v & 0xFFFF);
+  const auto put32 = [&](size_t where, uint32_t v) {
+    put16(where, v >> 16);
+    put16(where + 2, v & 0xFFFF);
   };
   std::fill(out.begin(), out.end(), 0);
-  out[1] = uint8_t(kQvoCaptureHeaderSize);
-  put32(4, capture.size);
-  out[8] = uint8_t(kind);
-  out[9] = 0x01;
-  put16(12, capture.width);
-  put16(14, capture.height);
-  out[16] = capture.spare[0];
-  out[17] = capture.spare[1];
-  out[18] = capture.format;
-  out[19] = capture.spare[2];
-  put32(20, capture.size);
+  out[at::kHeaderLength] = uint8_t(kQvoCaptureHeaderSize);
+  put32(at::kImageSize, capture.size);
+  out[at::kKind] = uint8_t(kind);
+  out[at::kFixedOne] = 1;
+  put16(at::kWidth, capture.width);
+  put16(at::kHeight, capture.height);
+  const auto format = FormatBytes(capture);
+  std::copy(format.begin(), format.end(), out.begin() + at::kFormatBytes);
+  put32(at::kImageSizeAgain, capture.size);
 }
 
 uint32_t ImageDataRead(QvoEngine& engine, std::span<const uint8_t> request, std::span<uint8_t> out, uint32_t* written) {

@@ -56,16 +56,6 @@ inline constexpr uint32_t kBeforeScans = 2;
 // Group 'V': composite linkage, bit 3 of its first byte delivers linear parts at once.
 inline constexpr uint8_t kCompositeDeliverAtOnce = 1 << 3;
 
-namespace symbology_id {
-inline constexpr uint8_t kCode128 = 23;
-inline constexpr uint8_t kPdf417 = 33;
-inline constexpr uint8_t kDataMatrix = 40;
-inline constexpr uint8_t kQrCode = 41;
-inline constexpr uint8_t kMaxiCode = 42;
-inline constexpr uint8_t kAztec = 74;
-inline constexpr uint8_t kHanXin = 80;
-}  // namespace symbology_id
-
 inline uint8_t StoreByte(const QvoProtocol& protocol, uint8_t group, uint32_t at) {
   const auto store = SetupStore(protocol, group);
   return at < store.size() ? store[at] : 0;

@@ -17,6 +17,7 @@
 #include "decoders/qvo/protocol/command_list.h"
 #include "decoders/qvo/protocol/groups.h"
 #include "decoders/qvo/protocol/symbol_command.h"
+#include "decoders/qvo/result/symbology_ids.h"
 
 namespace kestro::qvo {
 
@@ -24,8 +25,6 @@ namespace {
 
 // Spare rows below an image in the work buffer.
 constexpr uint64_t kSpareRows = 8;
-// Engine models with their own element settings.
-constexpr uint32_t kFirstPeakFinderModel = 12;
 // A linear imager's grey line: three phases of edge extraction, each with its own element arrays.
 constexpr uint8_t kImagerPhases = 3;
 // Modes of the dumps and of the timing report (the library's action flags).
@@ -34,11 +33,8 @@ constexpr int kDumpSlots = 20;
 // The timing report's identifier trailer, and the error text when no decode session was ever started.
 constexpr std::string_view kTimingTrailer = "]X0*";
 constexpr std::string_view kTimingNoSession = "Snappiness timing error (first call never set)";
-constexpr uint8_t kTimingSymbology = 23;
 
 void WriteCharacterToStdout(uint8_t c) { std::fputc(c, stdout); }
-
-void QvoLog(const char* /*format*/, ...) {}  // the log facility prints nothing; callers still name their texts
 
 bool WorkBufferIsDynamic(const QvoEngine& engine) { return !engine.api.useCallerBuffer; }
 
@@ -65,6 +61,14 @@ QvoPoint QvoAimPoint(const QvoEngine& engine, int width, int height, int level) 
 }
 
 namespace {
+
+// Widths that a profile cut or an outside front end made are read by the edge decoders, not by the module loop.
+void PassToEdgeDecoders(QvoScanPass& pass, uint32_t scale, const QvoLineSpan& span) {
+  pass.SetScale(scale);
+  pass.flags = uint8_t((pass.flags & ~scan_pass_flag::kModuleLoop) | scan_pass_flag::kEdgeDecoders);
+  pass.SetSpan(span);
+  pass.result |= scan_pass_result::kNarrowBins;
+}
 
 uint32_t DecodeLinearImagerLine(QvoEngine& engine, const QvoDecodeInput& input, QvoResultBlock& block,
                                 uint8_t* newSession);
@@ -134,8 +138,6 @@ uint32_t QvoDecodeImageInput(QvoEngine& engine, QvoDecodeInput& input, QvoResult
   return status;
 }
 
-namespace {}  // namespace
-
 uint32_t QvoEnsureWorkBuffer(QvoEngine& engine, uint64_t bytes) {
   QvoApiState& api = engine.api;
   if (!WorkBufferIsDynamic(engine)) return 0;
@@ -168,7 +170,7 @@ void QvoUseCallerWorkBuffer(QvoEngine& engine, std::span<uint8_t> buffer) {
 
 void QvoSetEngineModel(QvoEngine& engine, uint32_t model) {
   engine.api.engineModel = model;
-  QvoSelectPeakFinder(engine, model == kFirstPeakFinderModel ? kFirstPeakFinderModel : model);
+  QvoSelectPeakFinder(engine, model);
 }
 
 void QvoModelReset(QvoEngine& engine) {
@@ -247,7 +249,7 @@ uint32_t DecodeLinearImagerLine(QvoEngine& engine, const QvoDecodeInput& input, 
   if (input.pixels == nullptr) return qvo_status::kInvalid;
   if (newSession && *newSession) {
     QvoResetPartialReads(engine);
-    if (engine.api.engineModel == 1) return 0;
+    if (engine.api.engineModel == engine_model::kSinglePhaseLinear) return 0;
   }
   // The edge extraction's work area.
   if (QvoEnsureWorkBuffer(engine, kQvoProfileWorkBuffer) != 0) return qvo_status::kNoMemory;
@@ -258,16 +260,7 @@ uint32_t DecodeLinearImagerLine(QvoEngine& engine, const QvoDecodeInput& input, 
   const QvoProfileEdges edges =
       QvoProfileToEdges(engine, std::span<const uint8_t>(input.pixels, input.width), phaseMask, phase + 1);
 
-  QvoScanPass& pass = engine.scanPass;
-  pass.flags =
-      uint8_t((pass.flags & 0x1B) | (phaseMask & 7) << scan_pass_flag::kScaleShift | scan_pass_flag::kEdgeDecoders);
-  pass.result =
-      uint8_t((pass.result & ~scan_pass_result::kSpanFound) | (edges.flag & 1) << 1 | scan_pass_result::kNarrowBins);
-  pass.spanStart = edges.positions[0];
-  pass.spanEnd = edges.positions[1];
-  pass.spanFirstElement = edges.positions[2];
-  pass.spanLastElement = edges.positions[3];
-  pass.lineLength = edges.positions[4];
+  PassToEdgeDecoders(engine.scanPass, phaseMask, edges.span);
 
   const int status = QvoDecodeElementLine(engine, false, edges.line, true, 0);
   if (status != 0) return uint32_t(status);
@@ -290,16 +283,13 @@ uint32_t DecodeWidthRecord(QvoEngine& engine, const QvoDecodeInput& input, QvoRe
   block.SetStatus(0);
   const QvoDbpRecord* record = input.record;
   if (record == nullptr || record->widths == nullptr) return qvo_status::kInvalid;
-  QvoScanPass& pass = engine.scanPass;
-  pass.flags = uint8_t((pass.flags & 0x1F) | (record->scale & 7) << scan_pass_flag::kScaleShift);
-  pass.flags = uint8_t((pass.flags & ~scan_pass_flag::kModuleLoop) | scan_pass_flag::kEdgeDecoders);
-  pass.result =
-      uint8_t((pass.result & ~scan_pass_result::kSpanFound) | scan_pass_result::kNarrowBins | (record->flags & 1) << 1);
-  pass.spanStart = 0;
-  pass.spanEnd = uint16_t(record->positionA - 1);
-  pass.spanFirstElement = record->positionB;
-  pass.spanLastElement = record->positionC;
-  pass.lineLength = record->positionA;
+  PassToEdgeDecoders(engine.scanPass, record->scale,
+                     {.found = (record->flags & kDbpSpanFound) != 0,
+                      .start = 0,
+                      .end = uint16_t(record->lineLength - 1),
+                      .firstElement = record->spanFirstElement,
+                      .lastElement = record->spanLastElement,
+                      .lineLength = record->lineLength});
   const QvoElementLine line{.widths = {record->widths, record->count},
                             .auxiliary1 = record->auxiliary1,
                             .auxiliary2 = record->auxiliary2,
@@ -318,9 +308,9 @@ ByteView DataBehindPrefix(const QvoResultBlock& block) {
 
 bool IsCommandCandidate(const QvoResultBlock& block) {
   const ByteView data = DataBehindPrefix(block);
-  if (block.Symbology() == kSymbologyCode128)
+  if (block.Symbology() == qvo_id::kCode128)
     return data.size() >= 2 && data[0] == kCode128StartB && data[1] == kCode128Fnc3;
-  return block.Symbology() == kSymbologyPdf417;
+  return block.Symbology() == qvo_id::kPdf417;
 }
 
 // A command symbol's reply, delivered as a result of its own into the block (only into an empty one).
@@ -334,7 +324,7 @@ bool DeliverCommandReply(QvoEngine& engine, QvoResultBlock& block, ByteView repl
   result.dataLength = uint16_t(std::min<size_t>(text.size(), 0xFFFF));
   result.dataForm = QvoDataForm::Text;
   result.kind = QvoResultKind::Decoded;
-  result.symbology = kSymbologyCode128;
+  result.symbology = qvo_id::kCode128;
   result.aimCode = 'X';
   result.aimModifier = '0';
   result.codeIdentifier = identity.codeIdentifier;
@@ -362,7 +352,7 @@ void RunCommandSymbol(QvoEngine& engine, uint32_t& status, QvoResultBlock& block
   const uint8_t symbology = uint8_t(block.Symbology());
   const ByteView data = DataBehindPrefix(block);
   if (QvoCommandSymbolsOff(protocol) && !QvoIsCommandEnableSymbol(data, symbology)) {
-    if (symbology == kSymbologyPdf417) {
+    if (symbology == qvo_id::kPdf417) {
       block.SetPresent(0);
       block.SetStatus(command_status::kFailed);
     }
@@ -414,7 +404,7 @@ void WriteTimingReport(QvoEngine& engine, QvoResultBlock& block) {
     std::copy(kTimingTrailer.begin(), kTimingTrailer.end(), area.begin() + long(text.size()));
     block.SetDataLength(uint32_t(text.size()));
     block.SetRecordKind(uint32_t(QvoDataForm::Text));
-    block.SetSymbology(kTimingSymbology);
+    block.SetSymbology(qvo_id::kCode128);
     block.SetPrefixLength(0);
     block.SetTrailerLength(uint16_t(kTimingTrailer.size()));
   }
@@ -497,19 +487,32 @@ void QvoPoll(QvoEngine& engine) {
   if (engine.mayContinue && !engine.mayContinue()) throw QvoDecodeStopped{};
 }
 
-uint16_t DecodeBuffer(QvoEngine& engine, QvoDecodeInput* input, std::span<uint8_t> output, QvoDecodeEvents* events,
-                      uint8_t* newSession) {
-  QvoApiState& api = engine.api;
-  api.callStart = QvoElapsedMs();
+QvoResultBlock QvoDecodeCall::Start(QvoEngine& engine, std::span<uint8_t> output) {
+  engine.api.callStart = QvoElapsedMs();
   QvoResultBlock block(output);
-  // Both words first: every later end leaves the block saying "nothing".
   block.SetPresent(0);
   block.SetStatus(0);
   engine.result.geometry.lead = 0;
   engine.work.subsamplingLevel = 0;
   engine.work.inputPixels = QvoInputPixels::Grey;
-  const OutputAttachment outputAttachment(engine);
-  EventAttachment attachment(engine, events);
+  return block;
+}
+
+uint16_t QvoDecodeCall::Finish(const char* callName, uint32_t status, const QvoDecodeInput* input) {
+  QvoApiState& api = engine_.api;
+  if (attachment_.SecondArea()) status = qvo_status::kInvalid;
+  QvoFinishDecode(engine_, callName, status, block_, api.decodesInSession);
+  attachment_.Report();
+  QvoWriteDumps(engine_, input, block_, events_);
+  if (api.decodeSessionStart != 0 && api.callStart != 0) api.sessionDecodeTime += QvoElapsedMsSince(api.callStart);
+  return uint16_t(status);
+}
+
+uint16_t DecodeBuffer(QvoEngine& engine, QvoDecodeInput* input, std::span<uint8_t> output, QvoDecodeEvents* events,
+                      uint8_t* newSession) {
+  QvoApiState& api = engine.api;
+  QvoDecodeCall call(engine, output, events);
+  QvoResultBlock& block = call.Block();
   api.readerMode = QvoReaderMode::Classifying;
   if (newSession && *newSession) {
     api.decodesInSession = 0;
@@ -531,12 +534,7 @@ uint16_t DecodeBuffer(QvoEngine& engine, QvoDecodeInput* input, std::span<uint8_
   }
   // A work buffer that could not be had ends the call at once.
   if (engine.api.workBufferRefused) return uint16_t(status);
-  if (attachment.SecondArea()) status = qvo_status::kInvalid;
-  QvoFinishDecode(engine, "DecodeBuffer", status, block, api.decodesInSession);
-  attachment.Report();
-  QvoWriteDumps(engine, input, block, events);
-  if (api.decodeSessionStart != 0 && api.callStart != 0) api.sessionDecodeTime += QvoElapsedMsSince(api.callStart);
-  return uint16_t(status);
+  return call.Finish("DecodeBuffer", status, input);
 }
 
 }  // namespace kestro::qvo

@@ -29,15 +29,16 @@ inline constexpr uint32_t kRefused = 6;
 }  // namespace command_status
 
 // Element widths with their scan positions, as a linear front end of its own gives them.
+inline constexpr uint32_t kDbpSpanFound = 1 << 0;
 struct QvoDbpRecord {
   const uint16_t* widths = nullptr;
   const uint16_t* auxiliary2 = nullptr;
   const uint16_t* auxiliary1 = nullptr;
-  uint32_t flags = 0;  // bit 0 goes to the scan pass's result byte
-  uint16_t positionA = 0;
-  uint16_t positionB = 0;
-  uint16_t positionC = 0;
-  uint8_t scale = 0;  // three bits
+  uint32_t flags = 0;       // kDbpSpanFound
+  uint16_t lineLength = 0;  // the symbol's span runs from 0 to lineLength - 1
+  uint16_t spanFirstElement = 0;
+  uint16_t spanLastElement = 0;
+  uint8_t scale = 0;  // three bits: units of the widths per sample
   uint16_t count = 0;
   uint16_t firstColour = 0;
 };

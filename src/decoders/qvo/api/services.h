@@ -13,6 +13,9 @@
 
 namespace kestro::qvo {
 
+// The engine's log facility prints nothing; its callers still name their texts.
+inline void QvoLog(const char* /*format*/, ...) {}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Requests and regions of a decode
 
@@ -115,8 +118,7 @@ int QvoDecodeElementLine(QvoEngine& engine, bool discardPartials, const QvoEleme
 // One grey profile of a linear imager turned into element widths in the front end's own arrays.
 struct QvoProfileEdges {
   QvoElementLine line;
-  uint32_t flag = 0;
-  std::array<uint16_t, 5> positions{};
+  QvoLineSpan span;
 };
 // Uses the first 62208 bytes of the engine's work buffer.
 QvoProfileEdges QvoProfileToEdges(QvoEngine& engine, std::span<const uint8_t> profile, uint32_t phaseMask, int mode);

@@ -131,6 +131,30 @@ struct QvoLineMethodState {
   uint32_t extendedSearch = 0;        // the hold word: non-zero skips the linear aim scans
 };
 
+namespace scan_pass_flag {
+inline constexpr uint8_t kRescaled = 1 << 0;
+inline constexpr uint8_t kEdgeDecoders = 1 << 1;
+inline constexpr uint8_t kModuleLoop = 1 << 2;
+inline constexpr uint8_t kStackedRows = 1 << 3;
+inline constexpr uint8_t kCode128Boost = 1 << 4;
+inline constexpr int kScaleShift = 5;  // the scale takes the three bits above the flags
+inline constexpr uint8_t kAllFlags = (1 << kScaleShift) - 1;
+inline constexpr uint8_t kScaleMask = 7;
+}  // namespace scan_pass_flag
+namespace scan_pass_result {
+inline constexpr uint8_t kRescaledDecode = 1 << 0;
+inline constexpr uint8_t kSpanFound = 1 << 1;
+inline constexpr uint8_t kNarrowBins = 1 << 2;
+}  // namespace scan_pass_result
+
+// Where the symbol lies on a line that was cut into elements.
+struct QvoLineSpan {
+  bool found = false;           // quiet zones were seen on both sides
+  uint16_t start = 0, end = 0;  // samples of the line
+  uint16_t firstElement = 0, lastElement = 0;
+  uint16_t lineLength = 0;
+};
+
 // The scan-pass record of the linear front end.
 struct QvoScanPass {
   uint8_t flags = 0;   // scan_pass_flag; bits 5-7 the scale of a rescaled pass
@@ -138,20 +162,22 @@ struct QvoScanPass {
   uint16_t spanStart = 0, spanEnd = 0;
   uint16_t spanFirstElement = 0, spanLastElement = 0;
   uint16_t lineLength = 0;
+
+  // The interpolation factor of the line's widths and positions: units per sample. Setting it keeps the flags.
+  uint32_t Scale() const { return flags >> scan_pass_flag::kScaleShift; }
+  void SetScale(uint32_t scale) {
+    flags = uint8_t((flags & scan_pass_flag::kAllFlags) | (scale & scan_pass_flag::kScaleMask)
+                                                              << scan_pass_flag::kScaleShift);
+  }
+  void SetSpan(const QvoLineSpan& span) {
+    result = uint8_t((result & ~scan_pass_result::kSpanFound) | (span.found ? scan_pass_result::kSpanFound : 0));
+    spanStart = span.start;
+    spanEnd = span.end;
+    spanFirstElement = span.firstElement;
+    spanLastElement = span.lastElement;
+    lineLength = span.lineLength;
+  }
 };
-namespace scan_pass_flag {
-inline constexpr uint8_t kRescaled = 1 << 0;
-inline constexpr uint8_t kEdgeDecoders = 1 << 1;
-inline constexpr uint8_t kModuleLoop = 1 << 2;
-inline constexpr uint8_t kStackedRows = 1 << 3;
-inline constexpr uint8_t kCode128Boost = 1 << 4;
-inline constexpr int kScaleShift = 5;
-}  // namespace scan_pass_flag
-namespace scan_pass_result {
-inline constexpr uint8_t kRescaledDecode = 1 << 0;
-inline constexpr uint8_t kSpanFound = 1 << 1;
-inline constexpr uint8_t kNarrowBins = 1 << 2;
-}  // namespace scan_pass_result
 
 // The current scan line the linear modules work on.
 struct QvoScanLine {
@@ -261,6 +287,15 @@ struct QvoCaptureStatus {
 
 // ---------------------------------------------------------------------------------------------------------------
 // The decode interface's own state
+
+// The engine models that some stages treat apart; device control knows every model by name.
+namespace engine_model {
+inline constexpr uint32_t kSinglePhaseLinear = 1;  // decodes no line that opens a new session
+inline constexpr uint32_t kLinear = 12;            // pairs the derivative's peaks
+inline constexpr uint32_t kLargeBlock = 13;        // larger activity blocks; flags its requests
+inline constexpr uint32_t kFlagged = 17;           // flags its requests
+inline constexpr uint32_t kSharpened = 19;         // a grey profile that does not read is read again sharpened
+}  // namespace engine_model
 
 // The input of a decode call.
 enum class QvoInputFormat : uint32_t {

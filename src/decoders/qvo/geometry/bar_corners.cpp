@@ -10,32 +10,9 @@
 namespace kestro {
 namespace {
 
-int Chebyshev(QvoPoint a, QvoPoint b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
-
-struct Grey {
-  const QvoImageFrames& frames;
-  const uint8_t* pixels() const { return frames.workPixels; }
-  int Class(QvoPoint p, int t) const { return QvoThresholdPixel(frames, pixels(), p.x, p.y, t); }
-  bool Dark(QvoPoint p, int t) const { return Class(p, t) == kQvoDark; }
-  bool StrictlyInside(QvoPoint p) const {
-    return p.x > 0 && p.x < frames.workWidth && p.y > 0 && p.y < frames.workHeight;
-  }
-  int Mid(QvoPoint from, QvoPoint d, int steps) const {
-    return QvoLineMidThreshold(frames, pixels(), from.x, from.y, steps, d);
-  }
-  QvoRun End(QvoPoint from, QvoPoint d, int t) const { return QvoRunEnd(frames, pixels(), from.x, from.y, t, d); }
-  QvoRun Boundary(QvoPoint from, QvoPoint d, int t) const {
-    return QvoRunBoundary(frames, pixels(), from.x, from.y, t, d);
-  }
-};
-
 // Moves the base to a fresh bar edge: the point 5 pixels before the end of a run.
 constexpr int kBaseBack = 5;
 constexpr int kMostProbes = 40;
-
-}  // namespace
-
-namespace {
 
 // A walk along a bar: probes k steps along u from a base a little outside the bar, each measuring the run across it.
 struct BarWalk {
@@ -50,7 +27,7 @@ struct BarWalk {
 
 // One probe. A dark pair at the probe means the base drifted into the bar: it moves back outside. False when the probe
 // left the image; else the run is measured and, when it matches the expected one, its end is the corner so far.
-bool Probe(const Grey& grey, BarWalk& walk, QvoPoint d, QvoPoint u, int t, bool& matched) {
+bool Probe(const QvoGreyView& grey, BarWalk& walk, QvoPoint d, QvoPoint u, int t, bool& matched) {
   walk.probe = walk.base + QvoStep(u, walk.k);
   if (grey.Class(walk.probe, t) == kQvoOutside) return false;
   if (grey.Dark(walk.probe, t) && grey.Dark(walk.probe + QvoStep(d, 1), t)) {
@@ -86,7 +63,7 @@ std::optional<QvoPoint> Finished(const BarWalk& walk, int stop) {
 std::optional<QvoPoint> QvoFollowBarToEnd(const QvoImageFrames& frames, QvoPoint p, QvoPoint d, QvoPoint u,
                                           int length) {
   if (d == QvoPoint{}) return std::nullopt;
-  const Grey grey{frames};
+  const QvoGreyView grey{frames};
   const int t = grey.Mid(p - QvoStep(d, 15) + QvoStep(u, 10), d, length / 8);
   BarWalk walk{.base = p - QvoStep(d, kBaseBack), .k = 10};
   int previous = 0;
@@ -112,7 +89,7 @@ std::optional<QvoPoint> QvoFollowBarToEnd(const QvoImageFrames& frames, QvoPoint
 std::optional<QvoPoint> QvoFollowBarToEndFar(const QvoImageFrames& frames, QvoPoint p, QvoPoint d, QvoPoint u,
                                              int length) {
   if (d == QvoPoint{}) return std::nullopt;
-  const Grey grey{frames};
+  const QvoGreyView grey{frames};
   int stop = length / 4;
   const int t1 = grey.Mid(p - QvoStep(d, 15) + QvoStep(u, 5), d, length / 4);
   // The bar's width across M.
@@ -121,7 +98,7 @@ std::optional<QvoPoint> QvoFollowBarToEndFar(const QvoImageFrames& frames, QvoPo
   for (int k = 1; grey.Dark(a, t1) && k <= frames.workWidth + frames.workHeight; ++k) a = m - QvoStep(d, k);
   QvoPoint b = m + QvoStep(d, 1);
   for (int k = 2; grey.Dark(b, t1) && k <= frames.workWidth + frames.workHeight; ++k) b = m + QvoStep(d, k);
-  const int width = Chebyshev(a, b);
+  const int width = QvoChebyshev(a, b);
   if (width == 0) return std::nullopt;
   const int n = 18 * width / 7 + 5;
   const QvoPoint z = b - QvoStep(d, n);
@@ -146,7 +123,7 @@ std::optional<QvoPoint> QvoFollowBarToEndFar(const QvoImageFrames& frames, QvoPo
 QvoOutlineRefinement QvoRefineOutlineCorners(QvoImageFrames& frames, QvoQuad& q) {
   QvoFullImageGuard guard(frames);
   guard.UseFullBinaryFrame();
-  const int length = Chebyshev(q[0], q[1]);
+  const int length = QvoChebyshev(q[0], q[1]);
   const QvoPoint d1 = QvoStepVector(q[0], q[1]);
   QvoPoint e = QvoStepVector(q[2], q[0]);
   if (int64_t{d1.y} * e.x - int64_t{d1.x} * e.y > 0) e = -e;
@@ -178,7 +155,7 @@ struct EndCorners {
   QvoPoint first;   // walked along -v
   QvoPoint second;  // walked along +v
 };
-std::optional<EndCorners> CornersAtEnd(const Grey& grey, QvoPoint p, QvoPoint d, int window) {
+std::optional<EndCorners> CornersAtEnd(const QvoGreyView& grey, QvoPoint p, QvoPoint d, int window) {
   constexpr int kProbeAcross = 6;
   constexpr int kWalkOut = 4;
   const int t = grey.Mid(p - QvoStep(d, 8), d, window);
@@ -241,8 +218,8 @@ std::optional<EndCorners> CornersAtEnd(const Grey& grey, QvoPoint p, QvoPoint d,
 
 std::optional<QvoQuad> QvoSegmentCornersGrey(QvoImageFrames& frames, const QvoSegment& scan) {
   QvoFullImageGuard guard(frames);
-  const Grey grey{frames};
-  const int window = Chebyshev(scan.Start(), scan.End()) / 8 + 8;
+  const QvoGreyView grey{frames};
+  const int window = QvoChebyshev(scan.Start(), scan.End()) / 8 + 8;
   const QvoPoint d = QvoStepVector(scan.Start(), scan.End());
   const auto start = CornersAtEnd(grey, scan.Start(), d, window);
   if (!start) return std::nullopt;
@@ -254,13 +231,10 @@ std::optional<QvoQuad> QvoSegmentCornersGrey(QvoImageFrames& frames, const QvoSe
   return QvoQuad{clamp(start->first), clamp(far->second), clamp(start->second), clamp(far->first)};
 }
 
-}  // namespace kestro
-
-namespace kestro {
 namespace {
 
 // The run-end class of a scan end: a dark end is measured outwards, a light one inwards; a short run moves the end.
-QvoPoint SnapScanEnd(const Grey& grey, QvoPoint s, QvoPoint inwards, int t) {
+QvoPoint SnapScanEnd(const QvoGreyView& grey, QvoPoint s, QvoPoint inwards, int t) {
   constexpr int kShortRun = 5;
   const QvoRun run = grey.End(s, grey.Dark(s, t) ? -inwards : inwards, t);
   return run.steps < kShortRun ? run.end : s;
@@ -269,8 +243,8 @@ QvoPoint SnapScanEnd(const Grey& grey, QvoPoint s, QvoPoint inwards, int t) {
 // The bar end beside a scan end: probes stepping out along the normal from a base just outside the bar, each
 // accepted when the bar edge it meets lies at the probe's distance from the scan end.
 constexpr int kFirstOffset = 5;
-std::optional<QvoPoint> SideCorner(const Grey& grey, QvoPoint s, QvoPoint base, QvoPoint inwards, QvoPoint n, int t,
-                                   int tolerance, int largest) {
+std::optional<QvoPoint> SideCorner(const QvoGreyView& grey, QvoPoint s, QvoPoint base, QvoPoint inwards, QvoPoint n,
+                                   int t, int tolerance, int largest) {
   constexpr int kLongestRun = 20;
   for (const int side : {1, -1}) {
     std::optional<QvoPoint> corner;
@@ -313,7 +287,8 @@ struct EdgeWalk {
   bool reestimateFromEnd = false;  // from the run's end, else from the probe
   int window = 0;
 };
-bool WalkEdge(const Grey& grey, const EdgeWalk& walk, int& threshold, QvoPoint& corner, int length, int largest) {
+bool WalkEdge(const QvoGreyView& grey, const EdgeWalk& walk, int& threshold, QvoPoint& corner, int length,
+              int largest) {
   QvoPoint base = walk.base;
   int k = 0, expected = 3, run = 0, steps = 0;
   bool found = false;
@@ -350,124 +325,150 @@ bool WalkEdge(const Grey& grey, const EdgeWalk& walk, int& threshold, QvoPoint& 
   return found && run >= length / 8;
 }
 
+// The scan's ends moved onto the symbol's end bars, each with its threshold and the bar end found beside it: corners
+// 0 and 1 before their walks, and corners 2 and 3.
+struct ScanEnds {
+  QvoPoint direction;  // of the scan as given, 11-bit
+  int length = 0;      // the scan's length as given, the reference of every walk
+  QvoPoint start, end;
+  int startThreshold = 0, endThreshold = 0;
+  std::optional<QvoPoint> startSide, endSide;
+};
+
+ScanEnds FindScanEnds(const QvoGreyView& grey, const QvoSegment& scan) {
+  // The thresholds come from just outside each end, where the quiet zone meets the end bar.
+  constexpr int kThresholdLead = 10;
+  // The squared distances that a side corner may be off, at the start and at the far end.
+  constexpr int kStartTolerance = 8, kFarTolerance = 9;
+  ScanEnds ends{.start = scan.Start(), .end = scan.End()};
+  const QvoPoint d = ends.direction = QvoStepVector(ends.start, ends.end);
+  const QvoPoint n{-d.y, d.x};
+  const int length = ends.length = QvoChebyshev(ends.start, ends.end);
+  const int largest = std::max(grey.frames.workWidth, grey.frames.workHeight);
+  ends.startThreshold = grey.Mid(ends.start - QvoStep(d, kThresholdLead), d, length / 8);
+  ends.endThreshold = grey.Mid(ends.end + QvoStep(d, kThresholdLead), -d, length / 8);
+  if (grey.Class(ends.start, ends.startThreshold) == kQvoOutside) return ends;
+  ends.start = SnapScanEnd(grey, ends.start, d, ends.startThreshold);
+  ends.startSide = SideCorner(grey, ends.start, ends.start - QvoStep(d, kFirstOffset), d, n, ends.startThreshold,
+                              kStartTolerance, largest);
+  if (!ends.startSide) return ends;
+  ends.end = SnapScanEnd(grey, ends.end, -d, ends.endThreshold);
+  ends.endSide =
+      SideCorner(grey, ends.end, ends.end + QvoStep(d, kFirstOffset), -d, n, ends.endThreshold, kFarTolerance, largest);
+  return ends;
+}
+
+// The traced sides crossed with the lines of the end bars give the corners roughly; each is then followed along its
+// bar to the bar's end. The sides are in full-image coordinates.
+std::optional<QvoQuad> CornersFromOutline(const QvoImageFrames& frames, const ScanEnds& ends,
+                                          const QvoOutlineSides& sides) {
+  const QvoPoint startSide = *ends.startSide, endSide = *ends.endSide;
+  const QvoQuad crossings{QvoLineIntersect(sides.u0, sides.u1, startSide, ends.start),
+                          QvoLineIntersect(sides.u0, sides.u1, ends.end, endSide),
+                          QvoLineIntersect(sides.v0, sides.v1, startSide, ends.start),
+                          QvoLineIntersect(sides.v0, sides.v1, ends.end, endSide)};
+  // Each bar's direction, turned to the side of the scan direction that the walks expect.
+  QvoPoint firstBar = QvoStepVector(crossings[2], crossings[0]);
+  if (Cross(firstBar, ends.direction) > 0) firstBar = -firstBar;
+  QvoPoint lastBar = QvoStepVector(crossings[3], crossings[1]);
+  if (Cross(lastBar, QvoStepVector(crossings[2], crossings[3])) > 0) lastBar = -lastBar;
+  const QvoPoint along{-sides.normal.y, sides.normal.x};  // the scan direction that the traced sides give
+  const auto c0 = QvoFollowBarToEnd(frames, crossings[0], along, firstBar, ends.length);
+  const auto c2 = QvoFollowBarToEnd(frames, crossings[2], along, -firstBar, ends.length);
+  const auto c1 = QvoFollowBarToEnd(frames, crossings[1], -along, lastBar, ends.length);
+  const auto c3 = QvoFollowBarToEnd(frames, crossings[3], -along, -lastBar, ends.length);
+  if (!c0 || !c1 || !c2 || !c3) return std::nullopt;
+  return QvoQuad{*c0, *c1, *c2, *c3};
+}
+
+// Four walks along the outer edges of the first and the last bar, each moving one corner to its bar's end. While a
+// linked part is sought, a bar's second walk runs only when its first ended close to the side corner.
+std::optional<QvoQuad> CornersAlongEndBars(const QvoGreyView& grey, ScanEnds ends, bool linkedPart) {
+  constexpr int kClose = 9;  // squared pixels
+  QvoPoint& start = ends.start;
+  QvoPoint& end = ends.end;
+  QvoPoint& startSide = *ends.startSide;
+  QvoPoint& endSide = *ends.endSide;
+  const int length = ends.length;
+  const int largest = std::max(grey.frames.workWidth, grey.frames.workHeight);
+  QvoPoint e = QvoStepVector(startSide, start);
+  if (Cross(e, ends.direction) < 0) e = -e;
+  QvoPoint f = QvoStepVector(endSide, end);
+  if (Cross(f, QvoStepVector(startSide, endSide)) < 0) f = -f;
+  // The first bar's walks run across it along (-ey, ex), the last bar's along (fy, -fx).
+  const QvoPoint firstOut{(3 * e.y) >> 11, (-3 * e.x) >> 11};
+  const QvoPoint firstDark{e.y >> 11, (-e.x) >> 11};
+  const QvoPoint lastOut{(-3 * f.y) >> 11, (3 * f.x) >> 11};
+  const QvoPoint lastDark{-((-f.y) >> 11), -(f.x >> 11)};
+  const EdgeWalk firstBar{.base = start + firstOut,
+                          .travel = e,
+                          .across = {-e.y, e.x},
+                          .outward = firstOut,
+                          .darkStep = firstDark,
+                          .reference = ends.startThreshold,
+                          .reestimateAtThree = true,
+                          .window = length / 8};
+  EdgeWalk firstBarBack = firstBar;
+  firstBarBack.base = startSide + firstOut;
+  firstBarBack.sense = -1;
+  firstBarBack.reestimateAtThree = false;
+  firstBarBack.window = length / 4;
+  const EdgeWalk lastBar{.base = end + lastOut,
+                         .travel = f,
+                         .across = {f.y, -f.x},
+                         .outward = lastOut,
+                         .darkStep = lastDark,
+                         .reference = ends.endThreshold,
+                         .window = length / 4};
+  EdgeWalk lastBarBack = lastBar;
+  lastBarBack.base = endSide + QvoPoint{(-5 * f.y) >> 11, (5 * f.x) >> 11};
+  lastBarBack.sense = -1;
+  lastBarBack.reestimateFromEnd = true;
+
+  // The threshold each walk settles on carries over to the bar's second walk.
+  int threshold = ends.startThreshold;
+  if (!WalkEdge(grey, firstBar, threshold, start, length, largest)) return std::nullopt;
+  if ((!linkedPart || ImgPointDistSq(start, startSide) <= kClose) &&
+      !WalkEdge(grey, firstBarBack, threshold, startSide, length, largest)) {
+    return std::nullopt;
+  }
+  threshold = ends.endThreshold;
+  if (!WalkEdge(grey, lastBar, threshold, end, length, largest)) return std::nullopt;
+  if ((!linkedPart || ImgPointDistSq(end, endSide) <= kClose) &&
+      !WalkEdge(grey, lastBarBack, threshold, endSide, length, largest)) {
+    return std::nullopt;
+  }
+  return QvoQuad{start, end, startSide, endSide};
+}
+
 }  // namespace
 
 std::optional<QvoSymbolQuad> QvoLinearSymbolQuad(QvoImageFrames& frames, const QvoSegment& scan, bool linkedPart,
                                                  const QvoOutlineStep& traceOutline) {
   std::optional<QvoFullImageGuard> guard(std::in_place, frames);
   guard->UseFullBinaryFrame();
-  const Grey grey{frames};
-  QvoPoint s0 = scan.Start();
-  QvoPoint s1 = scan.End();
-  const QvoPoint d = QvoStepVector(s0, s1);
-  const QvoPoint n{-d.y, d.x};
-  const int length = Chebyshev(s0, s1);
-  const int largest = std::max(frames.workWidth, frames.workHeight);
-  const int t0 = grey.Mid(s0 - QvoStep(d, 10), d, length / 8);
-  const int t1 = grey.Mid(s1 + QvoStep(d, 10), -d, length / 8);
-
-  std::optional<QvoPoint> p2, p3;
-  if (grey.Class(s0, t0) != kQvoOutside) {
-    s0 = SnapScanEnd(grey, s0, d, t0);
-    p2 = SideCorner(grey, s0, s0 - QvoStep(d, kFirstOffset), d, n, t0, 8, largest);
-    if (p2) {
-      s1 = SnapScanEnd(grey, s1, -d, t1);
-      p3 = SideCorner(grey, s1, s1 + QvoStep(d, kFirstOffset), -d, n, t1, 9, largest);
-    }
-  }
+  const QvoGreyView grey{frames};
+  const ScanEnds ends = FindScanEnds(grey, scan);
   // The outline step runs in the working image even when the ends were not found.
   const QvoImageFrames working = guard->Saved();
   guard.reset();
   std::optional<QvoOutlineSides> sides = traceOutline ? traceOutline() : std::nullopt;
   guard.emplace(frames);
   guard->UseFullBinaryFrame();
-  if (!p2 || !p3) return std::nullopt;
+  if (!ends.startSide || !ends.endSide) return std::nullopt;
 
   QvoSymbolQuad quad;
   if (sides && !linkedPart) {
     for (QvoPoint* p : {&sides->u0, &sides->u1, &sides->v0, &sides->v1}) *p = QvoToFullCoords(working, *p);
-    const QvoPoint x0 = QvoLineIntersect(sides->u0, sides->u1, *p2, s0);
-    const QvoPoint x1 = QvoLineIntersect(sides->u0, sides->u1, s1, *p3);
-    const QvoPoint x2 = QvoLineIntersect(sides->v0, sides->v1, *p2, s0);
-    const QvoPoint x3 = QvoLineIntersect(sides->v0, sides->v1, s1, *p3);
-    QvoPoint e0 = QvoStepVector(x2, x0);
-    if (int64_t{d.y} * e0.x - int64_t{d.x} * e0.y > 0) e0 = -e0;
-    const QvoPoint g = QvoStepVector(x2, x3);
-    QvoPoint e1 = QvoStepVector(x3, x1);
-    if (int64_t{g.y} * e1.x - int64_t{g.x} * e1.y > 0) e1 = -e1;
-    const QvoPoint along{-sides->normal.y, sides->normal.x};
-    const auto c0 = QvoFollowBarToEnd(frames, x0, along, e0, length);
-    const auto c2 = QvoFollowBarToEnd(frames, x2, along, -e0, length);
-    const auto c1 = QvoFollowBarToEnd(frames, x1, -along, e1, length);
-    const auto c3 = QvoFollowBarToEnd(frames, x3, -along, -e1, length);
-    if (!c0 || !c1 || !c2 || !c3) return std::nullopt;
-    quad.corners = {*c0, *c1, *c2, *c3};
+    const auto corners = CornersFromOutline(frames, ends, *sides);
+    if (!corners) return std::nullopt;
+    quad.corners = *corners;
     quad.outline = *sides;
     quad.fromOutline = true;
   } else {
-    QvoPoint e = QvoStepVector(*p2, s0);
-    if (int64_t{d.y} * e.x - int64_t{d.x} * e.y < 0) e = -e;
-    const QvoPoint g = QvoStepVector(*p2, *p3);
-    QvoPoint f = QvoStepVector(*p3, s1);
-    if (int64_t{g.y} * f.x - int64_t{g.x} * f.y < 0) f = -f;
-    // The first bar's walks run across it along (-ey, ex), the last bar's along (fy, -fx).
-    const QvoPoint firstOut{(3 * e.y) >> 11, (-3 * e.x) >> 11};
-    const QvoPoint firstDark{e.y >> 11, (-e.x) >> 11};
-    const QvoPoint lastOut{(-3 * f.y) >> 11, (3 * f.x) >> 11};
-    const QvoPoint lastDark{-((-f.y) >> 11), -(f.x >> 11)};
-    constexpr int kClose = 9;  // squared pixels
-    int t = t0;
-    if (!WalkEdge(grey,
-                  {.base = s0 + firstOut,
-                   .travel = e,
-                   .across = {-e.y, e.x},
-                   .outward = firstOut,
-                   .darkStep = firstDark,
-                   .reference = t0,
-                   .reestimateAtThree = true,
-                   .window = length / 8},
-                  t, s0, length, largest)) {
-      return std::nullopt;
-    }
-    if ((!linkedPart || ImgPointDistSq(s0, *p2) <= kClose) && !WalkEdge(grey,
-                                                                        {.base = *p2 + firstOut,
-                                                                         .travel = e,
-                                                                         .sense = -1,
-                                                                         .across = {-e.y, e.x},
-                                                                         .outward = firstOut,
-                                                                         .darkStep = firstDark,
-                                                                         .reference = t0,
-                                                                         .window = length / 4},
-                                                                        t, *p2, length, largest)) {
-      return std::nullopt;
-    }
-    t = t1;
-    if (!WalkEdge(grey,
-                  {.base = s1 + lastOut,
-                   .travel = f,
-                   .across = {f.y, -f.x},
-                   .outward = lastOut,
-                   .darkStep = lastDark,
-                   .reference = t1,
-                   .window = length / 4},
-                  t, s1, length, largest)) {
-      return std::nullopt;
-    }
-    const QvoPoint farBase = *p3 + QvoPoint{(-5 * f.y) >> 11, (5 * f.x) >> 11};
-    if ((!linkedPart || ImgPointDistSq(s1, *p3) <= kClose) && !WalkEdge(grey,
-                                                                        {.base = farBase,
-                                                                         .travel = f,
-                                                                         .sense = -1,
-                                                                         .across = {f.y, -f.x},
-                                                                         .outward = lastOut,
-                                                                         .darkStep = lastDark,
-                                                                         .reference = t1,
-                                                                         .reestimateFromEnd = true,
-                                                                         .window = length / 4},
-                                                                        t, *p3, length, largest)) {
-      return std::nullopt;
-    }
-    quad.corners = {s0, s1, *p2, *p3};
+    const auto corners = CornersAlongEndBars(grey, ends, linkedPart);
+    if (!corners) return std::nullopt;
+    quad.corners = *corners;
   }
   if (!std::all_of(quad.corners.begin(), quad.corners.end(), [&](QvoPoint p) { return QvoPointInImage(frames, p); })) {
     return std::nullopt;

@@ -15,7 +15,6 @@ namespace kestro {
 namespace {
 
 int Grey(const QvoLumaView& view, QvoPoint p) { return view.At(p.x, p.y); }
-int Chebyshev(QvoPoint a, QvoPoint b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
 int64_t Dot(QvoPoint a, QvoPoint b) { return int64_t{a.x} * b.x + int64_t{a.y} * b.y; }
 QvoPoint Mid(QvoPoint a, QvoPoint b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 int AngleOf(QvoPoint v) { return ImgLineAngleDeg(v.y, v.x); }
@@ -46,7 +45,7 @@ int QvoEdgeStrength(const QvoLumaView& view, QvoPoint p0, QvoPoint p1, int step,
                     QvoEdgePolarity polarity) {
   const QvoPoint d = QvoStepVector(p0, p1);
   const QvoPoint across = useNormal ? QvoStep(direction, 1) : QvoStep({-d.y, d.x}, 1);
-  const int length = Chebyshev(p0, p1);
+  const int length = QvoChebyshev(p0, p1);
   int score = 0;
   for (int k = 0; k < length; k += std::max(step, 1)) {
     const QvoPoint p = p0 + QvoStep(d, k);
@@ -235,7 +234,7 @@ void QvoRefineQuadEdges(const QvoLumaView& view, QvoQuad& q) {
     return QvoAngularEdgeScan(view, {.lineA = middle,
                                      .lineB = centre,
                                      .seed = middle,
-                                     .halfLength = Chebyshev(from, to) / 2,
+                                     .halfLength = QvoChebyshev(from, to) / 2,
                                      .angleGiven = true,
                                      .angle = AngleOf(angleVector),
                                      .angleRange = kAngleRange,
@@ -311,7 +310,7 @@ std::optional<QvoQuad> QvoLinearResultCorners(const QvoLumaView& view, const Qvo
   QvoSegment e1 = endEdge(a, b);
   if (Dot(e1.End() - e1.Start(), {-d.y, d.x}) > 0) e1 = {e1.x1, e1.y1, e1.x0, e1.y0};
   const QvoSegment e2 = endEdge(b, a);
-  const int length = Chebyshev(e1.Start(), e2.End()) / 4;
+  const int length = QvoChebyshev(e1.Start(), e2.End()) / 4;
   const auto sides = QvoFindLinearSymbolSides(view, scanSegment, e1, e2, length);
   if (!sides) return std::nullopt;
   QvoQuad c{Meet(e1, sides->side1), Meet(e2, sides->side1), Meet(e2, sides->side2), Meet(e1, sides->side2)};

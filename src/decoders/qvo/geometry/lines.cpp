@@ -71,7 +71,6 @@ int Fold(int d) {
   return d > 90 ? 180 - d : d;
 }
 int AngleOf(QvoPoint from, QvoPoint to) { return ImgLineAngleDeg(to.y - from.y, to.x - from.x); }
-int Chebyshev(QvoPoint a, QvoPoint b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
 
 }  // namespace
 
@@ -198,8 +197,8 @@ QvoSideBalance QvoQuadSidesBalanced(const QvoQuad& quad, int limitPercent) {
     const int longer = std::max(side1, side2);
     return longer == 0 ? -1 : (longer - std::min(side1, side2)) * 100 / longer;
   };
-  const int p1 = percent(Chebyshev(quad[0], quad[1]), Chebyshev(quad[2], quad[3]));
-  const int p2 = percent(Chebyshev(quad[1], quad[2]), Chebyshev(quad[3], quad[0]));
+  const int p1 = percent(QvoChebyshev(quad[0], quad[1]), QvoChebyshev(quad[2], quad[3]));
+  const int p2 = percent(QvoChebyshev(quad[1], quad[2]), QvoChebyshev(quad[3], quad[0]));
   if (p1 < 0 || p2 < 0) return balance;
   balance.percent1 = p1;
   balance.percent2 = p2;

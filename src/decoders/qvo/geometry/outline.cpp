@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "decoders/qvo/geometry/edge_scan.h"
 #include "decoders/qvo/geometry/pixels.h"
@@ -10,19 +12,7 @@
 namespace kestro {
 namespace {
 
-int Chebyshev(QvoPoint a, QvoPoint b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
-constexpr QvoPoint Midpoint(QvoPoint a, QvoPoint b) { return {(a.x + b.x + 1) / 2, (a.y + b.y + 1) / 2}; }
 constexpr QvoPoint Across(QvoPoint u) { return {-u.y, u.x}; }  // the run direction of a walk along u
-
-struct Grey {
-  const QvoImageFrames& frames;
-  const uint8_t* pixels() const { return frames.workPixels; }
-  int Class(QvoPoint p, int t) const { return QvoThresholdPixel(frames, pixels(), p.x, p.y, t); }
-  int Mid(QvoPoint from, QvoPoint d, int steps) const {
-    return QvoLineMidThreshold(frames, pixels(), from.x, from.y, steps, d);
-  }
-  QvoRun End(QvoPoint from, QvoPoint d, int t) const { return QvoRunEnd(frames, pixels(), from.x, from.y, t, d); }
-};
 
 // A threshold moves only by more than a thirtieth of itself.
 int Hysteresis(int current, int fresh) { return std::abs(current - fresh) < current / 30 ? current : fresh; }
@@ -46,100 +36,142 @@ struct Pass {
 
 // One direction of a bar trace: probes step along u and are re-centred between the bar's two edges, with gaps for
 // probes off the bar and a check of the course every fourth step.
-Pass TracePass(const Grey& grey, QvoPoint start, QvoPoint u, int gapLimit, const PassStart& at) {
-  constexpr int kCheckEvery = 4;
-  constexpr int kMostIrregular = 12;
-  int passThreshold = at.threshold;
-  int current = passThreshold;
-  int tF = at.forwardThreshold, tB = at.backThreshold;
-  int expected = at.limit;
-  int allowed = at.limit;
-  QvoPoint centre = start;
-  std::optional<QvoPoint> good;
-  int gaps = 0, consecutive = 0, irregular = 0, steps = 0, k = 1, lastRun = 0;
-  QvoPoint drift{}, expectedDrift{}, previousShift{};
-  bool coursing = false;
-  bool failed = false;
-  const auto runs = [&](QvoPoint p, int f, int b) {
-    return std::pair{grey.End(p, Across(u), f), grey.End(p, -Across(u), b)};
-  };
-  for (;;) {
-    const QvoPoint probe = centre + QvoStepRounded(u, k);
-    if (QvoOutsideWorkingImage(grey.frames, probe.x, probe.y)) {
-      failed = std::abs(lastRun - expected) <= 2;  // the bar runs on out of the image
-      break;
-    }
-    current = Hysteresis(current, passThreshold);
-    const int increment = consecutive != 0 ? 2 : 1;
-    if (grey.Class(probe, current) != kQvoDark) {
-      const auto [f, b] = runs(probe, current, current);
-      gaps = f.steps + b.steps > 2 * at.limit ? 3 : gaps + 1;
-      k += increment;
-    } else {
-      const int freshF = Hysteresis(tF, grey.Mid(probe, Across(u), at.limit));
-      const int freshB = Hysteresis(tB, grey.Mid(probe, -Across(u), at.limit));
-      const auto [f, b] = runs(probe, freshF, freshB);
-      lastRun = f.steps + b.steps;
-      if (std::abs(lastRun - expected) > allowed) {
-        k += increment;  // skipped: nothing changes
+class BarPass {
+ public:
+  BarPass(const QvoGreyView& grey, QvoPoint start, QvoPoint u, const PassStart& at)
+      : grey_(grey),
+        at_(at),
+        start_(start),
+        u_(u),
+        passThreshold_(at.threshold),
+        current_(at.threshold),
+        forward_(at.forwardThreshold),
+        back_(at.backThreshold),
+        expected_(at.limit),
+        allowed_(at.limit),
+        centre_(start) {}
+
+  Pass Run(int gapLimit) {
+    constexpr int kMostIrregular = 12;
+    for (;;) {
+      const QvoPoint probe = centre_ + QvoStepRounded(u_, k_);
+      if (QvoOutsideWorkingImage(grey_.frames, probe.x, probe.y)) {
+        failed_ = std::abs(lastRun_ - expected_) <= 2;  // the bar runs on out of the image
+        break;
+      }
+      current_ = Hysteresis(current_, passThreshold_);
+      // While the bar's edges are irregular the probes take longer steps.
+      const int increment = consecutive_ != 0 ? 2 : 1;
+      if (grey_.Class(probe, current_) != kQvoDark) {
+        OffTheBar(probe, increment);
       } else {
-        tF = freshF;
-        tB = freshB;
-        const QvoPoint next = Midpoint(f.end, b.end);
-        const bool moved = next != centre;
-        if (f.steps < at.minForward || b.steps < at.minBack) {
-          ++consecutive;
-          ++irregular;
-          drift += QvoPoint{2, 2};
-        } else {
-          consecutive = 0;
-          gaps = 0;
-        }
-        centre = next;
-        good = centre;
-        ++steps;
-        if (steps % kCheckEvery == 0 && centre != start && steps >= allowed && expected > allowed / 4) {
-          const QvoPoint shift = centre - start;
-          if (!coursing) {
-            u = QvoStepVector(start, centre);
-            expectedDrift = {(4 * shift.x + steps / 2) / steps, (4 * shift.y + steps / 2) / steps};
-            coursing = true;
-          } else {
-            const QvoPoint change = shift - previousShift - expectedDrift;
-            const bool steady = std::abs(change.x) <= 1 && std::abs(change.y) <= 1;
-            if (steady && std::abs(expected - allowed) <= 2) {
-              u = QvoStepVector(start, centre);
-              passThreshold = (tF + tB) / 2;
-              allowed = expected;
-            } else if (!steady && std::abs(expected - allowed) > 2) {
-              ++irregular;
-              drift += change;
-            }
-          }
-          const auto [cf, cb] = runs(centre, tF, tB);
-          expected = cf.steps + cb.steps;
-          previousShift = shift;
-        }
-        k = (moved ? 0 : 1) + (consecutive != 0 ? 2 : 1);
+        OnTheBar(probe, increment);
+      }
+      if (gaps_ > gapLimit || steps_ >= grey_.frames.workWidth || expected_ == 0 || consecutive_ >= kMostIrregular)
+        break;
+    }
+    return Result();
+  }
+
+ private:
+  static constexpr int kCheckEvery = 4;
+  static constexpr int kWideLightGaps = 3;  // a probe in light wider than two bar runs counts as this many gaps
+
+  // The runs across the bar on both sides of a point, each under its own threshold.
+  std::pair<QvoRun, QvoRun> Runs(QvoPoint p, int forward, int back) const {
+    return {grey_.End(p, Across(u_), forward), grey_.End(p, -Across(u_), back)};
+  }
+
+  void OffTheBar(QvoPoint probe, int increment) {
+    const auto [f, b] = Runs(probe, current_, current_);
+    gaps_ = f.steps + b.steps > 2 * at_.limit ? kWideLightGaps : gaps_ + 1;
+    k_ += increment;
+  }
+
+  void OnTheBar(QvoPoint probe, int increment) {
+    const int freshForward = Hysteresis(forward_, grey_.Mid(probe, Across(u_), at_.limit));
+    const int freshBack = Hysteresis(back_, grey_.Mid(probe, -Across(u_), at_.limit));
+    const auto [f, b] = Runs(probe, freshForward, freshBack);
+    lastRun_ = f.steps + b.steps;
+    if (std::abs(lastRun_ - expected_) > allowed_) {
+      k_ += increment;  // skipped: nothing changes
+      return;
+    }
+    forward_ = freshForward;
+    back_ = freshBack;
+    const QvoPoint next = QvoMidpoint(f.end, b.end);
+    const bool moved = next != centre_;
+    if (f.steps < at_.minForward || b.steps < at_.minBack) {
+      ++consecutive_;
+      ++irregular_;
+      drift_ += QvoPoint{2, 2};
+    } else {
+      consecutive_ = 0;
+      gaps_ = 0;
+    }
+    centre_ = next;
+    good_ = centre_;
+    ++steps_;
+    if (steps_ % kCheckEvery == 0 && centre_ != start_ && steps_ >= allowed_ && expected_ > allowed_ / 4) CheckCourse();
+    k_ = (moved ? 0 : 1) + (consecutive_ != 0 ? 2 : 1);
+  }
+
+  // The first check sets the course from the start to the centre and the drift expected between checks. Later ones
+  // steer again while the centre keeps that drift and the bar its width, and count a change of drift as irregular.
+  void CheckCourse() {
+    const QvoPoint shift = centre_ - start_;
+    if (!coursing_) {
+      u_ = QvoStepVector(start_, centre_);
+      expectedDrift_ = {(kCheckEvery * shift.x + steps_ / 2) / steps_, (kCheckEvery * shift.y + steps_ / 2) / steps_};
+      coursing_ = true;
+    } else {
+      const QvoPoint change = shift - previousShift_ - expectedDrift_;
+      const bool steady = std::abs(change.x) <= 1 && std::abs(change.y) <= 1;
+      if (steady && std::abs(expected_ - allowed_) <= 2) {
+        u_ = QvoStepVector(start_, centre_);
+        passThreshold_ = (forward_ + back_) / 2;
+        allowed_ = expected_;
+      } else if (!steady && std::abs(expected_ - allowed_) > 2) {
+        ++irregular_;
+        drift_ += change;
       }
     }
-    if (gaps > gapLimit || steps >= grey.frames.workWidth || expected == 0 || consecutive >= kMostIrregular) break;
+    const auto [f, b] = Runs(centre_, forward_, back_);
+    expected_ = f.steps + b.steps;
+    previousShift_ = shift;
   }
-  Pass pass;
-  if (failed || !good) return pass;
-  pass.ok = true;
-  pass.end = *good;
-  pass.direction = u;
-  pass.steps = steps;
-  const int irregularSteps = irregular + consecutive;
-  if (irregular > 0 && irregularSteps > 0) {
-    pass.record.stepsPerIrregular = steps / irregularSteps;
-    pass.record.drift = drift;
+
+  Pass Result() const {
+    Pass pass;
+    if (failed_ || !good_) return pass;
+    pass.ok = true;
+    pass.end = *good_;
+    pass.direction = u_;
+    pass.steps = steps_;
+    const int irregularSteps = irregular_ + consecutive_;
+    if (irregular_ > 0 && irregularSteps > 0) {
+      pass.record.stepsPerIrregular = steps_ / irregularSteps;
+      pass.record.drift = drift_;
+    }
+    pass.record.direction = u_;
+    pass.record.threshold = current_;
+    return pass;
   }
-  pass.record.direction = u;
-  pass.record.threshold = current;
-  return pass;
-}
+
+  const QvoGreyView& grey_;
+  const PassStart& at_;
+  const QvoPoint start_;
+  QvoPoint u_;
+  int passThreshold_, current_;  // the pass's threshold, and the one the probes use, which follows it with hysteresis
+  int forward_, back_;           // the thresholds of the runs on either side
+  int expected_, allowed_;       // the bar's width across, and how far a run may be off it
+  QvoPoint centre_;
+  std::optional<QvoPoint> good_;  // the last centre on the bar
+  int gaps_ = 0, consecutive_ = 0, irregular_ = 0, steps_ = 0, k_ = 1, lastRun_ = 0;
+  QvoPoint drift_{}, expectedDrift_{}, previousShift_{};
+  bool coursing_ = false;
+  bool failed_ = false;
+};
 
 }  // namespace
 
@@ -159,15 +191,15 @@ std::optional<QvoBarTrace> QvoTraceBarEdge(QvoOutlineTracer& tracer, QvoPoint st
     start += working.cropOffset;
   }
   QvoFullImageGuard guard(frames);
-  const Grey grey{frames};
+  const QvoGreyView grey{frames};
   const int tF = grey.Mid(start, d, limit);
   const int tB = grey.Mid(start, -d, limit);
   const int wF = grey.End(start, d, tF).steps;
   const int wB = grey.End(start, -d, tB).steps;
   const PassStart at{(tF + tB) / 2, tF, tB, wF / 2, wB / 2, limit};
   const int first = slot == 1 ? 0 : 2;
-  const Pass out = TracePass(grey, start, {d.y, -d.x}, gapLimit, at);
-  const Pass back = TracePass(grey, start, out.ok ? -out.direction : QvoPoint{-d.y, d.x}, gapLimit, at);
+  const Pass out = BarPass(grey, start, {d.y, -d.x}, at).Run(gapLimit);
+  const Pass back = BarPass(grey, start, out.ok ? -out.direction : QvoPoint{-d.y, d.x}, at).Run(gapLimit);
   if (out.ok) tracer.trace.records[first] = out.record;
   if (back.ok) tracer.trace.records[first + 1] = back.record;
   const bool ok = tracer.cache.bothDirectionsRequired == 0 ? out.ok : out.ok && back.ok;
@@ -181,7 +213,7 @@ std::optional<QvoBarTrace> QvoTraceBarEdge(QvoOutlineTracer& tracer, QvoPoint st
 
 void QvoCountOutlineCrossings(QvoOutlineTracer& tracer, const QvoQuad& quad, int limit1, int limit2) {
   QvoFullImageGuard guard(tracer.frames);
-  const Grey grey{tracer.frames};
+  const QvoGreyView grey{tracer.frames};
   constexpr std::array<int, 4> kAlongSide{2, 3, 0, 1};
   for (int k = 0; k < 4; ++k) {
     QvoTraceRecord& record = tracer.trace.records[k];
@@ -209,7 +241,7 @@ std::optional<QvoEdgeFollow> QvoFollowOutlineEdge(QvoOutlineTracer& tracer, QvoP
   constexpr size_t kMostPoints = 200;
   constexpr int kOutside = 5;
   QvoFullImageGuard guard(tracer.frames);
-  const Grey grey{tracer.frames};
+  const QvoGreyView grey{tracer.frames};
   auto& points = tracer.trace.edgePoints;
   points.clear();
   QvoEdgeFollow follow{start, start};
@@ -220,8 +252,8 @@ std::optional<QvoEdgeFollow> QvoFollowOutlineEdge(QvoOutlineTracer& tracer, QvoP
   int lastLight = 0;
   int lastDark = 0;
   int sinceCentring = 0;
-  const int iterations = Chebyshev(quad[0], quad[2]) / 3;
-  const int window = Chebyshev(quad[0], quad[1]) / 2;
+  const int iterations = QvoChebyshev(quad[0], quad[2]) / 3;
+  const int window = QvoChebyshev(quad[0], quad[1]) / 2;
   for (int i = 1; i <= iterations; ++i, ++offset, ++sinceCentring) {
     const QvoPoint q = base + QvoStep(v, offset);
     if (!QvoInsideView(q.x, q.y, grey.frames.Working())) break;
@@ -285,8 +317,8 @@ bool QvoRepairLinearQuad(QvoOutlineTracer& tracer, QvoQuad& quad, int limit1, in
     r.meanDrift100 = r.stepsPerIrregular == 0 ? 0 : spread * 100 / r.stepsPerIrregular;
   }
   // Ends of unequal length: the end whose trace drifted much more is the wrong one.
-  const int startEnd = Chebyshev(quad[0], quad[1]);
-  const int farEnd = Chebyshev(quad[2], quad[3]);
+  const int startEnd = QvoChebyshev(quad[0], quad[1]);
+  const int farEnd = QvoChebyshev(quad[2], quad[3]);
   const auto decide = [&](int a, int b) {
     const auto mark = [&](int bad, int fine) {
       records[bad].meanDrift = 1;
@@ -363,8 +395,8 @@ std::optional<QvoQuad> QvoLinearSymbolBounds(QvoOutlineTracer& tracer, QvoPoint 
   };
   if (!traceEnd(0, p0, startLimit, 1) || !traceEnd(1, p1, farLimit, 0)) return std::nullopt;
   QvoQuad quad{cache.ends[0][0], cache.ends[0][1], cache.ends[1][0], cache.ends[1][1]};
-  const int startLength = Chebyshev(quad[0], quad[1]);
-  const int farLength = Chebyshev(quad[2], quad[3]);
+  const int startLength = QvoChebyshev(quad[0], quad[1]);
+  const int farLength = QvoChebyshev(quad[2], quad[3]);
   if (mode != 0) {
     if (QvoRepairLinearQuad(tracer, quad, startLimit, farLimit) && 3 * startLength >= 2 * farLength &&
         3 * farLength >= 2 * startLength) {

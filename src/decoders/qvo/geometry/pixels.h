@@ -3,7 +3,9 @@
 // Nothing here allocates or fails loudly: a position outside a frame reads kQvoOutside, or 0 where a test is asked.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "decoders/qvo/geometry/frames.h"
 
@@ -60,6 +62,10 @@ void QvoBoxToFullCoords(const QvoImageFrames& frames, QvoPoint& a, QvoPoint& b, 
 // The 11-bit direction from one point to another: the dominant component is +-2048; (0, 0) for equal points.
 QvoPoint QvoStepVector(int x0, int y0, int x1, int y1);
 inline QvoPoint QvoStepVector(QvoPoint from, QvoPoint to) { return QvoStepVector(from.x, from.y, to.x, to.y); }
+// The steps of a walk from one point to the other: the larger of the two distances along the axes.
+inline int QvoChebyshev(QvoPoint a, QvoPoint b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
+// Halfway between; a half pixel is rounded up, as coordinates inside an image are not negative.
+constexpr QvoPoint QvoMidpoint(QvoPoint a, QvoPoint b) { return {(a.x + b.x + 1) / 2, (a.y + b.y + 1) / 2}; }
 constexpr int32_t QvoDistanceSquared(int x0, int y0, int x1, int y1) {
   return (x0 - x1) * (x0 - x1) + (y0 - y1) * (y0 - y1);
 }

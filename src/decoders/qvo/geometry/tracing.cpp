@@ -9,7 +9,6 @@ namespace kestro {
 namespace {
 
 constexpr QvoPoint Perpendicular(QvoPoint d) { return {d.y, -d.x}; }
-constexpr QvoPoint Midpoint(QvoPoint a, QvoPoint b) { return {(a.x + b.x + 1) / 2, (a.y + b.y + 1) / 2}; }
 
 int ClassAt(const QvoImageFrames& frames, const uint8_t* pixels, QvoPoint p, int threshold) {
   return QvoThresholdPixel(frames, pixels, p.x, p.y, threshold);
@@ -216,11 +215,11 @@ bool QvoCentreInRun(const QvoImageFrames& frames, QvoPoint& p, QvoPoint d, int e
   const Count forward = CountSame(frames, p, d, cls, limit);
   const Count backward = CountSame(frames, p, -d, cls, limit);
   if (std::abs(forward.same + backward.same - expected) > slack) return false;
-  const QvoPoint centre = Midpoint(forward.boundary, backward.boundary);
+  const QvoPoint centre = QvoMidpoint(forward.boundary, backward.boundary);
   const Count side1 = CountSame(frames, centre, Perpendicular(d), cls, limit);
   const Count side2 = CountSame(frames, centre, -Perpendicular(d), cls, limit);
   if (std::abs(side1.same + side2.same - expected) > slack) return false;
-  p = Midpoint(side1.boundary, side2.boundary);
+  p = QvoMidpoint(side1.boundary, side2.boundary);
   return true;
 }
 
@@ -230,13 +229,13 @@ std::optional<QvoRunCentre> QvoRunCentreAlong(const QvoImageFrames& frames, QvoP
   const Count forward = CountSameInside(frames, p, d, cls);
   const Count backward = CountSameInside(frames, p, -d, cls);
   if (std::abs(forward.same + backward.same - expected) > (expected + 2) >> 1) return std::nullopt;
-  QvoRunCentre run{Midpoint(forward.boundary, backward.boundary)};
+  QvoRunCentre run{QvoMidpoint(forward.boundary, backward.boundary)};
   const QvoPoint across{-d.y, d.x};
   const Count side1 = CountSameInside(frames, run.centre, across, cls);
   const Count side2 = CountSameInside(frames, run.centre, -across, cls);
   const int width = side1.same + side2.same + 1;
   if (width >= expected && width <= expected + 2) {
-    run.centre = Midpoint(side1.boundary, side2.boundary);
+    run.centre = QvoMidpoint(side1.boundary, side2.boundary);
     run.refined = true;
   }
   return run;

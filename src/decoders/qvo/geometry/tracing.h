@@ -7,6 +7,7 @@
 #include <span>
 
 #include "decoders/qvo/geometry/frames.h"
+#include "decoders/qvo/geometry/pixels.h"
 
 namespace kestro {
 
@@ -28,6 +29,24 @@ QvoRun QvoRunEndLimited(const QvoImageFrames& frames, const uint8_t* pixels, int
                         uint16_t limit);
 // The first point whose class differs from the start's (outside differs), and the equal samples before it.
 QvoRun QvoRunBoundary(const QvoImageFrames& frames, const uint8_t* pixels, int x, int y, int threshold, QvoPoint d);
+
+// The grey working image seen through thresholds: a point's class, and the runs and mid thresholds from it.
+struct QvoGreyView {
+  const QvoImageFrames& frames;
+  const uint8_t* pixels() const { return frames.workPixels; }
+  int Class(QvoPoint p, int t) const { return QvoThresholdPixel(frames, pixels(), p.x, p.y, t); }
+  bool Dark(QvoPoint p, int t) const { return Class(p, t) == kQvoDark; }
+  bool StrictlyInside(QvoPoint p) const {
+    return p.x > 0 && p.x < frames.workWidth && p.y > 0 && p.y < frames.workHeight;
+  }
+  int Mid(QvoPoint from, QvoPoint d, int steps) const {
+    return QvoLineMidThreshold(frames, pixels(), from.x, from.y, steps, d);
+  }
+  QvoRun End(QvoPoint from, QvoPoint d, int t) const { return QvoRunEnd(frames, pixels(), from.x, from.y, t, d); }
+  QvoRun Boundary(QvoPoint from, QvoPoint d, int t) const {
+    return QvoRunBoundary(frames, pixels(), from.x, from.y, t, d);
+  }
+};
 
 // Binary frame.
 

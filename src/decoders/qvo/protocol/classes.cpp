@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <initializer_list>
 
 #include "decoders/qvo/protocol/entry_reader.h"
 
@@ -18,39 +19,55 @@ constexpr uint8_t kFirstGroup = 1, kLastGroup = 127;
 constexpr uint8_t kFramedReplyOffset = 0x10;
 constexpr uint8_t kFramedUnknownClassReply[] = {'Q', 0x01};
 
+// What a class does with its entries.
+enum class Access : uint8_t { ReadValues, ReadProtection, ReadLimits, WriteValues, WriteProtection, Execute };
+
 struct ClassInfo {
-  uint8_t number;
+  CommandClass number;
   std::string_view name;
   ParamTable table;
+  Access access;
   uint8_t flags;
 };
 
 constexpr auto kClasses = std::to_array<ClassInfo>({
-    {64, "SR", ParamTable::Setup, 0},
-    {65, "", ParamTable::Setup, flag::kValidate | flag::kWrite},
-    {66, "CCMD", ParamTable::Command, flag::kExecute},
-    {67, "STR", ParamTable::Status, 0},
-    {68, "SPR", ParamTable::Setup, flag::kProtection},
-    {69, "SPW", ParamTable::Setup, flag::kProtection | flag::kValidate | flag::kWrite},
-    {70, "SRR", ParamTable::Setup, flag::kLimits},
-    {71, "CRR", ParamTable::Command, flag::kLimits},
-    {72, "STPR", ParamTable::Status, flag::kProtection},
-    {73, "STPW", ParamTable::Status, flag::kProtection | flag::kValidate | flag::kWrite},
-    {74, "CPR", ParamTable::Command, flag::kProtection},
-    {75, "CPW", ParamTable::Command, flag::kProtection | flag::kValidate | flag::kWrite},
+    {CommandClass::Read, "SR", ParamTable::Setup, Access::ReadValues, 0},
+    {CommandClass::Write, "", ParamTable::Setup, Access::WriteValues, flag::kValidate | flag::kWrite},
+    {CommandClass::Execute, "CCMD", ParamTable::Command, Access::Execute, flag::kExecute},
+    {CommandClass::ReadStatus, "STR", ParamTable::Status, Access::ReadValues, 0},
+    {CommandClass::ReadProtection, "SPR", ParamTable::Setup, Access::ReadProtection, flag::kProtection},
+    {CommandClass::WriteProtection, "SPW", ParamTable::Setup, Access::WriteProtection,
+     flag::kProtection | flag::kValidate | flag::kWrite},
+    {CommandClass::ReadLimits, "SRR", ParamTable::Setup, Access::ReadLimits, flag::kLimits},
+    {CommandClass::ReadCommandLimits, "CRR", ParamTable::Command, Access::ReadLimits, flag::kLimits},
+    {CommandClass::ReadStatusProtection, "STPR", ParamTable::Status, Access::ReadProtection, flag::kProtection},
+    {CommandClass::WriteStatusProtection, "STPW", ParamTable::Status, Access::WriteProtection,
+     flag::kProtection | flag::kValidate | flag::kWrite},
+    {CommandClass::ReadCommandProtection, "CPR", ParamTable::Command, Access::ReadProtection, flag::kProtection},
+    {CommandClass::WriteCommandProtection, "CPW", ParamTable::Command, Access::WriteProtection,
+     flag::kProtection | flag::kValidate | flag::kWrite},
 });
 
 const ClassInfo* Info(uint8_t commandClass) {
   for (const ClassInfo& info : kClasses)
-    if (info.number == commandClass) return &info;
+    if (uint8_t(info.number) == commandClass) return &info;
   return nullptr;
 }
 
-bool IsRead(uint8_t c) { return c == 64 || c == 67 || c == 68 || c == 70 || c == 71 || c == 72 || c == 74; }
-bool IsProtectionWrite(uint8_t c) { return c == 69 || c == 73 || c == 75; }
-bool IsValueRead(uint8_t c) { return c == 64 || c == 67; }
-bool IsLimitsRead(uint8_t c) { return c == 70 || c == 71; }
-bool CommandCodes(uint8_t c) { return c == 71 || c == 74; }
+bool Accesses(uint8_t c, std::initializer_list<Access> any) {
+  const ClassInfo* info = Info(c);
+  return info && std::ranges::find(any, info->access) != any.end();
+}
+bool IsRead(uint8_t c) { return Accesses(c, {Access::ReadValues, Access::ReadProtection, Access::ReadLimits}); }
+bool IsProtectionWrite(uint8_t c) { return Accesses(c, {Access::WriteProtection}); }
+bool IsValueRead(uint8_t c) { return Accesses(c, {Access::ReadValues}); }
+bool IsLimitsRead(uint8_t c) { return Accesses(c, {Access::ReadLimits}); }
+// The write and command classes, which all answer as 'Q' when framed.
+bool IsWrite(uint8_t c) { return Accesses(c, {Access::WriteValues, Access::WriteProtection, Access::Execute}); }
+bool Is(uint8_t c, CommandClass named) { return c == uint8_t(named); }
+// Reads of the command table, whose rows' codes start at 1; the other tables' codes start at 0x40.
+bool ReadsCommandTable(uint8_t c) { return IsRead(c) && Info(c)->table == ParamTable::Command; }
+constexpr uint8_t kFirstCommandCode = 0x01, kFirstSettingCode = 0x40, kLastCode = 0xFF;
 
 // The fixed part of a read entry: [group][code] and the value, or a string's length.
 uint32_t FixedEntrySize(uint8_t code, uint8_t commandClass) {
@@ -65,7 +82,7 @@ uint32_t FixedEntrySize(uint8_t code, uint8_t commandClass) {
     }
   }
   if (IsLimitsRead(commandClass)) {
-    if (ClassOf(code) == ValueClass::None) return commandClass == 71 ? 2 : 6;
+    if (ClassOf(code) == ValueClass::None) return ReadsCommandTable(commandClass) ? 2 : 6;
     return ClassOf(code) == ValueClass::Byte ? 4 : 6;
   }
   return 3;
@@ -118,8 +135,10 @@ uint16_t QvoReadRequest(QvoProtocol& protocol, ByteView request, Reply& reply, u
     if (reply.bytes.size() - reply.length < 3) return kReplyExhausted;
     const uint8_t group = request[at], code = request[at + 1];
     const uint8_t firstGroup = group == 0 ? kFirstGroup : group, lastGroup = group == 0 ? kLastGroup : group;
-    const uint32_t firstCode = code != 0 ? code : CommandCodes(commandClass) ? 0x01 : 0x40;
-    const uint32_t lastCode = code != 0 ? code : 0xFF;
+    const uint32_t firstCode = code != 0                         ? code
+                               : ReadsCommandTable(commandClass) ? kFirstCommandCode
+                                                                 : kFirstSettingCode;
+    const uint32_t lastCode = code != 0 ? code : kLastCode;
     for (uint32_t g = firstGroup; g <= lastGroup; ++g) {
       if (QvoFindRow(protocol, info->table, 0, uint8_t(g)) < 0) continue;
       for (uint32_t c = firstCode; c <= lastCode; ++c) {
@@ -153,16 +172,10 @@ std::optional<WriteEntry> ParseEntry(ByteView rest, uint8_t commandClass) {
   return WriteEntry{entry->group, entry->code, entry->value, entry->data, entry->size};
 }
 
+// The validation pass checks the command table, as the class it runs for.
 ParamTable WriteTable(uint8_t commandClass) {
-  switch (commandClass) {
-    case 65:
-    case 69:
-      return ParamTable::Setup;
-    case 73:
-      return ParamTable::Status;
-    default:
-      return ParamTable::Command;
-  }
+  const ClassInfo* info = Info(commandClass);
+  return info ? info->table : ParamTable::Command;
 }
 
 uint8_t WriteFlags(uint8_t commandClass) {
@@ -198,7 +211,8 @@ bool AppendFailure(Reply& reply, const QvoParamRequest& request) {
 
 uint16_t QvoWriteRequest(QvoProtocol& protocol, ByteView request, Reply& reply, uint8_t commandClass) {
   reply.length = 0;
-  const bool valueEntries = commandClass == 65 || commandClass == 66 || commandClass == kValidationPass;
+  const bool valueEntries =
+      Accesses(commandClass, {Access::WriteValues, Access::Execute}) || commandClass == kValidationPass;
   if (!valueEntries && !IsProtectionWrite(commandClass)) return kMalformed;
   for (size_t at = 0; at < request.size();) {
     const auto entry = ParseEntry(request.subspan(at), commandClass);
@@ -246,19 +260,18 @@ uint16_t QvoWriteRequest(QvoProtocol& protocol, ByteView request, Reply& reply, 
 
 uint16_t QvoSettingsCommand(QvoProtocol& protocol, uint8_t commandClass, ByteView request, Reply& reply) {
   reply.length = 0;
-  if (commandClass == 66) {
+  if (Is(commandClass, CommandClass::Execute)) {
     const uint16_t checked = QvoWriteRequest(protocol, request, reply, kValidationPass);
     if (checked != kDone || reply.length != 0) return checked;
-    return QvoWriteRequest(protocol, request, reply, 66);
-  }
-  if (commandClass == 65 || IsProtectionWrite(commandClass))
     return QvoWriteRequest(protocol, request, reply, commandClass);
+  }
+  if (IsWrite(commandClass)) return QvoWriteRequest(protocol, request, reply, commandClass);
   if (IsRead(commandClass)) return QvoReadRequest(protocol, request, reply, commandClass);
   return kMalformed;
 }
 
 uint16_t QvoProtocolRequest(QvoProtocol& protocol, ByteView request, Reply& reply) {
-  return QvoSettingsCommand(protocol, 65, request, reply);
+  return QvoSettingsCommand(protocol, uint8_t(CommandClass::Write), request, reply);
 }
 
 uint16_t QvoNamedCommand(QvoProtocol& protocol, CommandClass commandClass, ByteView request, Reply& reply) {
@@ -281,9 +294,7 @@ uint16_t QvoFramedCommand(QvoProtocol& protocol, ByteView request, Reply& reply)
   Reply inner{reply.bytes.subspan(1)};
   const uint16_t status = QvoSettingsCommand(protocol, commandClass, request.subspan(1), inner);
   if (status != kDone) return status;
-  // Every write and command class answers as 'Q'.
-  const bool written = commandClass == 65 || commandClass == 66 || IsProtectionWrite(commandClass);
-  reply.bytes[0] = written ? uint8_t('Q') : uint8_t(commandClass + kFramedReplyOffset);
+  reply.bytes[0] = IsWrite(commandClass) ? uint8_t('Q') : uint8_t(commandClass + kFramedReplyOffset);
   reply.length = inner.length + 1;
   return kDone;
 }

@@ -19,17 +19,28 @@ constexpr uint8_t kRestoreDefaults = 0x02;  // decoder control commands a profil
 constexpr uint8_t kResetUnprotected = 0x06;
 constexpr uint8_t kResetCommand = 0x04;
 constexpr uint8_t kResetGroup = 0x41;
-constexpr uint8_t kHighestType = 18;
+// An entry's type byte: the kind of entry, the same three kinds with a sub byte after the type that names the device
+// they are for, or a protection write of one table.
+namespace entry_kind {
+constexpr uint8_t kWrite = 0, kCommand = 1, kStatusRead = 2;
+}  // namespace entry_kind
+// A kind's number is the number of the table it works on.
+static_assert(ParamTable(entry_kind::kWrite) == ParamTable::Setup &&
+              ParamTable(entry_kind::kCommand) == ParamTable::Command &&
+              ParamTable(entry_kind::kStatusRead) == ParamTable::Status);
+constexpr uint8_t kFirstSubType = 3, kLastSubType = 5;
+constexpr uint8_t kFirstProtectionType = 16, kHighestType = 18;  // the table is the type less the first
+constexpr uint8_t kThisLibrary = 1;                              // the sub byte of an entry run here
 constexpr size_t kProfileReplyCapacity = 2048;
 constexpr size_t kStatusReplyHeader = 4;  // [group][code][length high][length low]
 
-bool HasSub(uint8_t type) { return type >= 3 && type <= 5; }
-bool IsProtectionType(uint8_t type) { return type >= 16 && type <= kHighestType; }
-// The entry's kind without its sub byte: 0 write, 1 command, 2 status read.
-uint8_t Base(uint8_t type) { return HasSub(type) ? uint8_t(type - 3) : type; }
+bool HasSub(uint8_t type) { return type >= kFirstSubType && type <= kLastSubType; }
+bool IsProtectionType(uint8_t type) { return type >= kFirstProtectionType && type <= kHighestType; }
+// The entry's kind (entry_kind) without its sub byte; a protection write keeps its type.
+uint8_t Base(uint8_t type) { return HasSub(type) ? uint8_t(type - kFirstSubType) : type; }
 
 ParamTable TableOfType(uint8_t type) {
-  if (IsProtectionType(type)) return ParamTable(type - 16);
+  if (IsProtectionType(type)) return ParamTable(type - kFirstProtectionType);
   return ParamTable(Base(type));
 }
 
@@ -54,7 +65,7 @@ std::optional<ListEntry> ReadListEntry(ByteView rest) {
   size_t valueSize = 0;
   if (IsProtectionType(entry.type)) {
     valueSize = 1;
-  } else if (Base(entry.type) != 2) {
+  } else if (Base(entry.type) != entry_kind::kStatusRead) {
     const auto length = ValueLength(entry.code, rest.subspan(headerSize));
     if (!length) return std::nullopt;
     valueSize = *length;
@@ -138,8 +149,8 @@ uint8_t RunListEntry(QvoProtocol& protocol, const ListEntry& entry, Reply* reply
     QvoDispatch(protocol, request);
     return request.status;
   }
-  if (base == 2) return RunRead(protocol, entry, reply);
-  const bool command = base == 1;
+  if (base == entry_kind::kStatusRead) return RunRead(protocol, entry, reply);
+  const bool command = base == entry_kind::kCommand;
   const bool restoreDefaults = command && entry.group == group_id::kLibrary && entry.code == kRestoreDefaults;
   if (!restoreDefaults) {
     const uint8_t checked = ProtectionResult(QvoGetProtection(protocol, request.table, entry.group, entry.code));
@@ -165,8 +176,8 @@ uint8_t RunListEntry(QvoProtocol& protocol, const ListEntry& entry, Reply* reply
 }
 
 bool ProfileSkips(const ListEntry& entry) {
-  if (Base(entry.type) == 2) return true;
-  if (Base(entry.type) != 1 || entry.group != group_id::kLibrary) return false;
+  if (Base(entry.type) == entry_kind::kStatusRead) return true;
+  if (Base(entry.type) != entry_kind::kCommand || entry.group != group_id::kLibrary) return false;
   return entry.code == kRestoreDefaults || entry.code == kResetCommand || entry.code == kResetUnprotected ||
          entry.code == kResetGroup;
 }
@@ -177,9 +188,9 @@ void Echo(QvoProtocol& protocol, const ListEntry& entry, ListMode mode, uint8_t 
                                 (mode == ListMode::ListOnly && (EventOptions(protocol) & event_option::kListingPass)));
   if (!wanted) return;
   const uint8_t tagCode = mode == ListMode::FromSymbol ? event_tag::kEchoExecuted
-                          : entry.type < 3             ? event_tag::kEchoListed
+                          : entry.type < kFirstSubType ? event_tag::kEchoListed
                                                        : event_tag::kEchoListedForeign;
-  const ByteView value = Base(entry.type) == 2 ? ByteView{} : entry.value;
+  const ByteView value = Base(entry.type) == entry_kind::kStatusRead ? ByteView{} : entry.value;
   const size_t length = value.size() + 4;
   const uint8_t header[8] = {event_tag::kEchoGroup,
                              tagCode,
@@ -199,7 +210,7 @@ int QvoRunCommandList(QvoProtocol& protocol, ByteView list, Reply* reply, ListMo
   uint8_t lastType = 0xFF;
   for (size_t at = 0; at < list.size();) {
     const uint8_t type = list[at];
-    const bool allowed = type <= 5 || (IsProtectionType(type) && mode == ListMode::Profile);
+    const bool allowed = type <= kLastSubType || (IsProtectionType(type) && mode == ListMode::Profile);
     if (!allowed) {
       result = kEntryNotAllowed;
       break;
@@ -214,21 +225,21 @@ int QvoRunCommandList(QvoProtocol& protocol, ByteView list, Reply* reply, ListMo
     lastType = type;
     if (mode == ListMode::ListOnly) {
       result = kOk;
-    } else if (HasSub(type) && entry->sub != 1) {
+    } else if (HasSub(type) && entry->sub != kThisLibrary) {
       result = protocol.foreignHook ? protocol.foreignHook(entry->whole, uint32_t(entry->value.size())) : kEntryFailed;
     } else {
-      const bool filtered = groupFilter != 0 && Base(type) == 0 && entry->group != groupFilter;
+      const bool filtered = groupFilter != 0 && Base(type) == entry_kind::kWrite && entry->group != groupFilter;
       if (filtered) continue;
       result = RunListEntry(protocol, *entry, reply, mode);
-      if ((result == kNoGroup || result == kUnknownCode) && type <= 2 && protocol.foreignHook)
+      if ((result == kNoGroup || result == kUnknownCode) && type < kFirstSubType && protocol.foreignHook)
         result = protocol.foreignHook(entry->whole, uint32_t(entry->value.size()));
     }
     Echo(protocol, *entry, mode, result);
     if (result != kOk && mode != ListMode::Profile) break;
   }
   if (ListEventsWanted(protocol, event_option::kListEnds)) {
-    if (lastType == 0) QvoEventTagTo(protocol.events, event_tag::kListSettingsDone);
-    if (lastType == 1) QvoEventTagTo(protocol.events, event_tag::kListCommandsDone);
+    if (lastType == entry_kind::kWrite) QvoEventTagTo(protocol.events, event_tag::kListSettingsDone);
+    if (lastType == entry_kind::kCommand) QvoEventTagTo(protocol.events, event_tag::kListCommandsDone);
   }
   if (result == kOk) return list_status::kDone;
   return result == kEntryRefused ? list_status::kRefused : list_status::kFailed;

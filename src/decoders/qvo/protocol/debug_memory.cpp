@@ -13,9 +13,13 @@ constexpr uint16_t kRefused = 1;
 constexpr uint8_t kScanLine = 'A', kWordLow = 'C', kWordHigh = 'D', kDebugByte = 'H', kWindow = 0x40,
                   kMemoryAccess = 0x01;
 constexpr uint8_t kMoveBase = 1, kReadMemory = 2, kWriteMemory = 3;
-constexpr size_t kMoveBaseSize = 5, kReadSize = 6, kWriteHeader = 6;
+// A memory access: [sub-command][offset, 4 bytes big-endian][count], then the bytes of a write. Moving the base takes
+// only the offset, which is then the distance of the base below the debug block.
+constexpr size_t kOffsetAt = 1, kCountAt = 5;
+constexpr size_t kMoveBaseSize = kCountAt, kReadSize = kCountAt + 1, kWriteHeader = kCountAt + 1;
 
-uint32_t BigEndian32(ByteView bytes) {
+uint32_t OffsetOf(ByteView access) {
+  const ByteView bytes = access.subspan(kOffsetAt, 4);
   return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
 }
 
@@ -76,7 +80,7 @@ uint16_t QvoDebugMemoryAccess(QvoProtocol& protocol, ByteView access, Reply& rep
     case kMoveBase: {
       char text[32];
       const uint32_t base = access.size() == kMoveBaseSize
-                                ? uint32_t(DebugMemory::kBlockAddress - BigEndian32(access.subspan(1)))  // wraps
+                                ? uint32_t(DebugMemory::kBlockAddress - OffsetOf(access))  // wraps
                                 : debug.base;
       const int length = std::snprintf(text, sizeof text, "rvaBaseOffset=0x%08x", unsigned(base));
       if (length <= 0 || size_t(length) > reply.bytes.size()) return kRefused;
@@ -87,8 +91,8 @@ uint16_t QvoDebugMemoryAccess(QvoProtocol& protocol, ByteView access, Reply& rep
     }
     case kReadMemory: {
       if (access.size() != kReadSize) return kRefused;
-      const uint32_t count = access[5];
-      const uint64_t address = uint64_t(debug.base) + BigEndian32(access.subspan(1));
+      const uint32_t count = access[kCountAt];
+      const uint64_t address = uint64_t(debug.base) + OffsetOf(access);
       if (count > reply.bytes.size() || !Contains(debug, address, count)) return kRefused;
       const auto bytes = Area(debug, address, count);
       std::copy(bytes.begin(), bytes.end(), reply.bytes.begin());
@@ -97,8 +101,8 @@ uint16_t QvoDebugMemoryAccess(QvoProtocol& protocol, ByteView access, Reply& rep
     }
     case kWriteMemory: {
       if (access.size() < kWriteHeader + 1) return kRefused;
-      const uint32_t count = access[5];
-      const uint64_t address = uint64_t(debug.base) + BigEndian32(access.subspan(1));
+      const uint32_t count = access[kCountAt];
+      const uint64_t address = uint64_t(debug.base) + OffsetOf(access);
       if (access.size() - kWriteHeader < count || !Contains(debug, address, count)) return kRefused;
       const auto bytes = Area(debug, address, count);
       std::copy_n(access.begin() + kWriteHeader, count, bytes.begin());

@@ -107,23 +107,23 @@ int QvoPdf417Command(QvoProtocol& protocol, ByteView bytes, const CommandReplySi
 }
 
 int QvoCheckSymbolCommand(QvoProtocol& protocol, uint8_t symbology, ByteView data, const CommandReplySink& deliver) {
-  if (symbology == kSymbologyCode128 && IsCode128Command(data)) return QvoCode128Command(protocol, data, deliver);
-  if (symbology == kSymbologyPdf417) return QvoPdf417Command(protocol, data, deliver);
+  if (symbology == qvo_id::kCode128 && IsCode128Command(data)) return QvoCode128Command(protocol, data, deliver);
+  if (symbology == qvo_id::kPdf417) return QvoPdf417Command(protocol, data, deliver);
   return list_status::kFailed;
 }
 
 bool QvoIsCommandEnableSymbol(ByteView data, uint8_t symbology) {
-  if (symbology == kSymbologyCode128) return std::ranges::equal(data, kEnableCode128);
-  if (symbology == kSymbologyPdf417) return std::ranges::equal(data, kEnablePdf417);
+  if (symbology == qvo_id::kCode128) return std::ranges::equal(data, kEnableCode128);
+  if (symbology == qvo_id::kPdf417) return std::ranges::equal(data, kEnablePdf417);
   return false;
 }
 
 CommandSymbolResult QvoHandleCommandSymbol(QvoProtocol& protocol, uint8_t symbology, ByteView data,
                                            const CommandReplySink& deliver) {
-  const bool command = (symbology == kSymbologyCode128 && IsCode128Command(data)) || symbology == kSymbologyPdf417;
+  const bool command = (symbology == qvo_id::kCode128 && IsCode128Command(data)) || symbology == qvo_id::kPdf417;
   if (!command) return {};
   if (QvoCommandSymbolsOff(protocol) && !QvoIsCommandEnableSymbol(data, symbology)) {
-    if (symbology == kSymbologyCode128) return {};
+    if (symbology == qvo_id::kCode128) return {};
     return {CommandSymbolOutcome::Refused, list_status::kFailed};
   }
   const int status = QvoCheckSymbolCommand(protocol, symbology, data, deliver);

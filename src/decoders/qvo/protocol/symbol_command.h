@@ -8,11 +8,10 @@
 #include <string>
 
 #include "decoders/qvo/protocol/command_list.h"
+#include "decoders/qvo/result/symbology_ids.h"
 
 namespace kestro::qvo {
 
-inline constexpr uint8_t kSymbologyCode128 = 23;
-inline constexpr uint8_t kSymbologyPdf417 = 33;
 inline constexpr uint8_t kCode128StartB = 104;
 inline constexpr uint8_t kCode128Fnc3 = 96;
 inline constexpr uint8_t kCode128Stop = 106;

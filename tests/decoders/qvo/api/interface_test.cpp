@@ -193,7 +193,7 @@ const Bytes kIdentityText = {104, 96, 15, 55, 34, 16, 106};
 void PutCommandSymbol(QvoResultBlock& block, const Bytes& values) {
   block.SetPresent(1);
   block.SetStatus(1);
-  block.SetSymbology(kSymbologyCode128);
+  block.SetSymbology(qvo_id::kCode128);
   block.SetRecordKind(uint32_t(QvoDataForm::Command));
   block.SetPrefixLength(0);
   block.SetDataLength(uint32_t(values.size()));

@@ -75,6 +75,35 @@ TEST(QvoBarCorners, CornersOfAPhotographedCode128) {
         EXPECT_NEAR(walked->corners[k].x, expected[k].first, 5);
         EXPECT_NEAR(walked->corners[k].y, expected[k].second, 5);
       }
+      // With the traced long sides, the corners are where the sides cross the end bars, followed to the bars' ends.
+      {
+        const auto point = [](std::pair<double, double> p) {
+          return QvoPoint{static_cast<int>(std::lround(p.first)), static_cast<int>(std::lround(p.second))};
+        };
+        QvoOutlineSides sides{.u0 = point(at(-halfWidth - 20, -halfHeight)),
+                              .u1 = point(at(halfWidth + 20, -halfHeight)),
+                              .v0 = point(at(-halfWidth - 20, halfHeight)),
+                              .v1 = point(at(halfWidth + 20, halfHeight))};
+        const QvoPoint s = QvoStepVector(sides.u0, sides.u1);
+        sides.normal = {s.y, -s.x};
+        const auto traced = QvoLinearSymbolQuad(frames, ends, false, [&] { return std::optional{sides}; });
+        ASSERT_TRUE(traced);
+        EXPECT_TRUE(traced->fromOutline);
+        for (int k = 0; k < 4; ++k) {
+          SCOPED_TRACE(k + 20);
+          EXPECT_NEAR(traced->corners[k].x, expected[k].first, 5);
+          EXPECT_NEAR(traced->corners[k].y, expected[k].second, 5);
+        }
+        // While a linked part is sought the outline is ignored: the bar walks find the corners at the scan ends.
+        const auto linked = QvoLinearSymbolQuad(frames, ends, true, [&] { return std::optional{sides}; });
+        ASSERT_TRUE(linked);
+        EXPECT_FALSE(linked->fromOutline);
+        for (int k = 0; k < 2; ++k) {
+          SCOPED_TRACE(k + 40);
+          EXPECT_NEAR(linked->corners[k].x, expected[k].first, 5);
+          EXPECT_NEAR(linked->corners[k].y, expected[k].second, 5);
+        }
+      }
     }
     const auto scanned = QvoLinearResultCorners(frames.Full(), ends);
     ASSERT_TRUE(scanned);

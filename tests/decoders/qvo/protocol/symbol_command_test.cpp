@@ -16,7 +16,7 @@ const Bytes kIdentityText = {104, 96, 15, 55, 34, 16, 106};
 
 class CommandSymbols : public ::testing::Test {
  protected:
-  CommandSymbolResult Scan(const Bytes& values, uint8_t symbology = kSymbologyCode128) {
+  CommandSymbolResult Scan(const Bytes& values, uint8_t symbology = qvo_id::kCode128) {
     return QvoHandleCommandSymbol(*protocol, symbology, values, [this](ByteView reply) {
       delivered.assign(reply.begin(), reply.end());
       return true;
@@ -59,8 +59,8 @@ TEST_F(CommandSymbols, WhileSwitchedOffOnlyTheSwitchOnSymbolRuns) {
   EXPECT_EQ(ReadByte(*protocol, 'U', 0x40), 1);
   const Bytes pdf417On = {0x00, 0x74, 0x41, 0x00, 0x01, 0xDE};
   const Bytes pdf417Other = {0x00, 0x74, 0x40, 0x00, 0x01, 0xD3};
-  EXPECT_EQ(Scan(pdf417Other, kSymbologyPdf417).outcome, CommandSymbolOutcome::Refused);
-  EXPECT_EQ(Scan(pdf417On, kSymbologyPdf417).listStatus, list_status::kDone);
+  EXPECT_EQ(Scan(pdf417Other, qvo_id::kPdf417).outcome, CommandSymbolOutcome::Refused);
+  EXPECT_EQ(Scan(pdf417On, qvo_id::kPdf417).listStatus, list_status::kDone);
   EXPECT_FALSE(QvoCommandSymbolsOff(*protocol));
   Scan(kCommandSymbolsOff);
   EXPECT_EQ(Scan(kCommandSymbolsOn).listStatus, list_status::kDone);
@@ -95,12 +95,12 @@ TEST_F(CommandSymbols, PayloadsUnpackIntoCommandLists) {
 
 TEST_F(CommandSymbols, APdf417CommandNeedsItsCheck) {
   Send(*protocol, 65, {'U', 0x40, 1});
-  EXPECT_EQ(Scan({0x00, 'U', 0x40, 0x00, 0x01, 0x00}, kSymbologyPdf417).listStatus, list_status::kFailed);
+  EXPECT_EQ(Scan({0x00, 'U', 0x40, 0x00, 0x01, 0x00}, qvo_id::kPdf417).listStatus, list_status::kFailed);
   EXPECT_EQ(ReadByte(*protocol, 'U', 0x40), 1);
   // s1 runs 0x00 0x55 0x95 0x95, s2 the sum of those.
-  EXPECT_EQ(Scan({0x00, 'U', 0x40, 0x00, 0x01, 0x7F}, kSymbologyPdf417).listStatus, list_status::kDone);
+  EXPECT_EQ(Scan({0x00, 'U', 0x40, 0x00, 0x01, 0x7F}, qvo_id::kPdf417).listStatus, list_status::kDone);
   EXPECT_EQ(ReadByte(*protocol, 'U', 0x40), 0);
-  EXPECT_EQ(Scan({0x00, 0x01}, kSymbologyPdf417).listStatus, list_status::kFailed);
+  EXPECT_EQ(Scan({0x00, 0x01}, qvo_id::kPdf417).listStatus, list_status::kFailed);
 }
 
 TEST_F(CommandSymbols, TheListingPassEchoesEachEntryBeforeItRuns) {
@@ -127,7 +127,7 @@ TEST_F(CommandSymbols, RandomPayloadsRunCleanly) {
     Scan(values);
     Bytes pdf(random() % 12);
     for (auto& byte : pdf) byte = uint8_t(random());
-    Scan(pdf, kSymbologyPdf417);
+    Scan(pdf, qvo_id::kPdf417);
   }
 }
 

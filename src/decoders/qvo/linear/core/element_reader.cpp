@@ -564,8 +564,11 @@ uint16_t Classify(QvoReaderContext& context, Classing how) {
   return how == Classing::Width ? QvoClassifyWideNarrow(context) : QvoClassifyModules(context);
 }
 
+// What a module-count derivation takes from a character: its unit and its ink correction, or one of them.
+enum class Derived { UnitAndCorrection, Unit, Correction };
+
 // Derives the limits or the unit from the character at `first`.
-bool DeriveAt(QvoReaderContext& context, Classing how, int first, bool unitOnly = false, bool correctionOnly = false) {
+bool DeriveAt(QvoReaderContext& context, Classing how, int first, Derived derived = Derived::UnitAndCorrection) {
   QvoElementReader& reader = context.reader;
   const int saved = reader.current;
   reader.current = first;
@@ -574,13 +577,33 @@ bool DeriveAt(QvoReaderContext& context, Classing how, int first, bool unitOnly 
     ok = QvoDeriveWidthLimits(context);
   } else {
     const uint8_t mode = reader.mode;
-    if (unitOnly) reader.mode &= uint8_t(~reader_mode::kCorrectionPerCharacter);
-    if (correctionOnly) reader.mode &= uint8_t(~reader_mode::kUnitPerCharacter);
+    if (derived == Derived::Unit) reader.mode &= uint8_t(~reader_mode::kCorrectionPerCharacter);
+    if (derived == Derived::Correction) reader.mode &= uint8_t(~reader_mode::kUnitPerCharacter);
     QvoDeriveModuleUnit(context);
     reader.mode = mode;
   }
   reader.current = saved;
   return ok;
+}
+
+// A character that does not classify under its own limits or unit is tried once more under those of the character
+// read before it; with a shared width reference and a correction per character, only the unit comes from there.
+uint8_t RetryUnderPrevious(QvoReaderContext& context, Classing how, int gapElements) {
+  QvoElementReader& reader = context.reader;
+  ++reader.retries;
+  const int previous = reader.current + reader.elementsPerCharacter + gapElements;
+  const bool split = how == Classing::Modules && (reader.widthReference & width_reference::kShared) &&
+                     (reader.mode & reader_mode::kCorrectionPerCharacter);
+  if (split) {
+    DeriveAt(context, how, previous, Derived::Unit);
+    DeriveAt(context, how, reader.current, Derived::Correction);
+  } else if (!DeriveAt(context, how, previous)) {
+    reader.error = QvoReaderError::Retry;
+    return kInvalidValue;
+  }
+  const uint8_t value = QvoLookupWidthValue(reader, Classify(context, how));
+  if (value == kInvalidValue) reader.error = QvoReaderError::Retry;
+  return value;
 }
 
 uint32_t ReadCharacters(QvoReaderContext& context, uint32_t count, Classing how) {
@@ -617,22 +640,8 @@ uint32_t ReadCharacters(QvoReaderContext& context, uint32_t count, Classing how)
         reader.error = QvoReaderError::Unclassified;
         return 0;
       }
-      ++reader.retries;
-      const int previous = reader.current + n + gapElements;
-      const bool split = how == Classing::Modules && (reader.widthReference & width_reference::kShared) &&
-                         (reader.mode & reader_mode::kCorrectionPerCharacter);
-      if (split) {
-        DeriveAt(context, how, previous, true);
-        DeriveAt(context, how, reader.current, false, true);
-      } else if (!DeriveAt(context, how, previous)) {
-        reader.error = QvoReaderError::Retry;
-        return 0;
-      }
-      value = QvoLookupWidthValue(reader, Classify(context, how));
-      if (value == kInvalidValue) {
-        reader.error = QvoReaderError::Retry;
-        return 0;
-      }
+      value = RetryUnderPrevious(context, how, gapElements);
+      if (value == kInvalidValue) return 0;
     }
     if (reader.outputAt + outputStep > int(reader.output.size())) {
       reader.error = QvoReaderError::OutputFull;

@@ -4,12 +4,29 @@
 
 #include "decoders/qvo/imaging/maths.h"
 #include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/linear/symbologies/codabar_store.h"
 #include "decoders/qvo/linear/symbologies/codablock.h"
+#include "decoders/qvo/linear/symbologies/codablock_store.h"
+#include "decoders/qvo/linear/symbologies/code11_store.h"
 #include "decoders/qvo/linear/symbologies/code128_store.h"
+#include "decoders/qvo/linear/symbologies/code39_store.h"
+#include "decoders/qvo/linear/symbologies/code93_store.h"
 #include "decoders/qvo/linear/symbologies/composite.h"
+#include "decoders/qvo/linear/symbologies/composite_store.h"
+#include "decoders/qvo/linear/symbologies/databar_store.h"
+#include "decoders/qvo/linear/symbologies/ean_upc_store.h"
 #include "decoders/qvo/linear/symbologies/edge/edge_decoders.h"
+#include "decoders/qvo/linear/symbologies/interleaved25_store.h"
+#include "decoders/qvo/linear/symbologies/matrix25_store.h"
+#include "decoders/qvo/linear/symbologies/msi_store.h"
 #include "decoders/qvo/linear/symbologies/pdf417.h"
+#include "decoders/qvo/linear/symbologies/pdf417_store.h"
+#include "decoders/qvo/linear/symbologies/plain_linear_store.h"
+#include "decoders/qvo/linear/symbologies/plessey_store.h"
+#include "decoders/qvo/linear/symbologies/straight25_store.h"
+#include "decoders/qvo/linear/symbologies/telepen_store.h"
 #include "decoders/qvo/linear/symbologies/tlc39.h"
+#include "decoders/qvo/linear/symbologies/tlc39_store.h"
 #include "decoders/qvo/result/linear_links.h"
 #include "decoders/qvo/result/reread.h"
 #include "decoders/qvo/result/utilities.h"
@@ -159,7 +176,7 @@ void FinalStage(QvoEngine& engine, QvoSymbolResult& result, uint32_t lineResult)
     pass.result |= scan_pass_result::kRescaledDecode;
   else
     pass.result &= uint8_t(~scan_pass_result::kRescaledDecode);
-  const uint32_t scale = pass.flags >> scan_pass_flag::kScaleShift;
+  const uint32_t scale = pass.Scale();
   auto& start = result.geometry.corners[0].x;
   auto& end = result.geometry.corners[1].x;
   if (rescaled && scale > 1) {
@@ -228,30 +245,43 @@ void QvoLinearLineReset(QvoEngine& engine) {
 
 void buildLinearEnableMask(QvoEngine& engine) {
   QvoLinearScheduler& scheduler = QvoLinear(engine).scheduler;
-  const auto code39 = QvoModuleStore(engine, 'B'), eanUpc = QvoModuleStore(engine, 'K');
-  const auto code128 = QvoModuleStore(engine, code128_store::kGroup), composite = QvoModuleStore(engine, 'V');
-  const auto tlc39 = QvoModuleStore(engine, 'N'), codablock = QvoModuleStore(engine, 'M');
-  const auto dataBar = QvoModuleStore(engine, 'O'), pdf417 = QvoModuleStore(engine, 'L');
-  const uint8_t c = composite.Byte(0);
+  const auto on = [&engine](uint8_t group, const GroupField& field) {
+    return QvoStoreField(engine, group, field) != 0;
+  };
+  const auto enabled = [&on](uint8_t group) { return on(group, plain_linear_store::kEnabled); };
+  // A symbology runs when it is enabled, or when a composite, Codablock or TLC39 reading needs it for its parts.
+  namespace cc = composite_store;
+  const bool ccAB = on(cc::kGroup, cc::kMicroPdfComponents), ccC = on(cc::kGroup, cc::kPdf417Components);
+  const bool linearAtOnce = on(cc::kGroup, cc::kLinearAtOnce), upcEanLinked = on(cc::kGroup, cc::kUpcEanLinkage);
+  const bool tlc39 = on(tlc39_store::kGroup, tlc39_store::kEnabled);
+  const bool codablockA = on(codablock_store::kGroup, codablock_store::kCodablockA);
+  const bool codablockF = on(codablock_store::kGroup, codablock_store::kCodablockF);
+  const auto eanUpc = [&on](const GroupField& field) { return on(ean_upc_store::kGroup, field); };
+  const auto code128 = [&on](const GroupField& field) { return on(code128_store::kGroup, field); };
+  const auto dataBar = [&on](const GroupField& field) { return on(databar_store::kGroup, field); };
+  const auto pdf417 = [&on](const GroupField& field) { return on(pdf417_store::kGroup, field); };
   uint32_t mask = 0;
-  const auto set = [&mask](uint32_t bit, bool on) { mask |= on ? bit : 0; };
-  set(kCode39, code39.Bit(0, 0) || tlc39.Bit(0, 0) || codablock.Bit(0, 0));
-  set(kEanUpc, eanUpc.Bits(0, 0, 4) != 0 || ((c & 1) && (c & 0x30)));
-  set(kCode128, code128.Bit(1, 0) || code128.Bit(1, 2) || code128.Bit(2, 2) || (c & 3) || codablock.Bit(0, 1));
-  set(kCodabar, QvoModuleStore(engine, 0x40).Bit(0, 0));
-  set(kInterleaved25, QvoModuleStore(engine, 'D').Bit(0, 0));
-  set(kStraight25, QvoModuleStore(engine, 'H').Bit(0, 0));
-  set(kMatrix25, QvoModuleStore(engine, 'E').Bit(0, 0));
-  set(kCode11, QvoModuleStore(engine, 'J').Bit(0, 0));
-  set(kMsi, QvoModuleStore(engine, 'F').Bit(0, 0));
-  set(kPlessey, QvoModuleStore(engine, 'G').Bit(0, 0));
-  set(kCode93, QvoModuleStore(engine, 'A').Bit(0, 0));
-  set(kTelepen, QvoModuleStore(engine, 'I').Bit(0, 0));
-  set(kDataBarOmni, dataBar.Bit(0, 0) || (c & 1));
-  set(kDataBarLimited, dataBar.Bit(0, 1) || (c & 1));
-  set(kDataBarExpanded, dataBar.Bit(0, 2) || (c & 1));
-  set(kPdf417Rows, pdf417.Bit(0, 0) || ((c & 2) && !(c & 8)));
-  set(kMicroPdfRows, pdf417.Bit(0, 1) || ((c & 1) && !(c & 8)) || (tlc39.Bit(0, 0) && !tlc39.Bit(0, 1)));
+  const auto set = [&mask](uint32_t bit, bool run) { mask |= run ? bit : 0; };
+  set(kCode39, enabled(code39_store::kGroup) || tlc39 || codablockA);
+  set(kEanUpc, eanUpc(ean_upc_store::kEan13) || eanUpc(ean_upc_store::kEan8) || eanUpc(ean_upc_store::kUpcA) ||
+                   eanUpc(ean_upc_store::kUpcE) || (ccAB && upcEanLinked));
+  set(kCode128, code128(code128_store::kEnabled) || code128(code128_store::kIsbtJoining) ||
+                    code128(code128_store::kGs1Enabled) || ccAB || ccC || codablockF);
+  set(kCodabar, enabled(codabar_store::kGroup));
+  set(kInterleaved25, enabled(interleaved25_store::kGroup));
+  set(kStraight25, enabled(straight25_store::kGroup));
+  set(kMatrix25, enabled(matrix25_store::kGroup));
+  set(kCode11, enabled(code11_store::kGroup));
+  set(kMsi, enabled(msi_store::kGroup));
+  set(kPlessey, enabled(plessey_store::kGroup));
+  set(kCode93, enabled(code93_store::kGroup));
+  set(kTelepen, enabled(telepen_store::kGroup));
+  set(kDataBarOmni, dataBar(databar_store::kOmniEnabled) || ccAB);
+  set(kDataBarLimited, dataBar(databar_store::kLimitedEnabled) || ccAB);
+  set(kDataBarExpanded, dataBar(databar_store::kExpandedEnabled) || ccAB);
+  set(kPdf417Rows, pdf417(pdf417_store::kEnabled) || (ccC && !linearAtOnce));
+  set(kMicroPdfRows, pdf417(pdf417_store::kMicroEnabled) || (ccAB && !linearAtOnce) ||
+                         (tlc39 && !on(tlc39_store::kGroup, tlc39_store::kLinearAlone)));
   scheduler.enabledMask = mask;
   scheduler.discard = nullptr;
 }

@@ -14,7 +14,6 @@ constexpr int kRefresh = 11;    // elements after which the thresholds look ahea
 constexpr int kWindow = 13;     // elements per window of the window finder
 constexpr uint32_t kLongestRange = 191;
 constexpr int kHundredths = 100;
-constexpr int kModelPaired = 12;
 
 // The levels and widths of the current line.
 struct Levels {
@@ -235,8 +234,9 @@ void QvoSetSpanThresholds(QvoEngine& engine, uint8_t levels, uint8_t percent) {
 void QvoSelectPeakFinder(QvoEngine& engine, uint32_t model) {
   constexpr uint8_t kSpanLevels = 3, kPairedPercent = 85, kSinglePercent = 90;
   QvoEdgeBuffers& b = QvoLinear(engine).edgeBuffers;
-  b.finder = model == kModelPaired ? QvoPeakFinder::Paired : QvoPeakFinder::Single;
-  QvoSetSpanThresholds(engine, kSpanLevels, model == kModelPaired ? kPairedPercent : kSinglePercent);
+  const bool paired = model == engine_model::kLinear;
+  b.finder = paired ? QvoPeakFinder::Paired : QvoPeakFinder::Single;
+  QvoSetSpanThresholds(engine, kSpanLevels, paired ? kPairedPercent : kSinglePercent);
 }
 
 uint16_t QvoElementEndPosition(const QvoEngine& engine, uint32_t n) {

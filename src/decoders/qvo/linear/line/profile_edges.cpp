@@ -440,6 +440,15 @@ void Remember(QvoEdgeMemo& memo, const QvoEdgeElements& b, const QvoEdgeRequest&
 
 }  // namespace
 
+QvoLineSpan QvoSpanOf(const QvoEdgeOutput& out) {
+  return {.found = out.spanFound,
+          .start = out.spanStart,
+          .end = out.spanEnd,
+          .firstElement = out.spanFirst,
+          .lastElement = out.spanLast,
+          .lineLength = out.interpolatedLength};
+}
+
 QvoEdgeOutput QvoProfileToEdges(QvoEdgeElements& b, const QvoEdgeRequest& request) {
   for (const QvoEdgeMemo& memo : b.memos) {
     if (!SameRequest(memo, request)) continue;
@@ -461,14 +470,9 @@ QvoEdgeLine QvoEdgeElementLine(QvoEngine& engine, std::span<const uint8_t> profi
   const QvoEdgeOutput out = QvoProfileToEdges(buffers, {profile, kFactor, kBlockLength, mode});
   QvoScanPass& pass = engine.scanPass;
   constexpr uint8_t kScale = 4;
-  pass.flags = uint8_t((pass.flags & 0x1F) | kScale << scan_pass_flag::kScaleShift);
-  pass.result = uint8_t((pass.result & ~scan_pass_result::kSpanFound) |
-                        (out.spanFound ? scan_pass_result::kSpanFound : 0) | scan_pass_result::kNarrowBins);
-  pass.spanStart = out.spanStart;
-  pass.spanEnd = out.spanEnd;
-  pass.spanFirstElement = out.spanFirst;
-  pass.spanLastElement = out.spanLast;
-  pass.lineLength = out.interpolatedLength;
+  pass.SetScale(kScale);
+  pass.SetSpan(QvoSpanOf(out));
+  pass.result |= scan_pass_result::kNarrowBins;
   QvoEdgeLine line;
   line.output = out;
   line.line.widths = std::span<const uint16_t>(buffers.widths.data(), out.count);
@@ -493,8 +497,7 @@ QvoProfileEdges QvoProfileToEdges(QvoEngine& engine, std::span<const uint8_t> pr
   edges.line.auxiliary1 = buffers.offsets.data();
   edges.line.auxiliary2 = buffers.levels.data();
   edges.line.firstColour = out.firstColour;
-  edges.flag = out.spanFound ? 1 : 0;
-  edges.positions = {out.spanStart, out.spanEnd, out.spanFirst, out.spanLast, out.interpolatedLength};
+  edges.span = QvoSpanOf(out);
   return edges;
 }
 

@@ -61,6 +61,8 @@ struct QvoEdgeElements {
 };
 
 QvoEdgeOutput QvoProfileToEdges(QvoEdgeElements& buffers, const QvoEdgeRequest& request);
+// The span of a cut, as the scan-pass record keeps it.
+QvoLineSpan QvoSpanOf(const QvoEdgeOutput& out);
 
 // Elements of the second path for the line decode, with the scan-pass record updated.
 struct QvoEdgeLine {

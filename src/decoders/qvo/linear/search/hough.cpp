@@ -27,7 +27,6 @@ constexpr int64_t kEdgesApartSquared = 100;
 constexpr int kLongestProfile = 2592;
 constexpr int kBandLines = 7;        // lines either side of the middle one in the averaged profile
 constexpr int kFollowUpOffset = 10;  // pixels, when the bar height is unknown
-constexpr int kEngineModelSharpened = 19;
 
 struct AngleTables {
   std::array<int16_t, 180> cos{}, sin{};
@@ -392,7 +391,7 @@ int QvoDecodeBetweenEdges(QvoEngine& engine, const QvoHoughCandidate& candidate,
   uint32_t postalRun = 0;
   const std::span<const uint8_t> samples(bytes.data(), size_t(n));
   int status = QvoDecodeProfile(engine, samples, &record, 0, postalRun);
-  if (status == 0 && engine.api.engineModel == kEngineModelSharpened && n > 9)
+  if (status == 0 && engine.api.engineModel == engine_model::kSharpened && n > 9)
     status = QvoSharpenAndDecode(engine, samples, &record, 0, postalRun);
   QvoSetLinearMask(engine, linear_bit::kAll);
   if (status != 0 && record.endIndex <= n - 1 && (record.startIndex != 0 || record.endIndex != 0)) {
