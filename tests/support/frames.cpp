@@ -31,6 +31,8 @@ ZintHandle RunEncoder(const ZintSymbol& request) {
   symbol->eci = request.eci;
   symbol->height = request.height;
   symbol->structapp = request.structuredAppend;
+  symbol->border_width = request.borderWidth;
+  symbol->whitespace_width = request.whitespaceWidth;
   symbol->show_hrt = 0;
   const ByteView data = AsBytes(request.data);
   if (ZBarcode_Encode(symbol.get(), data.data(), static_cast<int>(data.size())) >= ZINT_ERROR) {

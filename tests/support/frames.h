@@ -25,6 +25,8 @@ struct ZintSymbol {
   int eci = 0;
   float height = 0;  // modules; 0 is the encoder's default
   zint_structapp structuredAppend{};
+  int borderWidth = 0;  // modules, of the bind or box that outputOptions asks for
+  int whitespaceWidth = 0;
 };
 
 // Rows of modules; true is dark.

@@ -47,13 +47,7 @@ inline constexpr int kPolarityShift = 4;
 inline constexpr uint8_t kPolarityMask = 0x3;
 }  // namespace data_matrix_store
 
-// Group 'w': the image-based locator's settings.
-namespace locator_store {
-inline constexpr uint32_t kWhere = 0;
-inline constexpr uint32_t kPreCheck = 1;
-inline constexpr uint32_t kMinimumSize = 2;
-inline constexpr uint32_t kScale = 3;
-}  // namespace locator_store
+// Group 'w': where the image-based locator runs (its settings are the locator's own).
 namespace locator_option {
 inline constexpr uint32_t kAfterScans = 1;
 inline constexpr uint32_t kBeforeScans = 2;

@@ -151,9 +151,41 @@ QvoBox QvoBoxAroundPoint(const QvoImageFrames& frames, int x, int y) {
   return {{left.x, up.y}, {right.x, down.y}};
 }
 
-void QvoCopyImageRect(uint8_t* dst, const uint8_t* src, int width, int height, int pixelBytes, const QvoRect& rect) {
+namespace {
+
+// The rectangle with every pixel outside the frame taken from the nearest pixel inside it.
+void CopyRepeatingBorder(uint8_t* dst, const uint8_t* src, int width, int height, int pixelBytes, const QvoRect& rect) {
+  const int w = rect.Width(), h = rect.Height();
+  for (int row = 0; row < h; ++row) {
+    const int y = std::clamp(rect.y0 + row, 0, height - 1);
+    const uint8_t* line = src + size_t(y) * size_t(width) * size_t(pixelBytes);
+    uint8_t* out = dst + size_t(row) * size_t(w) * size_t(pixelBytes);
+    for (int column = 0; column < w; ++column) {
+      const int x = std::clamp(rect.x0 + column, 0, width - 1);
+      if (pixelBytes == 1) {
+        out[column] = line[x];
+        continue;
+      }
+      // Packed YUV: the luma of the pixel, and the chroma byte that this output position carries, from the source
+      // pair that holds the pixel.
+      const int pair = x & ~1;
+      const int chromaOf = pair + (column & 1);
+      out[2 * size_t(column)] = line[2 * size_t(x)];
+      out[2 * size_t(column) + 1] = line[2 * size_t(std::min(chromaOf, width - 1)) + 1];
+    }
+  }
+}
+
+}  // namespace
+
+void QvoCopyImageRect(uint8_t* dst, const uint8_t* src, int width, int height, int pixelBytes, const QvoRect& rect,
+                      QvoOutsidePixels outside) {
   const int w = rect.Width(), h = rect.Height();
   if (w <= 0 || h <= 0) return;
+  if (outside == QvoOutsidePixels::RepeatBorder && width > 0 && height > 0) {
+    CopyRepeatingBorder(dst, src, width, height, pixelBytes, rect);
+    return;
+  }
   const size_t rowBytes = size_t(w) * size_t(pixelBytes);
   const int x0 = std::clamp(rect.x0, 0, width), x1 = std::clamp(rect.x1, 0, width);
   for (int row = 0; row < h; ++row) {
@@ -239,8 +271,11 @@ bool QvoRenderSignatureCapture(QvoEngine& engine, std::span<uint8_t> buffer, uin
   const int pixelBytes = yuv ? 2 : 1;
   const QvoCaptureRegion& region = capture.region;
   const uint32_t outBytes = FrameBytes(w, h, pixelBytes);
-  if (buffer.size() < outBytes) return false;
-  const std::span<const uint8_t> frameBytes(frame, FrameBytes(region.fullWidth, region.fullHeight, pixelBytes));
+  // The copy lives in the work buffer; one given since (device control can swap the buffer) has lost it.
+  const uint32_t copied = FrameBytes(region.fullWidth, region.fullHeight, pixelBytes);
+  if (buffer.size() < outBytes || frame != engine.work.buffer.data() || engine.work.buffer.size() < copied)
+    return false;
+  const std::span<const uint8_t> frameBytes(frame, copied);
 
   bool placed = true;
   bool warped = false;
@@ -259,9 +294,13 @@ bool QvoRenderSignatureCapture(QvoEngine& engine, std::span<uint8_t> buffer, uin
     placed = warped;
   }
   if (!warped) {
+    // The locator grows its rectangle to whole blocks, also at the frame's border: there the border pixels stand in.
+    const bool located =
+        rule->mode == QvoCaptureRule::Mode::Located || rule->mode == QvoCaptureRule::Mode::LocatedVariant;
     const QvoRect& r = region.capture;
     QvoCopyImageRect(buffer.data(), frame, region.fullWidth, region.fullHeight, pixelBytes,
-                     {r.x0, r.y0, r.x0 + w, r.y0 + h});
+                     {r.x0, r.y0, r.x0 + w, r.y0 + h},
+                     located ? QvoOutsidePixels::RepeatBorder : QvoOutsidePixels::Fill);
   }
 
   const std::vector<uint8_t> parameters = RuleParameters(*rule, QvoCaptureMarkEnabled(engine.protocol));

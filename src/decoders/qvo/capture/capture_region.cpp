@@ -363,15 +363,19 @@ int QvoResultCaptureRegion(QvoEngine& engine, uint32_t readiness, uint32_t locat
     call.scale = rule.scaleMode;
     call.preCheck = rule.preCheck;
     call.minimumSize = rule.minimumSize;
+    // The locator reports into this capture's status.
     QvoLocateLinearInImage(engine, engine.image.Full(), call);
-    if (engine.imageCapture.state != QvoCaptureStatus::State::Ready) return Fail(engine);
+    if (status.state != QvoCaptureStatus::State::Ready) return Fail(engine);
     const QvoLocatorState& located = QvoLinear(engine).locator.state;
     region.fullWidth = engine.image.fullWidth;
     region.fullHeight = engine.image.fullHeight;
-    region.captureWidth = engine.imageCapture.width;
-    region.captureHeight = engine.imageCapture.height;
+    region.captureWidth = region.outputWidth = status.width;
+    region.captureHeight = region.outputHeight = status.height;
     region.corners = located.quad;
     region.capture = {located.left, located.top, located.right, located.bottom};
+    region.valid = true;
+    capture.signature.width = status.width;
+    capture.signature.height = status.height;
     return 1;
   }
 

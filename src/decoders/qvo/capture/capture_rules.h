@@ -74,10 +74,13 @@ struct QvoBox {
 };
 QvoBox QvoBoxAroundPoint(const QvoImageFrames& frames, int x, int y);
 
-// Copies the rectangle (x1, y1 exclusive) of a frame of pixelBytes-byte pixels into dst without gaps; the part of
-// the rectangle outside the frame reads kQvoCaptureFill.
+// Copies the rectangle (x1, y1 exclusive) of a frame of pixelBytes-byte pixels into dst without gaps. Only pixels
+// inside the frame are read; the part of the rectangle outside it reads kQvoCaptureFill, or repeats the nearest
+// border pixel (for packed YUV the chroma of the pair the border pixel belongs to, in the output's own order).
 inline constexpr uint8_t kQvoCaptureFill = 0x80;
-void QvoCopyImageRect(uint8_t* dst, const uint8_t* src, int width, int height, int pixelBytes, const QvoRect& rect);
+enum class QvoOutsidePixels : uint8_t { Fill, RepeatBorder };
+void QvoCopyImageRect(uint8_t* dst, const uint8_t* src, int width, int height, int pixelBytes, const QvoRect& rect,
+                      QvoOutsidePixels outside = QvoOutsidePixels::Fill);
 
 // Renders the signature capture into buffer; true when an image was produced.
 bool QvoRenderSignatureCapture(QvoEngine& engine, std::span<uint8_t> buffer, uint16_t width, uint16_t height);

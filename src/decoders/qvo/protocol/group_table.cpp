@@ -492,8 +492,8 @@ constexpr auto kSetupShapes = std::to_array<RowShape>({
      tlc39_store::kProtectionAt},                  // TLC39
     Plain('{', 1, 12, &decode_core_group::kSpec),  // decode core
     {capture_rule_store::kGroup, 6, 438, &capture_rules::kSpec, QvoCaptureRulesHandler, QvoCaptureRulesDefaults,
-     426},                                                             // four capture rules and a mark byte
-    Plain(locator_settings::kGroup, 1, 68, &locator_settings::kSpec),  // image-based locator
+     426},  // four capture rules and a mark byte
+    {locator_settings::kGroup, 1, 68, &locator_settings::kSpec, locator_settings::Handler},  // image-based locator
     Plain('j', 1, 4, &capture_control::kSpec),
     {'Y', 3, multi_code_store::kSize, &multi_code::kSpec, QvoMultiCodeHandler},  // result collection and code filter
     Plain(group_id::kScripts, 1, 206),  // no interpreter: nothing can switch scripts on

@@ -10,10 +10,12 @@
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/geometry/tracing.h"
 #include "decoders/qvo/imaging/maths.h"
+#include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/symbologies/databar.h"
 #include "decoders/qvo/result/linear_links.h"
 #include "decoders/qvo/result/result_context.h"
 #include "decoders/qvo/result/symbology_ids.h"
+#include "decoders/qvo/stacked/micropdf_rows.h"
 
 namespace kestro::qvo {
 
@@ -44,28 +46,42 @@ constexpr int kLineLimit = 15;
 
 QvoLinkedSearch& Linked(QvoEngine& engine) { return Results(engine).linked; }
 
+bool Abort(const QvoEngine& engine) { return engine.lineGeometry.decodeFound != 0; }
+bool Stop(const QvoEngine& engine) { return engine.lineScan.budgetExhausted != 0; }
+
+// The codewords a line across the PDF417 symbol being collected holds, row indicators included; 0 while unknown.
+int NearMissScale(QvoEngine& engine) {
+  const uint16_t columns = QvoPdf417RowStateOf(engine).dataColumns;
+  return columns ? columns + 2 : 0;
+}
+
+// A PDF417 or MicroPDF417 component: its partner is the linear part.
+bool IsComponent(uint8_t symbology) { return symbology == qvo_id::kPdf417 || symbology == qvo_id::kMicroPdf417; }
+
 int DecodeLine(QvoEngine& engine, const QvoSegment& s, int mode, QvoLineResult* lineResult = nullptr) {
   QvoResultContext& results = Results(engine);
   if (results.lineDecoder) return results.lineDecoder(s.x0, s.y0, s.x1, s.y1, mode, lineResult);
   return QvoScanLineSegment(engine, s.x0, s.y0, s.x1, s.y1, mode, nullptr, lineResult, false);
 }
 
-// Sets the scheduler's mask for a search and back to all modules afterwards.
+// Sets the scheduler's mask for a search and back to all modules afterwards. A search nested in another one that
+// narrowed the mask gives the outer one its narrowing back: widening it to all modules would let the outer
+// search's remaining lines read the linear part again instead of its component.
 class MaskFor {
  public:
-  MaskFor(QvoEngine& engine, uint32_t mask) : engine_(engine) { QvoSetLinearMask(engine, mask); }
-  ~MaskFor() { QvoSetLinearMask(engine_, kAllModules); }
+  MaskFor(QvoEngine& engine, uint32_t mask) : engine_(engine) {
+    const QvoLinearScheduler& scheduler = QvoLinear(engine).scheduler;
+    if (scheduler.activeMask != scheduler.enabledMask) before_ = scheduler.activeMask;
+    QvoSetLinearMask(engine, mask);
+  }
+  ~MaskFor() { QvoSetLinearMask(engine_, before_); }
   MaskFor(const MaskFor&) = delete;
   MaskFor& operator=(const MaskFor&) = delete;
 
  private:
   QvoEngine& engine_;
+  uint32_t before_ = kAllModules;
 };
-
-bool HeldPartIsUpcEanOr39(const QvoLinkedSearch& linked) {
-  return linked.heldParts > 0 && ((linked.heldSymbology >= qvo_id::kEan13 && linked.heldSymbology <= qvo_id::kUpcE) ||
-                                  linked.heldSymbology == qvo_id::kCode39);
-}
 
 // The slope of a segment in 1/1024, 0 for a vertical one.
 int SlopeOf(const QvoSegment& s) {
@@ -74,6 +90,26 @@ int SlopeOf(const QvoSegment& s) {
   return int((dx / 2 + (int64_t(s.y1 - s.y0) << 10)) / dx);
 }
 QvoPoint CentreOf(const QvoSegment& s) { return {(s.x0 + s.x1 + 1) >> 1, (s.y0 + s.y1 + 1) >> 1}; }
+
+// Where the lines of the first side move to from a segment: one row down, or one column right for a vertical one.
+QvoPoint FirstSideStep(const QvoSegment& s, int slope) {
+  if (s.y0 == s.y1) return {0, 1};
+  if (s.x0 == s.x1) return {1, 0};
+  return slope >= 0 ? QvoPoint{-1, 1} : QvoPoint{1, 1};
+}
+
+// The side of a search segment on which a held linear part's 2D component lies: +1 the first side, -1 the second,
+// 0 either. The component stands above the linear part, on the left of its reading direction. This is the cross
+// product of (0, dy) with the part's direction whenever the first side lies below the segment; a vertical segment's
+// first side lies to its right, where that product would always answer the second side, so that the components of
+// symbols turned by a quarter were never searched.
+int ComponentSide(const QvoSegment& held, const QvoSegment& search, int slope) {
+  const QvoPoint v = QvoStepVector(held.Start(), held.End());
+  const QvoPoint above{v.y, -v.x};
+  const QvoPoint first = FirstSideStep(search, slope);
+  const int64_t towards = int64_t(above.x) * first.x + int64_t(above.y) * first.y;
+  return towards > 0 ? 1 : towards < 0 ? -1 : 0;
+}
 
 QvoPoint Steps(QvoPoint d, int k) { return {(k * d.x) >> kQvoDirectionBits, (k * d.y) >> kQvoDirectionBits}; }
 
@@ -227,10 +263,40 @@ bool PlausibleQuad(QvoPoint a, QvoPoint b, QvoPoint cb, QvoPoint ca) {
 
 }  // namespace
 
-int QvoSideOfLine(const QvoSegment& segment, int dy) {
-  if (segment.Start() == segment.End()) return 0;
-  const int64_t cross = -int64_t(dy) * (segment.x1 - segment.x0);
-  return cross < 0 ? -1 : cross > 0 ? 1 : 0;
+void QvoLinkedSearchRestart(QvoEngine& engine) {
+  QvoLinkedSearch& linked = Linked(engine);
+  linked.compositeAttempts = linked.pdfAttempts = linked.quadScans = 0;
+  linked.retryWord = 0;
+  linked.trackingWords = {};
+}
+
+QvoLinkedView QvoLinkedViewOf(QvoEngine& engine) {
+  QvoLinkedView view;
+  const QvoLineScanState& scan = engine.lineScan;
+  view.outline = {scan.microPdfStart, scan.microPdfEnd};
+  view.outlineAge = {scan.microPdfStartMisses, scan.microPdfEndMisses};
+  view.storedSegment = {scan.pdfStart.x, scan.pdfStart.y, scan.pdfStop.x, scan.pdfStop.y};
+  view.moduleSizes = {scan.startModuleWidth, scan.stopModuleWidth};
+  view.abort = engine.lineGeometry.decodeFound != 0;
+  view.stop = scan.budgetExhausted != 0;
+  QvoLinearContext& linear = QvoLinear(engine);
+  const QvoHeldPart& held = linear.heldPart;
+  if (held.linkage.heldKind != 0) {
+    view.heldParts = 1;
+    view.heldSymbology = held.data.symbology;
+    const uint32_t mask = held.linkage.pairMask;
+    const bool component = IsComponent(held.data.symbology);
+    view.compositeExpected = !component && (mask & linear_bit::kMicroPdfRows);
+    view.pdfLinkedPending = !component && (mask & linear_bit::kPdf417Rows);
+    const auto& ends = held.lineEnds;
+    if (!component && ends[0] != ends[1]) view.sideSegment = QvoSegment{ends[0].x, ends[0].y, ends[1].x, ends[1].y};
+  }
+  const QvoStackedContext& stacked = linear.stacked;
+  view.pdfCollecting =
+      (stacked.pdf417.status & pdf417_status::kCollecting) && !(stacked.pdf417.status & pdf417_status::kDone);
+  const QvoMicroPdfStage& micro = *stacked.micro;
+  view.microPdfCollecting = !micro.done && std::ranges::any_of(micro.columnVotes, [](uint16_t v) { return v != 0; });
+  return view;
 }
 
 bool QvoLocateLinkedQuad(QvoEngine& engine, const uint8_t* pixels, QvoPoint a, QvoPoint b, QvoSymbolResult& result) {
@@ -301,16 +367,13 @@ int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, in
 
   // Module sizes into the full image's scale: the scan runs there.
   const QvoImageFrames& frames = engine.image;
-  std::array<int32_t, 2> modules = linked.moduleSizes;
+  std::array<int32_t, 2> modules = QvoLinkedViewOf(engine).moduleSizes;
   for (int32_t& m : modules) {
     if (frames.scaleMode == QvoScaleMode::Enlarged) m = frames.scaleFactor ? 2 * m / frames.scaleFactor : m;
     if (frames.scaleMode == QvoScaleMode::Reduced) m = frames.scaleFactor * m / 2;
   }
-  // The two rails, lengthened at both ends.
-  std::array<QvoSegment, 2> rails{QvoSegment{quad[0].x, quad[0].y, quad[2].x, quad[2].y},
-                                  QvoSegment{quad[1].x, quad[1].y, quad[3].x, quad[3].y}};
-  for (QvoSegment& rail : rails) {
-    const QvoPoint start = rail.Start(), end = rail.End();
+  // Lines across the quad are lengthened at both ends, so that the rows they cross keep their quiet zones.
+  const auto lengthened = [&](QvoPoint start, QvoPoint end) {
     QvoPoint newStart, newEnd;
     if (mode == 0) {
       const QvoPoint u = QvoStepVector(start, end);
@@ -320,8 +383,9 @@ int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, in
       newStart = (start * 11 - end) / 10;
       newEnd = (end * 11 - start) / 10;
     }
-    rail = {newStart.x, newStart.y, newEnd.x, newEnd.y};
-  }
+    return QvoSegment{newStart.x, newStart.y, newEnd.x, newEnd.y};
+  };
+  const std::array<QvoSegment, 2> rails{lengthened(quad[0], quad[2]), lengthened(quad[1], quad[3])};
   const int lowest = std::min({rails[0].y0, rails[0].y1, rails[1].y0, rails[1].y1});
   const int highest = std::max({rails[0].y0, rails[0].y1, rails[1].y0, rails[1].y1});
   if (lowest < 2 || highest >= frames.fullHeight - 2) return 0;
@@ -333,14 +397,14 @@ int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, in
     ~InQuad() { linked.inQuad = false; }
   } inQuad(linked);
   int status = 0;
-  const auto finished = [&] { return status > 0 || linked.abort; };
+  const auto finished = [&] { return status > 0 || Abort(engine); };
   QvoSegment line = rails[0];
   for (const QvoSegment& rail : rails) {
     line = rail;
     status = DecodeLine(engine, line, kRowMode);
-    if (finished() || linked.stop) break;
+    if (finished() || Stop(engine)) break;
   }
-  for (int level = 1; level <= kSubdivisionLevels && !finished() && !linked.stop; ++level) {
+  for (int level = 1; level <= kSubdivisionLevels && !finished() && !Stop(engine); ++level) {
     if (level == kFinishBeforeLevel) QvoPdf417RequestFinish(engine);
     const int parts = 1 << level;
     for (int j = 1; j < parts && !finished(); j += 2) {
@@ -348,14 +412,13 @@ int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, in
                            (j * rails[0].y0 + (parts - j) * rails[1].y0) >> level};
       const QvoPoint end{(j * rails[0].x1 + (parts - j) * rails[1].x1) >> level,
                          (j * rails[0].y1 + (parts - j) * rails[1].y1) >> level};
-      // Cut to the quad's other two edges.
-      const QvoPoint from = QvoLineIntersect(start, end, quad[0], quad[1]);
-      const QvoPoint to = QvoLineIntersect(start, end, quad[2], quad[3]);
-      line = {from.x, from.y, to.x, to.y};
+      // Cut to the quad's other two edges, then lengthened as the rails are: a line ending on the symbol's sides
+      // would leave its rows no quiet zone to be read by.
+      line = lengthened(QvoLineIntersect(start, end, quad[0], quad[1]), QvoLineIntersect(start, end, quad[2], quad[3]));
       status = DecodeLine(engine, line, kRowMode);
     }
   }
-  if (!finished() && !linked.stop) {
+  if (!finished() && !Stop(engine)) {
     QvoPdf417RequestFinish(engine);
     status = DecodeLine(engine, line, kRowMode);
     if (status < 0) status = 0;
@@ -365,42 +428,77 @@ int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, in
 
 int QvoDecodeCompositeAbove(QvoEngine& engine, int status, QvoSymbolResult& result) {
   QvoLinkedSearch& linked = Linked(engine);
-  const bool stored = linked.outline[0].x && linked.outline[0].y && linked.outline[1].x && linked.outline[1].y;
-  if (linked.heldParts != 1 || result.kind != QvoResultKind::CaptureRegion ||
-      result.symbology != qvo_id::kMicroPdf417 || !stored || linked.compositeAttempts >= kMostCompositeAttempts) {
-    return linked.abort ? 0 : status;
+  const QvoLinkedView view = QvoLinkedViewOf(engine);
+  const auto& [a, b] = view.outline;
+  const bool stored = a.x && a.y && b.x && b.y;
+  if (view.heldParts != 1 || result.kind != QvoResultKind::CaptureRegion || result.symbology != qvo_id::kMicroPdf417 ||
+      !stored || linked.compositeAttempts >= kMostCompositeAttempts) {
+    return view.abort ? 0 : status;
   }
   ++linked.compositeAttempts;
-  if (!QvoLocateLinkedQuad(engine, engine.image.workPixels, linked.outline[0], linked.outline[1], result)) {
+  QvoLineScanState& scan = engine.lineScan;
+  if (!QvoLocateLinkedQuad(engine, engine.image.workPixels, a, b, result)) {
     // The older half goes, so that the next line can store it afresh.
-    const int older = linked.outlineAge[0] >= linked.outlineAge[1] ? 0 : 1;
-    linked.outline[older] = {};
-    linked.outlineAge[older] = 0;
+    if (view.outlineAge[0] >= view.outlineAge[1]) {
+      scan.microPdfStart = {};
+      scan.microPdfStartMisses = 0;
+    } else {
+      scan.microPdfEnd = {};
+      scan.microPdfEndMisses = 0;
+    }
     return status;
   }
   const auto& c = engine.linkedRegion.corners;  // A, B, CA, CB
   const int scanned = QvoScanLinkedQuad(engine, {c[0], c[2], c[1], c[3]}, 1);
-  linked.outline = {};
-  linked.outlineAge = {};
-  if (scanned > 0) return linked.abort ? 0 : scanned;
+  scan.microPdfStart = scan.microPdfEnd = {};
+  scan.microPdfStartMisses = scan.microPdfEndMisses = 0;
+  if (scanned > 0) return Abort(engine) ? 0 : scanned;
   return status;
+}
+
+std::optional<QvoQuad> QvoLinkedPdfBounds(QvoEngine& engine) {
+  // The crossings lie on the outer edges of the side patterns, give or take a pixel or two, and the outline's
+  // corners are the ends of the outer bars: the start pattern's wide bar and the stop pattern's terminating bar of
+  // one module. Each trace starts on the darkest pixel within a module inside its crossing and expects runs as wide
+  // as the patterns' wide bars.
+  constexpr int kStartBarModules = 8, kStopBarModules = 7;
+  constexpr int kBoundsMode = 2;
+  const QvoLinkedView view = QvoLinkedViewOf(engine);
+  const QvoSegment& segment = view.storedSegment;
+  const QvoImageFrames& frames = engine.image;
+  if (segment.Start() == segment.End() || !frames.workPixels) return std::nullopt;  // none stored, or no length
+  const auto [startModule, stopModule] = view.moduleSizes;
+  const QvoPoint d = QvoStepVector(segment.Start(), segment.End());
+  const auto onBar = [&](QvoPoint crossing, QvoPoint inward, int module) {
+    QvoPoint best = crossing;
+    int darkest = 256;
+    for (int k = 0; k <= std::max(module, 1); ++k) {
+      const QvoPoint p = crossing + QvoStepRounded(inward, k);
+      if (p.x < 0 || p.y < 0 || p.x >= frames.workWidth || p.y >= frames.workHeight) break;
+      const int grey = frames.workPixels[size_t(p.y) * frames.workWidth + size_t(p.x)];
+      if (grey < darkest) darkest = grey, best = p;
+    }
+    return best;
+  };
+  QvoOutlineCache cache;
+  QvoOutlineTrace trace;
+  QvoOutlineTracer tracer{engine.image, cache, trace};
+  return QvoLinearSymbolBounds(tracer, onBar(segment.Start(), d, startModule), onBar(segment.End(), -d, stopModule),
+                               kBoundsMode, kStartBarModules * startModule, kStopBarModules * stopModule, false);
 }
 
 int QvoDecodeLinkedPdfSegment(QvoEngine& engine, int status, QvoSymbolResult& result) {
   QvoLinkedSearch& linked = Linked(engine);
-  const bool stored = linked.storedSegment.Start() != QvoPoint{} || linked.storedSegment.End() != QvoPoint{};
-  if (linked.heldParts != 1 || result.kind != QvoResultKind::CaptureRegion || result.symbology != qvo_id::kPdf417 ||
+  const QvoLinkedView view = QvoLinkedViewOf(engine);
+  const QvoSegment& segment = view.storedSegment;
+  const bool stored = segment.Start() != QvoPoint{} || segment.End() != QvoPoint{};
+  if (view.heldParts != 1 || result.kind != QvoResultKind::CaptureRegion || result.symbology != qvo_id::kPdf417 ||
       !stored || linked.pdfAttempts > kMostPdfAttempts) {
     return status;
   }
   ++linked.pdfAttempts;
-  QvoOutlineCache cache;
-  QvoOutlineTrace trace;
-  QvoOutlineTracer tracer{engine.image, cache, trace};
-  constexpr int kBoundsMode = 2;
-  const auto bounds = QvoLinearSymbolBounds(tracer, linked.storedSegment.Start(), linked.storedSegment.End(),
-                                            kBoundsMode, linked.moduleSizes[0], linked.moduleSizes[1], false);
-  linked.storedSegment = {};
+  const auto bounds = QvoLinkedPdfBounds(engine);
+  engine.lineScan.pdfStart = engine.lineScan.pdfStop = {};
   if (!bounds) return status;
   linked.trackingWords = {};
   return QvoScanLinkedQuad(engine, *bounds, 0);
@@ -429,25 +527,30 @@ int QvoTryLinkedComponents(QvoEngine& engine, int status, QvoSymbolResult& resul
 
 int QvoRescanForLinked(QvoEngine& engine, const QvoSegment& segment, QvoSymbolResult& result) {
   QvoLinkedSearch& linked = Linked(engine);
-  linked.linkedSearch = true;
-  struct Done {
-    QvoLinkedSearch& linked;
-    ~Done() { linked.linkedSearch = false; }
-  } done{linked};
+  // The linked search may lay more segments than the image's usual budget.
+  QvoLineScanState& scan = engine.lineScan;
+  struct ExtendedBudget {
+    QvoLineScanState& scan;
+    const uint32_t before;
+    explicit ExtendedBudget(QvoLineScanState& s) : scan(s), before(s.extendedBudget) { scan.extendedBudget = 1; }
+    ~ExtendedBudget() { scan.extendedBudget = before; }
+  } extended(scan);
 
+  const QvoLinkedView view = QvoLinkedViewOf(engine);
   int missLimit = 3;
   uint32_t mask = kAllModules;
-  if (linked.pdfCollecting) {
+  linked.nearMissScale = 0;
+  if (view.pdfCollecting) {
     mask = kPdf417Only;
-    if (linked.pdfLinkedPending) {
+    linked.nearMissScale = NearMissScale(engine);
+    if (view.pdfLinkedPending) {
       const MaskFor masked(engine, mask);
       const int status = QvoDecodeLinkedPdfSegment(engine, 0, result);
-      if (status > 0 || linked.abort) return status;
+      if (status > 0 || Abort(engine)) return status;
     }
-  } else if (linked.microPdfCollecting) {
+  } else if (view.microPdfCollecting) {
     mask = kMicroPdfOnly;
     missLimit = 1;
-    linked.nearMissScale = 0;
   }
   const MaskFor masked(engine, mask);
 
@@ -468,17 +571,17 @@ int QvoRescanForLinked(QvoEngine& engine, const QvoSegment& segment, QvoSymbolRe
         const QvoPoint through = slope >= 0 ? QvoPoint{c.x - sign * step, c.y + sign * step}
                                             : QvoPoint{c.x + sign * step, c.y + sign * step};
         const auto next = QvoLineThroughImage(frames, through.x, through.y, slope);
-        if (!next || linked.stop) break;
+        if (!next || Stop(engine)) break;
         line = *next;
       }
       QvoLineResult lineResult{};
       status = DecodeLine(engine, line, kLineMode, &lineResult);
-      if (status > 0 || linked.abort) return status;
+      if (status > 0 || Abort(engine)) return status;
       if (lineResult.refinedSlopeAvailable) slope = lineResult.refinedSlope;
       step = linked.nearMissScale != 0 && -status >= linked.nearMissScale / 2 ? 2 : 1;
-      if (linked.pdfLinkedPending) {
+      if (QvoLinkedViewOf(engine).pdfLinkedPending) {
         const int pdf = QvoDecodeLinkedPdfSegment(engine, status, result);
-        if (pdf > 0 || linked.abort) return pdf;
+        if (pdf > 0 || Abort(engine)) return pdf;
       }
       if (-status >= missLimit) {
         failed = 0;
@@ -494,11 +597,17 @@ int QvoRescanForLinked(QvoEngine& engine, const QvoSegment& segment, QvoSymbolRe
 }
 
 int QvoRescanParallelLines(QvoEngine& engine, const QvoSegment& segment, QvoSymbolResult& result) {
-  QvoLinkedSearch& linked = Linked(engine);
   const QvoImageFrames& frames = engine.image;
-  const int limit = linked.heldParts > 0 ? kHeldPartLineLimit : kLineLimit;
-  const QvoPoint v = QvoStepVector(segment.Start(), segment.End());
+  const QvoLinkedView view = QvoLinkedViewOf(engine);
+  const int limit = view.heldParts > 0 ? kHeldPartLineLimit : kLineLimit;
+  QvoPoint v = QvoStepVector(segment.Start(), segment.End());
   if (v == QvoPoint{}) return 0;
+  // The rounds step to the left of the segment's direction. A held linear part's component stands on the left of
+  // the part's reading direction: a segment laid the other way round would lead the rounds away from it.
+  if (view.sideSegment) {
+    const QvoPoint reading = QvoStepVector(view.sideSegment->Start(), view.sideSegment->End());
+    if (int64_t(v.x) * reading.x + int64_t(v.y) * reading.y < 0) v = -v;
+  }
   const QvoPoint sideways{(2 * v.y + kQvoHalfPixel / 2) >> kQvoDirectionBits,
                           (kQvoHalfPixel / 2 - 2 * v.x) >> kQvoDirectionBits};
   QvoSegment line = segment;
@@ -513,16 +622,19 @@ int QvoRescanParallelLines(QvoEngine& engine, const QvoSegment& segment, QvoSymb
                          line.x1 >= frames.workWidth || line.y0 >= frames.workHeight || line.y1 >= frames.workHeight;
     if (outside) break;
     const int status = DecodeLine(engine, line, kLineMode);
-    if (!linked.pdfLinkedPending) {
+    if (!QvoLinkedViewOf(engine).pdfLinkedPending) {
       if (status > 0) return status;
       count = status < 0 ? 0 : count + 1;
     } else {
       const int pdf = QvoDecodeLinkedPdfSegment(engine, status, result);
-      if (pdf > 0 || linked.stop) return pdf;
+      if (pdf > 0 || Stop(engine)) return pdf;
       count = pdf != 0 ? 0 : count + 1;
     }
   }
+  // The given segment once more, for the PDF417 collection to finish with: only its rows are read, since the caller
+  // has read the segment already, and the same pixels read twice would confirm a symbol that asks for two lines.
   QvoPdf417RequestFinish(engine);
+  const MaskFor rows(engine, kPdf417Only);
   const int last = DecodeLine(engine, segment, kLineMode);
   return last < 0 ? 0 : last;
 }
@@ -564,12 +676,11 @@ int QvoRescanShifted(QvoEngine& engine, const QvoSegment& segment) {
 }
 
 int QvoRescanAdjacentLines(QvoEngine& engine, const QvoSegment& segment, QvoSymbolResult& result) {
-  constexpr int kSideDy = 6;
-  QvoLinkedSearch& linked = Linked(engine);
   const QvoImageFrames& frames = engine.image;
-  int limit = HeldPartIsUpcEanOr39(linked) ? kHeldPartLineLimit : kLineLimit;
-  const int side = linked.sideSegmentSet ? QvoSideOfLine(linked.sideSegment, kSideDy) : 0;
+  const QvoLinkedView view = QvoLinkedViewOf(engine);
+  int limit = view.heldParts > 0 && QvoHeldPartIsUpcEanOr39(engine) ? kHeldPartLineLimit : kLineLimit;
   const int slope = SlopeOf(segment);
+  const int side = view.sideSegment ? ComponentSide(*view.sideSegment, segment, slope) : 0;
   bool shifted = false;
   for (const int sign : {1, -1}) {
     if ((sign == 1 && side == -1) || (sign == -1 && side == 1)) continue;
@@ -591,8 +702,8 @@ int QvoRescanAdjacentLines(QvoEngine& engine, const QvoSegment& segment, QvoSymb
       }
       if (count > limit / 2) shifted = true;
       const int status = shifted ? QvoRescanShifted(engine, line) : DecodeLine(engine, line, kLineMode);
-      if (status > 0 || linked.stop) return status;
-      if (linked.compositeExpected) {
+      if (status > 0 || Stop(engine)) return status;
+      if (QvoLinkedViewOf(engine).compositeExpected) {
         int found = 0;
         {
           const MaskFor mask(engine, kMicroPdfOnly);
@@ -600,7 +711,7 @@ int QvoRescanAdjacentLines(QvoEngine& engine, const QvoSegment& segment, QvoSymb
         }
         if (found > 0) return found;
       }
-      if (linked.abort) return status;
+      if (Abort(engine)) return status;
       if (status == kQvoLinkedPartExpected) {
         if (QvoIsDataBarOmniOrExpanded(result.symbology)) break;
         count = 0;

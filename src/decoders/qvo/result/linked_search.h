@@ -6,8 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "decoders/qvo/geometry/frames.h"
+#include "decoders/qvo/geometry/lines.h"
 #include "decoders/qvo/result/symbol_result.h"
 
 namespace kestro::qvo {
@@ -15,34 +17,42 @@ namespace kestro::qvo {
 struct QvoEngine;
 struct QvoLineResult;
 
-// What the searches know of the part the linear front end holds, and of the stacked row collections. The front end
-// fills it when it holds a part; the searches read it and clear the stored points they used up.
+// The searches' own counters. What they read of the part the linear front end holds, of its line tracking (the
+// MicroPDF417 and PDF417 crossings of the last partial line) and of the stacked row stages, they read from those
+// modules: QvoLinkedView gathers it.
 struct QvoLinkedSearch {
-  uint8_t heldParts = 0;
-  uint8_t heldSymbology = 0;
-  std::array<QvoPoint, 2> outline{};    // the held part's outline points A and B (working image); 0 when none
-  std::array<uint8_t, 2> outlineAge{};  // lines since each was stored
-  QvoSegment storedSegment;             // of a held PDF417 part
-  QvoSegment sideSegment;               // the line on which the held part was read
-  bool sideSegmentSet = false;
-  std::array<int32_t, 2> moduleSizes{};  // working-image pixels: the start and the far end's module
-  std::array<uint32_t, 2> trackingWords{};
   uint8_t compositeAttempts = 0;
   uint8_t pdfAttempts = 0;
   uint8_t quadScans = 0;  // scans of a located quad for the held part
   uint32_t retryWord = 0;
-  bool inQuad = false;             // the line decode runs inside a located quad
-  bool linkedSearch = false;       // a linked search runs
-  bool compositeExpected = false;  // a composite component search is pending
-  bool pdfLinkedPending = false;   // a linked PDF417 search is pending
-  bool abort = false;              // the engine's abort word: stop every search
-  bool stop = false;               // the engine's stop word
-  // The PDF417 and MicroPDF417 row collections.
-  bool pdfCollecting = false;
-  bool microPdfCollecting = false;
-  int32_t nearMissScale = 0;
+  bool inQuad = false;  // the line decode runs inside a located quad
+  std::array<uint32_t, 2> trackingWords{};
+  int32_t nearMissScale = 0;  // of the PDF417 collection: codewords a line of the symbol holds; 0 unknown
   bool collectionMarked = false;
 };
+
+// Counters start afresh with every linked part.
+void QvoLinkedSearchRestart(QvoEngine& engine);
+
+// What the searches read of the other modules, at the moment of asking.
+struct QvoLinkedView {
+  int heldParts = 0;  // 0 or 1
+  uint8_t heldSymbology = 0;
+  // The outline points A and B: where the last MicroPDF417 partial line met the component's two sides (working
+  // image), with the lines since each was seen; (0, 0) when none.
+  std::array<QvoPoint, 2> outline{};
+  std::array<int32_t, 2> outlineAge{};
+  QvoSegment storedSegment;               // the PDF417 start and stop crossings of the last partial line
+  std::array<int32_t, 2> moduleSizes{};   // of the PDF417 start and stop patterns on that line
+  std::optional<QvoSegment> sideSegment;  // the held linear part's decoded stretch, in reading order
+  bool compositeExpected = false;         // the held part waits for a MicroPDF417 component
+  bool pdfLinkedPending = false;          // the held part waits for a PDF417 component
+  bool abort = false;                     // the last line recognised a part that is read elsewhere
+  bool stop = false;                      // the image's segment budget is used up
+  bool pdfCollecting = false;
+  bool microPdfCollecting = false;
+};
+QvoLinkedView QvoLinkedViewOf(QvoEngine& engine);
 
 // One scan line through the line decode: (x0, y0, x1, y1, mode, line result) -> status. Positive: a symbol was
 // decoded; negative: the magnitude of a near miss; -255: a part decoded whose linked component is expected.
@@ -52,6 +62,8 @@ inline constexpr int kQvoLinkedPartExpected = -255;
 int QvoTryLinkedComponents(QvoEngine& engine, int status, QvoSymbolResult& result);
 int QvoDecodeCompositeAbove(QvoEngine& engine, int status, QvoSymbolResult& result);
 int QvoDecodeLinkedPdfSegment(QvoEngine& engine, int status, QvoSymbolResult& result);
+// The outline (full image) of the PDF417 symbol whose start and stop patterns the last partial line crossed.
+std::optional<QvoQuad> QvoLinkedPdfBounds(QvoEngine& engine);
 // A, B: the held part's outline points in working-image coordinates. On success the quadrilateral A, B, CA, CB (full
 // image) is written into the result's corners and into the linked-region record.
 bool QvoLocateLinkedQuad(QvoEngine& engine, const uint8_t* pixels, QvoPoint a, QvoPoint b, QvoSymbolResult& result);
@@ -61,8 +73,5 @@ int QvoRescanForLinked(QvoEngine& engine, const QvoSegment& segment, QvoSymbolRe
 int QvoRescanParallelLines(QvoEngine& engine, const QvoSegment& segment, QvoSymbolResult& result);
 int QvoRescanShifted(QvoEngine& engine, const QvoSegment& segment);
 int QvoRescanAdjacentLines(QvoEngine& engine, const QvoSegment& segment, QvoSymbolResult& result);
-
-// 0 when the ends coincide, else -1 or +1 by the sign of the cross product of (0, dy) with the segment.
-int QvoSideOfLine(const QvoSegment& segment, int dy);
 
 }  // namespace kestro::qvo

@@ -370,16 +370,7 @@ bool QvoLinearQuad(QvoEngine& engine, QvoMaskQuad& quad, const QvoSymbolResult& 
     return true;
   }
   if (r.symbology == qvo_id::kPdf417) {
-    const QvoLinkedSearch& linked = Results(engine).linked;
-    const QvoSegment& segment = linked.storedSegment;
-    if (segment.Start() == segment.End()) return false;  // none stored, or no length
-    const int firstModule = linked.moduleSizes[0], secondModule = linked.moduleSizes[1];
-    QvoOutlineCache cache;
-    QvoOutlineTrace trace;
-    QvoOutlineTracer tracer{engine.image, cache, trace};
-    constexpr int kBoundsMode = 2;
-    const auto bounds =
-        QvoLinearSymbolBounds(tracer, segment.Start(), segment.End(), kBoundsMode, firstModule, secondModule, false);
+    const auto bounds = QvoLinkedPdfBounds(engine);
     if (!bounds) return false;
     quad = {(*bounds)[0], (*bounds)[2], (*bounds)[1], (*bounds)[3]};
     return true;

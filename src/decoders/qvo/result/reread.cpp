@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "decoders/qvo/api/services.h"
+#include "decoders/qvo/linear/search/aimed_scans.h"
 #include "decoders/qvo/protocol/groups.h"
 #include "decoders/qvo/result/linear_links.h"
 #include "decoders/qvo/result/multi_code.h"
 #include "decoders/qvo/result/result_context.h"
 #include "decoders/qvo/result/symbology_ids.h"
 #include "decoders/qvo/result/utilities.h"
+#include "decoders/qvo/stacked/structured_append.h"
 
 namespace kestro::qvo {
 

@@ -150,7 +150,7 @@ class RowReader {
     if (auto longer = MoreColumns(row, element, centreAfter, unit16)) return longer;
     slope_ = slope;
     if (!endsHere) return std::nullopt;
-    row.lastElement = element + kAddressElements + 1;  // the stop bar
+    row.lastElement = element + kAddressElements;  // the stop bar
     return row;
   }
 

@@ -1,6 +1,5 @@
-// What engine M answers for the symbologies it does not read: MaxiCode, Aztec, Han Xin, the postal codes, and the
-// assembly of structured-append messages. Their setting groups still keep their values; a read finds nothing, and
-// every structured-append part is delivered alone.
+// What engine M answers for the symbologies it does not read: MaxiCode, Aztec, Han Xin and the postal codes. Their
+// setting groups still keep their values; a read finds nothing.
 #include <array>
 
 #include "decoders/qvo/api/services.h"
@@ -26,11 +25,5 @@ bool QvoPostalEnabled(const QvoEngine& engine) {
     if (QvoModuleStore(engine, group).Bit(0, 0)) return true;
   return false;
 }
-
-void QvoAppendHoldImage(QvoEngine&, const QvoDecodeRequest&) {}
-void QvoAppendHoldImageIfEnabled(QvoEngine&, const QvoDecodeRequest&) {}
-bool QvoAppendAssemble(QvoEngine&, const QvoDecodeRequest&) { return false; }  // never another pass
-void QvoAppendNotify(QvoEngine&) {}
-uint32_t QvoAppendPartCount(const QvoEngine&) { return 0; }
 
 }  // namespace kestro::qvo

@@ -103,6 +103,15 @@ TEST_F(ExtendedCalls, DeviceControlChecksItsArguments) {
   EXPECT_EQ(replyLength, 1u);
   EXPECT_TRUE(engine->api.aimSet);
   EXPECT_EQ(engine->api.aim, (QvoPoint{100, 50}));
+  EXPECT_EQ(engine->lineScan.scanCentre, (QvoPoint{100, 50}));  // the linear front end's aim
+  {
+    // The aimed scans of a smaller frame run through the point brought inside it.
+    std::vector<uint8_t> frame(80 * 60, 0xC0);
+    QvoDecodeInput input{.pixels = frame.data(), .width = 80, .height = 60};
+    uint8_t newSession = 1;
+    EXPECT_EQ(DecodeBuffer(*engine, &input, output, nullptr, &newSession), 0u);
+    EXPECT_EQ(engine->lineScan.scanCentre, (QvoPoint{79, 50}));
+  }
   EXPECT_EQ(Control(0x603, nullptr, 0), qvo_status::kUnsupported);
   const uint8_t two = 2;
   EXPECT_EQ(Control(device_control::kCaptureEvents, &two, 1), qvo_status::kInvalid);

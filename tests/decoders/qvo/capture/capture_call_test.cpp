@@ -112,5 +112,161 @@ TEST_F(CaptureCall, ABoxOutsideTheFrameWithholdsTheData) {
   EXPECT_EQ(written, 0u);
 }
 
+// An upright block of bars inside a frame of straight lines, on a page of 640 x 480, with a small mark in its top
+// left corner.
+Image BarBlock(int x0, int y0, int x1, int y1) {
+  Image image(640, 480, 210);
+  const auto fill = [&](int ax, int ay, int bx, int by) {
+    for (int y = ay; y < by; ++y)
+      for (int x = ax; x < bx; ++x) image.At(x, y) = 30;
+  };
+  constexpr int kLine = 3;
+  fill(x0, y0, x1, y0 + kLine);
+  fill(x0, y1 - kLine, x1, y1);
+  fill(x0, y0, x0 + kLine, y1);
+  fill(x1 - kLine, y0, x1, y1);
+  for (int x = x0 + 12; x + 4 < x1 - 8; x += 10) fill(x, y0 + 10, x + 4, y1 - 10);
+  fill(x0 + 5, y0 + 5, x0 + 10, y0 + 8);
+  return image;
+}
+
+// With the locator on before the scan lines, a block of bars is reported as a region found and handed out, rectified
+// upright, once; a block below the size setting is reported as too small.
+TEST_F(CaptureCall, TheLocatedRegionIsCapturedOnce) {
+  const auto locator = [&](Bytes entry) {
+    entry.insert(entry.begin(), uint8_t('w'));
+    ASSERT_EQ(Send(engine->protocol, kWrite, entry).reply, Bytes{0x00});
+  };
+  locator({0x40, 2});
+  locator({0xC0, 0x00, 0x01, 0x00});  // no conditioning steps
+
+  ASSERT_EQ(Decode(BarBlock(120, 120, 520, 360)), 0);
+  const QvoResultBlock block(output);
+  EXPECT_EQ(block.Present(), 0u);
+  EXPECT_EQ(block.Status(), 1u);  // a region was found
+  std::vector<uint8_t> out(300000);
+  uint32_t written = 0;
+  ASSERT_EQ(ImageDataRead(*engine, Bytes{3}, out, &written), 0u);
+  ASSERT_GT(written, kQvoCaptureHeaderSize);
+  const int width = out[12] << 8 | out[13], height = out[14] << 8 | out[15];
+  EXPECT_NEAR(width, 408, 16);
+  EXPECT_NEAR(height, 248, 16);
+  ASSERT_EQ(written, kQvoCaptureHeaderSize + uint32_t(width * height));
+  // The middle row crosses all 38 bars (and the frame's sides, unless the region ends at their inner edges).
+  const uint8_t* image = out.data() + kQvoCaptureHeaderSize;
+  const uint8_t* row = image + size_t(height / 2) * width;
+  int runs = 0;
+  for (int x = 1; x < width; ++x) runs += row[x] < 120 && row[x - 1] >= 120;
+  EXPECT_GE(runs, 38);
+  EXPECT_LE(runs, 40);
+  // As seen, not mirrored: the mark lies at the top left.
+  EXPECT_LT(image[6 * width + 5], 120);
+  EXPECT_GT(image[6 * width + width - 6], 150);
+  EXPECT_GT(image[(height - 7) * width + 5], 150);
+  written = 0;
+  EXPECT_EQ(ImageDataRead(*engine, Bytes{3}, out, &written), 0u);
+  EXPECT_EQ(written, 0u);
+
+  // From a YUYV frame the region comes out in YUYV, its chroma kept.
+  const Image grey = BarBlock(120, 120, 520, 360);
+  std::vector<uint8_t> yuyv(size_t(640) * 480 * 2);
+  for (size_t i = 0; i < grey.Pixels().size(); ++i) {
+    yuyv[2 * i] = grey.Pixels()[i];
+    yuyv[2 * i + 1] = i % 2 == 0 ? 100 : 160;  // U, V
+  }
+  QvoDecodeInput input{.pixels = yuyv.data(), .width = 640, .height = 480, .format = QvoInputFormat::Yuyv};
+  uint8_t session = 1;
+  ASSERT_EQ(DecodeBuffer(*engine, &input, output, &events, &session), 0);
+  ASSERT_EQ(ImageDataRead(*engine, Bytes{3}, out, &written), 0u);
+  EXPECT_EQ(out[18], 3);  // YUYV
+  const int yuvWidth = out[12] << 8 | out[13], yuvHeight = out[14] << 8 | out[15];
+  ASSERT_EQ(written, kQvoCaptureHeaderSize + uint32_t(2 * yuvWidth * yuvHeight));
+  EXPECT_EQ(out[kQvoCaptureHeaderSize + 1], 100);
+  EXPECT_EQ(out[kQvoCaptureHeaderSize + 3], 160);
+
+  // Too small: the image capture status event with class 4, and nothing to hand out.
+  std::fill(eventBytes.begin(), eventBytes.end(), 0);
+  ASSERT_EQ(Decode(BarBlock(250, 200, 390, 280)), 0);
+  EXPECT_EQ(QvoResultBlock(output).Status(), 0u);
+  const Bytes tooSmall{0x50, 0xC3, 0x00, 0x02, 0x00, 4};
+  EXPECT_NE(std::search(eventBytes.begin(), eventBytes.end(), tooSmall.begin(), tooSmall.end()), eventBytes.end());
+  EXPECT_EQ(ImageDataRead(*engine, Bytes{3}, out, &written), 0u);
+  EXPECT_EQ(written, 0u);
+}
+
+// A rule of the located kind that takes its region from the decoded symbol: the symbol's perspective carried out to
+// the border of the frame, rectified, handed out as the signature capture.
+TEST_F(CaptureCall, ARuleTakesTheFrameAroundTheSymbolThroughItsCorners) {
+  Set({0x40, 4});                 // rule 0: the region from the result's corners
+  Set({0x60, 1});                 // rectified
+  Set({0xC4, 0x00, 0x01, 0x00});  // no conditioning steps
+  ASSERT_EQ(Decode(SymbolWithMarkBelow()), 0);
+  const QvoResultBlock block(output);
+  ASSERT_EQ(block.Present(), 1u);
+  const QvoCaptureInfo info = QvoCaptureInfoOf(*engine, QvoCaptureKind::Signature);
+  EXPECT_EQ(info.width % 8, 0);
+  EXPECT_EQ(info.height % 8, 0);
+  EXPECT_NEAR(info.width, 640, 16);
+  EXPECT_NEAR(info.height, 480, 16);
+  std::vector<uint8_t> out(400000);
+  uint32_t written = 0;
+  ASSERT_EQ(ImageDataRead(*engine, Bytes{2}, out, &written), 0u);
+  EXPECT_EQ(written, kQvoCaptureHeaderSize + uint32_t(info.width) * info.height);
+}
+
+// With the locator after the scan lines, a zint Code 128 printed in its box reads, and the region of its bars comes
+// out as the image capture, upright.
+TEST_F(CaptureCall, ASymbolInItsBoxReadsAndIsCapturedUpright) {
+  const auto locator = [&](Bytes entry) {
+    entry.insert(entry.begin(), uint8_t('w'));
+    ASSERT_EQ(Send(engine->protocol, kWrite, entry).reply, Bytes{0x00});
+  };
+  locator({0x40, 1});
+  locator({0xC0, 0x00, 0x01, 0x00});  // no conditioning steps
+  SetupStore(engine->protocol, 'w')[64] = 0;
+  const Artwork art = Encode({.symbology = BARCODE_CODE128,
+                              .data = "Locate-42",
+                              .outputOptions = BARCODE_BOX,
+                              .height = 40,
+                              .borderWidth = 2,
+                              .whitespaceWidth = 10});
+  constexpr int kBars = 11 * 3 + 4;  // start, nine data characters and the check character, then the stop
+  for (const double angle : {0.0, 8.0}) {
+    const Shot shot{.moduleSize = 2, .angle = angle};
+    ASSERT_EQ(Decode(Photograph(art, shot)), 0);
+    const QvoResultBlock block(output);
+    ASSERT_EQ(block.Present(), 1u) << angle;
+    EXPECT_EQ(std::string(block.Data().begin(), block.Data().end()), "Locate-42");
+
+    std::vector<uint8_t> out(300000);
+    uint32_t written = 0;
+    ASSERT_EQ(ImageDataRead(*engine, Bytes{3}, out, &written), 0u);
+    ASSERT_GT(written, kQvoCaptureHeaderSize) << angle;
+    const int width = out[12] << 8 | out[13], height = out[14] << 8 | out[15];
+    ASSERT_EQ(written, kQvoCaptureHeaderSize + uint32_t(width * height));
+    // At least the 134 modules of the bars, at most the box around them (10 modules of white space and 2 of border
+    // on each side); 2 pixels a module, grown to whole blocks of 8.
+    EXPECT_GE(width, 2 * 134 - 8) << angle;
+    EXPECT_LE(width, 2 * (134 + 24) + 16) << angle;
+    EXPECT_NEAR(height, 2 * (40 + 4), 16) << angle;
+    // Upright: rows a third and two thirds down cross every bar, and their first bar starts in the same column.
+    const uint8_t* image = out.data() + kQvoCaptureHeaderSize;
+    std::array<int, 2> first{};
+    for (int k = 0; k < 2; ++k) {
+      const uint8_t* row = image + size_t(height * (k + 1) / 3) * width;
+      int runs = 0;
+      first[size_t(k)] = -1;
+      for (int x = 1; x < width; ++x)
+        if (row[x] < 120 && row[x - 1] >= 120) {
+          ++runs;
+          if (first[size_t(k)] < 0) first[size_t(k)] = x;
+        }
+      EXPECT_GE(runs, kBars - 1) << angle;
+      EXPECT_LE(runs, kBars + 2) << angle;  // the box's sides, when the region reaches them
+    }
+    EXPECT_NEAR(first[0], first[1], 2) << angle;
+  }
+}
+
 }  // namespace
 }  // namespace kestro::qvo

@@ -11,7 +11,9 @@
 #include "decoders/qvo/capture/capture_rules.h"
 #include "decoders/qvo/capture/pipeline.h"
 #include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/linear/search/locator.h"
 #include "decoders/qvo/protocol/command_list.h"
+#include "decoders/qvo/result/utilities.h"
 
 namespace kestro::qvo {
 namespace {
@@ -307,6 +309,18 @@ TEST(QvoCaptureGeometry, CopiedRectanglesKeepTheirSizeAndFillWhatLiesOutside) {
             (std::vector<uint8_t>{kQvoCaptureFill, kQvoCaptureFill, 10, 11, kQvoCaptureFill, kQvoCaptureFill, 30, 31}));
 }
 
+TEST(QvoCaptureGeometry, CopiedRectanglesCanRepeatTheBorderOutside) {
+  const std::vector<uint8_t> src{1, 2, 3, 4, 5, 6, 7, 8, 9};  // 3 x 3
+  std::vector<uint8_t> dst(4 * 2, 0);
+  QvoCopyImageRect(dst.data(), src.data(), 3, 3, 1, {1, 2, 5, 4}, QvoOutsidePixels::RepeatBorder);
+  EXPECT_EQ(dst, (std::vector<uint8_t>{8, 9, 9, 9, 8, 9, 9, 9}));
+  // Packed YUYV, 4 x 1: the chroma bytes keep the output's U, V order where a pixel is repeated.
+  const std::vector<uint8_t> yuv{'a', 'u', 'b', 'v', 'c', 'U', 'd', 'V'};
+  std::vector<uint8_t> pairs(4 * 2, 0);
+  QvoCopyImageRect(pairs.data(), yuv.data(), 4, 1, 2, {2, 0, 6, 1}, QvoOutsidePixels::RepeatBorder);
+  EXPECT_EQ(pairs, (std::vector<uint8_t>{'c', 'U', 'd', 'V', 'd', 'U', 'd', 'V'}));
+}
+
 TEST(QvoCaptureGeometry, TheBoxAroundAPointReachesBeyondItsFrame) {
   // A light box framed by a dark line two pixels wide, on a light page; packed binary: 0x0F light, 0 dark.
   const int w = 40, h = 30;
@@ -326,6 +340,83 @@ TEST(QvoCaptureGeometry, TheBoxAroundAPointReachesBeyondItsFrame) {
 TEST(QvoCaptureGeometry, AnchorSymbologies) {
   for (uint32_t id : {1u, 13u, 15u, 23u, 33u, 41u, 42u, 74u, 80u}) EXPECT_TRUE(QvoRegionAnchorSymbology(id)) << id;
   for (uint32_t id : {0u, 14u, 24u, 43u, 77u, 79u}) EXPECT_FALSE(QvoRegionAnchorSymbology(id)) << id;
+}
+
+// The locator's capture conditioning: its explicit string, checked by the pipeline when written, or one built from
+// the option bytes once the string is empty; the mark follows the control flag byte.
+TEST_F(CaptureFixture, TheLocatorConditionsItsCaptureByItsSettings) {
+  constexpr uint8_t kLocator = 'w';
+  const auto write = [&](Bytes entry) {
+    entry.insert(entry.begin(), kLocator);
+    return Send(engine->protocol, kWrite, entry).reply;
+  };
+  EXPECT_EQ(QvoLocatorConditioning(engine->protocol),
+            (Bytes{0x00, 0x42, 0x01, 0x3C, 0x02, 0x02, 0x05, 0x03, 0x3F, 0x01}));
+
+  const Bytes refused = write({0xC0, 0x00, 0x03, 0x00, 0x05, 0x0A});
+  ASSERT_FALSE(refused.empty());
+  EXPECT_EQ(refused[0], 0xC0);
+  const Bytes report{0x20, 0xC1, 0x00, 0x02, 11, 5};
+  EXPECT_NE(std::search(refused.begin(), refused.end(), report.begin(), report.end()), refused.end());
+  EXPECT_EQ(QvoLocatorConditioning(engine->protocol)[1], 0x42);  // unchanged
+
+  ASSERT_EQ(write({0xC0, 0x00, 0x00}), Bytes{0x00});
+  for (const Bytes& option : {Bytes{0x5C, 1}, Bytes{0x68, 2}, Bytes{0x64, 120}, Bytes{0x70, 1}, Bytes{0x54, 1},
+                              Bytes{0x58, 2}, Bytes{0x4C, 70}})
+    ASSERT_EQ(write(option), Bytes{0x00}) << int(option[0]);
+  SetupStore(engine->protocol, kLocator)[64] = 0;
+  EXPECT_EQ(QvoLocatorConditioning(engine->protocol),
+            (Bytes{0x00, 0x01, 0x01, 0x02, 0x02, 0x03, 0x02, 0x05, 9, 0x07, 0x01, 0x41, 0x01, 0x02, 0x42, 2, 70}));
+}
+
+// The locator grows its output rectangle to whole blocks of 8 even at the border of the frame: the capture reads
+// only inside the frame and repeats the border pixels for the rest.
+TEST_F(CaptureFixture, ALocatedRegionAtTheBorderRepeatsTheBorderPixels) {
+  const auto locator = [&](Bytes entry) {
+    entry.insert(entry.begin(), uint8_t('w'));
+    return Send(engine->protocol, kWrite, entry).reply;
+  };
+  ASSERT_EQ(locator({0x40, 1}), Bytes{0x00});
+  ASSERT_EQ(locator({0xC0, 0x00, 0x01, 0x00}), Bytes{0x00});  // an image string of no steps: the region as it is
+  SetupStore(engine->protocol, 'w')[64] = 0;                  // and no mark stamped on it
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) frame[size_t(y) * 640 + x] = uint8_t((x * 7 + y * 3) & 0xFF);
+  // The frame copy the capture preparation keeps in the work buffer.
+  std::copy(frame.begin(), frame.end(), work.begin());
+  engine->imageCapture.frameCopy = work.data();
+  QvoSpecialModeSet(*engine, special_mode::kImageRegion);
+  QvoLocatorState& located = QvoLinear(*engine).locator.state;
+  located.rectified = false;
+  located.left = 620, located.top = 465;
+  located.right = QvoLocatorGrownEnd(located.left, 637);  // 24 wide: 4 beyond the frame
+  located.bottom = QvoLocatorGrownEnd(located.top, 476);  // 16 high: 1 beyond it
+  ASSERT_EQ(located.right, 644);
+  ASSERT_EQ(located.bottom, 481);
+  QvoCaptureState(*engine).image = {.width = 24, .height = 16, .size = 24 * 16};
+
+  std::vector<uint8_t> small(24 * 16 - 1);
+  bool produced = true;
+  EXPECT_EQ(QvoCaptureLocatedRegion(*engine, small, produced), 2u);
+  EXPECT_FALSE(produced);
+
+  std::vector<uint8_t> out(24 * 16, 0xEE);
+  ASSERT_EQ(QvoCaptureLocatedRegion(*engine, out, produced), 0u);
+  ASSERT_TRUE(produced);
+  const QvoCaptureInfo info = QvoCaptureInfoOf(*engine, QvoCaptureKind::Image);
+  EXPECT_EQ(info.width, 24);
+  EXPECT_EQ(info.height, 16);
+  EXPECT_EQ(info.size, 24u * 16u);
+  for (int row = 0; row < 16; ++row)
+    for (int column = 0; column < 24; ++column) {
+      const int x = std::min(620 + column, 639), y = std::min(465 + row, 479);
+      ASSERT_EQ(out[size_t(row) * 24 + column], frame[size_t(y) * 640 + x]) << column << "," << row;
+    }
+
+  // A work buffer given since then no longer holds the frame copy: nothing is captured.
+  std::vector<uint8_t> other(work.size());
+  engine->work.buffer = other;
+  EXPECT_EQ(QvoCaptureLocatedRegion(*engine, out, produced), 0u);
+  EXPECT_FALSE(produced);
 }
 
 }  // namespace

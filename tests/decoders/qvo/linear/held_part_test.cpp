@@ -31,12 +31,15 @@ TEST(QvoHeldPart, AnUnclaimedCompleteResultDropsTheHeldPart) {
   LinearBench bench;
   EXPECT_FALSE(QvoHeldPartIsUpcEanOr39(bench.engine));
   QvoLinear(bench.engine).heldPart.linkage = {.heldKind = 2, .symbology = 13};
+  QvoLinear(bench.engine).heldPart.lineEnds = {QvoPoint{10, 20}, QvoPoint{90, 20}};
   EXPECT_TRUE(QvoHeldPartPresent(bench.engine));
   EXPECT_TRUE(QvoHeldPartIsUpcEanOr39(bench.engine));
   QvoSymbolResult result;
   result.kind = QvoResultKind::Decoded;
   QvoHeldPartUpdate(bench.engine, result);
   EXPECT_FALSE(QvoHeldPartPresent(bench.engine));
+  // Where it lay goes with it: a part held later without a line of its own must not inherit its side.
+  EXPECT_EQ(QvoLinear(bench.engine).heldPart.lineEnds[1], QvoPoint{});
 }
 
 }  // namespace

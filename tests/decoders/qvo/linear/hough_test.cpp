@@ -46,6 +46,25 @@ TEST(QvoHough, ReadsACode128TurnedAwayFromTheScanLines) {
   }
 }
 
+// The same from the edges the dispatcher traces in the frame itself, at half and at quarter resolution, with the
+// symbol in a corner of the frame, away from the rows and columns scanned around the aim point.
+TEST(QvoHough, ReadsACode128TurnedFromTheTracedEdgesOfTheFrame) {
+  struct EdgeMap {
+    int mode, threshold, minimumLength;
+  };
+  for (const EdgeMap map : {EdgeMap{2, 8, 12}, EdgeMap{4, 4, 6}}) {
+    LinearBench bench;
+    const Shot shot{.moduleSize = 2.5, .angle = 45, .centre = {165, 125}};
+    bench.Show(Photograph(Encode({.symbology = BARCODE_CODE128, .data = "Turn-45", .height = 30}), shot));
+    const uint32_t count = QvoBuildEdgeMap(bench.engine, map.mode, map.threshold, map.minimumLength);
+    ASSERT_GT(count, 0u) << map.mode;
+    const std::span<const QvoEdgeSegment> edges(bench.engine.work.segments.segments.data(), count);
+    std::vector<uint8_t> work(400000);
+    EXPECT_GT(QvoHoughEdgeSearch(bench.engine, edges, work, 1), 0) << map.mode;
+    EXPECT_EQ(bench.Text(), "Turn-45") << map.mode;
+  }
+}
+
 // The averaged profile between the outermost bars reads on its own.
 TEST(QvoHough, ReadsBetweenTheOutermostBars) {
   LinearBench bench;

@@ -27,33 +27,107 @@ QvoLocatorCall Call(uint8_t minimumSize) {
   return {.readiness = 255, .fromDecodeLoop = true, .scale = 0, .preCheck = 0, .minimumSize = minimumSize};
 }
 
+const QvoCaptureStatus& Locate(LinearBench& bench, const Image& image, const QvoLocatorCall& call) {
+  QvoLocatorReset(bench.engine);
+  QvoLocateLinearInImage(bench.engine, {image.Pixels().data(), image.Width(), image.Height()}, call);
+  return bench.engine.imageCapture;
+}
+
 TEST(QvoLocator, FindsABlockOfBarsBoundedByStraightEdges) {
+  for (const bool rectify : {false, true}) {
+    LinearBench bench;
+    QvoLocatorCall call = Call(30);
+    call.scale = rectify;
+    const QvoCaptureStatus& found = Locate(bench, BarBlock(120, 120, 520, 360), call);
+    EXPECT_EQ(found.state, QvoCaptureStatus::State::Ready) << rectify;
+    const QvoLocatorState& s = QvoLinear(bench.engine).locator.state;
+    // 400 x 240 pixels between the outer edges of the frame, grown to whole blocks of 8.
+    EXPECT_NEAR(s.outputWidth, 408, 16) << rectify;
+    EXPECT_NEAR(s.outputHeight, 248, 16) << rectify;
+    EXPECT_EQ(s.outputWidth % 8, 0);
+    EXPECT_EQ(s.outputHeight % 8, 0);
+    EXPECT_EQ(found.width, s.outputWidth);
+    for (const QvoPoint corner : s.quad) {
+      EXPECT_NEAR(corner.x, corner.x < 320 ? 120 : 520, 8) << rectify;
+      EXPECT_NEAR(corner.y, corner.y < 240 ? 120 : 360, 8) << rectify;
+    }
+  }
+}
+
+// The outcomes that are guidance for the user carry a reason; a plain miss reports nothing.
+TEST(QvoLocator, ReportsWhyARegionIsNotUsable) {
+  struct Case {
+    QvoRect block;
+    uint8_t minimumSize;
+    uint32_t readiness;
+    QvoCaptureStatus::State state;
+    uint8_t reason, detail;
+  };
+  using State = QvoCaptureStatus::State;
+  const Case cases[] = {
+      {{250, 200, 390, 280}, 30, 255, State::Failed, 4, 0},  // below the size setting
+      {{250, 200, 390, 280}, 0, 255, State::Ready, 0, 0},    // no size check
+      {{120, 120, 520, 360}, 30, 3, State::Failed, 8, 3},    // the countdown still runs
+      {{0, 0, 0, 0}, 30, 255, State::None, 0, 0},            // nothing to find
+  };
+  for (const Case& c : cases) {
+    LinearBench bench;
+    const Image image =
+        c.block.Width() > 0 ? BarBlock(c.block.x0, c.block.y0, c.block.x1, c.block.y1) : Image(640, 480, 200);
+    QvoLocatorCall call = Call(c.minimumSize);
+    call.readiness = c.readiness;
+    const QvoCaptureStatus& s = Locate(bench, image, call);
+    EXPECT_EQ(s.state, c.state) << c.block.x0 << " " << int(c.minimumSize);
+    EXPECT_EQ(s.statusClass, c.reason) << c.block.x0 << " " << int(c.minimumSize);
+    EXPECT_EQ(s.statusDetail, c.detail) << c.block.x0 << " " << int(c.minimumSize);
+    EXPECT_EQ(s.statusPending, c.reason != 0 ? 1u : 0u);
+  }
+}
+
+// For a capture rule the outcome goes to the signature capture, as the rule check reads it.
+TEST(QvoLocator, ARuleSearchReportsIntoTheSignatureCapture) {
+  LinearBench bench;
+  QvoLocatorCall call = Call(30);
+  call.fromDecodeLoop = false;
+  Locate(bench, BarBlock(250, 200, 390, 280), call);
+  EXPECT_EQ(bench.engine.signatureCapture.state, QvoCaptureStatus::State::Failed);
+  EXPECT_EQ(bench.engine.signatureCapture.statusClass, 4);
+  EXPECT_EQ(bench.engine.imageCapture.state, QvoCaptureStatus::State::None);
+}
+
+QvoQuad CornersOf(int x0, int y0, int x1, int y1) { return {QvoPoint{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+// Each corner is tracked by its column and row profiles from one image to the next.
+TEST(QvoLocator, SteadinessFollowsTheCornersFromImageToImage) {
+  struct Case {
+    int moved;
+    bool strict;
+    bool steady;
+  };
+  for (const Case& c : {Case{6, true, false}, Case{6, false, true}, Case{0, true, true}, Case{12, false, false}}) {
+    LinearBench bench;
+    const Image first = BarBlock(120, 120, 520, 360), second = BarBlock(120 + c.moved, 120, 520 + c.moved, 360);
+    const QvoLumaView a{first.Pixels().data(), 640, 480}, b{second.Pixels().data(), 640, 480};
+    EXPECT_FALSE(QvoLocatorCornersSteady(bench.engine, a, CornersOf(120, 120, 520, 360), c.strict));  // no history
+    EXPECT_EQ(QvoLocatorCornersSteady(bench.engine, b, CornersOf(120 + c.moved, 120, 520 + c.moved, 360), c.strict),
+              c.steady)
+        << c.moved << " " << c.strict;
+  }
+}
+
+// A corner 13 pixels from the border fails and spoils the history, so the next image fails too.
+TEST(QvoLocator, ACornerNearTheBorderSpoilsTheHistory) {
   LinearBench bench;
   const Image image = BarBlock(120, 120, 520, 360);
-  QvoLocatorReset(bench.engine);
-  QvoLocateLinearInImage(bench.engine, {image.Pixels().data(), image.Width(), image.Height()}, Call(30));
-  const QvoLocatorState& s = QvoLinear(bench.engine).locator.state;
-  EXPECT_EQ(s.ownStatus, 1);
-  EXPECT_NEAR(s.outputWidth, 408, 24);
-  EXPECT_EQ(s.outputWidth % 8, 0);
-}
-
-TEST(QvoLocator, ASmallBlockReportsItsSize) {
-  LinearBench bench;
-  const Image image = BarBlock(250, 200, 390, 280);
-  QvoLocatorReset(bench.engine);
-  QvoLocateLinearInImage(bench.engine, {image.Pixels().data(), image.Width(), image.Height()}, Call(30));
-  const QvoLocatorState& s = QvoLinear(bench.engine).locator.state;
-  EXPECT_EQ(s.ownStatus, 2);
-  EXPECT_EQ(s.reason, 4);
-}
-
-TEST(QvoLocator, AnEmptyImageFindsNothing) {
-  LinearBench bench;
-  const Image image(640, 480, 200);
-  QvoLocatorReset(bench.engine);
-  QvoLocateLinearInImage(bench.engine, {image.Pixels().data(), image.Width(), image.Height()}, Call(30));
-  EXPECT_EQ(QvoLinear(bench.engine).locator.state.ownStatus, 0);
+  const QvoLumaView view{image.Pixels().data(), 640, 480};
+  const QvoQuad corners = CornersOf(120, 120, 520, 360);
+  QvoLocatorCornersSteady(bench.engine, view, corners, false);
+  ASSERT_TRUE(QvoLocatorCornersSteady(bench.engine, view, corners, false));
+  QvoQuad nearBorder = corners;
+  nearBorder[0] = {13, 120};
+  EXPECT_FALSE(QvoLocatorCornersSteady(bench.engine, view, nearBorder, false));
+  EXPECT_FALSE(QvoLocatorCornersSteady(bench.engine, view, corners, false));
+  EXPECT_TRUE(QvoLocatorCornersSteady(bench.engine, view, corners, false));
 }
 
 TEST(QvoLocator, OutputSizesGrowToMultiplesOfEight) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/result/engine.h"
+#include "decoders/qvo/result/symbology_ids.h"
 #include "support/frames.h"
 
 namespace kestro::qvo {
@@ -24,6 +26,14 @@ class QvoLinkedSearches : public ::testing::Test {
     };
   }
   QvoLinkedSearch& Linked() { return Results(e.engine).linked; }
+  // A linear part held, read along `line` (its ends in reading order), whose partner rows are `partner`.
+  void Hold(uint8_t symbology, QvoSegment line = {}, uint32_t partner = linear_bit::kMicroPdfRows) {
+    QvoHeldPart& held = QvoLinear(e.engine).heldPart;
+    held.linkage.heldKind = uint8_t(QvoResultKind::PartContinues);
+    held.linkage.symbology = held.data.symbology = symbology;
+    held.linkage.pairMask = partner | linear_bit::kEanUpc;
+    held.lineEnds = {line.Start(), line.End()};
+  }
 
   static constexpr int kWidth = 200, kHeight = 160;
   ResultEngine e;
@@ -77,25 +87,48 @@ TEST_F(QvoLinkedSearches, ShiftedVariantsNeverReadTheSameSegmentTwice) {
 
 TEST_F(QvoLinkedSearches, AdjacentLinesSearchTheSideTheHeldPartLeaves) {
   const QvoSegment row{20, 80, 180, 80};
-  Linked().sideSegmentSet = true;
-  Linked().sideSegment = {20, 80, 10, 80};  // leftwards: the +1 side
+  Hold(qvo_id::kEan13, {20, 80, 10, 80});  // read leftwards: the +1 side
   EXPECT_EQ(QvoRescanAdjacentLines(e.engine, row, e.engine.result), 0);
   ASSERT_FALSE(lines.empty());
   for (const QvoSegment& s : lines) EXPECT_GT(s.y0, 80);
   EXPECT_EQ(lines.front().y0, 81);
 
   lines.clear();
-  Linked().sideSegment = {20, 80, 30, 80};  // the -1 side
+  Hold(qvo_id::kEan13, {20, 80, 30, 80});  // the -1 side
   QvoRescanAdjacentLines(e.engine, row, e.engine.result);
   ASSERT_FALSE(lines.empty());
   for (const QvoSegment& s : lines) EXPECT_LT(s.y0, 80);
 
   // Without a side both are searched, fifteen lines each, the later ones in shifted form; a decode ends it.
   lines.clear();
-  Linked().sideSegmentSet = false;
+  QvoHeldPartClear(e.engine);
   answer = [](const QvoSegment& s) { return s.y0 == 75 ? 9 : 0; };
   EXPECT_EQ(QvoRescanAdjacentLines(e.engine, row, e.engine.result), 9);
   EXPECT_EQ(lines.front().y0, 81);
+}
+
+// The composite search run after each adjacent line narrows the scheduler to the component rows and then gives the
+// adjacent lines back the mask they were laid with, not all symbologies.
+TEST_F(QvoLinkedSearches, ANestedSearchGivesTheOuterOneItsMaskBack) {
+  Hold(qvo_id::kEan13, {20, 80, 30, 80});
+  QvoLinearScheduler& scheduler = QvoLinear(e.engine).scheduler;
+  scheduler.enabledMask = linear_bit::kEanUpc | linear_bit::kCode128 | linear_bit::kMicroPdfRows;
+  QvoSetLinearMask(e.engine, linear_bit::kMicroPdfRows);
+  std::vector<uint32_t> masks;
+  answer = [&](const QvoSegment&) {
+    masks.push_back(scheduler.activeMask);
+    return 0;
+  };
+  QvoRescanAdjacentLines(e.engine, {20, 80, 180, 80}, e.engine.result);
+  ASSERT_GT(masks.size(), 2u);
+  for (const uint32_t mask : masks) EXPECT_EQ(mask, linear_bit::kMicroPdfRows);
+  EXPECT_EQ(scheduler.activeMask, linear_bit::kMicroPdfRows);
+
+  // Without a narrowing of its own, a search leaves all enabled symbologies after it.
+  QvoSetLinearMask(e.engine, linear_bit::kAll);
+  SetupStore(e.engine.protocol, 'V')[0] = 1;  // CC-A and CC-B components
+  EXPECT_EQ(QvoTryLinkedComponents(e.engine, -3, e.engine.result), -3);
+  EXPECT_EQ(scheduler.activeMask, scheduler.enabledMask);
 }
 
 TEST_F(QvoLinkedSearches, ParallelLinesStepSidewaysAndEndWithTheGivenSegment) {
@@ -122,7 +155,7 @@ TEST_F(QvoLinkedSearches, LinesForLinkedRowsGoBothWaysAndStopAfterEightMisses) {
   ASSERT_EQ(lines.size(), 16u);
   EXPECT_EQ(lines[0].y0, 81);
   EXPECT_EQ(lines[8].y0, 79);
-  EXPECT_FALSE(Linked().linkedSearch);
+  EXPECT_EQ(e.engine.lineScan.extendedBudget, 0u);  // raised only while it runs
 }
 
 TEST_F(QvoLinkedSearches, ALocatedQuadIsScannedTwiceAtMost) {
@@ -132,6 +165,7 @@ TEST_F(QvoLinkedSearches, ALocatedQuadIsScannedTwiceAtMost) {
   EXPECT_GT(first, 100u);  // both rails and seven levels of lines between them
   EXPECT_EQ(modes.front(), 2);
   EXPECT_EQ(lines[0], (QvoSegment{28, 40, 172, 40}));  // a tenth longer at both ends
+  EXPECT_EQ(lines[2], (QvoSegment{28, 50, 172, 50}));  // between the rails: cut to the quad's sides, then lengthened
   QvoScanLinkedQuad(e.engine, quad, 1);
   EXPECT_EQ(lines.size(), 2 * first);
   lines.clear();
@@ -158,13 +192,16 @@ TEST_F(QvoLinkedSearches, TheCompositeSearchNeedsAHeldMicroPdfPartAndItsOutline)
   QvoSymbolResult& r = e.Decoded(36, "");
   r.kind = QvoResultKind::CaptureRegion;
   EXPECT_EQ(QvoDecodeCompositeAbove(e.engine, -4, r), -4);  // nothing held
-  Linked().heldParts = 1;
-  Linked().outline = {QvoPoint{20, 50}, QvoPoint{180, 50}};
-  Linked().outlineAge = {3, 1};
+  Hold(qvo_id::kEan13);
+  QvoLineScanState& scan = e.engine.lineScan;
+  scan.microPdfStart = {20, 50};
+  scan.microPdfEnd = {180, 50};
+  scan.microPdfStartMisses = 3;
+  scan.microPdfEndMisses = 1;
   EXPECT_EQ(QvoDecodeCompositeAbove(e.engine, -4, r), -4);  // blank image: no quad
-  EXPECT_EQ(Linked().outline[0], QvoPoint{});               // the older half is dropped
-  EXPECT_EQ(Linked().outline[1], (QvoPoint{180, 50}));
-  Linked().abort = true;
+  EXPECT_EQ(scan.microPdfStart, QvoPoint{});                // the older half is dropped
+  EXPECT_EQ(scan.microPdfEnd, (QvoPoint{180, 50}));
+  e.engine.lineGeometry.decodeFound = 1;  // the last line recognised a part read elsewhere
   EXPECT_EQ(QvoDecodeCompositeAbove(e.engine, -4, r), 0);
 }
 
@@ -197,12 +234,6 @@ TEST(QvoLinkedQuad, LocatesTheComponentOfAComposite) {
   // The outline the other way round: the first direction runs into the linear part, and the quad is not plausible.
   e.engine.linkedRegion = {};
   EXPECT_FALSE(QvoLocateLinkedQuad(e.engine, f.workPixels, {164, 181}, {463, 181}, r));
-}
-
-TEST(QvoSideOfLine, SignOfTheCrossProduct) {
-  EXPECT_EQ(QvoSideOfLine({5, 5, 5, 5}, 6), 0);
-  EXPECT_EQ(QvoSideOfLine({5, 5, 9, 5}, 6), -1);
-  EXPECT_EQ(QvoSideOfLine({5, 5, 1, 5}, 6), 1);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace kestro {
@@ -59,6 +62,111 @@ namespace {
 // Polynomials over the field, lowest coefficient first.
 using Poly = std::vector<int32_t>;
 
+// Products by the fixed powers that the syndromes are taken at: row k - 1 holds a times alpha^(root k) for every a.
+// In a field of up to 256 elements a look-up then replaces the logarithm, the sum and the antilogarithm of each step.
+// A code earns its rows by being met often: building them costs about as much as correcting a few blocks, which the
+// many tries of one symbol repay and a code met now and then would not.
+class SyndromeProducts {
+ public:
+  static constexpr int kLargestField = 256;
+  static constexpr int kMostChecks = 64;  // 16 KB of rows at most for one code
+  static constexpr int kMeetingsToEarn = 8;
+
+  // The rows for the code whose syndromes are taken at roots[1 .. nCheck], or null while it has not earned them.
+  const uint8_t* For(const GaloisField& field, bool rootsFromZero, std::span<const int32_t> roots, int nCheck) {
+    if (field.Size() > kLargestField || nCheck <= 0 || nCheck > kMostChecks) return nullptr;
+    ++clock_;
+    const auto holds = [&](const Slot& s) {
+      return s.field == &field && s.rootsFromZero == rootsFromZero && s.nCheck == nCheck;
+    };
+    auto slot = std::ranges::find_if(slots_, holds);
+    if (slot == slots_.end()) {
+      slot = std::ranges::min_element(slots_, {}, &Slot::lastUse);
+      *slot = {&field, rootsFromZero, nCheck, 0, false, clock_, std::move(slot->rows)};
+    }
+    slot->lastUse = clock_;
+    if (!slot->built && ++slot->meetings < kMeetingsToEarn) return nullptr;
+    if (!slot->built) Build(*slot, roots);
+    return slot->rows.data();
+  }
+
+ private:
+  struct Slot {
+    const GaloisField* field = nullptr;
+    bool rootsFromZero = false;
+    int nCheck = 0;
+    int meetings = 0;
+    bool built = false;
+    uint32_t lastUse = 0;
+    std::vector<uint8_t> rows;
+  };
+
+  static void Build(Slot& slot, std::span<const int32_t> roots) {
+    const GaloisField& f = *slot.field;
+    const size_t size = static_cast<size_t>(f.Size());
+    slot.rows.resize(static_cast<size_t>(slot.nCheck) * size);
+    for (int k = 1; k <= slot.nCheck; ++k) {
+      uint8_t* row = slot.rows.data() + static_cast<size_t>(k - 1) * size;
+      for (size_t a = 0; a < size; ++a) row[a] = static_cast<uint8_t>(f.MultiplyByPower(static_cast<int>(a), roots[k]));
+    }
+    slot.built = true;
+  }
+
+  // The codes of one symbol's tries: both models of QR Code at any level, with the format information's.
+  std::array<Slot, 8> slots_;
+  uint32_t clock_ = 0;
+};
+
+// Products by alpha^-i, row i for every element a, for the Chien search: position j + 1 takes each term of the
+// locator from position j by one look-up. The rows depend on the field alone, and a field earns them as a code does.
+class ChienProducts {
+ public:
+  static constexpr int kLargestField = SyndromeProducts::kLargestField;
+
+  // Rows 0 .. top of the field, or null while it has not earned them.
+  const uint8_t* For(const GaloisField& field, int top) {
+    if (field.Size() > kLargestField || top < 0) return nullptr;
+    ++clock_;
+    auto slot = std::ranges::find(slots_, &field, &Slot::field);
+    if (slot == slots_.end()) {
+      slot = std::ranges::min_element(slots_, {}, &Slot::lastUse);
+      *slot = {&field, false, clock_, 0, std::move(slot->rows)};
+      return nullptr;
+    }
+    slot->lastUse = clock_;
+    if (!slot->earned) {
+      slot->earned = true;
+      slot->rowCount = 0;
+    }
+    if (slot->rowCount <= top) Extend(*slot, top + 1);
+    return slot->rows.data();
+  }
+
+ private:
+  struct Slot {
+    const GaloisField* field = nullptr;
+    bool earned = false;
+    uint32_t lastUse = 0;
+    int rowCount = 0;
+    std::vector<uint8_t> rows;
+  };
+
+  static void Extend(Slot& slot, int rowCount) {
+    const GaloisField& f = *slot.field;
+    const size_t size = static_cast<size_t>(f.Size());
+    slot.rows.resize(static_cast<size_t>(rowCount) * size);
+    for (int i = slot.rowCount; i < rowCount; ++i) {
+      const int exponent = -i % f.Order() + f.Order();  // alpha^-i, 1 .. Order()
+      uint8_t* row = slot.rows.data() + static_cast<size_t>(i) * size;
+      for (size_t a = 0; a < size; ++a) row[a] = static_cast<uint8_t>(f.MultiplyByPower(static_cast<int>(a), exponent));
+    }
+    slot.rowCount = rowCount;
+  }
+
+  std::array<Slot, 4> slots_;
+  uint32_t clock_ = 0;
+};
+
 // The decoder's working polynomials and lists. They keep their capacity from block to block, so that a decode
 // allocates only when it meets a longer block than any before.
 struct RsScratch {
@@ -71,6 +179,9 @@ struct RsScratch {
   Poly next;
   Poly evaluator;
   std::vector<int> positions;
+  std::vector<int32_t> terms;  // of the locator at the current position of the Chien search
+  SyndromeProducts products;
+  ChienProducts chienProducts;
 };
 
 class RsDecoder {
@@ -88,7 +199,10 @@ class RsDecoder {
         correction_(scratch.correction),
         next_(scratch.next),
         evaluator_(scratch.evaluator),
-        positions_(scratch.positions) {
+        positions_(scratch.positions),
+        terms_(scratch.terms),
+        products_(scratch.products),
+        chienProducts_(scratch.chienProducts) {
     erasurePositions_.clear();
     erasureLocators_.clear();
     positions_.clear();
@@ -138,6 +252,16 @@ class RsDecoder {
     for (int k = 1; k <= nCheck_; ++k) roots_[k] = (k - (rootsFromZero_ ? 1 : 0)) % f_.Order();
     int32_t* s = syndromes_.data();
     const int32_t* e = roots_.data();
+    if (const uint8_t* rows = products_.For(f_, rootsFromZero_, roots_, nCheck_)) {
+      // Every word and every partial syndrome is an element, below the field's size.
+      const int size = f_.Size();
+      for (int i = static_cast<int>(words_.size()) - 1; i >= 0; --i) {
+        const int32_t w = words_[i];
+        const uint8_t* row = rows;
+        for (int k = 1; k <= nCheck_; ++k, row += size) s[k] = row[s[k]] ^ w;
+      }
+      return;
+    }
     for (int i = static_cast<int>(words_.size()) - 1; i >= 0; --i) {
       const int32_t w = words_[i];
       for (int k = 1; k <= nCheck_; ++k) s[k] = f_.MultiplyByPower(s[k], e[k]) ^ w;
@@ -178,13 +302,43 @@ class RsDecoder {
     return length;
   }
 
-  // Chien search: position j is in error where the locator vanishes at alpha^-j.
+  // Chien search: position j is in error where the locator vanishes at alpha^-j. Positions are evaluated a few at a
+  // time, each by Horner's rule: the chains of table look-ups of neighbouring positions then do not wait on one
+  // another.
   bool FindPositions(int errata) {
-    for (int j = 0; j < static_cast<int>(words_.size()); ++j) {
-      const int e = -j % f_.Order() + f_.Order();  // alpha^-j as an exponent, 1 .. Order()
+    constexpr int kLanes = 4;
+    const int n = static_cast<int>(words_.size());
+    const int order = f_.Order();
+    const int top = static_cast<int>(locator_.size()) - 1;
+    if (const uint8_t* rows = chienProducts_.For(f_, top)) {
+      // Term i is locator coefficient i times alpha^(-i j) at position j: one look-up in row i moves it on.
+      const size_t size = static_cast<size_t>(f_.Size());
+      terms_.assign(locator_.begin(), locator_.end());
+      for (int j = 0; j < n; ++j) {
+        int32_t value = 0;
+        for (const int32_t t : terms_) value ^= t;
+        if (value == 0) positions_.push_back(j);
+        for (size_t i = 1; i < terms_.size(); ++i) terms_[i] = rows[i * size + static_cast<size_t>(terms_[i])];
+      }
+      return static_cast<int>(positions_.size()) == errata;
+    }
+    const auto exponent = [order](int j) { return -j % order + order; };  // alpha^-j as an exponent, 1 .. Order()
+    int j = 0;
+    for (; j + kLanes <= n; j += kLanes) {
+      std::array<int32_t, kLanes> value{};
+      std::array<int, kLanes> e{};
+      for (int lane = 0; lane < kLanes; ++lane) e[lane] = exponent(j + lane);
+      for (int i = top; i >= 0; --i) {
+        for (int lane = 0; lane < kLanes; ++lane) value[lane] = f_.MultiplyByPower(value[lane], e[lane]) ^ locator_[i];
+      }
+      for (int lane = 0; lane < kLanes; ++lane) {
+        if (value[lane] == 0) positions_.push_back(j + lane);
+      }
+    }
+    for (; j < n; ++j) {
+      const int e = exponent(j);
       int32_t value = 0;
-      for (int i = static_cast<int>(locator_.size()) - 1; i >= 0; --i)
-        value = f_.MultiplyByPower(value, e) ^ locator_[i];
+      for (int i = top; i >= 0; --i) value = f_.MultiplyByPower(value, e) ^ locator_[i];
       if (value == 0) positions_.push_back(j);
     }
     return static_cast<int>(positions_.size()) == errata;
@@ -229,6 +383,9 @@ class RsDecoder {
   Poly& next_;
   Poly& evaluator_;
   std::vector<int>& positions_;
+  std::vector<int32_t>& terms_;
+  SyndromeProducts& products_;
+  ChienProducts& chienProducts_;
 };
 
 }  // namespace

@@ -37,31 +37,36 @@ constexpr std::array<Penalties, kGrid> MakeWeights() {
 constexpr std::array<Penalties, kGrid> kWeights = MakeWeights();
 static_assert(kWeights[2][4] == 1000 && kWeights[1][4] == 250 && kWeights[4][4] == 0);
 
-// Differences two samples apart along each row.
-void GradientRows(const Grid& g, Grid& f) {
-  for (int r = 0; r < kGrid; ++r) {
-    for (int c = 0; c < kBins; ++c) f[r][c] = g[r][c] - g[r][c + 2];
-    f[r][kBins] = f[r][kBins + 1] = 0;
-  }
-}
+constexpr int kStrips = kGrid / kStrip;
+static_assert(kStrips * kStrip == kGrid);
 
-// An edge counts where two neighbouring rows see it with the same sign; its strength is their product, kept in f for
-// falling and in rising for rising grey.
+// Per strip of rows, the edge strength of each column, falling grey first, then rising.
+using StripProfiles = std::array<std::array<std::array<int32_t, kBins>, 2>, kStrips>;
+
+// The edges are the differences two samples apart along each row. An edge counts where two neighbouring rows see it
+// with the same sign; its strength is their product, summed over the strip of the upper row into the profile of its
+// polarity. The last row has no row below it and adds nothing.
 // The loop is written without branches: which way an edge goes is the data itself, and a branch on it would
 // be mispredicted half the time.
-void SplitPolarity(Grid& f, Grid& rising) {
-  for (int r = 0; r + 1 < kGrid; ++r) {
-    for (int c = 0; c < kBins; ++c) {
-      const int32_t a = f[r][c];
-      const int32_t q = a * f[r + 1][c];  // grey differences: at most 255 squared
-      const int32_t kept = q > 0 ? q : 0;
-      f[r][c] = a > 0 ? kept : 0;
-      rising[r][c] = a < 0 ? kept : 0;  // q > 0 needs a nonzero
-    }
-    f[r][kBins] = f[r][kBins + 1] = rising[r][kBins] = rising[r][kBins + 1] = 0;
+void EdgeProfiles(const Grid& g, StripProfiles& profiles) {
+  for (auto& strip : profiles) {
+    for (auto& profile : strip) profile.fill(0);
   }
-  f[kGrid - 1].fill(0);
-  rising[kGrid - 1].fill(0);
+  std::array<int32_t, kBins> upper{};  // the differences of row r
+  for (int c = 0; c < kBins; ++c) upper[c] = g[0][c] - g[0][c + 2];
+  for (int r = 0; r + 1 < kGrid; ++r) {
+    auto& falling = profiles[static_cast<size_t>(r / kStrip)][0];
+    auto& rising = profiles[static_cast<size_t>(r / kStrip)][1];
+    for (int c = 0; c < kBins; ++c) {
+      const int32_t a = upper[c];
+      const int32_t b = g[r + 1][c] - g[r + 1][c + 2];
+      const int32_t q = a * b;  // grey differences: at most 255 squared
+      const int32_t kept = q > 0 ? q : 0;
+      falling[c] += a > 0 ? kept : 0;
+      rising[c] += a < 0 ? kept : 0;  // q > 0 needs a nonzero
+      upper[c] = b;
+    }
+  }
 }
 
 int FindPeaks(const std::array<int32_t, kBins>& profile, std::array<int, kBins>& peaks, int32_t threshold) {
@@ -83,21 +88,15 @@ void AddPairPenalties(const std::array<int, kBins>& peaks, int count, Penalties&
 
 // The period index whose multiples fit the distances between edge peaks best, or -1 when there are none or a
 // longer period fits as well.
-int EstimateAxis(int32_t level, const Grid& falling, const Grid& rising, const IntgPeriodOptions& options) {
+int EstimateAxis(int32_t level, const StripProfiles& profiles, const IntgPeriodOptions& options) {
   constexpr int32_t kPeakThreshold = 4000;
   constexpr int32_t kLowContrastPeakThreshold = 2000;
   constexpr int32_t kLowLevel = 64;
   const int32_t threshold = options.lowContrast && level <= kLowLevel ? kLowContrastPeakThreshold : kPeakThreshold;
   Penalties acc{};
   std::array<int, kBins> peaks;
-  for (int strip = 0; strip < kGrid; strip += kStrip) {
-    for (const Grid* edges : {&falling, &rising}) {
-      std::array<int32_t, kBins> profile{};
-      for (int r = strip; r < strip + kStrip; ++r) {
-        for (int c = 0; c < kBins; ++c) profile[c] += (*edges)[r][c];
-      }
-      AddPairPenalties(peaks, FindPeaks(profile, peaks, threshold), acc);
-    }
+  for (const auto& strip : profiles) {
+    for (const auto& profile : strip) AddPairPenalties(peaks, FindPeaks(profile, peaks, threshold), acc);
   }
   const IntgExtreme best = IntgArrayArgMin(acc.data(), kIntgPeriodCount);
   if (best.value != 0) return best.index;
@@ -144,21 +143,18 @@ IntgModulePeriod IntgEstimateModulePeriod(const ImageDescriptor& image, const In
   const IntgPoint sv = IntgPointShr(3, IntgPointScale(scale, axes.axisV));
   const IntgPoint start = IntgPointSub(axes.origin, IntgPointScale(kBorder, IntgPointAdd(su, sv)));
   Grid g;
-  Grid f;
-  Grid rising;
   for (int r = 0; r < kGrid; ++r) IntgSampleLine(image, IntgPointAxpy(r, su, start), sv, g[r]);
 
   IntgModulePeriod result;
-  GradientRows(g, f);
-  SplitPolarity(f, rising);
-  const int p1 = EstimateAxis(axes.level, f, rising, options);
+  StripProfiles profiles;
+  EdgeProfiles(g, profiles);
+  const int p1 = EstimateAxis(axes.level, profiles, options);
   if (p1 < 0) return result;
   result.moduleV = ModuleVector(scale, p1, axes.axisV);
 
   Transpose(g);
-  GradientRows(g, f);
-  SplitPolarity(f, rising);
-  const int p2 = EstimateAxis(axes.level, f, rising, options);
+  EdgeProfiles(g, profiles);
+  const int p2 = EstimateAxis(axes.level, profiles, options);
   if (p2 < 0) return result;
   result.moduleU = ModuleVector(scale, p2, axes.axisU);
 

@@ -2,6 +2,7 @@
 // walks, and the four passes over the matrix (as sampled, transposed, re-binarised, re-binarised and transposed).
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "decoders/integrated/core/math/arrays.h"
 #include "decoders/integrated/core/math/reed_solomon.h"
@@ -74,41 +75,91 @@ int FormatField(const std::array<int32_t, 15>& bits, int first, int count) {
   return v;
 }
 
-int MaskBit(const IntgQrWork& work, int row, int column) {
-  const int mask = work.mask[work.model];
-  if (mask > 7) return -1;
-  return qr::MaskInverts(mask, column, row) ? 1 : 0;
+constexpr int kMasks = 8;
+
+// The walk of one model and version, worked out once for the repeated reads of one symbol: the same modules in the
+// same order, each with the data masks that invert it.
+template <typename Cache, typename Walk>
+void CacheWalk(Cache& cache, int model, int version, Walk walk) {
+  if (cache.model == model && cache.version == version) return;
+  cache.count = 0;
+  walk([&](int x, int y) {
+    if (cache.count >= static_cast<int>(cache.modules.size())) return;
+    uint8_t masks = 0;
+    for (int mask = 0; mask < kMasks; ++mask) masks |= qr::MaskInverts(mask, x, y) ? uint8_t{1} << mask : 0;
+    cache.modules[static_cast<size_t>(cache.count++)] = {static_cast<uint8_t>(x), static_cast<uint8_t>(y), masks};
+  });
+  cache.model = model;
+  cache.version = version;
 }
 
-// Collects the modules that the walk visits into codewords, the first module the most significant bit.
-class CodewordCollector {
- public:
-  explicit CodewordCollector(IntgQrWork& work) : work_(work) { work.codewordCount = 0; }
-
-  void Visit(int x, int y) {
-    grey_[filled_] = Grey(work_, y, x);
-    mask_[filled_] = MaskBit(work_, y, x);
-    if (++filled_ < 8) return;
-    filled_ = 0;
-    if (work_.codewordCount >= kQrCodewordCapacity) return;
-    work_.codewords[work_.codewordCount++] = IntgQrCodewordFromSamples(work_.threshold, grey_.data(), mask_.data(), 8);
+// The walk's modules in codewords of eight, the first module the most significant bit; a partly filled last codeword
+// is dropped. Each codeword is cut at the mid grey of its own modules when they span enough grey levels, else at the
+// one carried from the codeword before. A mask number beyond the eight inverts every module.
+template <typename Walk, typename GreyAt>
+void CollectCodewords(IntgQrWork& work, const Walk& walk, GreyAt greyAt) {
+  const int mask = work.mask[work.model];
+  const int maskShift = mask > 7 ? 0 : mask;
+  const int maskAll = mask > 7 ? 1 : 0;
+  constexpr int kBits = 8;
+  const int whole = std::min(walk.count / kBits, kQrCodewordCapacity) * kBits;
+  int32_t threshold = work.threshold;
+  for (int first = 0; first < whole; first += kBits) {
+    std::array<int32_t, kBits> grey;
+    int32_t least = std::numeric_limits<int32_t>::max();
+    int32_t most = std::numeric_limits<int32_t>::min();
+    for (int i = 0; i < kBits; ++i) {
+      const IntgQrWalkModule& m = walk.modules[static_cast<size_t>(first + i)];
+      grey[i] = greyAt(m.y, m.x);
+      least = std::min(least, grey[i]);
+      most = std::max(most, grey[i]);
+    }
+    if (most - least > kQrMinRange) threshold = least + most;
+    int value = 0;
+    for (int i = 0; i < kBits; ++i) {
+      const IntgQrWalkModule& m = walk.modules[static_cast<size_t>(first + i)];
+      const int inverts = ((m.masks >> maskShift) | maskAll) & 1;
+      value = value << 1 | ((2 * grey[i] < threshold ? 1 : 0) ^ inverts);
+    }
+    work.codewords[work.codewordCount++] = value;
   }
+  work.threshold = threshold;
+}
 
- private:
-  IntgQrWork& work_;
-  std::array<int32_t, 8> grey_{};
-  std::array<int32_t, 8> mask_{};
-  int filled_ = 0;  // a partly filled last codeword is dropped
-};
+// The same with the matrix's orientation chosen once for the whole walk rather than module by module.
+template <typename Walk>
+void CollectCodewords(IntgQrWork& work, const Walk& walk) {
+  work.codewordCount = 0;
+  const auto at = [&work](int row, int column) -> int32_t {
+    if (static_cast<unsigned>(row) >= kQrMatrixSide || static_cast<unsigned>(column) >= kQrMatrixSide) return 255;
+    return work.matrix[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  };
+  const int a = work.rotateA;
+  const int b = work.rotateB;
+  const auto oriented = [&](auto turn) {
+    if (work.transpose) {
+      CollectCodewords(work, walk, [&](int row, int column) { return turn(column, row); });
+    } else {
+      CollectCodewords(work, walk, turn);
+    }
+  };
+  if (a != 0) {
+    oriented([&](int row, int column) { return at(a - column, row); });
+  } else if (b != 0) {
+    oriented([&](int row, int column) { return at(column, b - row); });
+  } else {
+    oriented(at);
+  }
+}
 
 void ReadModel2Codewords(IntgQrWork& work) {
-  CodewordCollector collector(work);
-  qr::WalkModel2(work.version, [&](int x, int y) { collector.Visit(x, y); });
+  CacheWalk(work.model2Walk, 2, work.version, [&](auto visit) { qr::WalkModel2(work.version, visit); });
+  CollectCodewords(work, work.model2Walk);
 }
 
 void ReadModel1Codewords(IntgQrWork& work) {
-  CodewordCollector collector(work);
-  qr::WalkModel1(work.version, [&](int x, int y) { collector.Visit(x, y); });
+  CacheWalk(work.model1Walk, 1, work.version, [&](auto visit) { qr::WalkModel1(work.version, visit); });
+  CollectCodewords(work, work.model1Walk);
   if (work.codewordCount > 0) work.codewords[0] &= (1 << (8 - qr::kModel1LeadingBits)) - 1;
 }
 

@@ -98,6 +98,27 @@ enum IntgQrStrategy : uint32_t {
   kQrAllStrategies = 0xF,
 };
 
+// A data module of a placement walk: its column and row, and bit k set when data mask k inverts it.
+struct IntgQrWalkModule {
+  uint8_t x = 0;
+  uint8_t y = 0;
+  uint8_t masks = 0;
+};
+
+// The modules of the last walk read, in walk order; model 0 when none is kept. A walk visits every codeword bit and
+// the remainder bits after them (Model 2), or blocks of the matrix (Model 1, versions 1 to 14).
+inline constexpr int kQrModel1WalkModules =
+    qr::SizeOfVersion(qr::kMaxModel1Version) * qr::SizeOfVersion(qr::kMaxModel1Version);
+inline constexpr int kQrModel2WalkModules = 8 * kQrCodewordCapacity + 7;
+
+template <int kCapacity>
+struct IntgQrWalk {
+  int model = 0;
+  int version = 0;
+  int count = 0;
+  std::array<IntgQrWalkModule, kCapacity> modules{};
+};
+
 struct IntgQrWork {
   uint32_t strategies = kQrAllStrategies;
 
@@ -133,6 +154,9 @@ struct IntgQrWork {
   int32_t threshold = 0;  // twice the mid grey, carried from codeword to codeword
   std::array<int32_t, kQrCodewordCapacity> codewords{};
   int codewordCount = 0;
+  // The codeword reads of one symbol's many tries walk the same modules.
+  IntgQrWalk<kQrModel1WalkModules> model1Walk;
+  IntgQrWalk<kQrModel2WalkModules> model2Walk;
 
   // The module matrices: row r, column c at [r][c]. 0 darkest, 255 lightest, inverted for an inverted candidate.
   std::array<std::array<uint8_t, kQrMatrixSide>, kQrMatrixSide> matrix{};

@@ -3,6 +3,7 @@
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/symbologies/composite.h"
 #include "decoders/qvo/linear/symbologies/tlc39.h"
+#include "decoders/qvo/result/linked_search.h"
 #include "decoders/qvo/result/reread.h"
 #include "decoders/qvo/result/utilities.h"
 
@@ -32,6 +33,8 @@ void QvoHeldPartClear(QvoEngine& engine) {
   QvoHeldPart& held = QvoLinear(engine).heldPart;
   held.linkage = {};
   held.data = {};
+  held.lineEnds = {};
+  QvoLinkedSearchRestart(engine);  // the next part gets its own attempts
 }
 
 void QvoHeldPartReset(QvoEngine& engine) { QvoHeldPartClear(engine); }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "decoders/qvo/api/group_stores.h"
 #include "decoders/qvo/geometry/lines.h"
@@ -187,6 +188,13 @@ QvoBand EstimateBand(const Gradients& g, int dominant, uint32_t threshold, int r
   return band;
 }
 
+// A decode that read a symbol the reread stage holds back until another line reads it the same: the stage counted
+// the read (its counter moved) and waits.
+bool AwaitsConfirmation(const QvoEngine& engine, uint16_t counterBefore) {
+  const uint16_t counter = engine.reread.live.counter;
+  return engine.result.kind == QvoResultKind::None && (counter & reread_counter::kWaiting) && counter != counterBefore;
+}
+
 bool ScanPatternSelectsPoint(const QvoEngine& engine) {
   return StoreByte(engine.protocol, qvo_group::kReread, reread_store::kAimSelection) != 0 &&
          StoreByte(engine.protocol, qvo_group::kDecodeCore, decode_core::kAimScanMode) != 1;
@@ -248,12 +256,15 @@ void QvoNormalizeProfile12(std::span<uint32_t> samples) {
   for (uint32_t& s : samples) s = uint32_t((uint64_t(s - least) * kTop + range / 2) / range);
 }
 
-bool QvoPointWithinSpan(const QvoEngine& engine, int a, int b, int p) {
+bool QvoPointWithinSpan(const QvoEngine& engine, QvoPoint a, QvoPoint b, QvoPoint p) {
+  // The tolerance widens the span by a share of the image the lines are laid in.
   const int percent = StoreByte(engine.protocol, qvo_group::kReread, reread_store::kTolerancePercent);
-  const int margin = engine.image.fullWidth * percent / 100;
-  const int low = std::min(a, b) - margin / 2, high = std::max(a, b) + margin / 2;
-  return p > low && p < high;
+  const int margin = engine.image.workWidth * percent / 100;
+  const int low = std::min(a.x, b.x) - margin / 2, high = std::max(a.x, b.x) + margin / 2;
+  return p.x > low && p.x < high;
 }
+
+void QvoSetLinearAim(QvoEngine& engine, int x, int y) { engine.lineScan.scanCentre = {x, y}; }
 
 QvoBand QvoEstimateBarDirection(const QvoImageContext& image, const QvoWindow& window, bool narrow) {
   Gradients g;
@@ -336,6 +347,14 @@ int QvoDecodeAngledBand(QvoEngine& engine, int cx, int cy, int a, int b, int d) 
   const QvoPoint u{ImgCosDeg(a) * 2048 / 1000, ImgCosDeg(a - 90) * 2048 / 1000};
   const QvoPoint w{-ImgCosDeg(b - 90) * 2048 / 1000, ImgCosDeg(b) * 2048 / 1000};
   constexpr int kLines = 7;
+  // The reread state before and after the first read of a symbol that waits for a second agreeing line. Every later
+  // decode of these profiles starts from the state before it, so that reading the same pixels again cannot confirm
+  // the read; one read of it is left when the band ends.
+  std::optional<QvoRereadSnapshot> beforeWaiting, afterWaiting;
+  const auto leave = [&](int status) {
+    if (status <= 0 && afterWaiting) engine.reread.live = *afterWaiting;
+    return status;
+  };
   for (const int offset : {0, -d, d}) {
     const QvoPoint ref{cx + ((w.x * offset) >> 11), cy + ((w.y * offset) >> 11)};
     // The range of t along u for which all fifteen lines stay inside.
@@ -397,10 +416,16 @@ int QvoDecodeAngledBand(QvoEngine& engine, int cx, int cy, int a, int b, int d) 
         record.result = &engine.result;
         uint32_t postalRun = 0;
         QvoPoll(engine);
+        if (beforeWaiting) engine.reread.live = *beforeWaiting;
+        const QvoRereadSnapshot before = engine.reread.live;
         int status = QvoDecodeProfile(engine, profile, &record, 0, postalRun);
         QvoSetLinearMask(engine, linear_bit::kAll);
         constexpr int kPartContinues = -254;
         if (status == kPartContinues) status = 0;
+        if (status == 0 && !afterWaiting && AwaitsConfirmation(engine, before.counter)) {
+          beforeWaiting = before;
+          afterWaiting = engine.reread.live;
+        }
         if (status != 0) {
           const int m = n - 1;
           const auto at = [&](int i) {
@@ -414,12 +439,12 @@ int QvoDecodeAngledBand(QvoEngine& engine, int cx, int cy, int a, int b, int d) 
             engine.result.geometry.corners[0] = {uint16_t(std::max(p.x, 0)), uint16_t(std::max(p.y, 0))};
             engine.result.geometry.corners[1] = {uint16_t(std::max(q.x, 0)), uint16_t(std::max(q.y, 0))};
           }
-          return status;
+          return leave(status);
         }
       }
     }
   }
-  return 0;
+  return leave(0);
 }
 
 int QvoScanAimRows(QvoEngine& engine, QvoPoint centre) {

@@ -29,7 +29,9 @@ struct QvoBand {
 QvoBand QvoEstimateBarDirection(const QvoImageContext& image, const QvoWindow& window, bool narrow);
 int QvoDecodeAngledBand(QvoEngine& engine, int cx, int cy, int lineAngle, int offsetAngle, int offset);
 int QvoScanAimRows(QvoEngine& engine, QvoPoint centre);
-bool QvoPointWithinSpan(const QvoEngine& engine, int a, int b, int p);
+// True when p.x lies strictly between a.x and b.x, the span widened on both sides by half the tolerance margin of
+// aim-point selection; the y coordinates do not count.
+bool QvoPointWithinSpan(const QvoEngine& engine, QvoPoint a, QvoPoint b, QvoPoint p);
 void QvoNormalizeProfile12(std::span<uint32_t> samples);
 struct QvoRowRange {
   int low = 0, high = 0;

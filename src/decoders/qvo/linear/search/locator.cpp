@@ -3,15 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <numbers>
 #include <vector>
 
 #include "decoders/qvo/api/group_stores.h"
+#include "decoders/qvo/capture/capture_region.h"
+#include "decoders/qvo/capture/capture_rules.h"
 #include "decoders/qvo/geometry/edge_scan.h"
 #include "decoders/qvo/geometry/pixels.h"
 #include "decoders/qvo/imaging/edges.h"
 #include "decoders/qvo/imaging/maths.h"
 #include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/linear/search/locator_store.h"
+#include "decoders/qvo/matrix/qr/qr_context.h"
+#include "decoders/qvo/protocol/param.h"
 
 namespace kestro::qvo {
 
@@ -31,7 +37,13 @@ constexpr int kMostEdgePoints = 200;
 constexpr int kSteadyMargin = 14, kHistoryNear = 16, kTrackMargin = 36;
 constexpr int kProfileHalf = 24, kProfileReach = 12;
 constexpr uint8_t kCountdownDone = 255;
-constexpr uint8_t kCaptureGuidance = 1 << 5, kCaptureReportMisses = 1 << 2;
+constexpr int kNoWorkMemory = 4;      // the answer when the search's work memory cannot be had
+constexpr float kSquarePose = 0.85f;  // squareness the pose must pass before a region is rectified
+constexpr int kRefineAngles = 5, kRefineShift = 20;
+constexpr int kRefineReachShare = 16;  // the refinement reaches the adjacent side over this to either side
+// Reasons reported with a region that is there but not usable; not held still and the countdown give their status.
+constexpr uint8_t kReasonOther = 3, kReasonTooSmall = 4;
+constexpr int kOutputBlock = 8;  // output sides are multiples of this
 
 struct Segment {
   QvoPoint a, b;
@@ -190,10 +202,17 @@ bool ExtendEdge(const QvoLumaView& image, const std::vector<Segment>& segments,
     const int64_t need = int64_t(image.height) * minSizePercent / 100;
     return 16 * int64_t(edge.length) * edge.length >= need * need;
   }
+  // The fitted line replaces the edge, from end to end of the points that joined it.
   const QvoFittedLine fit = QvoFitLine64(points);
-  edge.a = fit.Project(edge.a);
-  edge.b = fit.Project(points.back());
-  edge.length = int(std::hypot(edge.b.x - edge.a.x, edge.b.y - edge.a.y));
+  const QvoPoint direction = edge.b - edge.a;
+  const auto along = [&](QvoPoint p) { return int64_t(p.x) * direction.x + int64_t(p.y) * direction.y; };
+  const auto [first, last] =
+      std::minmax_element(points.begin(), points.end(), [&](QvoPoint p, QvoPoint q) { return along(p) < along(q); });
+  const QvoPoint start = *first, end = *last;
+  edge.a = fit.Project(start);
+  edge.b = fit.Project(end);
+  edge.length = int(ImgIntSqrt(int64_t(edge.b.x - edge.a.x) * (edge.b.x - edge.a.x) +
+                               int64_t(edge.b.y - edge.a.y) * (edge.b.y - edge.a.y)));
   return true;
 }
 
@@ -269,68 +288,146 @@ int ExtentPercent(const QvoLumaView& image, QvoPoint a, QvoPoint b, QvoPoint c, 
   return dx >= dy ? 100 * dx / std::max(image.width, 1) : 100 * dy / std::max(image.height, 1);
 }
 
+// Each side moved onto the best-supported straight edge near it: two scans along it, each over one half of the
+// side, look up to a sixteenth of the adjacent side (at most kRefineShift pixels) to either side of the traced line.
+// The refined side lines meet in the new corners.
 void RefineCorners(const QvoLumaView& image, QvoQuad& q) {
-  std::array<QvoSegment, 4> sides;
+  std::array<std::pair<QvoPoint, QvoPoint>, 4> sides;
   for (int i = 0; i < 4; ++i) {
     const QvoPoint a = q[size_t(i)], b = q[size_t((i + 1) % 4)];
-    const QvoPoint inward = q[size_t((i + 3) % 4)] - a;
-    const QvoPoint shift{inward.x / 16, inward.y / 16};
-    QvoEdgeScan scan;
-    scan.lineA = a + shift;
-    scan.lineB = b + shift;
-    scan.halfLength = int(std::hypot(b.x - a.x, b.y - a.y)) / 2;
-    scan.angleGiven = true;
-    scan.angle = ImgLineAngleDeg(b.y - a.y, b.x - a.x);
-    scan.angleRange = 5;
-    scan.shiftRange = 20;
-    scan.side = QvoScanSide::Both;
-    scan.seed = {(a.x + b.x) / 2, (a.y + b.y) / 2};
-    const QvoSegment found = QvoAngularEdgeScan(image, scan);
-    sides[size_t(i)] = found == QvoSegment{} ? QvoSegment{a.x, a.y, b.x, b.y} : found;
+    const QvoPoint c = q[size_t((i + 3) % 4)];
+    const int reach = std::clamp(
+        int(ImgIntSqrt(int64_t(c.x - a.x) * (c.x - a.x) + int64_t(c.y - a.y) * (c.y - a.y))) / kRefineReachShare, 1,
+        kRefineShift);
+    const QvoPoint across{-(b.y - a.y), b.x - a.x};
+    const int length = int(ImgIntSqrt(int64_t(b.x - a.x) * (b.x - a.x) + int64_t(b.y - a.y) * (b.y - a.y)));
+    std::array<QvoPoint, 2> found{};
+    int refined = 0;
+    for (const int quarter : {1, 3}) {
+      QvoEdgeScan scan;
+      scan.seed = QvoPoint{a.x + (b.x - a.x) * quarter / 4, a.y + (b.y - a.y) * quarter / 4};
+      // The reference runs across the side, so the candidates lie along it and the seed moves across it.
+      scan.lineA = scan.seed;
+      scan.lineB = scan.seed + across;
+      scan.halfLength = length / 4;
+      scan.angleRange = kRefineAngles;
+      scan.shiftRange = uint8_t(reach);
+      scan.side = QvoScanSide::Both;
+      scan.polarity = QvoEdgePolarity::Either;
+      const QvoSegment edge = QvoAngularEdgeScan(image, scan);
+      if (edge == QvoSegment{}) break;
+      found[size_t(refined++)] = {(edge.x0 + edge.x1) / 2, (edge.y0 + edge.y1) / 2};
+    }
+    // The two halves may settle on different edges (a bar and the frame beside it): a side that would turn by more
+    // than the scans' own angle range keeps its traced line.
+    const bool agree = refined == 2 && found[0] != found[1] &&
+                       AngleApart(ImgLineAngleDeg(found[1].y - found[0].y, found[1].x - found[0].x),
+                                  ImgLineAngleDeg(b.y - a.y, b.x - a.x)) <= kRefineAngles;
+    sides[size_t(i)] = agree ? std::pair{found[0], found[1]} : std::pair{a, b};
   }
+  QvoQuad refined = q;
   for (int i = 0; i < 4; ++i) {
-    const QvoSegment& s = sides[size_t((i + 3) % 4)];
-    const QvoSegment& t = sides[size_t(i)];
-    const QvoPoint p = QvoLineIntersect(s.Start(), s.End(), t.Start(), t.End());
-    if (image.Contains(p.x, p.y)) q[size_t(i)] = p;
+    const auto& [s0, s1] = sides[size_t((i + 3) % 4)];
+    const auto& [t0, t1] = sides[size_t(i)];
+    const QvoPoint p = QvoLineIntersect(s0, s1, t0, t1);
+    if (!image.Contains(p.x, p.y)) return;  // parallel or far off: the traced corners stand
+    refined[size_t(i)] = p;
   }
+  q = refined;
 }
 
 }  // namespace
 
 int32_t QvoLocatorGrownEnd(int32_t start, int32_t end) {
   const int32_t size = end - start;
-  return start + (size / 8 + 1) * 8;
+  return start + (size / kOutputBlock + 1) * kOutputBlock;
 }
 
 namespace {
 
-// The output rectangle of the accepted region; false when its shape is refused.
-bool AcceptQuad(QvoLocator& locator, const QvoLumaView& image, const QvoQuad& q, bool rectify) {
+// The corners from the top left one, clockwise as the image shows them, so that the region is captured as it is
+// seen and not mirrored; the axes of the search leave them in either winding.
+QvoQuad UprightOrder(const QvoQuad& q) {
+  size_t first = 0;
+  for (size_t i = 1; i < 4; ++i)
+    if (q[i].x + q[i].y < q[first].x + q[first].y) first = i;
+  QvoQuad r;
+  for (size_t i = 0; i < 4; ++i) r[i] = q[(first + i) % 4];
+  const QvoPoint u = r[1] - r[0], v = r[3] - r[0];
+  if (int64_t(u.x) * v.y - int64_t(u.y) * v.x < 0) std::swap(r[1], r[3]);
+  return r;
+}
+
+int Distance(QvoPoint a, QvoPoint b) {
+  return int(ImgIntSqrt(int64_t(b.x - a.x) * (b.x - a.x) + int64_t(b.y - a.y) * (b.y - a.y)));
+}
+
+// The output rectangle of the accepted region; false when its shape is refused. Rectified, the rectangle has the
+// region's true proportions as its pose gives them, and lies at the corner of the region's bounding box (the copy
+// made when the warp cannot map takes it from there).
+bool AcceptQuad(QvoEngine& engine, const QvoLumaView& image, const QvoQuad& q, bool rectify) {
   if (!QvoQuadIsRectangular(q)) return false;
-  QvoLocatorState& s = locator.state;
+  QvoLocatorState& s = QvoLinear(engine).locator.state;
   s.quad = q;
+  s.rectified = rectify;
+  s.left = std::min({q[0].x, q[1].x, q[2].x, q[3].x});
+  s.top = std::min({q[0].y, q[1].y, q[2].y, q[3].y});
+  s.right = std::max({q[0].x, q[1].x, q[2].x, q[3].x});
+  s.bottom = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
   if (rectify) {
-    s.left = s.top = 0;
-    s.right = int(std::hypot(q[1].x - q[0].x, q[1].y - q[0].y));
-    s.bottom = int(std::hypot(q[3].x - q[0].x, q[3].y - q[0].y));
-  } else {
-    s.left = std::min({q[0].x, q[1].x, q[2].x, q[3].x});
-    s.top = std::min({q[0].y, q[1].y, q[2].y, q[3].y});
-    s.right = std::max({q[0].x, q[1].x, q[2].x, q[3].x});
-    s.bottom = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
+    // Corner 0 with its neighbours 1 and 3; the ratio is the true length of side 0-1 over that of side 0-3.
+    const QvoSymbolPose pose = QvoEstimateSymbolPose(engine, q[0], q[1], q[3], q[2]);
+    if (!(pose.squareness > kSquarePose) || !(pose.sideRatio > 0)) return false;
+    int width = Distance(q[0], q[1]);
+    int height = int(std::lround(width / pose.sideRatio));
+    if (height >= image.height) {
+      // Too tall by the first side: measure by the other one.
+      height = Distance(q[0], q[3]);
+      width = int(std::lround(height * pose.sideRatio));
+    }
+    s.right = s.left + width;
+    s.bottom = s.top + height;
   }
   s.right = QvoLocatorGrownEnd(s.left, s.right);
   s.bottom = QvoLocatorGrownEnd(s.top, s.bottom);
   s.outputWidth = uint16_t(std::clamp(s.right - s.left, 0, 0xFFFF));
   s.outputHeight = uint16_t(std::clamp(s.bottom - s.top, 0, 0xFFFF));
-  (void)image;
   return true;
+}
+
+// An accepted region still waits for the countdown and, when asked, for the corners to hold still.
+Status Conclude(QvoEngine& engine, const QvoLumaView& image, const QvoQuad& q, const QvoLocatorCall& call) {
+  QvoLocatorState& s = QvoLinear(engine).locator.state;
+  if (!AcceptQuad(engine, image, q, call.scale != 0)) return Status::NotRectangular;
+  if (uint8_t(call.readiness) != kCountdownDone) {
+    s.count = uint8_t(call.readiness);
+    return Status::CountdownRunning;
+  }
+  if (call.preCheck == 0) return Status::Found;
+  if (QvoLocatorCornersSteady(engine, image, q, call.preCheck == 2)) return Status::Found;
+  s.count = 0;
+  return Status::NotSteady;
+}
+
+// The region from the corners of the decoded symbol, carried out to the image border along its perspective.
+Status LocateResultRegion(QvoEngine& engine, const QvoLumaView& image, const QvoLocatorCall& call) {
+  if (!QvoRegionAnchorSymbology(engine.result.symbology) || !QvoResultCorners(engine, false))
+    return Status::NothingFound;
+  const auto& c = engine.result.geometry.corners;
+  const QvoQuad corners{QvoPoint{c[0].x, c[0].y}, QvoPoint{c[1].x, c[1].y}, QvoPoint{c[3].x, c[3].y},
+                        QvoPoint{c[2].x, c[2].y}};
+  for (const QvoPoint p : corners)
+    if (!image.Contains(p.x, p.y)) return Status::NothingFound;
+  std::array<int32_t, 8> flat{};
+  for (size_t i = 0; i < 4; ++i) flat[2 * i] = corners[i].x, flat[2 * i + 1] = corners[i].y;
+  QvoClipQuadToImage(flat, image.width, image.height);
+  QvoQuad q;
+  for (size_t i = 0; i < 4; ++i) q[i] = {flat[2 * i], flat[2 * i + 1]};
+  return Conclude(engine, image, UprightOrder(q), call);
 }
 
 Status LocateRegion(QvoEngine& engine, const QvoLumaView& image, const std::vector<Segment>& all,
                     const QvoLocatorCall& call) {
-  QvoLocator& locator = QvoLinear(engine).locator;
   Histogram h;
   for (const Segment& s : all)
     h.bins[size_t(s.angle)] += s.length < kShortSegment ? 1 : (s.length + 17) / kShortSegment;
@@ -364,59 +461,46 @@ Status LocateRegion(QvoEngine& engine, const QvoLumaView& image, const std::vect
     if ((e1 < call.minimumSize && e2 < call.minimumSize) || e1 <= 4 || e2 <= 4) return Status::TooSmall;
   }
   RefineCorners(image, q);
-  if (!AcceptQuad(locator, image, q, call.scale != 0)) return Status::NotRectangular;
-  if (uint8_t(call.readiness) != kCountdownDone) {
-    locator.state.count = uint8_t(call.readiness);
-    return Status::CountdownRunning;
-  }
-  if (call.preCheck == 0) return Status::Found;
-  if (QvoLocatorCornersSteady(engine, image, q, call.preCheck == 2)) return Status::Found;
-  locator.state.count = 0;
-  return Status::NotSteady;
+  return Conclude(engine, image, UprightOrder(q), call);
 }
 
+// The outcome goes into a capture status: the image capture's when the decode loop searched on its own (control bits
+// 3 and 4 of group 'j', guidance with bit 5), the signature capture's when a capture rule asked (bits 0 and 1,
+// reporting with bit 2).
 void Report(QvoEngine& engine, Status status, bool ownState) {
-  QvoLocatorState& s = QvoLinear(engine).locator.state;
-  const uint8_t capture = StoreByte(engine.protocol, 'j', 0);
-  const auto reasonOf = [&]() -> uint8_t {
-    switch (status) {
-      case Status::TooSmall:
-        return 4;
-      case Status::NotSteady:
-      case Status::CountdownRunning:
-        return uint8_t(status);
-      default:
-        return 3;
-    }
-  };
-  const bool silent = status == Status::NotRectangular || status == Status::NothingFound;
+  const QvoLocatorState& s = QvoLinear(engine).locator.state;
+  const uint8_t control = QvoCaptureControl(engine.protocol);
+  QvoCaptureStatus& capture = ownState ? engine.imageCapture : engine.signatureCapture;
   if (status == Status::Found) {
-    if (ownState) {
-      s.ownStatus = 1;
-      s.flags[0] = capture >> 3 & 1;
-      s.flags[1] = capture >> 4 & 1;
-    } else {
-      engine.imageCapture.state = QvoCaptureStatus::State::Ready;
-      engine.imageCapture.controlBit0 = capture & 1;
-      engine.imageCapture.controlBit1 = capture >> 1 & 1;
-      engine.imageCapture.width = s.outputWidth;
-      engine.imageCapture.height = s.outputHeight;
-    }
-    s.source = true;
+    capture.state = QvoCaptureStatus::State::Ready;
+    const uint8_t eventA = ownState ? capture_control::kImageEventA : capture_control::kSignatureEventA;
+    const uint8_t eventB = ownState ? capture_control::kImageEventB : capture_control::kSignatureEventB;
+    capture.controlBit0 = (control & eventA) != 0;
+    capture.controlBit1 = (control & eventB) != 0;
+    capture.width = s.outputWidth;
+    capture.height = s.outputHeight;
     return;
   }
+  // A region that is there but not yet usable is guidance for the user; the others are plain misses.
+  const bool miss = status == Status::NotRectangular || status == Status::NothingFound;
+  uint8_t reason = kReasonOther;
+  if (status == Status::TooSmall) reason = kReasonTooSmall;
+  if (status == Status::NotSteady || status == Status::CountdownRunning) reason = uint8_t(status);
+  const bool withCount = status == Status::NotSteady || status == Status::CountdownRunning;
+  const bool reporting =
+      (control & (ownState ? capture_control::kImageReporting : capture_control::kSignatureReporting)) != 0;
   if (ownState) {
-    s.ownStatus = silent ? 0 : 2;
-    s.flags[2] = silent ? 0 : (capture & kCaptureGuidance ? 1 : 0);
-    if (!silent && (capture & kCaptureGuidance)) s.reason = reasonOf();
-    return;
+    capture.state = miss ? QvoCaptureStatus::State::None : QvoCaptureStatus::State::Failed;
+    if (!reporting) return;
+    capture.statusPending = miss ? 0 : 1;
+    if (miss) return;
+  } else {
+    capture.state = QvoCaptureStatus::State::Failed;
+    if (!reporting) return;
+    capture.statusPending = 1;
   }
-  engine.imageCapture.state = QvoCaptureStatus::State::Failed;
-  if (capture & kCaptureReportMisses) {
-    engine.imageCapture.statusPending = 1;
-    engine.imageCapture.statusClass = silent ? 0 : reasonOf();
-    engine.imageCapture.statusDetail = s.count;
-  }
+  capture.statusClass = miss ? 0 : reason;
+  capture.statusDetail = withCount ? s.count : 0;
 }
 
 }  // namespace
@@ -500,12 +584,32 @@ bool QvoLocatorCornersSteady(QvoEngine& engine, const QvoLumaView& image, const 
   return steady;
 }
 
-void QvoLocatorReset(QvoEngine& engine) { QvoLinear(engine).locator.state = {}; }
+void QvoLocatorReset(QvoEngine& engine) {
+  QvoLinear(engine).locator.state = {};
+  engine.imageCapture = {};
+}
+
+uint32_t QvoLocatorOptions(const QvoEngine& engine) {
+  return StoreByte(engine.protocol, locator_settings::kGroup, locator_settings::kMode.offset);
+}
+
+QvoLocatorCall QvoLocatorSettings(const QvoEngine& engine) {
+  namespace field = locator_settings;
+  const QvoProtocol& p = engine.protocol;
+  return {.scale = StoreByte(p, field::kGroup, field::kRectify.offset),
+          .preCheck = StoreByte(p, field::kGroup, field::kSteadiness.offset),
+          .minimumSize = StoreByte(p, field::kGroup, field::kMinimumSize.offset)};
+}
 
 int QvoLocateLinearInImage(QvoEngine& engine, const QvoLumaView& full, const QvoLocatorCall& call) {
   QvoLocator& locator = QvoLinear(engine).locator;
-  if (!full.pixels || full.width < 3 || full.height < 3) return 0;
   locator.state.count = 0;
+  const bool ownState = call.fromDecodeLoop;
+  if (!full.pixels || full.width < 3 || full.height < 3) {
+    Report(engine, Status::NothingFound, ownState);
+    return 0;
+  }
+  // The full and working image are the image given.
   QvoImageContext& context = engine.image;
   context.fullPixels = context.workPixels = full.pixels;
   context.fullWidth = context.workWidth = uint16_t(full.width);
@@ -518,16 +622,20 @@ int QvoLocateLinearInImage(QvoEngine& engine, const QvoLumaView& full, const Qvo
   const int traced = ImgEdgeDirectionMap(field, kTraceThreshold, kTraceLength, engine.work.segments);
   engine.work.edgePointCount = uint8_t(std::min(traced, 255));
   std::vector<Segment> segments;
+  try {
+    segments.reserve(kMostSegments);
+  } catch (const std::bad_alloc&) {
+    return kNoWorkMemory;  // nothing is reported
+  }
   for (size_t i = 0; i < engine.work.segments.segments.size() && segments.size() < kMostSegments; ++i) {
     const QvoEdgeSegment& s = engine.work.segments.segments[i];
     if (s == QvoEdgeSegment{}) break;
     const int length = int(ImgIntSqrt(int64_t(s.x1 - s.x0) * (s.x1 - s.x0) + int64_t(s.y1 - s.y0) * (s.y1 - s.y0)));
     segments.push_back({{s.x0, s.y0}, {s.x1, s.y1}, ImgLineAngleDeg(s.y1 - s.y0, s.x1 - s.x0), length});
   }
-  const bool ownState = call.fromDecodeLoop;
-  // The region taken from a decoded symbol's corners needs the result geometry of the decode core.
-  const Status status =
-      segments.size() < size_t(kFewestSegments) ? Status::NothingFound : LocateRegion(engine, full, segments, call);
+  Status status = Status::NothingFound;
+  if (segments.size() >= size_t(kFewestSegments))
+    status = call.variant ? LocateResultRegion(engine, full, call) : LocateRegion(engine, full, segments, call);
   Report(engine, status, ownState);
   return 0;
 }

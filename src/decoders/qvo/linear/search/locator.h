@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "decoders/qvo/api/services.h"
 #include "decoders/qvo/geometry/lines.h"
@@ -32,16 +33,15 @@ struct QvoCornerHistory {
   bool invalid = true;
 };
 
+// One image's outcome. Whether a region was found, and why not, goes into the engine's capture status records: the
+// image capture's for the decode loop's own search, the signature capture's for a capture rule's.
 struct QvoLocatorState {
-  bool source = false;    // a region was prepared on this image
-  uint8_t ownStatus = 0;  // 0 none, 1 found, 2 not found
-  uint8_t reason = 0;
-  uint8_t count = 0;
-  std::array<uint8_t, 3> flags{};
+  uint8_t count = 0;       // the countdown reported with a region found too early
+  bool rectified = false;  // the output rectangle is the quad warped upright, not the rectangle around it
   uint16_t outputWidth = 0, outputHeight = 0;
-  uint16_t outputFormat = 0;
-  uint32_t outputSize = 0;
-  QvoQuad quad{};
+  uint16_t outputFormat = 0;  // a QvoImageFormat, once captured
+  uint32_t outputSize = 0;    // bytes, once captured
+  QvoQuad quad{};             // the corners in order around it
   int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
@@ -50,8 +50,10 @@ struct QvoLocator {
   QvoCornerHistory history;
 };
 
-// A region of `size` pixels along each axis from `start`, grown to the next multiple of 8.
+// The end of an output side from `start`, grown to the next multiple of 8 (a side already divisible grows by 8).
 int32_t QvoLocatorGrownEnd(int32_t start, int32_t end);
+// The capture's conditioning string: the explicit one of the settings, else one built from the option bytes.
+std::vector<uint8_t> QvoLocatorConditioning(const QvoProtocol& protocol);
 bool QvoLocatorCornersSteady(QvoEngine& engine, const QvoLumaView& image, const QvoQuad& corners, bool strict);
 uint32_t QvoLocatorProfileShift(std::span<const int32_t> stored, std::span<const int32_t> measured);
 

@@ -57,4 +57,8 @@ inline constexpr auto kDefaults = [] {
 
 inline constexpr GroupSpec kSpec{kRules, kFields, kDefaults};
 
+// The group's handler: a new conditioning string must be empty or one the image pipeline accepts (status 0xC0 with
+// its report as the detail otherwise); the other fields are plain.
+void Handler(QvoProtocol& protocol, QvoParamRequest& request);
+
 }  // namespace kestro::qvo::locator_settings

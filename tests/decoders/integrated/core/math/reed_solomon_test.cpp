@@ -88,6 +88,39 @@ INSTANTIATE_TEST_SUITE_P(IntgReedSolomon, EveryField,
                                          FieldCase{3, 15, 6}, FieldCase{4, 120, 10}, FieldCase{5, 200, 11},
                                          FieldCase{6, 31, 5}, FieldCase{7, 100, 8}, FieldCase{8, 15, 4}));
 
+TEST(IntgReedSolomon, CodesMetInTurnAreEachCorrectedAsTheirOwn) {
+  // Repeated codes are corrected through products kept for a few of them: more codes than that, taken in turn,
+  // with fields and check counts that differ a little, must each still be corrected exactly.
+  struct Code {
+    IntgFieldId field;
+    int nCheck;
+  };
+  const Code codes[] = {{IntgFieldId::Qr, 10},         {IntgFieldId::DataMatrix, 10}, {IntgFieldId::Qr, 11},
+                        {IntgFieldId::HanXin, 10},     {IntgFieldId::Qr, 12},         {IntgFieldId::Gf16, 6},
+                        {IntgFieldId::DataMatrix, 12}, {IntgFieldId::Postal, 4},      {IntgFieldId::Qr, 13},
+                        {IntgFieldId::DataMatrix, 14}, {IntgFieldId::Gf64, 8},        {IntgFieldId::Qr, 14},
+                        {IntgFieldId::HanXin, 12},     {IntgFieldId::Gf16, 5}};
+  std::mt19937 random(5);
+  for (int round = 0; round < 2; ++round) {
+    for (const Code& code : codes) {
+      for (int block = 0; block < 12; ++block) {  // a code met often is the one that is given products
+        const IntgGaloisField& gf = IntgGetGaloisField(code.field);
+        const int length = std::min(gf.Size() - 1, 40);
+        std::vector<int32_t> data(static_cast<size_t>(length - code.nCheck));
+        for (int32_t& v : data) v = std::uniform_int_distribution<int32_t>(0, gf.Size() - 1)(random);
+        const std::vector<int32_t> sent = Encode(gf, data, code.nCheck);
+        std::vector<int32_t> received = sent;
+        received[1] ^= 1;
+        received[static_cast<size_t>(length - 2)] ^= gf.Size() - 1;
+        SCOPED_TRACE(testing::Message() << "round " << round << ", field " << static_cast<int>(code.field) << ", "
+                                        << code.nCheck << " check words, block " << block);
+        EXPECT_EQ(IntgRsDecode(gf, received, code.nCheck).status, 2);
+        EXPECT_EQ(received, sent);
+      }
+    }
+  }
+}
+
 TEST(IntgReedSolomon, QrFieldCorrectsValuesAwayFromPositionZero) {
   // Roots from alpha^0: each error value must come out multiplied by its locator.
   const IntgGaloisField& gf = IntgGetGaloisField(IntgFieldId::Qr);
