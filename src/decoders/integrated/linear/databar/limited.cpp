@@ -2,6 +2,7 @@
 #include "decoders/integrated/linear/databar/limited.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <numeric>
 
@@ -120,6 +121,63 @@ const std::array<CheckPattern, kModulus>& CheckPatterns() {
     return all;
   }();
   return patterns;
+}
+
+// Sets of check values, value v at bit v, so that one pass over the pairs tests all 89 patterns.
+class CheckSet {
+ public:
+  void Insert(int v) { words_[static_cast<size_t>(v / 64)] |= uint64_t{1} << (v % 64); }
+  void Add(const CheckSet& other) {
+    Combine(other, [](uint64_t a, uint64_t b) { return a | b; });
+  }
+  void Keep(const CheckSet& other) {
+    Combine(other, [](uint64_t a, uint64_t b) { return a & b; });
+  }
+  void Remove(const CheckSet& other) {
+    Combine(other, [](uint64_t a, uint64_t b) { return a & ~b; });
+  }
+  bool Empty() const {
+    return std::ranges::all_of(words_, [](uint64_t w) { return w == 0; });
+  }
+  // The lowest value in the set, or -1.
+  int First() const {
+    for (size_t i = 0; i < words_.size(); ++i) {
+      if (words_[i] != 0) return static_cast<int>(64 * i) + std::countr_zero(words_[i]);
+    }
+    return -1;
+  }
+
+ private:
+  template <typename Op>
+  void Combine(const CheckSet& other, Op op) {
+    for (size_t i = 0; i < words_.size(); ++i) words_[i] = op(words_[i], other.words_[i]);
+  }
+  std::array<uint64_t, (kModulus + 63) / 64> words_{};
+};
+
+constexpr int32_t kPairLimit = 8;  // a pair of two elements of 1..3 modules is narrower
+constexpr int kSignatureBits = 26;
+
+struct CheckTables {
+  CheckSet all;
+  std::array<std::array<CheckSet, kPairLimit>, kCheckPairs> withPair{};  // the values whose pair k is m modules
+  std::array<CheckSet, kSignatureBits> ruledOutBy{};                     // the values whose mask has the bit
+};
+
+const CheckTables& TheCheckTables() {
+  static const CheckTables tables = [] {
+    CheckTables t;
+    for (int v = 0; v < kModulus; ++v) {
+      const CheckPattern& pattern = CheckPatterns()[static_cast<size_t>(v)];
+      t.all.Insert(v);
+      for (size_t k = 0; k < kCheckPairs; ++k) t.withPair[k][static_cast<size_t>(pattern.pairs[k])].Insert(v);
+      for (int bit = 0; bit < kSignatureBits; ++bit) {
+        if (((pattern.mask >> bit) & 1) != 0) t.ruledOutBy[static_cast<size_t>(bit)].Insert(v);
+      }
+    }
+    return t;
+  }();
+  return tables;
 }
 
 std::span<const int32_t> PairSums(const IntgScanTracker& t, int count) {
@@ -273,7 +331,7 @@ void CornersFromRows(IntgDataBarLimitedState& s) {
 
 int IntgDataBarLimitedMatchCheck(std::span<const int32_t, 15> edges) {
   constexpr int kScale = 72;  // 4 units a module over the 18 modules
-  static const std::array<CheckPattern, kModulus>& patterns = CheckPatterns();
+  static const CheckTables& tables = TheCheckTables();
   const int32_t total = edges[14] - edges[0];
   std::array<int32_t, kCheckPairs> pair{};
   for (size_t k = 0; k < kCheckPairs; ++k) pair[k] = kScale * (edges[k + 2] - edges[k]);
@@ -284,17 +342,20 @@ int IntgDataBarLimitedMatchCheck(std::span<const int32_t, 15> edges) {
   }
   const auto widest = static_cast<size_t>(std::ranges::max_element(pair) - pair.begin());
   signature |= 1u << (12 - widest);
-  for (int v = 0; v < kModulus; ++v) {
-    const CheckPattern& pattern = patterns[static_cast<size_t>(v)];
-    if ((signature & pattern.mask) != 0) continue;
-    bool fits = true;
-    for (size_t k = 0; k < kCheckPairs && fits; ++k) {
-      const int32_t expected = 4 * total * pattern.pairs[k];
-      fits = pair[k] >= expected - 3 * total && pair[k] <= expected + 3 * total;
+  CheckSet candidates = tables.all;
+  for (uint32_t bits = signature; bits != 0; bits &= bits - 1)
+    candidates.Remove(tables.ruledOutBy[static_cast<size_t>(std::countr_zero(bits))]);
+  // Each pair lies within 3/4 module of its width in the pattern.
+  for (size_t k = 0; k < kCheckPairs && !candidates.Empty(); ++k) {
+    CheckSet fitting;
+    for (int32_t modules = 0; modules < kPairLimit; ++modules) {
+      const int32_t expected = 4 * total * modules;
+      if (pair[k] >= expected - 3 * total && pair[k] <= expected + 3 * total)
+        fitting.Add(tables.withPair[k][static_cast<size_t>(modules)]);
     }
-    if (fits) return v;
+    candidates.Keep(fitting);
   }
-  return -1;
+  return candidates.First();
 }
 
 void IntgDataBarLimitedSetPart(IntgScanTracker& t) {

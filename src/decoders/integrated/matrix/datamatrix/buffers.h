@@ -1,4 +1,4 @@
-// The Data Matrix readers' work memory, taken once when the grid scan starts and given back when it ends, so that no
+// The Data Matrix readers' work memory, made ready when the grid scan starts and put aside when it ends, so that no
 // candidate allocates: three sampling buffers as long as 16 image sides, the grey module matrix and the lines of the
 // timing count. Also the settings that the candidate drivers hand to the fitting routines.
 #pragma once
@@ -38,7 +38,8 @@ struct IntgDmBuffers {
   bool fineStep = false;  // the scan ran on a subsampled image
 
   int32_t* Grey(int r) { return grey.data() + static_cast<ptrdiff_t>(r) * kIntgDmGreyStride; }
-  bool Ready() const { return !grey.empty(); }
+  bool ready = false;  // between the start and the end of a grid scan
+  bool Ready() const { return ready; }
 };
 
 IntgDmBuffers& IntgDmWork();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <span>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "decoders/integrated/core/math/reed_solomon.h"
 #include "decoders/symbology/datamatrix/placement.h"
@@ -17,6 +19,35 @@ Point SymbolToMatrix(const datamatrix::Size& size, int matrixRows, Point symbol)
   const int x = symbol.x - 1 - 2 * (symbol.x / regionWidth);
   const int y = symbol.y - 1 - 2 * (symbol.y / regionHeight);
   return {x, matrixRows - 1 - y};
+}
+
+// For every size, the joined-matrix cell of each codeword bit in the order of the placement, most significant bit
+// first: the walk is the same for every candidate of a size.
+constexpr size_t kBitsPerCodeword = std::tuple_size_v<datamatrix::CodewordModules>;
+struct MatrixCell {
+  uint8_t row;
+  uint8_t column;
+};
+static_assert(kIntgDmMatrixStride <= UINT8_MAX + 1);
+using PlacementTable = std::array<std::vector<MatrixCell>, datamatrix::kSizes.size()>;
+
+const PlacementTable& Placements() {
+  static const PlacementTable table = [] {
+    PlacementTable all;
+    for (size_t i = 0; i < datamatrix::kSizes.size(); ++i) {
+      const datamatrix::Size& size = datamatrix::kSizes[i];
+      std::vector<MatrixCell>& cells = all[i];
+      cells.reserve(static_cast<size_t>(size.Codewords()) * kBitsPerCodeword);
+      datamatrix::ForEachCodeword(size, [&](const datamatrix::CodewordModules& modules) {
+        for (const Point symbol : modules) {
+          const Point m = SymbolToMatrix(size, size.MappingRows(), symbol);
+          cells.push_back({static_cast<uint8_t>(m.y), static_cast<uint8_t>(m.x)});
+        }
+      });
+    }
+    return all;
+  }();
+  return table;
 }
 
 const datamatrix::Size* SizeOf(const IntgDmContext& ctx) {
@@ -54,6 +85,8 @@ bool IntgDmCodewordCounts(IntgDmContext& ctx) {
   return true;
 }
 
+void IntgDmPreparePlacement() { Placements(); }
+
 void IntgDmExtractCodewords(IntgDmContext& ctx) {
   const datamatrix::Size* size = SizeOf(ctx);
   if (size == nullptr) return;
@@ -61,17 +94,16 @@ void IntgDmExtractCodewords(IntgDmContext& ctx) {
     for (int c = 0; c < ctx.cols; ++c) ctx.modules[r][c] &= ~kIntgDmPlaced;
   }
   std::fill_n(ctx.codewords.begin(), size->Codewords(), 0);
-  int index = 0;
-  datamatrix::ForEachCodeword(*size, [&](const datamatrix::CodewordModules& modules) {
+  const std::vector<MatrixCell>& cells = Placements()[static_cast<size_t>(size - datamatrix::kSizes.data())];
+  const auto module = [&](MatrixCell cell) -> uint8_t& { return ctx.modules[cell.row][cell.column]; };
+  for (const MatrixCell cell : cells) module(cell) |= kIntgDmPlaced;
+  const size_t words = std::min(cells.size() / kBitsPerCodeword, static_cast<size_t>(size->Codewords()));
+  for (size_t index = 0; index < words; ++index) {
     int32_t word = 0;
-    for (const Point symbol : modules) {
-      const Point m = SymbolToMatrix(*size, ctx.rows, symbol);
-      uint8_t& module = ctx.modules[m.y][m.x];
-      module |= kIntgDmPlaced;
-      word = word << 1 | (module & kIntgDmDark);
-    }
-    if (index < size->Codewords()) ctx.codewords[index++] = word;
-  });
+    for (size_t bit = 0; bit < kBitsPerCodeword; ++bit)
+      word = word << 1 | (module(cells[index * kBitsPerCodeword + bit]) & kIntgDmDark);
+    ctx.codewords[index] = word;
+  }
 }
 
 void IntgDmTransposeModules(IntgDmContext& ctx, int n) {

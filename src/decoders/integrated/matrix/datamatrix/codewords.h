@@ -13,6 +13,8 @@ int32_t IntgDmRegionsPerSide(int32_t size);
 
 // Block, data and check counts for the joined data region rows x cols; false when ECC 200 has no such size.
 bool IntgDmCodewordCounts(IntgDmContext& ctx);
+// Works out the placement of every size now, at start-up, rather than at the first symbol read.
+void IntgDmPreparePlacement();
 // Fills codewords from the module matrix (rows x cols) by the standard's placement.
 void IntgDmExtractCodewords(IntgDmContext& ctx);
 // Mirrors the first n x n modules about their diagonal, as a symbol seen from behind reads.

@@ -11,6 +11,7 @@
 #include "decoders/integrated/core/session/quad.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/matrix/datamatrix/buffers.h"
+#include "decoders/integrated/matrix/datamatrix/codewords.h"
 #include "decoders/integrated/matrix/datamatrix/fitting.h"
 #include "decoders/integrated/matrix/datamatrix/geometry.h"
 #include "decoders/integrated/matrix/datamatrix/grow.h"
@@ -290,6 +291,7 @@ void IntgInstallDataMatrix() {
   entries.decodeDataMatrixQuad = IntgDecodeDataMatrixQuad;
   entries.decodeDataMatrixAtEdge = IntgDecodeDataMatrixAtEdge;
   entries.decodeDataMatrix = IntgDecodeDataMatrix;
+  IntgDmPreparePlacement();
 }
 
 }  // namespace kestro

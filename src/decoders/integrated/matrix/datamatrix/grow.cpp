@@ -86,6 +86,7 @@ void IntgDmGridReader::ResetGrid(int nodes) {
   for (auto& row : g_.nodes) {
     for (IntgDmNode& n : row) n = {};
   }
+  ++g_.samplingRound;
   g_.queued = 0;
   SetSize(nodes);
 }
@@ -155,8 +156,17 @@ bool IntgDmGridReader::Bent() {
 void IntgDmGridReader::SampleAll() {
   const int n = ModuleSide();
   for (int r = 0; r < n; ++r) {
-    for (int c = 0; c < n; ++c)
-      g_.values[static_cast<size_t>(r)][static_cast<size_t>(c)] = IntgDmSampleModule(g_, dc_, r, c);
+    for (int c = 0; c < n; ++c) {
+      const auto row = static_cast<size_t>(r);
+      const auto col = static_cast<size_t>(c);
+      const IntgPoint at = IntgDmModuleCentre(g_, r, c);
+      IntgPoint& last = g_.sampledAt[row][col];
+      uint32_t& round = g_.sampledRound[row][col];
+      if (round == g_.samplingRound && last.x == at.x && last.y == at.y) continue;
+      g_.values[row][col] = IntgDmGrey4(g_, dc_.image, at);
+      last = at;
+      round = g_.samplingRound;
+    }
   }
   Thresholds(n);
 }
@@ -434,15 +444,14 @@ void IntgDmGrowNodes(IntgDmGrowState& g, IntgDecodeContext& ctx) {
   }
 }
 
-int32_t IntgDmSampleModule(const IntgDmGrowState& g, IntgDecodeContext& ctx, int row, int col) {
+IntgPoint IntgDmModuleCentre(const IntgDmGrowState& g, int row, int col) {
   // Module value (row, col) is symbol module (row + 1, col + 1); even ones sit on node (row / 2 + 1, col / 2 + 1).
   const int r0 = row / 2 + 1;
   const int c0 = col / 2 + 1;
   const int r1 = r0 + (row % 2);
   const int c1 = c0 + (col % 2);
   const auto at = [&](int r, int c) { return g.nodes[static_cast<size_t>(r)][static_cast<size_t>(c)].at; };
-  const IntgPoint p = IntgDmHalfway(IntgDmHalfway(at(r0, c0), at(r0, c1)), IntgDmHalfway(at(r1, c0), at(r1, c1)));
-  return IntgDmGrey4(g, ctx.image, p);
+  return IntgDmHalfway(IntgDmHalfway(at(r0, c0), at(r0, c1)), IntgDmHalfway(at(r1, c0), at(r1, c1)));
 }
 
 int IntgDmTimingLightScore(int32_t r, int32_t a, int32_t b, int32_t c) {

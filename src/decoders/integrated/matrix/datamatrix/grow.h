@@ -38,6 +38,11 @@ struct IntgDmGrowState {
   int queued = 0;
   std::array<std::array<int32_t, kIntgDmGrowModules>, kIntgDmGrowModules> values{};  // grey x 4
   std::array<std::array<int32_t, kIntgDmGrowModules>, kIntgDmGrowModules> thresholds{};
+  // Where each value was last sampled, and in which sampling round: a module whose nodes have not moved since keeps
+  // its value. A new round starts whenever the sampler may have changed.
+  std::array<std::array<IntgPoint, kIntgDmGrowModules>, kIntgDmGrowModules> sampledAt{};
+  std::array<std::array<uint32_t, kIntgDmGrowModules>, kIntgDmGrowModules> sampledRound{};
+  uint32_t samplingRound = 0;
   IntgPointSampler sampler = IntgSampleBilinear;
   int32_t greyThreshold = 0;  // of the current scale, grey
   IntgPoint corner;
@@ -54,7 +59,8 @@ int IntgDecodeDataMatrix(const IntgDmCorner& corner, IntgDecodeContext& ctx, int
 // The quality of the refined node, or -1 when the seed pattern is not there.
 int32_t IntgDmRefineNode(IntgDmGrowState& g, IntgDecodeContext& ctx, int row, int col, bool checkSeed);
 void IntgDmGrowNodes(IntgDmGrowState& g, IntgDecodeContext& ctx);
-int32_t IntgDmSampleModule(const IntgDmGrowState& g, IntgDecodeContext& ctx, int row, int col);
+// Where module value (row, col) lies, between its nodes.
+IntgPoint IntgDmModuleCentre(const IntgDmGrowState& g, int row, int col);
 // Counts of what speaks against a 2 x 2 timing group whose reference module r is light (the others dark) or dark.
 int IntgDmTimingLightScore(int32_t r, int32_t a, int32_t b, int32_t c);
 int IntgDmTimingDarkScore(int32_t r, int32_t a, int32_t b, int32_t c, int weight);

@@ -53,6 +53,7 @@ struct IntgHanXinContext {
   std::array<IntgHxQueued, kHxLatticeSide * kHxLatticeSide> queue{};
   int queued = 0;
   int latticeSize = kHxFirstLatticeSize;  // n: the symbol being tried has 2 n - 3 modules a side
+  int latticeExtent = 0;                  // cells beyond this row and column are all outside
   int attempts = 0;
   int successes = 0;
 

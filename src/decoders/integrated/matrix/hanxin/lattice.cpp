@@ -163,8 +163,11 @@ void InitLattice(IntgHanXinContext& hx) {
   constexpr float kNearestFrom = 5.0f;  // pixels across a module's diagonal
   hx.refineSampler =
       std::hypot(hx.u.x + hx.v.x, hx.u.y + hx.v.y) >= kNearestFrom ? IntgSampleNearest : IntgSampleBilinear;
-  for (IntgHxLatticePoint& cell : hx.lattice) cell.state = kHxOutside;
+  for (int r = 0; r < hx.latticeExtent; ++r) {
+    for (int c = 0; c < hx.latticeExtent; ++c) hx.Cell(r, c).state = kHxOutside;
+  }
   hx.latticeSize = kHxFirstLatticeSize;
+  hx.latticeExtent = kHxFirstLatticeSize;
   for (int r = 1; r < hx.latticeSize; ++r) {
     for (int c = 1; c < hx.latticeSize; ++c) hx.Cell(r, c).state = kHxNotPlaced;
   }
@@ -263,6 +266,7 @@ void OpenRing(IntgHanXinContext& hx) {
     hx.Cell(n, i).state = kHxNotPlaced;
     hx.Cell(i, n).state = kHxNotPlaced;
   }
+  hx.latticeExtent = std::max(hx.latticeExtent, n + 1);
   for (int i = 1; i < n; ++i) {
     if (hx.Cell(n - 1, i).state >= 0) Queue(hx, n - 1, i);
     if (i != n - 1 && hx.Cell(i, n - 1).state >= 0) Queue(hx, i, n - 1);

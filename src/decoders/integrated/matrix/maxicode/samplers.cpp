@@ -80,11 +80,18 @@ int RefinePoint(const IntgMaxiCodeWork& work, IntgPointF& p, const Steps& steps,
     std::array<int32_t, kSamples> q{};
     IntgSampleLineF(work.decodeContext->image, p - static_cast<float>(kLead) * t, t, q);
     for (const int32_t value : q) total += value;
-    const auto z = [&](int k) { return q[static_cast<size_t>(k / kPerModule * kPerModule + kPerModule / 2)]; };
+    // The profile of ideal modules: each sample takes the value at the middle of its module.
+    std::array<int32_t, kCompared> ideal{};
+    for (int i = 0; i < kCompared; ++i) {
+      const int k = 3 + i;
+      ideal[static_cast<size_t>(i)] = q[static_cast<size_t>(k / kPerModule * kPerModule + kPerModule / 2)];
+    }
     std::array<int, kShifts> d{};
     for (int s = 0; s < kShifts; ++s) {
+      int sum = 0;
       for (int i = 0; i < kCompared; ++i)
-        d[static_cast<size_t>(s)] += std::abs(z(3 + i) - q[static_cast<size_t>(s + i)]);
+        sum += std::abs(ideal[static_cast<size_t>(i)] - q[static_cast<size_t>(s + i)]);
+      d[static_cast<size_t>(s)] = sum;
     }
     const auto [lo, hi] = std::minmax_element(d.begin(), d.end());
     const int offset = static_cast<int>(lo - d.begin()) - 3;

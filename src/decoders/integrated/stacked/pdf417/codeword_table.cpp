@@ -105,6 +105,8 @@ bool Valid(int cluster, int codeword) {
 
 }  // namespace
 
+void IntgPdfPrepareTables() { TheTables(); }
+
 std::optional<int> IntgPdfClusterOf(std::span<const int32_t, kIntgPdfPairSums> t) {
   const int k = ((t[0] - t[1] + t[4] - t[5]) % kClusterModulus + kClusterModulus) % kClusterModulus;
   if (k % kClusters != 0) return std::nullopt;

@@ -18,6 +18,9 @@ inline constexpr int32_t kIntgPdfReferenceTotal = pdf417::kCodewordModules * kIn
 inline constexpr int kIntgPdfAlternatives = 2;
 inline constexpr int16_t kIntgPdfNoAlternative = -1;
 
+// Builds the tables now, at start-up, so that the first symbol read does not wait for them.
+void IntgPdfPrepareTables();
+
 // The cluster index (0, 1, 2 for the standard's clusters 0, 3, 6) that pair sums t1..t7 in modules imply, or nothing.
 std::optional<int> IntgPdfClusterOf(std::span<const int32_t, kIntgPdfPairSums> pairSums);
 

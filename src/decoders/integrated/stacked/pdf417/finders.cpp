@@ -9,6 +9,7 @@
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/dispatch.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
+#include "decoders/integrated/stacked/pdf417/codeword_table.h"
 #include "decoders/integrated/stacked/pdf417/pdf417.h"
 
 namespace kestro {
@@ -157,6 +158,7 @@ void IntgInstallPdf417() {
   wrappers.pdf417Start = IntgFindPdf417Start;
   wrappers.pdf417Stop = IntgFindPdf417Stop;
   IntgEntries().pdf417FinePeaks = {IntgFindPdf417StopInPeaks, IntgFindPdf417StartInPeaks};
+  IntgPdfPrepareTables();
 }
 
 }  // namespace kestro
