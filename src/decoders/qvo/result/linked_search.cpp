@@ -393,9 +393,16 @@ int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, in
   QvoFullImageGuard full(engine.image);
   struct InQuad {
     QvoLinkedSearch& linked;
-    explicit InQuad(QvoLinkedSearch& l) : linked(l) { linked.inQuad = true; }
-    ~InQuad() { linked.inQuad = false; }
-  } inQuad(linked);
+    QvoMicroPdfStage& micro;
+    InQuad(QvoLinkedSearch& l, QvoMicroPdfStage& m) : linked(l), micro(m) {
+      linked.inQuad = true;
+      micro.partsMustAgree = true;
+    }
+    ~InQuad() {
+      linked.inQuad = false;
+      micro.partsMustAgree = false;
+    }
+  } inQuad(linked, *QvoLinear(engine).stacked.micro);
   int status = 0;
   const auto finished = [&] { return status > 0 || Abort(engine); };
   QvoSegment line = rails[0];
@@ -525,6 +532,21 @@ int QvoTryLinkedComponents(QvoEngine& engine, int status, QvoSymbolResult& resul
   return status;
 }
 
+namespace {
+
+// While composite components are read, a line that read a MicroPDF417 row only in part, and found nothing in it
+// that earlier lines had not read, does not show that the rescan is still on the symbol: the bars of the linear part
+// beside a component imitate the same start of a row on every line across them, and the walk would spend the
+// image's line budget there.
+bool NothingNewRead(QvoEngine& engine, uint32_t mask) {
+  const QvoSymbolResult& result = engine.result;
+  const bool components = QvoSettingByte(engine, kCompositeGroup, 0) & 1;
+  return components && mask == kMicroPdfOnly && result.symbology == qvo_id::kMicroPdf417 &&
+         result.kind == QvoResultKind::StackedRows && QvoMicroPdfPartAddedNothing(engine);
+}
+
+}  // namespace
+
 int QvoRescanForLinked(QvoEngine& engine, const QvoSegment& segment, QvoSymbolResult& result) {
   QvoLinkedSearch& linked = Linked(engine);
   // The linked search may lay more segments than the image's usual budget.
@@ -583,7 +605,7 @@ int QvoRescanForLinked(QvoEngine& engine, const QvoSegment& segment, QvoSymbolRe
         const int pdf = QvoDecodeLinkedPdfSegment(engine, status, result);
         if (pdf > 0 || Abort(engine)) return pdf;
       }
-      if (-status >= missLimit) {
+      if (-status >= missLimit && !NothingNewRead(engine, mask)) {
         failed = 0;
       } else if (++failed > kMostFailedLinkedLines) {
         break;

@@ -340,6 +340,19 @@ int VotedRightStep(const QvoMicroPdfStage& stage) {
   return *best == 0 ? -1 : int(best - stage.rightStepVotes.begin());
 }
 
+// Where a row of the part's address has been read whole, its cell holds the codeword that both the row's ends
+// confirmed. A part confirms only one end, and a line that slips into the next row within a codeword reads a
+// pattern of two rows that can pass for a codeword of either: a part that contradicts a row read whole has misread.
+bool AgreesWithWholeRows(const QvoMicroPdfStage& stage, const MicroRow& part, int columns) {
+  for (int column = part.firstColumn; column < part.columns; ++column) {
+    const int address = part.addresses[size_t(column)];
+    if (stage.rowSeen[size_t(address)][size_t(columns - 1)] == 0) continue;
+    const int best = stage.cells[size_t(columns - 1)][size_t(address * pdf417::kMostMicroColumns + column)].Best();
+    if (best >= 0 && best != part.codewords[size_t(column)]) return false;
+  }
+  return true;
+}
+
 // A part of a row belongs to the symbol being collected when it holds two codewords, no more than the symbol's
 // columns, and lies within a few rows of a row read whole or of a part taken. A row of one column is read whole or
 // not at all: its part would be a left address and one codeword, which other patterns imitate too easily.
@@ -347,6 +360,7 @@ bool PartFits(const QvoMicroPdfStage& stage, const MicroRow& part) {
   constexpr int kNearRows = 4;
   const int columns = VotedColumns(stage);
   if (columns < 2 || part.columns > columns || part.Read() < 2) return false;
+  if (stage.partsMustAgree && !AgreesWithWholeRows(stage, part, columns)) return false;
   for (int step = -kNearRows; step <= kNearRows; ++step) {
     const size_t address = size_t((part.leftAddress + step + kRowAddresses) % kRowAddresses);
     if (stage.rowSeen[address][size_t(columns - 1)] != 0 || stage.partSeen[address]) return true;
@@ -355,6 +369,11 @@ bool PartFits(const QvoMicroPdfStage& stage, const MicroRow& part) {
 }
 
 }  // namespace
+
+bool QvoMicroPdfPartAddedNothing(QvoEngine& engine) {
+  const QvoMicroPdfStage& stage = *QvoStacked(engine).micro;
+  return stage.partTaken && !stage.partNew;
+}
 
 QvoStackedContext::QvoStackedContext() : micro(std::make_unique<QvoMicroPdfStage>()) {}
 QvoStackedContext::~QvoStackedContext() = default;
@@ -375,6 +394,7 @@ void QvoMicroPdfResetRows(QvoEngine& engine) {
   stage.descriptor = 0;
   stage.codewordCount = stage.checkCount = 0;
   stage.done = false;
+  stage.partTaken = stage.partNew = false;
 }
 
 void QvoMicroPdfReset(QvoEngine& engine) {
@@ -388,6 +408,7 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   QvoMicroPdfStage& stage = *QvoStacked(engine).micro;
   const QvoLineElements& elements = QvoLinear(engine).reading.line;
   stage.rowsOnLine = 0;
+  stage.partTaken = stage.partNew = false;
   if (stage.done) QvoMicroPdfResetRows(engine);
   std::optional<MicroRow> found;
   bool foundReversed = false;
@@ -429,9 +450,12 @@ QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   }
   if (!found) return QvoRowOutcome::NothingFound;
   const MicroRow& row = *found;
+  stage.partTaken = !whole;
   for (int column = row.firstColumn; column < row.columns; ++column) {
     const int address = row.addresses[size_t(column)];
-    Cell(stage, whole ? row.columns : votedColumns, address, column).Add(row.codewords[size_t(column)]);
+    QvoCellVotes& cell = Cell(stage, whole ? row.columns : votedColumns, address, column);
+    if (!whole && !cell.Holds(row.codewords[size_t(column)])) stage.partNew = true;
+    cell.Add(row.codewords[size_t(column)]);
     if (!whole) continue;
     uint8_t& seen = stage.rowSeen[size_t(address)][size_t(row.columns - 1)];
     if (seen < 255) ++seen;

@@ -48,10 +48,19 @@ struct QvoMicroPdfStage {
   uint8_t columns = 0;                                 // of the corrected symbol
   uint32_t digestAtLastTry = 0;
   bool done = false;
+  // The row taken on the last line was read only in part, and whether it gave a cell a codeword that no line had
+  // read there before.
+  bool partTaken = false, partNew = false;
+  // Set while lines run along the rows of a located component from side to side: a part of a row that contradicts
+  // a row read whole has met the bars of the linear part below it.
+  bool partsMustAgree = false;
 };
 
 QvoRowOutcome QvoMicroPdfRowDecode(QvoEngine& engine, QvoSymbolResult& result);
 void QvoMicroPdfResetRows(QvoEngine& engine);
 uint16_t QvoMicroPdfRowsRead(QvoEngine& engine);
+// The last line read a row only in part, and that part added nothing to the collection: every codeword it read had
+// been read in its cell before.
+bool QvoMicroPdfPartAddedNothing(QvoEngine& engine);
 
 }  // namespace kestro::qvo

@@ -460,6 +460,12 @@ void QvoCellVotes::Add(int value) {
   counts[weakest] = 1;
 }
 
+bool QvoCellVotes::Holds(int value) const {
+  for (int i = 0; i < kCandidates; ++i)
+    if (counts[size_t(i)] != 0 && values[size_t(i)] == value) return true;
+  return false;
+}
+
 bool QvoCellVotes::Doubtful() const {
   std::array<uint8_t, kCandidates> sorted = counts;
   std::ranges::sort(sorted, std::greater{});

@@ -38,8 +38,9 @@ struct QvoCellVotes {
   std::array<uint8_t, kCandidates> counts{};
 
   void Add(int value);
-  int Best() const;       // -1 when no line has read the cell
-  bool Doubtful() const;  // a runner-up has at least half the best one's votes
+  bool Holds(int value) const;  // a line has read the value here
+  int Best() const;             // -1 when no line has read the cell
+  bool Doubtful() const;        // a runner-up has at least half the best one's votes
 };
 
 // The votes on the three fields the row indicators carry.

@@ -10,6 +10,7 @@
 #include "decoders/qvo/linear/symbologies/codablock.h"
 #include "decoders/qvo/linear/symbologies/pdf417.h"
 #include "decoders/qvo/stacked/compaction.h"
+#include "decoders/qvo/stacked/micropdf_rows.h"
 #include "decoders/qvo/stacked/pdf417_rows.h"
 #include "decoders/symbology/linear/code39.h"
 #include "support/frames.h"
@@ -349,6 +350,34 @@ TEST(QvoMicroPdf417, TakesTheCodewordsOfRowsReadInPart) {
   }
   ASSERT_EQ(bench.engine.result.kind, QvoResultKind::Decoded);
   EXPECT_EQ(bench.Text(), data);
+}
+
+// A part read again tells the collection nothing new: the rescans walk on only while lines add to it (the bars of a
+// linear part beside a component give the same part on every line across them).
+TEST(QvoMicroPdf417, KnowsAPartReadAgainAddsNothing) {
+  const ModuleRows rows =
+      EncodeModules({.symbology = BARCODE_MICROPDF417, .data = "Parts read again add nothing", .option2 = 4});
+  constexpr int kUnit = 3;
+  constexpr size_t kLeftAndThreeColumns = 1 + 6 + 2 * 8 + 6 + 8;
+  LinearBench bench;
+  bench.SetByte('L', 0, 0x03);
+  bench.Restart();
+  for (size_t r = 0; r < 2; ++r) {
+    bench.DecodeWidths(RowWidths(rows[r], kUnit), false);
+    EXPECT_FALSE(QvoMicroPdfPartAddedNothing(bench.engine)) << r;  // read whole
+  }
+  std::vector<uint16_t> part = RowWidths(rows[2], kUnit);
+  part.resize(kLeftAndThreeColumns);
+  part.push_back(uint16_t(20 * kUnit));
+  part.push_back(uint16_t(20 * kUnit));
+  bench.DecodeWidths(part, false);
+  ASSERT_EQ(bench.engine.result.kind, QvoResultKind::StackedRows);
+  EXPECT_FALSE(QvoMicroPdfPartAddedNothing(bench.engine));  // its codewords are new
+  bench.DecodeWidths(part, false);
+  ASSERT_EQ(bench.engine.result.kind, QvoResultKind::StackedRows);
+  EXPECT_TRUE(QvoMicroPdfPartAddedNothing(bench.engine));
+  bench.DecodeWidths(RowWidths(rows[2], kUnit), false);
+  EXPECT_FALSE(QvoMicroPdfPartAddedNothing(bench.engine));  // the same row read whole
 }
 
 // Lines that meet a row only after its first columns read the rest back from the right address.
