@@ -17,7 +17,6 @@ using pdf417::kRowAddresses;
 constexpr int kCodewordElements = pdf417::kCodewordElements;
 constexpr int kCodewordModules = pdf417::kCodewordModules;
 constexpr int kLongestAddressModule = 4;
-constexpr int kLongestCodewordModule = 6;
 constexpr int kReserveChecks = 2;
 // A CC-A's centre address lies this far above its (unprinted) left one.
 constexpr int kCcACentreRotation = 32;
