@@ -141,6 +141,33 @@ void FrameTheLabel(Image& image, Choices& choices) {
   }
 }
 
+// How the camera hands the scene over: enlarged (so that large frames are reduced before the search) and as grey
+// or YUV pixels.
+struct Presentation {
+  int scale = 1;
+  QvoInputFormat format = QvoInputFormat::Grey;
+
+  static Presentation Choose(Choices& choices) {
+    constexpr QvoInputFormat kYuv[] = {QvoInputFormat::Yuyv, QvoInputFormat::Yvyu};
+    Presentation p;
+    if (choices.OneIn(4)) p.scale = choices.Between(2, 3);
+    if (choices.OneIn(4)) p.format = choices.Among(kYuv);
+    return p;
+  }
+  bool Yuv() const { return format != QvoInputFormat::Grey; }
+
+  // The frame's pixels as the engine is given them; chroma is neutral.
+  std::vector<uint8_t> Pixels(const Image& frame) const {
+    constexpr uint8_t kNeutralChroma = 128;
+    const int width = frame.Width() * scale, height = frame.Height() * scale, bytes = Yuv() ? 2 : 1;
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * size_t(bytes), kNeutralChroma);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        pixels[(size_t(y) * size_t(width) + size_t(x)) * size_t(bytes)] = frame.At(x / scale, y / scale);
+    return pixels;
+  }
+};
+
 void ShowScene(Choices choices) {
   std::filesystem::remove_all(Root());
   auto engine = std::make_unique<QvoEngine>(Root());
@@ -152,18 +179,22 @@ void ShowScene(Choices choices) {
   const CvxHandle drawing = CvxCreate(kFrameWidth, kFrameHeight);  // the scenes' typefaces come with it
   Image frame = ChooseScene(*drawing, choices);
   if (choices.OneIn(2)) FrameTheLabel(frame, choices);
+  const Presentation presentation = Presentation::Choose(choices);
   std::vector<uint8_t> output(4056);
   std::vector<uint8_t> events(600);
   for (int showings = choices.Between(1, 3); showings > 0; --showings) {
     ChooseAim(*engine, frame, choices);
-    QvoDecodeInput input{.pixels = frame.Pixels().data(),
-                         .width = uint16_t(frame.Width()),
-                         .height = uint16_t(frame.Height()),
-                         .format = QvoInputFormat::Grey};
+    const std::vector<uint8_t> shown = presentation.Pixels(frame);
+    std::vector<uint8_t> pixels = shown;
+    QvoDecodeInput input{.pixels = pixels.data(),
+                         .width = uint16_t(frame.Width() * presentation.scale),
+                         .height = uint16_t(frame.Height() * presentation.scale),
+                         .format = presentation.format};
     QvoDecodeEvents area{.area = {.capacity = uint16_t(events.size()), .data = events.data()}};
     uint8_t newSession = uint8_t(!choices.OneIn(4));
     pollsLeft = choices.OneIn(8) ? choices.Below(256) : 1 << 30;
     DecodeBuffer(*engine, &input, output, &area, &newSession);
+    if (pixels != shown) __builtin_trap();  // the caller's image is its own
     const QvoResultBlock block(output);
     if (block.Present() != 0) Consume(output);
     FetchCapture(*engine, choices);
