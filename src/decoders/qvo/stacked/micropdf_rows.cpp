@@ -96,14 +96,15 @@ class RowReader {
   explicit RowReader(std::span<const uint16_t> widths) : widths_(widths) {}
 
   std::optional<MicroRow> ReadAt(int start) {
+    // The quiet zone first: most elements of a line have none before them, and it costs far less than an address.
+    const uint32_t unit16 = SumOf(At(start), kAddressElements) * 16 / kAddressModules;
+    if (!QuietBefore(start, unit16)) return std::nullopt;
     const Address left = ReadAddress(At(start));
     if (left.value < 0 || left.kind != AddressKind::SideAddress) return std::nullopt;
     MicroRow row;
     row.leftAddress = left.value;
     row.firstElement = start;
     slope_ = 0;
-    const uint32_t unit16 = SumOf(At(start), kAddressElements) * 16 / kAddressModules;
-    if (!QuietBefore(start, unit16)) return std::nullopt;
     return Continue(row, start + kAddressElements, -1, unit16);
   }
 
