@@ -17,7 +17,6 @@ using pdf417::kRowAddresses;
 constexpr int kCodewordElements = pdf417::kCodewordElements;
 constexpr int kCodewordModules = pdf417::kCodewordModules;
 constexpr int kLongestAddressModule = 4;
-constexpr int kLongestCodewordModule = 6;
 constexpr int kReserveChecks = 2;
 // A CC-A's centre address lies this far above its (unprinted) left one.
 constexpr int kCcACentreRotation = 32;
@@ -108,6 +107,9 @@ class RowReader {
   explicit RowReader(std::span<const uint16_t> widths) : widths_(widths) {}
 
   std::optional<MicroRow> ReadAt(int start) {
+    // The quiet zone first: most elements of a line have none before them, and it costs far less than an address.
+    const uint32_t unit16 = SumOf(At(start), kAddressElements) * 16 / kAddressModules;
+    if (!QuietBefore(start, unit16)) return std::nullopt;
     const Address left = ReadAddress(At(start));
     if (left.value < 0 || left.kind != AddressKind::SideAddress) return std::nullopt;
     MicroRow row;
@@ -115,8 +117,6 @@ class RowReader {
     row.firstElement = start;
     slope_ = 0;
     partial_.reset();
-    const uint32_t unit16 = SumOf(At(start), kAddressElements) * 16 / kAddressModules;
-    if (!QuietBefore(start, unit16)) return std::nullopt;
     return Continue(row, start + kAddressElements, -1, unit16);
   }
 

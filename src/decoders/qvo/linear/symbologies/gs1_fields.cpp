@@ -311,6 +311,8 @@ bool QvoDataBarExpandedFields(std::span<const uint16_t> bits, uint32_t nBits, ui
   bool ok = true;
   uint32_t dataFrom = 0;
   switch (methodValue) {
+    case method::kGeneral:  // the general-purpose data follow at once
+      break;
     case method::kAnyGtin:
       ok = header.AnyGtin();
       dataFrom = 44;
