@@ -342,6 +342,7 @@ namespace {
 
 constexpr PermissionEntry Denied(uint8_t group) { return {ParamTable::Setup, group, 0}; }
 
+// The groups the basic model may not set, in the order the permission copy hands them out.
 constexpr auto kBasicModel = std::to_array<PermissionEntry>({
     Denied(group_id::kScripts),
     Denied('T'),
@@ -362,32 +363,26 @@ constexpr auto kBasicModel = std::to_array<PermissionEntry>({
     Denied('Y'),
     Denied('Z'),
 });
+
+// `table` with `group` denied as well, placed just after the entry of `after`.
+template <size_t N>
+constexpr std::array<PermissionEntry, N + 1> AlsoDenying(const std::array<PermissionEntry, N>& table, uint8_t after,
+                                                         uint8_t group) {
+  std::array<PermissionEntry, N + 1> out{};
+  size_t to = 0;
+  for (const PermissionEntry& entry : table) {
+    out[to++] = entry;
+    if (entry.group == after) out[to++] = Denied(group);
+  }
+  return out;
+}
+
+// The linear models deny what the basic one does, and group 'z' too.
+constexpr auto kLinearModel = AlsoDenying(kBasicModel, 'R', 'z');
 constexpr auto kLinearAreaModel =
     std::to_array<PermissionEntry>({Denied(group_id::kScripts), Denied('z'), Denied('w'), Denied('v'), Denied('j')});
-constexpr auto kLinearModel = std::to_array<PermissionEntry>({
-    Denied(group_id::kScripts),
-    Denied('T'),
-    Denied('U'),
-    Denied('S'),
-    Denied('0'),
-    Denied('1'),
-    Denied('3'),
-    Denied('4'),
-    Denied('5'),
-    Denied('6'),
-    Denied('8'),
-    Denied('R'),
-    Denied('z'),
-    Denied('{'),
-    Denied('v'),
-    Denied('w'),
-    Denied('j'),
-    Denied('Y'),
-    Denied('Z'),
-});
 constexpr auto kAreaModel = std::to_array<PermissionEntry>({Denied(group_id::kScripts), Denied('z')});
-constexpr auto kAreaModelOwn = std::to_array<PermissionEntry>({Denied(group_id::kScripts), Denied('z')});
-static_assert(kBasicModel.size() == 18 && kLinearModel.size() == 19);
+static_assert(kBasicModel.size() == 18 && kLinearModel.size() == 19 && kLinearModel[12].group == 'z');
 
 std::span<const PermissionEntry> ModelTable(uint32_t modelId) {
   switch (modelId) {
@@ -408,12 +403,11 @@ std::span<const PermissionEntry> ModelTable(uint32_t modelId) {
     case 10:
     case 11:
     case 15:
+    case 18:
     case 20:
     case 21:
-      return kAreaModel;
-    case 18:
     case 22:
-      return kAreaModelOwn;
+      return kAreaModel;
     default:
       return {};
   }

@@ -1,4 +1,8 @@
 #include "decoders/qvo/protocol/control.h"
+
+#include <string>
+#include <vector>
+
 #include "decoders/qvo/protocol/editing.h"
 #include "decoders/qvo/protocol/groups.h"
 #include "decoders/qvo/protocol/library.h"
@@ -72,6 +76,23 @@ TEST_F(Control, AModelsPermissionTableHidesItsGroups) {
   EXPECT_EQ(QvoCopyModelPermissions(7, table, size), 0);
   EXPECT_EQ(Bytes(table.begin(), table.begin() + size), (Bytes{0, 0, 0, 0, 0x7C, 0, 0, 0, 0, 0, 0, 0, 'z', 0, 0, 0}));
   EXPECT_EQ(QvoCopyModelPermissions(7, std::span(table).first(16), size), 2);
+}
+
+// The groups of each model's table, in the order the copy hands them to the host.
+TEST(ModelPermissions, EachModelDeniesItsGroupsInOrder) {
+  const auto groups = [](uint32_t model) {
+    std::vector<uint8_t> table(200), out;
+    uint32_t size = 0;
+    EXPECT_EQ(QvoCopyModelPermissions(model, table, size), 0);
+    for (uint32_t at = 0; at < size; at += 8) out.push_back(table[at + 4]);
+    return std::string(out.begin(), out.end());
+  };
+  const std::string basic = "|TUS0134568R{vwjYZ";
+  EXPECT_EQ(groups(1), basic);
+  for (const uint32_t linear : {3, 4, 5, 8, 9}) EXPECT_EQ(groups(linear), "|TUS0134568Rz{vwjYZ") << linear;
+  for (const uint32_t linearArea : {2, 6, 16, 19}) EXPECT_EQ(groups(linearArea), "|zwvj") << linearArea;
+  for (const uint32_t area : {7, 10, 11, 15, 18, 20, 21, 22}) EXPECT_EQ(groups(area), "|z") << area;
+  for (const uint32_t none : {0, 12, 13, 14, 17, 23}) EXPECT_EQ(groups(none), "") << none;
 }
 
 TEST_F(Control, ResettingUnprotectedSettingsKeepsTheProtectedOnes) {
