@@ -14,7 +14,7 @@ constexpr int kLightMargin = 15;
 constexpr uint8_t kClampedLight = 240;
 constexpr int32_t kNormaliseScale = 1 << 20;  // 1048576 / contrast, applied in 1/4096
 constexpr int kNormaliseShift = 12;
-constexpr int64_t kDistanceOverflow = 1 << 24;
+constexpr int32_t kDistanceOverflow = 1 << 24;
 constexpr int kDistanceShift = 8;
 constexpr uint16_t kDistanceMax = 65535;
 
@@ -66,10 +66,14 @@ std::optional<IntgOcrFeatureCell> IntgOcrSampleCell(const ImageDescriptor& image
   if (source.inverse) {
     for (int32_t& v : values) v = 255 - v;
   }
-  std::array<int32_t, kIntgOcrCellSize> sorted = values;
-  std::sort(sorted.begin(), sorted.end());
-  const int32_t low = sorted[kOutlierRank];
-  const int32_t high = sorted[kIntgOcrCellSize - 1 - kOutlierRank];
+  // Only two ranks of the sorted values are wanted.
+  std::array<int32_t, kIntgOcrCellSize> ranked = values;
+  const auto lowRank = ranked.begin() + kOutlierRank;
+  const auto highRank = ranked.end() - 1 - kOutlierRank;
+  std::nth_element(ranked.begin(), lowRank, ranked.end());
+  std::nth_element(lowRank + 1, highRank, ranked.end());
+  const int32_t low = *lowRank;
+  const int32_t high = *highRank;
   int32_t contrast = high - low;
   if (contrast < kIntgOcrMinCellContrast) {
     if (!source.faintAllowed) return std::nullopt;
@@ -110,22 +114,37 @@ int IntgOcrExtractCell(IntgOcrContext& ctx, const IntgOcrChar& c, IntgOcrFeature
   return 0;
 }
 
-uint16_t IntgOcrCellDistance(const IntgOcrFeatureCell& feature, const IntgOcrFeatureCell& reference,
-                             IntgOcrCellVariant variant) {
+// Turning a cell by 180 degrees reverses both its rows and its columns; a mirror reverses its columns.
+IntgOcrFeatureCell IntgOcrCellSeenAs(const IntgOcrFeatureCell& feature, IntgOcrCellVariant variant) {
   const bool flipRows = variant == IntgOcrCellVariant::Turned || variant == IntgOcrCellVariant::MirroredTurned;
   const bool flipColumns = variant == IntgOcrCellVariant::Turned || variant == IntgOcrCellVariant::Mirrored;
-  int64_t sum = 0;
+  if (!flipRows && !flipColumns) return feature;
+  IntgOcrFeatureCell out{};
   for (int r = 0; r < kIntgOcrCellRows; ++r) {
     const int rr = flipRows ? kIntgOcrCellRows - 1 - r : r;
     for (int c = 0; c < kIntgOcrCellColumns; ++c) {
       const int cc = flipColumns ? kIntgOcrCellColumns - 1 - c : c;
-      const int d = feature[static_cast<size_t>(r * kIntgOcrCellColumns + c)] -
-                    reference[static_cast<size_t>(rr * kIntgOcrCellColumns + cc)];
-      sum += d * d;
+      out[static_cast<size_t>(rr * kIntgOcrCellColumns + cc)] =
+          feature[static_cast<size_t>(r * kIntgOcrCellColumns + c)];
     }
   }
+  return out;
+}
+
+// The sum of squared differences, at most 384 x 255^2, fits 32 bits.
+uint16_t IntgOcrCellDistance(const IntgOcrFeatureCell& feature, const IntgOcrFeatureCell& reference) {
+  int32_t sum = 0;
+  for (size_t i = 0; i < feature.size(); ++i) {
+    const int d = int{feature[i]} - int{reference[i]};
+    sum += d * d;
+  }
   if (sum >= kDistanceOverflow) return kDistanceMax;
-  return static_cast<uint16_t>(std::max<int64_t>(sum >> kDistanceShift, 1));
+  return static_cast<uint16_t>(std::max(sum >> kDistanceShift, 1));
+}
+
+uint16_t IntgOcrCellDistance(const IntgOcrFeatureCell& feature, const IntgOcrFeatureCell& reference,
+                             IntgOcrCellVariant variant) {
+  return IntgOcrCellDistance(IntgOcrCellSeenAs(feature, variant), reference);
 }
 
 }  // namespace kestro

@@ -545,6 +545,10 @@ int IntgOcrExtractCell(IntgOcrContext& ctx, const IntgOcrChar& c, IntgOcrFeature
 enum class IntgOcrCellVariant : uint8_t { Upright, Turned, Mirrored, MirroredTurned };
 uint16_t IntgOcrCellDistance(const IntgOcrFeatureCell& feature, const IntgOcrFeatureCell& reference,
                              IntgOcrCellVariant variant);
+// The same distance between two cells that are already in one orientation: a feature cell seen as a variant once
+// serves every reference of a font.
+IntgOcrFeatureCell IntgOcrCellSeenAs(const IntgOcrFeatureCell& feature, IntgOcrCellVariant variant);
+uint16_t IntgOcrCellDistance(const IntgOcrFeatureCell& feature, const IntgOcrFeatureCell& reference);
 // Classifies the given characters (indexes in the character table): 0, or -1 when no requested font is left.
 int IntgOcrClassifyRow(IntgOcrContext& ctx, std::span<const int16_t> charIndexes);
 
