@@ -80,14 +80,22 @@ constexpr size_t kMidSample = 20;
 // ---------------------------------------------------------------------------------------------------------------
 // Box lists
 
-IntgOcrBox WholePixels(const IntgOcrBox& box) {
-  IntgOcrBox out;
-  for (size_t k = 0; k < 4; ++k) out[k] = IntgOcrToWholePixels(box[k]);
+IntgOcrKeptBox WholePixels(const IntgOcrBox& box) {
+  IntgOcrKeptBox out;
+  for (size_t k = 0; k < 4; ++k) out.corners[k] = IntgOcrToWholePixels(box[k]);
+  out.lowest = out.highest = out.corners[0];
+  for (const Point c : out.corners) {
+    out.lowest = {std::min(out.lowest.x, c.x), std::min(out.lowest.y, c.y)};
+    out.highest = {std::max(out.highest.x, c.x), std::max(out.highest.y, c.y)};
+  }
   return out;
 }
 
-bool InBoxes(std::span<const IntgOcrBox> boxes, Point p) {
-  return std::ranges::any_of(boxes, [p](const IntgOcrBox& box) { return IntgOcrPointInBox(box, p); });
+bool InBoxes(std::span<const IntgOcrKeptBox> boxes, Point p) {
+  return std::ranges::any_of(boxes, [p](const IntgOcrKeptBox& box) {
+    const bool nearBy = p.x >= box.lowest.x && p.x <= box.highest.x && p.y >= box.lowest.y && p.y <= box.highest.y;
+    return nearBy && IntgOcrPointInBox(box.corners, p);
+  });
 }
 
 bool InFoundRegion(IntgOcrContext& ctx, Point p) {

@@ -250,6 +250,14 @@ constexpr float IntgOcrCross(IntgOcrVec a, IntgOcrVec b) { return a.x * b.y - a.
 using IntgOcrBox = std::array<Point, 4>;
 inline constexpr int kIntgOcrSubPixelBits = 8;
 
+// A box kept for the inside test, with the upright rectangle round its corners: a point strictly inside the box lies
+// within that rectangle, so most points are turned away by it alone.
+struct IntgOcrKeptBox {
+  IntgOcrBox corners{};
+  Point lowest{};
+  Point highest{};
+};
+
 // Character cell flags.
 inline constexpr uint8_t kIntgOcrCharBlank = 1;    // a space position
 inline constexpr uint8_t kIntgOcrCharZeroOrO = 2;  // "0"/"O" undecided
@@ -437,9 +445,9 @@ struct IntgOcrContext {
   int32_t options = 0;  // the decode's OCR option slot, as this decode changed it
 
   IntgOcrSeedSearch seeds;
-  std::array<IntgOcrBox, kIntgOcrSeedBoxes> seedBoxes{};  // whole pixels
+  std::array<IntgOcrKeptBox, kIntgOcrSeedBoxes> seedBoxes{};  // whole pixels
   int32_t seedBoxCount = 0;
-  std::array<IntgOcrBox, kIntgOcrLineBoxes> lineBoxes{};  // whole pixels
+  std::array<IntgOcrKeptBox, kIntgOcrLineBoxes> lineBoxes{};  // whole pixels
   int32_t lineBoxCount = 0;
 
   std::array<uint8_t, kIntgOcrFillSide * kIntgOcrFillSide> visited{};
