@@ -5,11 +5,12 @@
 
 #include "decoders/integrated/core/image/samplers.h"
 #include "decoders/integrated/core/session/context.h"
+#include "decoders/integrated/ocr/grey_ranks.h"
 
 namespace kestro {
 namespace {
 
-constexpr int kOutlierRank = 10;  // the contrast ignores the ten darkest and the ten lightest samples
+constexpr size_t kOutlierRank = 10;  // the contrast ignores the ten darkest and the ten lightest samples
 constexpr int kLightMargin = 15;
 constexpr uint8_t kClampedLight = 240;
 constexpr int32_t kNormaliseScale = 1 << 20;  // 1048576 / contrast, applied in 1/4096
@@ -66,14 +67,7 @@ std::optional<IntgOcrFeatureCell> IntgOcrSampleCell(const ImageDescriptor& image
   if (source.inverse) {
     for (int32_t& v : values) v = 255 - v;
   }
-  // Only two ranks of the sorted values are wanted.
-  std::array<int32_t, kIntgOcrCellSize> ranked = values;
-  const auto lowRank = ranked.begin() + kOutlierRank;
-  const auto highRank = ranked.end() - 1 - kOutlierRank;
-  std::nth_element(ranked.begin(), lowRank, ranked.end());
-  std::nth_element(lowRank + 1, highRank, ranked.end());
-  const int32_t low = *lowRank;
-  const int32_t high = *highRank;
+  const auto [low, high] = IntgOcrGreyRanks<2>(values, {kOutlierRank, kIntgOcrCellSize - 1 - kOutlierRank});
   int32_t contrast = high - low;
   if (contrast < kIntgOcrMinCellContrast) {
     if (!source.faintAllowed) return std::nullopt;
