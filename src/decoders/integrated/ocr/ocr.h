@@ -450,7 +450,10 @@ struct IntgOcrContext {
   std::array<IntgOcrKeptBox, kIntgOcrLineBoxes> lineBoxes{};  // whole pixels
   int32_t lineBoxCount = 0;
 
-  std::array<uint8_t, kIntgOcrFillSide * kIntgOcrFillSide> visited{};
+  // The visit map of the fill: a cell is visited when it holds the fill's mark, so a new fill clears the map by
+  // taking the next mark.
+  std::array<uint16_t, kIntgOcrFillSide * kIntgOcrFillSide> visited{};
+  uint16_t visitMark = 1;
   std::array<Point, kIntgOcrFillMaxBoundary> fillBoundary{};  // whole pixels
   int32_t fillPixels = 0;
 
