@@ -42,20 +42,24 @@ std::array<int32_t, kIntgOcrCellSize> SampleBox(const ImageDescriptor& image, co
 // Each output is the mean of its 3 x 3 neighbourhood, rounded, with paper all around the cell.
 IntgOcrFeatureCell BoxFilter(const std::array<uint8_t, kIntgOcrCellSize>& in) {
   constexpr int kPaper = 255;
-  IntgOcrFeatureCell out{};
+  constexpr int kColumns = kIntgOcrCellColumns;
+  // Sums of three neighbours along each row, with a row of paper above and below the cell.
+  std::array<int, (kIntgOcrCellRows + 2) * kColumns> across{};
+  std::fill_n(across.begin(), kColumns, 3 * kPaper);
+  std::fill_n(across.end() - kColumns, kColumns, 3 * kPaper);
   for (int r = 0; r < kIntgOcrCellRows; ++r) {
-    for (int c = 0; c < kIntgOcrCellColumns; ++c) {
-      int sum = 0;
-      for (int dr = -1; dr <= 1; ++dr) {
-        for (int dc = -1; dc <= 1; ++dc) {
-          const int rr = r + dr;
-          const int cc = c + dc;
-          const bool inside = rr >= 0 && rr < kIntgOcrCellRows && cc >= 0 && cc < kIntgOcrCellColumns;
-          sum += inside ? in[static_cast<size_t>(rr * kIntgOcrCellColumns + cc)] : kPaper;
-        }
-      }
-      out[static_cast<size_t>(r * kIntgOcrCellColumns + c)] = static_cast<uint8_t>((sum * 2 + 9) / 18);
+    const uint8_t* row = &in[static_cast<size_t>(r * kColumns)];
+    int* sums = &across[static_cast<size_t>((r + 1) * kColumns)];
+    for (int c = 0; c < kColumns; ++c) {
+      const int left = c > 0 ? row[c - 1] : kPaper;
+      const int right = c + 1 < kColumns ? row[c + 1] : kPaper;
+      sums[c] = left + row[c] + right;
     }
+  }
+  IntgOcrFeatureCell out{};
+  for (size_t i = 0; i < out.size(); ++i) {
+    const int sum = across[i] + across[i + kColumns] + across[i + 2 * kColumns];
+    out[i] = static_cast<uint8_t>((sum * 2 + 9) / 18);
   }
   return out;
 }
