@@ -166,6 +166,10 @@ int IntgOcrFloodBlob(IntgOcrContext& ctx, std::span<Point> out, int level, Point
   };
   uint16_t* first = cell(start);
   if (first == nullptr) return kIntgOcrFillTouches;
+  // A fill that would step outside the visit map or the image touches the edge.
+  const Point lowest{std::max(origin.x, image.xMin), std::max(origin.y, image.yMin)};
+  const Point highest{std::min(origin.x + kIntgOcrFillSide - 1, image.xMax),
+                      std::min(origin.y + kIntgOcrFillSide - 1, image.yMax)};
   const bool inverse = Inverse(ctx);
   const auto dark = [&](Point p) {
     const int v = IntgPixel(image, p.x, p.y);
@@ -185,15 +189,15 @@ int IntgOcrFloodBlob(IntgOcrContext& ctx, std::span<Point> out, int level, Point
     int solid = 0;
     for (const Point d : kNeighbours) {
       const Point q = p + d;
-      uint16_t* visit = cell(q);
-      if (visit == nullptr || !InBounds(image, q)) return kIntgOcrFillTouches;
-      if (*visit == mark) {
+      if (q.x < lowest.x || q.x > highest.x || q.y < lowest.y || q.y > highest.y) return kIntgOcrFillTouches;
+      uint16_t& visit = ctx.visited[static_cast<size_t>((q.y - origin.y) * kIntgOcrFillSide + (q.x - origin.x))];
+      if (visit == mark) {
         ++solid;
         continue;
       }
       if (!dark(q)) continue;
       ++solid;
-      *visit = mark;
+      visit = mark;
       stack.points[static_cast<size_t>(stack.count++)] = q;
     }
     if (solid < 3) {
