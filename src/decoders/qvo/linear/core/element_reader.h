@@ -39,6 +39,14 @@ enum class QvoReaderError : uint8_t {
   OutputFull = 8,  // the output would pass the buffer's write limit
 };
 
+// A character's class pattern: one colour's byte above the other's, the bars' first unless the data runs
+// backwards. What classification answers for a character outside every class:
+inline constexpr uint16_t kQvoNoPattern = 0xFFFF;
+inline uint16_t QvoClassPattern(uint8_t high, uint8_t low) { return uint16_t(high << 8 | low); }
+
+// Widths and sums are kept in 16 bits and stop at the largest.
+inline uint16_t QvoSaturate16(uint32_t value) { return uint16_t(std::min<uint32_t>(value, 0xFFFF)); }
+
 namespace reader_mode {
 inline constexpr uint8_t kGapElement = 1 << 0;
 inline constexpr uint8_t kUnitPerCharacter = 1 << 1;
@@ -60,6 +68,16 @@ inline constexpr uint8_t kBarsOneWidth = 1 << 5;
 inline constexpr uint8_t kSpacesOneWidth = 1 << 6;
 inline constexpr uint8_t kClassifySpaces = 1 << 7;
 }  // namespace width_reference
+
+// What the space between two characters must measure against the space limits.
+namespace gap_check {
+inline constexpr uint16_t kNone = 0;
+inline constexpr uint16_t kNarrowSpace = 1;
+inline constexpr uint16_t kWideSpace = 2;
+inline constexpr uint16_t kBeyondWideSpace = 3;  // at least the widest wide space
+inline constexpr uint16_t kUpToWideSpace = 4;
+inline constexpr uint16_t kUpToCharacter = 5;  // no wider than the character before it
+}  // namespace gap_check
 
 // One entry of a sorted pair-pattern table: the packed module counts of adjacent element pairs and the value.
 struct QvoPairPattern {
@@ -111,7 +129,7 @@ struct QvoElementReader {
   uint8_t maxRatio = 0, minRatio = 0, balanceRatio = 0;  // wide/narrow ratios in sixteenths (byte >> 2 against 4)
   uint8_t tolerance = 0;                                 // narrow floor, dead band, wide ceiling
   uint16_t elementsPerCharacter = 0;
-  uint16_t gapCheck = 0;
+  uint16_t gapCheck = gap_check::kNone;
   uint16_t charactersRead = 0;
   // Two-width and module-count values, row-major: rows by one colour's pattern byte, columns by the other's.
   std::span<const uint8_t> values;
