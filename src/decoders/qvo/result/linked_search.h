@@ -64,9 +64,6 @@ int QvoDecodeCompositeAbove(QvoEngine& engine, int status, QvoSymbolResult& resu
 int QvoDecodeLinkedPdfSegment(QvoEngine& engine, int status, QvoSymbolResult& result);
 // The outline (full image) of the PDF417 symbol whose start and stop patterns the last partial line crossed.
 std::optional<QvoQuad> QvoLinkedPdfBounds(QvoEngine& engine);
-// A, B: the held part's outline points in working-image coordinates. On success the quadrilateral A, B, CA, CB (full
-// image) is written into the result's corners and into the linked-region record.
-bool QvoLocateLinkedQuad(QvoEngine& engine, const uint8_t* pixels, QvoPoint a, QvoPoint b, QvoSymbolResult& result);
 // Rails p0 to p2 and p1 to p3 (full image); mode 0 lengthens them by module sizes, any other by a tenth.
 int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, int mode);
 int QvoRescanForLinked(QvoEngine& engine, const QvoSegment& segment, QvoSymbolResult& result);

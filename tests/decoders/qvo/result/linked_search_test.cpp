@@ -1,4 +1,5 @@
 #include "decoders/qvo/result/linked_search.h"
+#include "decoders/qvo/result/linked_quad.h"
 
 #include <gtest/gtest.h>
 
