@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "decoders/qvo/api/services.h"
+#include "decoders/qvo/linear/core/scheduler.h"
 #include "decoders/qvo/linear/search/aimed_scans.h"
 #include "decoders/qvo/protocol/groups.h"
 #include "decoders/qvo/result/linear_links.h"
@@ -130,88 +131,56 @@ bool CommandCandidatePasses(QvoEngine& engine) {
 
 }  // namespace
 
+namespace {
+
+// The scheduler module that reads each symbology number up to the last linear one, and for a composite also the
+// row stage of its component: CC-A and CC-B the MicroPDF417 rows, CC-C the PDF417 rows.
+constexpr std::array<uint32_t, qvo_id::kLastLinear + 1> FamilyTable() {
+  using namespace linear_bit;
+  std::array<uint32_t, qvo_id::kLastLinear + 1> table{};
+  const auto set = [&table](uint8_t first, uint8_t last, uint32_t family) {
+    for (size_t id = first; id <= last; ++id) table[id] = family;
+  };
+  set(qvo_id::kEan13, qvo_id::kEanUpcLast, kEanUpc);
+  set(qvo_id::kCode39, qvo_id::kCode39, kCode39);
+  set(qvo_id::kInterleaved2of5, qvo_id::kInterleaved2of5, kInterleaved25);
+  set(qvo_id::kStraight2of5, qvo_id::kStraight2of5, kStraight25);
+  set(qvo_id::kMatrix2of5, qvo_id::kMatrix2of5, kMatrix25);
+  set(qvo_id::kCodabar, qvo_id::kCodabarLast, kCodabar);
+  set(qvo_id::kMsi, qvo_id::kMsi, kMsi);
+  set(qvo_id::kPlessey, qvo_id::kPlessey, kPlessey);
+  set(qvo_id::kCode128, qvo_id::kCode128, kCode128);
+  set(qvo_id::kCode93, qvo_id::kCode93, kCode93);
+  set(qvo_id::kCode11, qvo_id::kCode11, kCode11);
+  set(qvo_id::kTelepen, qvo_id::kTelepen, kTelepen);
+  set(qvo_id::kCode39Cpi, qvo_id::kCode39Cpi, kCode39);
+  set(qvo_id::kPdf417, qvo_id::kPdf417, kPdf417Rows);
+  set(qvo_id::kGs1128, qvo_id::kIsbt128, kCode128);
+  set(qvo_id::kMicroPdf417, qvo_id::kMicroPdf417, kMicroPdfRows);
+  set(qvo_id::kDataBarOmni, qvo_id::kDataBarOmni, kDataBarOmni);
+  set(qvo_id::kDataBarLimited, qvo_id::kDataBarLimited, kDataBarLimited);
+  set(qvo_id::kDataBarExpanded, qvo_id::kDataBarExpanded, kDataBarExpanded);
+  // CC-A and CC-B each number their linear parts alike: the three DataBar symbols, GS1-128, then four EAN/UPC ones.
+  for (const uint8_t first : {qvo_id::kCompositeAFirst, qvo_id::kCompositeBFirst}) {
+    const uint8_t ean13 = uint8_t(first + 4);
+    set(first, first, kDataBarOmni | kMicroPdfRows);
+    set(first + 1, first + 1, kDataBarLimited | kMicroPdfRows);
+    set(first + 2, first + 2, kDataBarExpanded | kMicroPdfRows);
+    set(first + 3, first + 3, kCode128 | kMicroPdfRows);
+    set(ean13, ean13 + 3, kEanUpc | kMicroPdfRows);
+  }
+  set(qvo_id::kCompositeC, qvo_id::kCompositeC, kCode128 | kPdf417Rows);
+  set(qvo_id::kIsbn, qvo_id::kIsbn, kEanUpc);
+  set(qvo_id::kTlc39, qvo_id::kTlc39, kCode39 | kMicroPdfRows);
+  set(qvo_id::kTrioptic, qvo_id::kTrioptic, kCode39);
+  set(qvo_id::kIsmn, qvo_id::kIsmn, kEanUpc);
+  return table;
+}
+
+}  // namespace
+
 uint32_t QvoFamilyMask(uint32_t id) {
-  constexpr uint32_t kCode39 = 1 << 0, kEanUpc = 1 << 1, kCode128 = 1 << 2, kCodabar = 1 << 3, kItf = 1 << 4,
-                     kStraight = 1 << 5, kMatrix = 1 << 6, kCode11 = 1 << 7, kMsi = 1 << 8, kPlessey = 1 << 9,
-                     kCode93 = 1 << 10, kTelepen = 1 << 11, kOmni = 1 << 12, kLimited = 1 << 13, kExpanded = 1 << 14,
-                     kPdf = 1 << 15, kMicroPdf = 1 << 16;
-  // A composite blocks its linear family and its component: CC-A and CC-B the MicroPDF417 bit, CC-C the PDF417 bit.
-  constexpr auto kTable = std::to_array<uint32_t>({
-      0,  // 0
-      kEanUpc,
-      kEanUpc,
-      kEanUpc,
-      kEanUpc,
-      kEanUpc,
-      kEanUpc,
-      kEanUpc,
-      kEanUpc,  // 1..8
-      kEanUpc,
-      kEanUpc,
-      kEanUpc,
-      kEanUpc,  // 9..12
-      kCode39,
-      0,
-      kItf,
-      kStraight,
-      kMatrix,
-      0,
-      kCodabar,
-      kCodabar,
-      kMsi,
-      kPlessey,  // 13..22
-      kCode128,
-      0,
-      kCode93,
-      kCode11,
-      kTelepen,
-      0,
-      kCode39,
-      0,
-      0,
-      0,
-      kPdf,
-      kCode128,  // 23..34
-      kCode128,
-      kMicroPdf,
-      kOmni,
-      kLimited,
-      kExpanded,
-      0,
-      0,
-      0,  // 35..42
-      kOmni | kMicroPdf,
-      kLimited | kMicroPdf,
-      kExpanded | kMicroPdf,
-      kCode128 | kMicroPdf,  // 43..46 CC-A
-      kEanUpc | kMicroPdf,
-      kEanUpc | kMicroPdf,
-      kEanUpc | kMicroPdf,
-      kEanUpc | kMicroPdf,  // 47..50
-      kOmni | kMicroPdf,
-      kLimited | kMicroPdf,
-      kExpanded | kMicroPdf,
-      kCode128 | kMicroPdf,  // 51..54 CC-B
-      kEanUpc | kMicroPdf,
-      kEanUpc | kMicroPdf,
-      kEanUpc | kMicroPdf,
-      kEanUpc | kMicroPdf,  // 55..58
-      kCode128 | kPdf,      // 59 CC-C
-      kEanUpc,
-      0,
-      0,
-      0,
-      0,
-      0,
-      0,
-      0,
-      0,
-      0,  // 60..69
-      kCode39 | kMicroPdf,
-      kCode39,
-      kEanUpc,  // 70..72
-  });
-  static_assert(kTable.size() == qvo_id::kLastLinear + 1);
+  static constexpr auto kTable = FamilyTable();
   return id < kTable.size() ? kTable[id] : 0;
 }
 
