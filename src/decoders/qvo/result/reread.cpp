@@ -236,6 +236,85 @@ bool QvoRereadRepeatList(QvoEngine& engine, QvoSymbolResult& result) {
   return false;
 }
 
+namespace {
+
+// Counts the reads of the current candidate: one like it adds to its count, any other becomes the candidate. A read
+// trimmed of its add-on also counts the reads that agree with the add-on (the full count).
+void CountCandidate(QvoRereadSnapshot& s, const ComparedSymbol& symbol, const QvoResultHashes& h, uint16_t fullSum,
+                    uint16_t fullLength) {
+  const bool sameCandidate = h.h1 == s.candidateHash1 && h.h2 == s.candidateHash2 &&
+                             symbol.id == s.candidateSymbology && symbol.length == s.candidateLength;
+  if (!sameCandidate) {
+    s.candidateHash1 = h.h1;
+    s.candidateHash2 = h.h2;
+    s.candidateSymbology = symbol.id;
+    s.candidateLength = symbol.length;
+    s.candidateFullLength = fullLength;
+    s.candidateFullHash = fullSum;
+    SetIdentical(s.counter, 1);
+    SetIdenticalFull(s.counter, 1);
+    return;
+  }
+  if (symbol.trimmed) {
+    if (fullSum == s.candidateFullHash) {
+      SetIdenticalFull(s.counter, uint16_t((IdenticalFull(s.counter) + 1) % 128));
+    } else {
+      s.candidateFullHash = fullSum;
+      SetIdenticalFull(s.counter, 1);
+      SetIdentical(s.counter, 0);
+    }
+  }
+  if (fullLength == s.candidateFullLength) {
+    SetIdentical(s.counter, std::min<uint16_t>(uint16_t(Identical(s.counter) + 1), kCounterLimit));
+  } else {
+    s.candidateFullLength = fullLength;
+    SetIdentical(s.counter, 1);
+  }
+}
+
+// Whether a read is confirmed: read often enough, once the timeout since the last delivered read has passed (that of
+// the same symbol for a repeat, the other one otherwise), unless reading is continuous or untimed. A confirmed read
+// becomes the last one.
+bool Confirmed(QvoEngine& engine, bool timingOn, const QvoSymbolResult& result, const ComparedSymbol& symbol) {
+  QvoRereadSnapshot& s = engine.reread.live;
+  const QvoResultHashes h = QvoResultHash(engine, symbol.length, result);
+  uint16_t fullSum = 0;
+  if (symbol.trimmed) {
+    const QvoResultHashes full = QvoResultHash(engine, result.dataLength, result);
+    fullSum = uint16_t(full.h1 + full.h2);
+  }
+  CountCandidate(s, symbol, h, fullSum, result.dataLength);
+
+  const int required = RequiredConfirmations(engine, result);
+  const bool repeat =
+      h.h1 == s.lastHash1 && h.h2 == s.lastHash2 && symbol.id == s.lastSymbology && symbol.length == s.lastLength;
+  const uint32_t elapsed = QvoResultElapsedSince(engine, s.referenceTime);
+  const uint16_t timeout = repeat ? SameTimeout(engine) : OtherTimeout(engine);
+  if (repeat && timingOn && elapsed < timeout) {
+    // A repeat keeps the window open.
+    s.referenceTime = QvoResultNow(engine);
+    SetIdentical(s.counter, 0);
+    SetIdenticalFull(s.counter, 0);
+  }
+  s.currentTimeout = timeout;
+  const bool considered = (s.flags & reread_flag::kContinuous) || !timingOn || elapsed >= timeout;
+  const bool confirmed = Identical(s.counter) >= required || IdenticalFull(s.counter) >= required;
+  if (!(considered && confirmed)) {
+    if (considered) s.counter |= reread_counter::kWaiting;
+    return false;
+  }
+  s.lastHash1 = h.h1;
+  s.lastHash2 = h.h2;
+  s.lastSymbology = symbol.id;
+  s.lastLength = symbol.length;
+  SetIdentical(s.counter, 0);
+  SetIdenticalFull(s.counter, 0);
+  if (timingOn) s.referenceTime = QvoResultNow(engine);
+  return true;
+}
+
+}  // namespace
+
 bool QvoRereadDecide(QvoEngine& engine, bool timingOn, QvoSymbolResult& result) {
   QvoRereadSnapshot& s = engine.reread.live;
   s.counter &= uint16_t(~reread_counter::kWaiting);
@@ -249,67 +328,8 @@ bool QvoRereadDecide(QvoEngine& engine, bool timingOn, QvoSymbolResult& result) 
   if (stacked && !imager) {
     s.lastSymbology = symbol.id;
     s.referenceTime = QvoResultNow(engine);
-  } else {
-    const QvoResultHashes h = QvoResultHash(engine, symbol.length, result);
-    uint16_t fullSum = 0;
-    if (symbol.trimmed) {
-      const QvoResultHashes full = QvoResultHash(engine, result.dataLength, result);
-      fullSum = uint16_t(full.h1 + full.h2);
-    }
-    const bool sameCandidate = h.h1 == s.candidateHash1 && h.h2 == s.candidateHash2 &&
-                               symbol.id == s.candidateSymbology && symbol.length == s.candidateLength;
-    if (sameCandidate) {
-      if (symbol.trimmed) {
-        if (fullSum == s.candidateFullHash) {
-          SetIdenticalFull(s.counter, uint16_t((IdenticalFull(s.counter) + 1) % 128));
-        } else {
-          s.candidateFullHash = fullSum;
-          SetIdenticalFull(s.counter, 1);
-          SetIdentical(s.counter, 0);
-        }
-      }
-      if (result.dataLength == s.candidateFullLength) {
-        SetIdentical(s.counter, std::min<uint16_t>(uint16_t(Identical(s.counter) + 1), kCounterLimit));
-      } else {
-        s.candidateFullLength = result.dataLength;
-        SetIdentical(s.counter, 1);
-      }
-    } else {
-      s.candidateHash1 = h.h1;
-      s.candidateHash2 = h.h2;
-      s.candidateSymbology = symbol.id;
-      s.candidateLength = symbol.length;
-      s.candidateFullLength = result.dataLength;
-      s.candidateFullHash = fullSum;
-      SetIdentical(s.counter, 1);
-      SetIdenticalFull(s.counter, 1);
-    }
-
-    const int required = RequiredConfirmations(engine, result);
-    const bool repeat =
-        h.h1 == s.lastHash1 && h.h2 == s.lastHash2 && symbol.id == s.lastSymbology && symbol.length == s.lastLength;
-    const uint32_t elapsed = QvoResultElapsedSince(engine, s.referenceTime);
-    const uint16_t timeout = repeat ? SameTimeout(engine) : OtherTimeout(engine);
-    if (repeat && timingOn && elapsed < timeout) {
-      // A repeat keeps the window open.
-      s.referenceTime = QvoResultNow(engine);
-      SetIdentical(s.counter, 0);
-      SetIdenticalFull(s.counter, 0);
-    }
-    s.currentTimeout = timeout;
-    const bool considered = (s.flags & reread_flag::kContinuous) || !timingOn || elapsed >= timeout;
-    const bool confirmed = Identical(s.counter) >= required || IdenticalFull(s.counter) >= required;
-    if (!(considered && confirmed)) {
-      if (considered) s.counter |= reread_counter::kWaiting;
-      return false;
-    }
-    s.lastHash1 = h.h1;
-    s.lastHash2 = h.h2;
-    s.lastSymbology = symbol.id;
-    s.lastLength = symbol.length;
-    SetIdentical(s.counter, 0);
-    SetIdenticalFull(s.counter, 0);
-    if (timingOn) s.referenceTime = QvoResultNow(engine);
+  } else if (!Confirmed(engine, timingOn, result, symbol)) {
+    return false;
   }
   if (CollectCount(engine) > 1 && !imager) return !QvoRereadRepeatList(engine, result);
   return true;
