@@ -77,7 +77,76 @@ QvoLinkedView QvoLinkedViewOf(QvoEngine& engine) {
   return view;
 }
 
-int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, int mode) {
+namespace {
+
+// The lines of a quad scan and how they reach beyond the quad: a line ending on the symbol's sides would leave its
+// rows no quiet zone to be read by.
+struct QuadLines {
+  const std::array<QvoPoint, 4>& quad;  // the rails run from corner 0 to 2 and from 1 to 3
+  QvoQuadReach reach;
+  std::array<int32_t, 2> modules;  // of the PDF417 start and stop patterns, full image
+
+  QvoSegment Lengthened(QvoPoint start, QvoPoint end) const {
+    QvoPoint newStart, newEnd;
+    if (reach == QvoQuadReach::ByModules) {
+      constexpr int kStopQuietHalves = 5;  // two and a half stop modules beyond the end
+      const QvoPoint u = QvoStepVector(start, end);
+      newStart = start - QvoStep(u, modules[0]);
+      newEnd = end + QvoStep(u, kStopQuietHalves * modules[1] / 2);
+    } else {
+      newStart = (start * 11 - end) / 10;
+      newEnd = (end * 11 - start) / 10;
+    }
+    return QvoSegment{newStart.x, newStart.y, newEnd.x, newEnd.y};
+  }
+
+  std::array<QvoSegment, 2> Rails() const { return {Lengthened(quad[0], quad[2]), Lengthened(quad[1], quad[3])}; }
+
+  // The line j/2^level of the way from the second rail to the first, cut to the quad's other two edges.
+  QvoSegment Between(const std::array<QvoSegment, 2>& rails, int level, int j) const {
+    const int parts = 1 << level;
+    const QvoPoint start{(j * rails[0].x0 + (parts - j) * rails[1].x0) >> level,
+                         (j * rails[0].y0 + (parts - j) * rails[1].y0) >> level};
+    const QvoPoint end{(j * rails[0].x1 + (parts - j) * rails[1].x1) >> level,
+                       (j * rails[0].y1 + (parts - j) * rails[1].y1) >> level};
+    return Lengthened(QvoLineIntersect(start, end, quad[0], quad[1]), QvoLineIntersect(start, end, quad[2], quad[3]));
+  }
+};
+
+// The module sizes of the last partial line, which the working image measured, in the full image's scale.
+std::array<int32_t, 2> FullImageModules(QvoEngine& engine) {
+  const QvoImageFrames& frames = engine.image;
+  std::array<int32_t, 2> modules = QvoLinkedViewOf(engine).moduleSizes;
+  for (int32_t& m : modules) {
+    if (frames.scaleMode == QvoScaleMode::Enlarged) m = frames.scaleFactor ? 2 * m / frames.scaleFactor : m;
+    if (frames.scaleMode == QvoScaleMode::Reduced) m = frames.scaleFactor * m / 2;
+  }
+  return modules;
+}
+
+// While a quad is scanned, the MicroPDF417 parts of its lines must agree with each other.
+class InQuad {
+ public:
+  InQuad(QvoLinkedSearch& linked, QvoMicroPdfStage& micro) : linked_(linked), micro_(micro) {
+    linked_.inQuad = true;
+    micro_.partsMustAgree = true;
+  }
+  ~InQuad() {
+    linked_.inQuad = false;
+    micro_.partsMustAgree = false;
+  }
+  InQuad(const InQuad&) = delete;
+  InQuad& operator=(const InQuad&) = delete;
+
+ private:
+  QvoLinkedSearch& linked_;
+  QvoMicroPdfStage& micro_;
+};
+
+}  // namespace
+
+int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, QvoQuadReach reach) {
+  constexpr int kRailMargin = 2;  // rows kept from the image's top and bottom
   QvoLinkedSearch& linked = Linked(engine);
   if (linked.quadScans >= kMostQuadScans) {
     linked.retryWord = 0;
@@ -85,46 +154,18 @@ int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, in
   }
   if (++linked.quadScans == kMostQuadScans) linked.retryWord = 0;
 
-  // Module sizes into the full image's scale: the scan runs there.
-  const QvoImageFrames& frames = engine.image;
-  std::array<int32_t, 2> modules = QvoLinkedViewOf(engine).moduleSizes;
-  for (int32_t& m : modules) {
-    if (frames.scaleMode == QvoScaleMode::Enlarged) m = frames.scaleFactor ? 2 * m / frames.scaleFactor : m;
-    if (frames.scaleMode == QvoScaleMode::Reduced) m = frames.scaleFactor * m / 2;
-  }
-  // Lines across the quad are lengthened at both ends, so that the rows they cross keep their quiet zones.
-  const auto lengthened = [&](QvoPoint start, QvoPoint end) {
-    QvoPoint newStart, newEnd;
-    if (mode == 0) {
-      const QvoPoint u = QvoStepVector(start, end);
-      newStart = start - QvoStep(u, modules[0]);
-      newEnd = end + QvoStep(u, 5 * modules[1] / 2);
-    } else {
-      newStart = (start * 11 - end) / 10;
-      newEnd = (end * 11 - start) / 10;
-    }
-    return QvoSegment{newStart.x, newStart.y, newEnd.x, newEnd.y};
-  };
-  const std::array<QvoSegment, 2> rails{lengthened(quad[0], quad[2]), lengthened(quad[1], quad[3])};
+  // The scan runs in the full image.
+  const QuadLines lines{quad, reach, FullImageModules(engine)};
+  const std::array<QvoSegment, 2> rails = lines.Rails();
   const int lowest = std::min({rails[0].y0, rails[0].y1, rails[1].y0, rails[1].y1});
   const int highest = std::max({rails[0].y0, rails[0].y1, rails[1].y0, rails[1].y1});
-  if (lowest < 2 || highest >= frames.fullHeight - 2) return 0;
+  if (lowest < kRailMargin || highest >= engine.image.fullHeight - kRailMargin) return 0;
 
   QvoFullImageGuard full(engine.image);
-  struct InQuad {
-    QvoLinkedSearch& linked;
-    QvoMicroPdfStage& micro;
-    InQuad(QvoLinkedSearch& l, QvoMicroPdfStage& m) : linked(l), micro(m) {
-      linked.inQuad = true;
-      micro.partsMustAgree = true;
-    }
-    ~InQuad() {
-      linked.inQuad = false;
-      micro.partsMustAgree = false;
-    }
-  } inQuad(linked, *QvoLinear(engine).stacked.micro);
+  const InQuad inQuad(linked, *QvoLinear(engine).stacked.micro);
   int status = 0;
   const auto finished = [&] { return status > 0 || Abort(engine); };
+  // The rails first, then lines halfway between those scanned, ever finer.
   QvoSegment line = rails[0];
   for (const QvoSegment& rail : rails) {
     line = rail;
@@ -133,15 +174,8 @@ int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, in
   }
   for (int level = 1; level <= kSubdivisionLevels && !finished() && !Stop(engine); ++level) {
     if (level == kFinishBeforeLevel) QvoPdf417RequestFinish(engine);
-    const int parts = 1 << level;
-    for (int j = 1; j < parts && !finished(); j += 2) {
-      const QvoPoint start{(j * rails[0].x0 + (parts - j) * rails[1].x0) >> level,
-                           (j * rails[0].y0 + (parts - j) * rails[1].y0) >> level};
-      const QvoPoint end{(j * rails[0].x1 + (parts - j) * rails[1].x1) >> level,
-                         (j * rails[0].y1 + (parts - j) * rails[1].y1) >> level};
-      // Cut to the quad's other two edges, then lengthened as the rails are: a line ending on the symbol's sides
-      // would leave its rows no quiet zone to be read by.
-      line = lengthened(QvoLineIntersect(start, end, quad[0], quad[1]), QvoLineIntersect(start, end, quad[2], quad[3]));
+    for (int j = 1; j < (1 << level) && !finished(); j += 2) {
+      line = lines.Between(rails, level, j);
       status = DecodeLine(engine, line, kRowMode);
     }
   }
@@ -176,7 +210,7 @@ int QvoDecodeCompositeAbove(QvoEngine& engine, int status, QvoSymbolResult& resu
     return status;
   }
   const auto& c = engine.linkedRegion.corners;  // A, B, CA, CB
-  const int scanned = QvoScanLinkedQuad(engine, {c[0], c[2], c[1], c[3]}, 1);
+  const int scanned = QvoScanLinkedQuad(engine, {c[0], c[2], c[1], c[3]}, QvoQuadReach::ByTenth);
   scan.microPdfStart = scan.microPdfEnd = {};
   scan.microPdfStartMisses = scan.microPdfEndMisses = 0;
   if (scanned > 0) return Abort(engine) ? 0 : scanned;
@@ -228,7 +262,7 @@ int QvoDecodeLinkedPdfSegment(QvoEngine& engine, int status, QvoSymbolResult& re
   engine.lineScan.pdfStart = engine.lineScan.pdfStop = {};
   if (!bounds) return status;
   linked.trackingWords = {};
-  return QvoScanLinkedQuad(engine, *bounds, 0);
+  return QvoScanLinkedQuad(engine, *bounds, QvoQuadReach::ByModules);
 }
 
 int QvoTryLinkedComponents(QvoEngine& engine, int status, QvoSymbolResult& result) {

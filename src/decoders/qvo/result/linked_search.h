@@ -64,8 +64,11 @@ int QvoDecodeCompositeAbove(QvoEngine& engine, int status, QvoSymbolResult& resu
 int QvoDecodeLinkedPdfSegment(QvoEngine& engine, int status, QvoSymbolResult& result);
 // The outline (full image) of the PDF417 symbol whose start and stop patterns the last partial line crossed.
 std::optional<QvoQuad> QvoLinkedPdfBounds(QvoEngine& engine);
-// Rails p0 to p2 and p1 to p3 (full image); mode 0 lengthens them by module sizes, any other by a tenth.
-int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, int mode);
+// How far the lines of a quad scan reach beyond the quad: by the PDF417 start and stop patterns' module sizes, or
+// by a tenth of their length at each end.
+enum class QvoQuadReach : uint8_t { ByModules, ByTenth };
+// Rails p0 to p2 and p1 to p3 (full image), then lines between them.
+int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, QvoQuadReach reach);
 int QvoRescanForLinked(QvoEngine& engine, const QvoSegment& segment, QvoSymbolResult& result);
 int QvoRescanParallelLines(QvoEngine& engine, const QvoSegment& segment, QvoSymbolResult& result);
 int QvoRescanShifted(QvoEngine& engine, const QvoSegment& segment);

@@ -161,25 +161,25 @@ TEST_F(QvoLinkedSearches, LinesForLinkedRowsGoBothWaysAndStopAfterEightMisses) {
 
 TEST_F(QvoLinkedSearches, ALocatedQuadIsScannedTwiceAtMost) {
   const std::array<QvoPoint, 4> quad{QvoPoint{40, 40}, {40, 60}, {160, 40}, {160, 60}};
-  QvoScanLinkedQuad(e.engine, quad, 1);
+  QvoScanLinkedQuad(e.engine, quad, QvoQuadReach::ByTenth);
   const size_t first = lines.size();
   EXPECT_GT(first, 100u);  // both rails and seven levels of lines between them
   EXPECT_EQ(modes.front(), 2);
   EXPECT_EQ(lines[0], (QvoSegment{28, 40, 172, 40}));  // a tenth longer at both ends
   EXPECT_EQ(lines[2], (QvoSegment{28, 50, 172, 50}));  // between the rails: cut to the quad's sides, then lengthened
-  QvoScanLinkedQuad(e.engine, quad, 1);
+  QvoScanLinkedQuad(e.engine, quad, QvoQuadReach::ByTenth);
   EXPECT_EQ(lines.size(), 2 * first);
   lines.clear();
-  EXPECT_EQ(QvoScanLinkedQuad(e.engine, quad, 1), 0);
+  EXPECT_EQ(QvoScanLinkedQuad(e.engine, quad, QvoQuadReach::ByTenth), 0);
   EXPECT_TRUE(lines.empty());
 
   // Too near the top of the image: nothing is scanned.
   Linked().quadScans = 0;
-  EXPECT_EQ(QvoScanLinkedQuad(e.engine, {QvoPoint{40, 1}, {40, 20}, {160, 1}, {160, 20}}, 1), 0);
+  EXPECT_EQ(QvoScanLinkedQuad(e.engine, {QvoPoint{40, 1}, {40, 20}, {160, 1}, {160, 20}}, QvoQuadReach::ByTenth), 0);
   EXPECT_TRUE(lines.empty());
   // A decode on a rail ends the scan.
   answer = [](const QvoSegment&) { return 3; };
-  EXPECT_EQ(QvoScanLinkedQuad(e.engine, quad, 1), 3);
+  EXPECT_EQ(QvoScanLinkedQuad(e.engine, quad, QvoQuadReach::ByTenth), 3);
   EXPECT_EQ(lines.size(), 1u);
 }
 
