@@ -45,6 +45,14 @@ int SlopeOf(const QvoSegment& s) {
 }
 QvoPoint CentreOf(const QvoSegment& s) { return {(s.x0 + s.x1 + 1) >> 1, (s.y0 + s.y1 + 1) >> 1}; }
 
+// The line at `slope` across the image through a point `by` lines to the side of a line's centre: toward the first
+// side for a positive `by`.
+std::optional<QvoSegment> LineBeside(const QvoImageFrames& frames, const QvoSegment& line, int slope, int by) {
+  const QvoPoint c = CentreOf(line);
+  const QvoPoint through = slope >= 0 ? QvoPoint{c.x - by, c.y + by} : QvoPoint{c.x + by, c.y + by};
+  return QvoLineThroughImage(frames, through.x, through.y, slope);
+}
+
 // Where the lines of the first side move to from a segment: one row down, or one column right for a vertical one.
 QvoPoint FirstSideStep(const QvoSegment& s, int slope) {
   if (s.y0 == s.y1) return {0, 1};
@@ -124,10 +132,7 @@ int QvoRescanForLinked(QvoEngine& engine, const QvoSegment& segment, QvoSymbolRe
         line.x0 = line.x1 = line.x0 + sign * step;
         if (line.x0 < 0 || line.x0 >= frames.workWidth) break;
       } else {
-        const QvoPoint c = CentreOf(line);
-        const QvoPoint through = slope >= 0 ? QvoPoint{c.x - sign * step, c.y + sign * step}
-                                            : QvoPoint{c.x + sign * step, c.y + sign * step};
-        const auto next = QvoLineThroughImage(frames, through.x, through.y, slope);
+        const auto next = LineBeside(frames, line, slope, sign * step);
         if (!next || Stop(engine)) break;
         line = *next;
       }
@@ -251,9 +256,7 @@ int QvoRescanAdjacentLines(QvoEngine& engine, const QvoSegment& segment, QvoSymb
         line.x0 = line.x1 = line.x0 + sign;
         if (line.x0 < 0 || line.x0 >= frames.workWidth) break;
       } else {
-        const QvoPoint c = CentreOf(line);
-        const QvoPoint through = slope >= 0 ? QvoPoint{c.x - sign, c.y + sign} : QvoPoint{c.x + sign, c.y + sign};
-        const auto next = QvoLineThroughImage(frames, through.x, through.y, slope);
+        const auto next = LineBeside(frames, line, slope, sign);
         if (!next) break;
         line = *next;
       }
