@@ -275,6 +275,64 @@ void QvoMultiFlushTimeout(QvoEngine& engine, QvoSymbolResult& r) {
   AfterDelivery(engine);
 }
 
+namespace {
+
+uint16_t RereadWord(const QvoEngine& engine, uint32_t at) {
+  return uint16_t(QvoSettingByte(engine, reread_group::kGroup, at) |
+                  QvoSettingByte(engine, reread_group::kGroup, at + 1) << 8);
+}
+
+// The holds on delivering again end with the reread timeouts since the last delivery.
+void ReleaseHolds(QvoEngine& engine, QvoMultiState& multi) {
+  const uint16_t otherTimeout = RereadWord(engine, reread_group::kOtherTimeout);
+  const uint16_t sameTimeout = RereadWord(engine, reread_group::kSameTimeout);
+  const uint32_t sinceDelivery = QvoResultElapsedSince(engine, multi.deliveryTime);
+  if (otherTimeout == 0 || sinceDelivery >= otherTimeout) multi.holdDifferent = false;
+  if (sinceDelivery >= sameTimeout) multi.holdSame = false;
+}
+
+// A read that no slot takes: dropped where a filter names its symbology (or leaves a slot open to any), otherwise it
+// ends the collection and passes on, unless a different symbol is still held back.
+void Unaccepted(QvoEngine& engine, QvoSymbolResult& r, const QvoRereadSnapshot& before, MultiMode mode) {
+  QvoMultiState& multi = Multi(engine);
+  bool filtered = false;
+  for (int k = 0; k < SlotCount(engine) && mode == MultiMode::Filter; ++k) {
+    const uint16_t id = SlotSymbology(engine, k);
+    filtered |= id == 0 || id == r.symbology;
+  }
+  if (filtered) {
+    r.kind = QvoResultKind::None;
+    RestoreReread(engine, before);
+    return;
+  }
+  ClearParts(multi);
+  ForgetQuad(multi);
+  if (multi.holdDifferent) {
+    r.kind = QvoResultKind::RepeatSuppressed;
+    RestoreReread(engine, before);
+  }
+}
+
+// A read that slots take: collected, and once every slot is filled the joined message replaces it.
+void Accepted(QvoEngine& engine, QvoSymbolResult& r, const QvoRereadSnapshot& before, uint32_t accepting) {
+  const int slots = SlotCount(engine);
+  CollectAccepted(engine, r, accepting);
+  bool produced = false;
+  if (QvoMultiFilledSlots(engine) >= slots) {
+    if (JoinParts(engine, slots, false)) {
+      ProduceMessage(engine, r, qvo_id::kMulticode, at::kCompleteExtra, at::kCompleteIdentifier);
+      produced = true;
+    } else {
+      ClearParts(Multi(engine));
+      r.kind = QvoResultKind::Dropped;
+    }
+  }
+  RestoreReread(engine, before);
+  if (produced) AfterDelivery(engine);
+}
+
+}  // namespace
+
 bool QvoMultiCollect(QvoEngine& engine, const QvoDecodeRequest& request, const QvoRereadSnapshot& before) {
   QvoSymbolResult& r = engine.result;
   const MultiMode mode = Mode(engine);
@@ -286,52 +344,17 @@ bool QvoMultiCollect(QvoEngine& engine, const QvoDecodeRequest& request, const Q
   const bool located = r.kind == QvoResultKind::Decoded || r.kind == QvoResultKind::PartialHeld ||
                        r.kind == QvoResultKind::RepeatSuppressed || r.kind == QvoResultKind::CaptureWithheld;
   multi.quadValid = located && QvoResultGeometry(engine, multi.quad, image, r);
-
-  const uint16_t otherTimeout = QvoSettingByte(engine, reread_group::kGroup, reread_group::kOtherTimeout) |
-                                QvoSettingByte(engine, reread_group::kGroup, reread_group::kOtherTimeout + 1) << 8;
-  const uint16_t sameTimeout = QvoSettingByte(engine, reread_group::kGroup, reread_group::kSameTimeout) |
-                               QvoSettingByte(engine, reread_group::kGroup, reread_group::kSameTimeout + 1) << 8;
-  const uint32_t sinceDelivery = QvoResultElapsedSince(engine, multi.deliveryTime);
-  if (otherTimeout == 0 || sinceDelivery >= otherTimeout) multi.holdDifferent = false;
-  if (sinceDelivery >= sameTimeout) multi.holdSame = false;
+  ReleaseHolds(engine, multi);
 
   if (r.kind == QvoResultKind::Decoded && r.dataLength > 0) {
-    const int slots = SlotCount(engine);
     uint32_t accepting = 0;
-    for (int k = 0; k < slots; ++k) {
+    for (int k = 0; k < SlotCount(engine); ++k) {
       if (QvoSlotAccepts(engine, k, r)) accepting |= 1u << k;
     }
     if (accepting == 0) {
-      bool filtered = false;
-      for (int k = 0; k < slots && mode == MultiMode::Filter; ++k) {
-        const uint16_t id = SlotSymbology(engine, k);
-        filtered |= id == 0 || id == r.symbology;
-      }
-      if (filtered) {
-        r.kind = QvoResultKind::None;
-        RestoreReread(engine, before);
-      } else {
-        ClearParts(multi);
-        ForgetQuad(multi);
-        if (multi.holdDifferent) {
-          r.kind = QvoResultKind::RepeatSuppressed;
-          RestoreReread(engine, before);
-        }
-      }
+      Unaccepted(engine, r, before, mode);
     } else {
-      CollectAccepted(engine, r, accepting);
-      bool produced = false;
-      if (QvoMultiFilledSlots(engine) >= slots) {
-        if (JoinParts(engine, slots, false)) {
-          ProduceMessage(engine, r, qvo_id::kMulticode, at::kCompleteExtra, at::kCompleteIdentifier);
-          produced = true;
-        } else {
-          ClearParts(multi);
-          r.kind = QvoResultKind::Dropped;
-        }
-      }
-      RestoreReread(engine, before);
-      if (produced) AfterDelivery(engine);
+      Accepted(engine, r, before, accepting);
     }
   }
 
