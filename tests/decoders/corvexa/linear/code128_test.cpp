@@ -112,6 +112,16 @@ TEST(Code128, CodablockRowsAreJoined) {
   EXPECT_EQ(rig.Scan(EdgesOf({rows[1]}), 1), "q]O4" + text);
 }
 
+// A row has at least four columns besides its code set and indicator; a shorter symbol is plain Code 128.
+TEST(Code128, CodablockRowsHaveFourColumns) {
+  const std::vector<int> threeColumns{code128::kStartA, code128::kCodeB, 33, 34, 35, 36};
+  std::vector<int> fourColumns = threeColumns;
+  fourColumns.push_back(37);
+  EXPECT_EQ(LineRig({{CodablockOn, 1}}).Scan(EdgesOf({BarsOfValues(threeColumns)})), "j]C0ABCD");
+  EXPECT_EQ(LineRig({{CodablockOn, 1}}).Scan(EdgesOf({BarsOfValues(fourColumns)})), "");
+  EXPECT_EQ(LineRig().Scan(EdgesOf({BarsOfValues(fourColumns)})), "j]C0ABCDE");
+}
+
 TEST(Code128, CouponAndLinkageAskForTheirOtherHalf) {
   LineRig rig({{Gs1Code128On, 1}, {Coupon, 1}, {CompositeOn, 1}, {Code128SendFunctions, 1}});
   rig.Scan(EdgesOf({BarsOfValues({code128::kStartC, code128::kFnc1, 81, 0, 12, 34, 56})}), 1);

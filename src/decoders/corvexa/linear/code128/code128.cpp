@@ -44,6 +44,11 @@ void MakeCodablockRow(CorvexaContext& ctx) {
   ctx.linesToKeepEdgeParams = 2;
 }
 
+// The store holds the check character behind the data characters, which the row test does not count.
+bool IsCodablockRow(std::span<const int> values) {
+  return !values.empty() && code128::IsCodablockRow(values.first(values.size() - 1));
+}
+
 // Rows of the stacked symbol whose rows are plain Code 128 are known by the shape of their data.
 std::optional<CvxState> StackedRowKind(ByteView text) {
   const auto digits = [](ByteView part) { return std::ranges::all_of(part, IsDigit); };
@@ -87,7 +92,7 @@ bool Classify(CorvexaContext& ctx, Source source) {
   }
   if (!CvxCheckAimWindow(ctx, ctx.linear.span)) return false;
 
-  if (ctx.menu.On(MenuTag::CodablockOn) && code128::IsCodablockRow(ctx.codewords.values)) {
+  if (ctx.menu.On(MenuTag::CodablockOn) && IsCodablockRow(ctx.codewords.values)) {
     MakeCodablockRow(ctx);
     return true;
   }

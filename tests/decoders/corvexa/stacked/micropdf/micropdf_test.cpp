@@ -33,6 +33,21 @@ TEST(MicroPdf417, ReadsEverySizeUprightAndUpsideDown) {
   EXPECT_EQ(sizes.size(), 34U);
 }
 
+// Held close, a symbol fills half the frame. Its long straight edges, the first bar of the address column and the stop
+// bar, then lie beyond what the first four rounds of the search reach from the aim point, so the factory's limit of
+// four rounds leaves about half of these frames unread on the first image; a pass that may go on reads them all at
+// once.
+TEST(MicroPdf417, ReadsLargeModulesOnTheFirstImage) {
+  const std::string data = "Held close 12345";
+  const Artwork symbol = DrawModules(EncodeModules(MicroPdf(data, 2)), 2);
+  for (const double moduleSize : {3.0, 4.5, 6.0, 7.5}) {
+    for (const double angle : {0, 60, 90, 150}) {
+      const Image frame = Photograph(symbol, {.moduleSize = moduleSize, .angle = angle});
+      EXPECT_EQ(CvxRig({{MicroPdfOn, 1}, {MaxRounds, 0}}).Text(frame), data) << moduleSize << " at " << angle;
+    }
+  }
+}
+
 TEST(MicroPdf417, CorrectsABlotAndReportsItsQuality) {
   const Artwork symbol = DrawModules(EncodeModules(MicroPdf("Still the right data, 1234567890123456", 3)), 3);
   Image frame = BlankFrame();
