@@ -57,10 +57,10 @@ TEST_F(DecodeTool, ObeysSettingsAndTheChoiceOfEngine) {
   EXPECT_THAT(Run("--engine qvo code.pgm"), HasSubstr(R"("results":[{"engine":"qvo","name":"C39")"));
 }
 
-// QR Codes that once took the scanner several frames: softened as a camera shows them, at sizes that the first frame
-// misses, and straight from the encoder at two and eight pixels a module. Under the factory settings the first frame's
-// 2D search is cut short after a few rounds; the second frame brings the engines that take turns with the usual ones.
-TEST_F(DecodeTool, ReadsQrCodesThatOnceTookManyFramesByTheSecond) {
+// QR Codes that once took the scanner several frames: softened as a camera shows them, at sizes that engine A's first
+// frame misses (its 2D search is cut short after a few rounds under the factory settings), and straight from the
+// encoder at two and eight pixels a module. The first frame reads them all, since engine M runs beside engine A on it.
+TEST_F(DecodeTool, ReadsQrCodesThatOnceTookManyFramesOnTheFirst) {
   const std::string shortText = "Hi";
   const std::string longText = "https://example.org/a/longer/text/for/version3";
   const std::string plainText = "https://example.org/kestro";
@@ -87,7 +87,7 @@ TEST_F(DecodeTool, ReadsQrCodesThatOnceTookManyFramesByTheSecond) {
     write("plain" + std::to_string(pixels) + ".pgm", picture);
   }
 
-  const std::string lines = Run("--set 'DI 0' --set 'QRON 1' --frames 2" + pictures);
+  const std::string lines = Run("--set 'DI 0' --set 'QRON 1' --frames 1" + pictures);
   const auto hexOf = [](const std::string& text) {
     std::string hex;
     for (const char c : text) {
