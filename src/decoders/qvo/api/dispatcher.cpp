@@ -222,51 +222,69 @@ bool OutputHolds(const QvoOutputBuffer& output, std::string_view text) {
   return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
 }
 
+// The matrix symbologies the settings enable.
+struct MatrixEnables {
+  bool dataMatrix = false, qr = false, maxiCode = false, aztec = false, hanXin = false;
+
+  explicit MatrixEnables(const QvoProtocol& protocol)
+      : dataMatrix(EnableBit(protocol, qvo_group::kDataMatrix)),
+        qr(EnableBit(protocol, qvo_group::kQrCode) || StoreByte(protocol, qvo_group::kQrCode, qr_store::kMicroQr)),
+        maxiCode(EnableBit(protocol, qvo_group::kMaxiCode)),
+        aztec(EnableBit(protocol, qvo_group::kAztec)),
+        hanXin(EnableBit(protocol, qvo_group::kHanXin)) {}
+};
+
+// A small Data Matrix symbol, from the window scan's find or from the corners.
+QvoSymbolDecoded SmallDataMatrix(QvoDispatchState& state) {
+  QvoEngine& engine = state.engine;
+  QvoSymbolDecoded m = 0;
+  if (state.dataMatrixScan && state.windowScanFound) {
+    engine.image.polarity = DataMatrixPolarity(state);
+    m = QvoDataMatrixLocate(engine, engine.image.polarity, state.moduleSize);
+    engine.image.polarity = 0;
+  }
+  if (m == 0) m = QvoDataMatrixFromCorners(engine);
+  if (m != 0) state.decision = QvoPassDecision::Decoded;
+  return m;
+}
+
+// The symbols found by their bull's eye: MaxiCode, then Aztec.
+QvoSymbolDecoded BullseyeSymbol(QvoEngine& engine, const MatrixEnables& enabled) {
+  QvoSymbolDecoded m = 0;
+  if (enabled.maxiCode) m = QvoMaxiCodeDecode(engine);
+  if (m != 0) return m;
+  m = QvoAztecDecode(engine);
+  if (OutputHolds(engine.output, kAztecKeepMarker)) engine.result.recordFlag = kAztecKeptFlag;
+  // Only the Aztec read is dropped: a MaxiCode symbol does not depend on the Aztec setting.
+  if (!enabled.aztec && engine.result.recordFlag == 0) {
+    engine.result.kind = QvoResultKind::None;
+    m = 0;
+  }
+  return m;
+}
+
 void MatrixSearch(QvoDispatchState& state, uint32_t edgeCount) {
   QvoEngine& engine = state.engine;
-  const QvoProtocol& protocol = engine.protocol;
   engine.result.Clear();
   engine.image.polarity = 0;
   engine.work.grid.Clear();
   engine.image.SetBinaryFrame(engine.work.binary);
   engine.matrixStatus = 0;
+  const MatrixEnables enabled(engine.protocol);
+  const bool dataMatrixByEdges = enabled.dataMatrix && edgeCount > 1;
+
   QvoSymbolDecoded m = 0;
-
-  const bool dataMatrix = EnableBit(protocol, qvo_group::kDataMatrix);
-  const bool qr =
-      EnableBit(protocol, qvo_group::kQrCode) || StoreByte(protocol, qvo_group::kQrCode, qr_store::kMicroQr);
-  const bool maxiCode = EnableBit(protocol, qvo_group::kMaxiCode);
-  const bool aztec = EnableBit(protocol, qvo_group::kAztec);
-  const bool hanXin = EnableBit(protocol, qvo_group::kHanXin);
-
-  if (state.smallMatrix && dataMatrix) {
-    if (state.dataMatrixScan && state.windowScanFound) {
-      engine.image.polarity = DataMatrixPolarity(state);
-      m = QvoDataMatrixLocate(engine, engine.image.polarity, state.moduleSize);
-      engine.image.polarity = 0;
-    }
-    if (m == 0) m = QvoDataMatrixFromCorners(engine);
-    if (m != 0) state.decision = QvoPassDecision::Decoded;
-  }
-  if (m == 0 && ((dataMatrix && edgeCount > 1) || qr || maxiCode || aztec || hanXin)) BinarizeForMatrix(state);
-  if (m == 0 && dataMatrix && edgeCount > 1) m = QvoDataMatrixFromEdges(engine, !state.smallMatrix);
-  if (m == 0 && qr) {
+  if (state.smallMatrix && enabled.dataMatrix) m = SmallDataMatrix(state);
+  if (m == 0 && (dataMatrixByEdges || enabled.qr || enabled.maxiCode || enabled.aztec || enabled.hanXin))
+    BinarizeForMatrix(state);
+  if (m == 0 && dataMatrixByEdges) m = QvoDataMatrixFromEdges(engine, !state.smallMatrix);
+  if (m == 0 && enabled.qr) {
     QvoQrDecode(engine, state.smallMatrix);
     m = engine.matrixStatus;
   }
-  if (m == 0 && QvoBullseyeFind(engine)) {
-    if (maxiCode) m = QvoMaxiCodeDecode(engine);
-    if (m == 0) {
-      m = QvoAztecDecode(engine);
-      if (OutputHolds(engine.output, kAztecKeepMarker)) engine.result.recordFlag = kAztecKeptFlag;
-      // Only the Aztec read is dropped: a MaxiCode symbol does not depend on the Aztec setting.
-      if (!aztec && engine.result.recordFlag == 0) {
-        engine.result.kind = QvoResultKind::None;
-        m = 0;
-      }
-    }
-  }
-  if (m == 0 && hanXin) m = QvoHanXinDecode(engine, state.request.aim, state.tolerance, RereadAimSelection(protocol));
+  if (m == 0 && QvoBullseyeFind(engine)) m = BullseyeSymbol(engine, enabled);
+  if (m == 0 && enabled.hanXin)
+    m = QvoHanXinDecode(engine, state.request.aim, state.tolerance, RereadAimSelection(engine.protocol));
 
   if (m == 0) {
     EmptyResultText(engine);
