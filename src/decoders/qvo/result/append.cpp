@@ -207,61 +207,75 @@ bool QvoAppendVerify(QvoEngine& engine, const QvoSymbolResult& r) {
   return false;
 }
 
-bool QvoAppendResult(QvoEngine& engine, QvoSymbolResult& r) {
+namespace {
+
+// A part of a command message: once all parts are in, the joined command replaces the result.
+void CollectCommandPart(QvoEngine& engine, QvoSymbolResult& r) {
   QvoAppendBuffer& buffer = Buffer(engine);
+  TakeCommandPart(engine, r);
+  if (!HasAllParts(buffer)) return;
+  const size_t n = JoinParts(buffer);
+  Empty(buffer);
+  if (n > buffer.output.size()) return;
+  r.data = r.rawData = buffer.output.data();
+  r.dataLength = r.rawDataLength = uint16_t(n);
+  r.direction = r.rawDirection = 1;
+  r.kindCode = kind_code::kPlain;
+  if (QvoAppendVerify(engine, r)) {
+    r.kind = QvoResultKind::Decoded;
+    r.dataForm = QvoDataForm::Command;
+  }
+}
+
+void DropMessage(QvoEngine& engine, QvoSymbolResult& r) {
+  QvoAppendReset(engine);
+  r.kind = QvoResultKind::None;
+  r.dataLength = 0;
+}
+
+// A plain Code 128 symbol closes the appended message before it: the result becomes the segments' data joined.
+void CloseAppendedMessage(QvoEngine& engine, QvoSymbolResult& r) {
+  QvoAppendBuffer& buffer = Buffer(engine);
+  if (buffer.overflowed) {
+    // The closing symbol of a message that lost a segment: nothing of it is delivered.
+    DropMessage(engine, r);
+    return;
+  }
+  if (!QvoAppendHasSegments(engine)) return;
+  if (!r.data || !Write(buffer, r, true)) {
+    DropMessage(engine, r);
+    return;
+  }
+  size_t n = 0;
+  ForEachSegment(buffer, [&](const Segment& s) {
+    if (!s.IsAppend()) return;
+    const auto data = s.AppendData();
+    const size_t take = std::min(data.size(), buffer.output.size() - n);
+    std::copy_n(data.begin(), take, buffer.output.begin() + n);
+    n += take;
+  });
+  r.data = buffer.output.data();
+  r.dataLength = uint16_t(n);
+  r.direction = 1;
+  r.kindCode = kind_code::kPlain;
+  QvoAppendReset(engine);
+}
+
+}  // namespace
+
+bool QvoAppendResult(QvoEngine& engine, QvoSymbolResult& r) {
   switch (r.kindCode) {
     case kind_code::kCode128AppendSegment:
       r.kind = QvoResultKind::CaptureRegion;
       if (r.dataLength & 1) r.flags |= result_flag::kSecondCaptureVariant;
       QvoAppendStore(engine, r);
       return true;
-    case kind_code::kCode128CommandPart: {
-      TakeCommandPart(engine, r);
-      if (!HasAllParts(buffer)) return true;
-      const size_t n = JoinParts(buffer);
-      Empty(buffer);
-      if (n > buffer.output.size()) return true;
-      r.data = r.rawData = buffer.output.data();
-      r.dataLength = r.rawDataLength = uint16_t(n);
-      r.direction = r.rawDirection = 1;
-      r.kindCode = 0;
-      if (QvoAppendVerify(engine, r)) {
-        r.kind = QvoResultKind::Decoded;
-        r.dataForm = QvoDataForm::Command;
-      }
+    case kind_code::kCode128CommandPart:
+      CollectCommandPart(engine, r);
       return true;
-    }
-    case 0: {
-      if (!IsCode128(r.symbology)) return false;
-      if (buffer.overflowed) {
-        // The closing symbol of a message that lost a segment: nothing of it is delivered.
-        QvoAppendReset(engine);
-        r.kind = QvoResultKind::None;
-        r.dataLength = 0;
-        return false;
-      }
-      if (!QvoAppendHasSegments(engine)) return false;
-      if (!r.data || !Write(buffer, r, true)) {
-        QvoAppendReset(engine);
-        r.kind = QvoResultKind::None;
-        r.dataLength = 0;
-        return false;
-      }
-      size_t n = 0;
-      ForEachSegment(buffer, [&](const Segment& s) {
-        if (!s.IsAppend()) return;
-        const auto data = s.AppendData();
-        const size_t take = std::min(data.size(), buffer.output.size() - n);
-        std::copy_n(data.begin(), take, buffer.output.begin() + n);
-        n += take;
-      });
-      r.data = buffer.output.data();
-      r.dataLength = uint16_t(n);
-      r.direction = 1;
-      r.kindCode = 0;
-      QvoAppendReset(engine);
+    case kind_code::kPlain:
+      if (IsCode128(r.symbology)) CloseAppendedMessage(engine, r);
       return false;
-    }
     default:
       return false;
   }

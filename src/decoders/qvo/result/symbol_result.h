@@ -61,6 +61,7 @@ inline constexpr uint8_t kSuppress = 1 << 1;  // the kind becomes None after the
 }
 
 namespace kind_code {
+inline constexpr uint32_t kPlain = 0;  // a symbol read on its own
 inline constexpr uint32_t kCode39SingleConfirmation = 1;
 inline constexpr uint32_t kTlc39Component = 5;
 inline constexpr uint32_t kCode128AppendSegment = 12;
