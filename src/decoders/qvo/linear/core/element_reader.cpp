@@ -107,6 +107,29 @@ uint8_t RetryUnderPrevious(QvoReaderContext& context, Classing how, int gapEleme
   return value;
 }
 
+// Limits of the current character itself; one whose own limits cannot be derived keeps the previous ones.
+void AdaptWidthLimits(QvoReaderContext& context) {
+  QvoElementReader& reader = context.reader;
+  const QvoElementReader saved = reader;
+  if (DeriveAt(context, Classing::Width, reader.current)) return;
+  const uint16_t charactersRead = reader.charactersRead;
+  reader = saved;
+  reader.charactersRead = charactersRead;
+  reader.error = QvoReaderError::None;
+}
+
+// Stores a character's value, `outputStep` places on; false when the output is full.
+bool StoreCharacter(QvoElementReader& reader, uint8_t value, int outputStep) {
+  if (reader.outputAt + outputStep > int(reader.output.size())) {
+    reader.error = QvoReaderError::OutputFull;
+    return false;
+  }
+  reader.output[size_t(reader.outputAt)] = uint8_t(value & ~kLastValueBit);
+  reader.outputAt += outputStep;
+  ++reader.charactersRead;
+  return true;
+}
+
 uint32_t ReadCharacters(QvoReaderContext& context, uint32_t count, Classing how) {
   QvoElementReader& reader = context.reader;
   const int n = reader.elementsPerCharacter;
@@ -125,16 +148,7 @@ uint32_t ReadCharacters(QvoReaderContext& context, uint32_t count, Classing how)
       reader.error = QvoReaderError::LineStart;
       return 0;
     }
-    if (how == Classing::Width && adaptive && read > 0) {
-      // Limits of the character itself; one whose own limits cannot be derived keeps the previous ones.
-      const QvoElementReader saved = reader;
-      if (!DeriveAt(context, how, reader.current)) {
-        const uint16_t charactersRead = reader.charactersRead;
-        reader = saved;
-        reader.charactersRead = charactersRead;
-        reader.error = QvoReaderError::None;
-      }
-    }
+    if (how == Classing::Width && adaptive && read > 0) AdaptWidthLimits(context);
     uint8_t value = QvoLookupWidthValue(reader, Classify(context, how));
     if (value == kInvalidValue) {
       if (!adaptive || read == 0) {
@@ -144,13 +158,7 @@ uint32_t ReadCharacters(QvoReaderContext& context, uint32_t count, Classing how)
       value = RetryUnderPrevious(context, how, gapElements);
       if (value == kInvalidValue) return 0;
     }
-    if (reader.outputAt + outputStep > int(reader.output.size())) {
-      reader.error = QvoReaderError::OutputFull;
-      return 0;
-    }
-    reader.output[size_t(reader.outputAt)] = uint8_t(value & ~kLastValueBit);
-    reader.outputAt += outputStep;
-    ++reader.charactersRead;
+    if (!StoreCharacter(reader, value, outputStep)) return 0;
     ++read;
     reader.current -= n;
     if (gapElements) {
