@@ -75,9 +75,14 @@ ComparedSymbol Compared(const QvoSymbolResult& r) {
 }
 
 // Symbologies that need two identical reads unless a setting says otherwise: UPC-E and the add-on symbols, the 2 of 5
-// codes, Codabar, AMES, MSI, Code 11, Telepen and 68.
-constexpr auto kTwoReadSymbologies =
-    std::to_array<uint8_t>({4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 19, 20, 21, 26, 27, 68});
+// codes, Codabar, AMES, MSI, Code 11, Telepen and China Post.
+bool NeedsTwoReads(uint8_t id) {
+  constexpr auto kTwoReadSymbologies = std::to_array<uint8_t>(
+      {qvo_id::kUpcE, qvo_id::kInterleaved2of5, qvo_id::kStraight2of5, qvo_id::kMatrix2of5, qvo_id::kCodabar,
+       qvo_id::kAmes, qvo_id::kMsi, qvo_id::kCode11, qvo_id::kTelepen, qvo_id::kChinaPost});
+  const bool addOn = id >= qvo_id::kAddOn2First && id <= qvo_id::kEanUpcLast;
+  return addOn || std::ranges::find(kTwoReadSymbologies, id) != kTwoReadSymbologies.end();
+}
 
 // How many identical reads in a row a new symbol needs.
 int RequiredConfirmations(const QvoEngine& engine, const QvoSymbolResult& r) {
@@ -95,7 +100,7 @@ int RequiredConfirmations(const QvoEngine& engine, const QvoSymbolResult& r) {
         break;
       }
       default:
-        n = std::ranges::find(kTwoReadSymbologies, id) != kTwoReadSymbologies.end() ? 2 : 1;
+        n = NeedsTwoReads(id) ? 2 : 1;
     }
   }
   if (id == qvo_id::kCode39 && r.kindCode == kind_code::kCode39SingleConfirmation) n = 1;
@@ -146,7 +151,7 @@ constexpr std::array<uint32_t, qvo_id::kLastLinear + 1> FamilyTable() {
   set(qvo_id::kInterleaved2of5, qvo_id::kInterleaved2of5, kInterleaved25);
   set(qvo_id::kStraight2of5, qvo_id::kStraight2of5, kStraight25);
   set(qvo_id::kMatrix2of5, qvo_id::kMatrix2of5, kMatrix25);
-  set(qvo_id::kCodabar, qvo_id::kCodabarLast, kCodabar);
+  set(qvo_id::kCodabar, qvo_id::kAmes, kCodabar);
   set(qvo_id::kMsi, qvo_id::kMsi, kMsi);
   set(qvo_id::kPlessey, qvo_id::kPlessey, kPlessey);
   set(qvo_id::kCode128, qvo_id::kCode128, kCode128);
