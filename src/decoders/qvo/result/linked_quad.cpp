@@ -41,100 +41,97 @@ std::optional<QvoRun> SnapRun(const QuadSearch& q, QvoPoint p, int threshold, Qv
   return q.Run(p, threshold, cls == kQvoLight ? lightAlong : -lightAlong);
 }
 
-// The corner of the 2D part beside an outline point P: lines start at Q + k N and run along `along`; the corner is
-// the last run end that keeps to the reference direction.
+// How far a run's end lies off the line along `reference`, given as its offset `off` from a point of that line,
+// measured across the reference: dividing by its smaller component would magnify a pixel of jitter.
+int DeviationAcross(QvoPoint reference, QvoPoint off) {
+  if (reference.x == 0) return off.x;
+  if (reference.y == 0) return off.y;
+  if (std::abs(reference.x) >= std::abs(reference.y)) return off.y - int(int64_t(off.x) * reference.y / reference.x);
+  return off.x - int(int64_t(off.y) * reference.x / reference.y);
+}
+
+// The corner of the 2D part beside an outline point P: lines start at `base` + k N, N square to d on one side and then
+// the other, and run along `along`; the corner is the last run end that keeps to the direction from the first run's
+// end to P.
 std::optional<QvoPoint> FindCorner(const QuadSearch& q, QvoPoint p, QvoPoint base, QvoPoint d, QvoPoint along,
                                    int threshold) {
   constexpr int kFirstLine = 10;
   constexpr int kShortestRun = 5, kLongestRun = 20;
   constexpr int kEnoughGood = 2;
-  for (int pass = 0; pass < 2; ++pass) {
-    const QvoPoint n = pass == 0 ? QvoPoint{-d.y, d.x} : QvoPoint{d.y, -d.x};
+  constexpr int kMostDeviation = 1;  // pixels
+  for (const QvoPoint normal : {QvoPoint{-d.y, d.x}, QvoPoint{d.y, -d.x}}) {
     int good = 0;
     std::optional<QvoPoint> lastGood;
     QvoPoint reference{};
-    int k = kFirstLine;
+    int line = kFirstLine;
     bool missed = false;
     while (!missed) {
-      const QvoPoint s = base + QvoStep(n, k);
-      const QvoRun run = q.Run(s, threshold, along);
-      const QvoPoint f = run.end;
+      const QvoRun run = q.Run(base + QvoStep(normal, line), threshold, along);
       bool nextLine = false;
       if (good > kEnoughGood && run.steps > kLongestRun) return lastGood;
       if (run.steps < kShortestRun || run.steps > kLongestRun) {
         missed = true;
-      } else if (k == kFirstLine) {
-        reference = p - f;
+      } else if (line == kFirstLine) {
+        reference = p - run.end;
         nextLine = true;
+      } else if (std::abs(DeviationAcross(reference, p - run.end)) <= kMostDeviation) {
+        lastGood = run.end;
+        ++good;
+        nextLine = true;
+      } else if (good > 0) {
+        return lastGood;
       } else {
-        // How far this run's end lies off the line through P along the reference, measured across the reference:
-        // dividing by its smaller component would magnify a pixel of jitter.
-        const QvoPoint off = p - f;
-        int deviation = 0;
-        if (reference.x == 0) {
-          deviation = off.x;
-        } else if (reference.y == 0) {
-          deviation = off.y;
-        } else if (std::abs(reference.x) >= std::abs(reference.y)) {
-          deviation = off.y - int(int64_t(off.x) * reference.y / reference.x);
-        } else {
-          deviation = off.x - int(int64_t(off.y) * reference.x / reference.y);
-        }
-        if (std::abs(deviation) <= 1) {
-          lastGood = f;
-          ++good;
-          nextLine = true;
-        } else if (good > 0) {
-          return lastGood;
-        } else {
-          missed = true;
-        }
+        missed = true;
       }
       if (nextLine) {
-        ++k;
-        if (k - kFirstLine > q.Reach()) return std::nullopt;
+        ++line;
+        if (line - kFirstLine > q.Reach()) return std::nullopt;
         // The start of the next line must lie in the image.
-        if (!q.StrictlyInside(base + QvoStep(n, k)) || k > good + kFirstLine + 1) missed = true;
+        if (!q.StrictlyInside(base + QvoStep(normal, line)) || line > good + kFirstLine + 1) missed = true;
       }
     }
-    if (k == kFirstLine + 2 && lastGood) return lastGood;
+    if (line == kFirstLine + 2 && lastGood) return lastGood;
   }
   return std::nullopt;
 }
 
-// Follows one edge of the 2D part from P along g V, measuring runs across it along W, until the run across is a long
-// one (an eighth of L): P then is the edge's corner. False when the walk leaves the image first.
-bool TrackEdge(const QuadSearch& q, QvoPoint& p, QvoPoint v, int g, QvoPoint w, int& threshold, int startOffset) {
+// Follows one edge of the 2D part from P along `sense` times `along`, measuring runs across it along `across`, until
+// the run across is a long one (an eighth of L): P then is the edge's corner. False when the walk leaves the image
+// first.
+bool TrackEdge(const QuadSearch& q, QvoPoint& p, QvoPoint along, int sense, QvoPoint across, int& threshold,
+               int startOffset) {
   constexpr int kExpectedRun = 3;
-  const QvoPoint back = QvoStep(-w, 3);  // 3 pixels along -W
-  QvoPoint bs = p + QvoStep(-w, startOffset);
-  int k = 0, expected = kExpectedRun, n = 0;
+  constexpr int kRunSlack = 2;                // a run this much off the expected one still follows the edge
+  constexpr int kLongestStep = 4;             // a longer run across restarts the walk from its end
+  const QvoPoint back = QvoStep(-across, 3);  // 3 pixels back across the edge
+  QvoPoint walkStart = p + QvoStep(-across, startOffset);
+  int stepsAlong = 0, expected = kExpectedRun, walked = 0;
   const int longRun = q.length / 8;
   for (;;) {
-    QvoPoint s = bs + QvoStep(v, k) * g;
-    const int cls = q.ClassAt(s, threshold);
+    QvoPoint at = walkStart + QvoStep(along, stepsAlong) * sense;
+    const int cls = q.ClassAt(at, threshold);
     if (cls == kQvoOutside) return false;
     if (cls == kQvoDark) {
-      bs = s + back;
-      s = bs;
-      k = 0;
+      walkStart = at + back;
+      at = walkStart;
+      stepsAlong = 0;
       expected = kExpectedRun;
     }
-    const QvoRun run = q.Run(s, threshold, w);
+    const QvoRun run = q.Run(at, threshold, across);
     int steps = run.steps;
-    if (std::abs(steps - expected) <= 2) {
-      if (steps == expected) threshold = QvoLineMidThreshold(q.frames, q.pixels, p.x, p.y, q.length / 4, w);
+    if (std::abs(steps - expected) <= kRunSlack) {
+      if (steps == expected) threshold = QvoLineMidThreshold(q.frames, q.pixels, p.x, p.y, q.length / 4, across);
       expected = steps;
       p = run.end;
-      if (steps > 4) {
+      if (steps > kLongestStep) {
         expected = kExpectedRun;
-        k = 1;
-        bs = run.end + back;
+        stepsAlong = 1;
+        walkStart = run.end + back;
       }
     }
-    ++k;
-    if (++n > q.Reach()) steps = longRun;
-    if (!q.StrictlyInside(s) || steps >= longRun) return steps >= longRun;
+    ++stepsAlong;
+    if (++walked > q.Reach()) steps = longRun;
+    if (!q.StrictlyInside(at) || steps >= longRun) return steps >= longRun;
   }
 }
 
