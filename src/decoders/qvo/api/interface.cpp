@@ -330,11 +330,7 @@ bool DeliverCommandReply(QvoEngine& engine, QvoResultBlock& block, ByteView repl
   result.codeIdentifier = identity.codeIdentifier;
   const size_t extra = std::min(identity.extraText.size(), result.identifierExtra.kCapacity);
   result.identifierExtra.length = uint16_t(extra);
-  for (size_t i = 0; i < extra; ++i) {
-    uint16_t& word = result.identifierExtra.words[i / 2];
-    const uint8_t c = uint8_t(identity.extraText[i]);
-    word = uint16_t(i & 1 ? (word & 0xFF00) | c : (word & 0x00FF) | c << 8);
-  }
+  for (size_t i = 0; i < extra; ++i) result.identifierExtra.Set(i, uint8_t(identity.extraText[i]));
   const uint32_t statusBefore = block.Status();
   const bool fitted = buildResultRecord(engine, block, block.Capacity()) == 0 && block.Present() != 0;
   if (!fitted) {

@@ -76,6 +76,10 @@ struct QvoPackedText {
 
   static constexpr size_t kCapacity = Chars;
   uint8_t At(size_t i) const { return i & 1 ? uint8_t(words[i / 2]) : uint8_t(words[i / 2] >> 8); }
+  void Set(size_t i, uint8_t c) {
+    uint16_t& word = words[i / 2];
+    word = uint16_t(i & 1 ? (word & 0xFF00) | c : (word & 0x00FF) | c << 8);
+  }
   size_t Length() const { return length < Chars ? length : Chars; }  // a stored length may say anything
 };
 
