@@ -68,17 +68,20 @@ constexpr int kClaimedCharacters = 5;  // a failure after more characters still 
 
 bool Imager(const QvoEngine& engine) { return engine.api.readerMode == QvoReaderMode::Imager; }
 
-// A module's store: byte b, bit k.
-bool StoreBit(const QvoEngine& engine, uint8_t group, uint32_t byte, uint32_t bit) {
-  return QvoModuleStore(engine, group).Bit(byte, bit);
+// One field of a module's store.
+uint32_t StoreValue(const QvoEngine& engine, uint8_t group, const GroupField& field) {
+  return QvoStoreField(engine, group, field);
 }
+
+constexpr uint32_t kHighestSecurity = 2;  // of the stores' security levels 0 to 2
 
 // Security-level skips for lines of a mode other than 1 in imager reader mode.
 bool SkippedOnLine(const QvoEngine& engine, uint32_t bit, uint8_t lineMode) {
   if (lineMode == 1 || !Imager(engine)) return false;
-  if (bit == kCode39) return QvoModuleStore(engine, 'B').Bits(1, 2, 2) == 2;
-  if (bit == kCode128) return QvoModuleStore(engine, code128_store::kGroup).Bits(2, 0, 2) == 2;
-  if (bit == kInterleaved25) return QvoModuleStore(engine, 'D').Bits(0, 6, 2) != 0;
+  if (bit == kCode39) return StoreValue(engine, code39_store::kGroup, code39_store::kSecurity) == kHighestSecurity;
+  if (bit == kCode128) return StoreValue(engine, code128_store::kGroup, code128_store::kSecurity) == kHighestSecurity;
+  if (bit == kInterleaved25)
+    return StoreValue(engine, interleaved25_store::kGroup, interleaved25_store::kSecurity) != 0;
   return false;
 }
 
@@ -126,9 +129,11 @@ uint32_t EdgeDecoders(QvoEngine& engine, QvoSymbolResult& result) {
   const uint32_t active = QvoLinear(engine).scheduler.activeMask;
   QvoLinear(engine).reading.reader.mode = 0;  // the edge decoders keep their data in printed order or say so
   uint8_t answer = 0;
-  if ((active & kCode39) && StoreBit(engine, 'B', 0, 2)) answer = QvoCode39EdgeDecode(engine, result);
-  if (!answer && (active & kEanUpc) && StoreBit(engine, 'K', 3, 3)) answer = QvoEanUpcEdgeDecode(engine, result);
-  if (!answer && (active & kCode128) && StoreBit(engine, code128_store::kGroup, 2, 3)) {
+  if ((active & kCode39) && StoreValue(engine, code39_store::kGroup, code39_store::kEdgeDecoder))
+    answer = QvoCode39EdgeDecode(engine, result);
+  if (!answer && (active & kEanUpc) && StoreValue(engine, ean_upc_store::kGroup, ean_upc_store::kEdgeDecoder))
+    answer = QvoEanUpcEdgeDecode(engine, result);
+  if (!answer && (active & kCode128) && StoreValue(engine, code128_store::kGroup, code128_store::kEdgeDecoder)) {
     const int extension = QvoExtendPeakWidths(engine, first, last);
     answer = QvoCode128EdgeDecode(engine, result);
     QvoUndoPeakExtension(engine, extension);
@@ -162,12 +167,13 @@ void FinalStage(QvoEngine& engine, QvoSymbolResult& result, uint32_t lineResult)
   if (result.firstSymbology == 0) result.firstSymbology = result.symbology;
   if (result.kind != QvoResultKind::None && result.dataForm != QvoDataForm::Command) {
     if (result.symbology == qvo_id::kCode39) {
-      if (!StoreBit(engine, 'B', 0, 0) && result.kindCode != kind_code::kCode39SingleConfirmation)
+      if (!StoreValue(engine, code39_store::kGroup, code39_store::kEnabled) &&
+          result.kindCode != kind_code::kCode39SingleConfirmation)
         result.kind = QvoResultKind::None;
-      if (StoreBit(engine, 'M', 0, 0)) QvoCodablockARow(engine, result);
+      if (StoreValue(engine, codablock_store::kGroup, codablock_store::kCodablockA)) QvoCodablockARow(engine, result);
     } else if (result.symbology == qvo_id::kCode128) {
       if (!QvoCode128SettingsOf(engine).enabled) result.kind = QvoResultKind::None;
-      if (StoreBit(engine, 'M', 0, 1)) QvoCodablockFRow(engine, result);
+      if (StoreValue(engine, codablock_store::kGroup, codablock_store::kCodablockF)) QvoCodablockFRow(engine, result);
     }
   }
   QvoScanPass& pass = engine.scanPass;
@@ -305,9 +311,9 @@ uint32_t QvoLinearEnabledMask(const QvoEngine& engine) {
 
 bool QvoLinearOptionActive(const QvoEngine& engine) {
   const uint32_t enabled = QvoLinearEnabledMask(engine);
-  return (QvoModuleStore(engine, 'B').Bit(0, 2) && (enabled & kCode39)) ||
-         (QvoModuleStore(engine, 'K').Bit(3, 3) && (enabled & kEanUpc)) ||
-         (QvoModuleStore(engine, code128_store::kGroup).Bit(2, 3) && (enabled & kCode128));
+  return (StoreValue(engine, code39_store::kGroup, code39_store::kEdgeDecoder) && (enabled & kCode39)) ||
+         (StoreValue(engine, ean_upc_store::kGroup, ean_upc_store::kEdgeDecoder) && (enabled & kEanUpc)) ||
+         (StoreValue(engine, code128_store::kGroup, code128_store::kEdgeDecoder) && (enabled & kCode128));
 }
 
 void QvoLinearSetupAll(QvoEngine& engine) {
