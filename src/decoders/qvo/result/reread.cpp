@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "decoders/qvo/api/services.h"
+#include "decoders/qvo/linear/core/module_frame.h"
 #include "decoders/qvo/linear/core/scheduler.h"
 #include "decoders/qvo/linear/search/aimed_scans.h"
+#include "decoders/qvo/linear/symbologies/code39_store.h"
 #include "decoders/qvo/protocol/groups.h"
 #include "decoders/qvo/result/linear_links.h"
 #include "decoders/qvo/result/multi_code.h"
@@ -87,7 +89,6 @@ bool NeedsTwoReads(uint8_t id) {
 // How many identical reads in a row a new symbol needs.
 int RequiredConfirmations(const QvoEngine& engine, const QvoSymbolResult& r) {
   constexpr int kIsbtLeast = 3;
-  constexpr uint8_t kCode39CheckModeShift = 6;
   const uint8_t id = r.symbology;
   if (QvoIsAreaSymbology(id)) return 1;
   if (id == qvo_id::kPdf417 || id == qvo_id::kMicroPdf417) return 1;
@@ -95,8 +96,10 @@ int RequiredConfirmations(const QvoEngine& engine, const QvoSymbolResult& r) {
   if (n == 0) {
     switch (id) {
       case qvo_id::kCode39: {
-        const uint8_t checkMode = QvoSettingByte(engine, qvo_id::kCode39Group, 0) >> kCode39CheckModeShift;
-        n = checkMode == 0 || checkMode == 3 ? 2 : 1;
+        // Read without a check character, or with the CPI one, Code 39 needs two reads.
+        constexpr uint32_t kNoCheck = 0, kCpiCheck = 3;
+        const uint32_t checkMode = QvoStoreField(engine, code39_store::kGroup, code39_store::kCheckMode);
+        n = checkMode == kNoCheck || checkMode == kCpiCheck ? 2 : 1;
         break;
       }
       default:

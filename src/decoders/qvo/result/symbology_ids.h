@@ -59,7 +59,6 @@ inline constexpr uint8_t kIntelligentMail = 79;
 inline constexpr uint8_t kHanXin = 80;
 
 // Setting groups the result stages read.
-inline constexpr uint8_t kCode39Group = 'B';
 inline constexpr uint8_t kDecodeCoreGroup = '{';
 
 constexpr bool IsComposite(uint32_t id) { return id >= kCompositeFirst && id <= kCompositeLast; }
