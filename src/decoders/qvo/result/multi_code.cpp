@@ -277,15 +277,10 @@ void QvoMultiFlushTimeout(QvoEngine& engine, QvoSymbolResult& r) {
 
 namespace {
 
-uint16_t RereadWord(const QvoEngine& engine, uint32_t at) {
-  return uint16_t(QvoSettingByte(engine, reread_group::kGroup, at) |
-                  QvoSettingByte(engine, reread_group::kGroup, at + 1) << 8);
-}
-
 // The holds on delivering again end with the reread timeouts since the last delivery.
 void ReleaseHolds(QvoEngine& engine, QvoMultiState& multi) {
-  const uint16_t otherTimeout = RereadWord(engine, reread_group::kOtherTimeout);
-  const uint16_t sameTimeout = RereadWord(engine, reread_group::kSameTimeout);
+  const uint16_t otherTimeout = QvoSettingWord(engine, reread_group::kGroup, reread_group::kOtherTimeout);
+  const uint16_t sameTimeout = QvoSettingWord(engine, reread_group::kGroup, reread_group::kSameTimeout);
   const uint32_t sinceDelivery = QvoResultElapsedSince(engine, multi.deliveryTime);
   if (otherTimeout == 0 || sinceDelivery >= otherTimeout) multi.holdDifferent = false;
   if (sinceDelivery >= sameTimeout) multi.holdSame = false;

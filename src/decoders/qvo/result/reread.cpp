@@ -34,10 +34,7 @@ constexpr uint16_t kCrc16Arc = 0xA001;  // reflected polynomial, initial value 0
 // The command-symbol mode of group 't'.
 enum class CommandSymbolMode : uint8_t { Always = 0, ForAMinute = 1, Never = 2 };
 
-uint16_t StoreWord(const QvoEngine& engine, uint32_t at) {
-  const auto store = SetupStore(engine.protocol, reread_group::kGroup);
-  return store.size() >= at + 2 ? LoadLe16(store, at) : 0;
-}
+uint16_t StoreWord(const QvoEngine& engine, uint32_t at) { return QvoSettingWord(engine, reread_group::kGroup, at); }
 uint8_t StoreByteOf(const QvoEngine& engine, uint32_t at) { return QvoSettingByte(engine, reread_group::kGroup, at); }
 uint16_t SameTimeout(const QvoEngine& engine) { return StoreWord(engine, reread_group::kSameTimeout); }
 uint16_t OtherTimeout(const QvoEngine& engine) { return StoreWord(engine, reread_group::kOtherTimeout); }

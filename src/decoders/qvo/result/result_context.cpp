@@ -19,6 +19,11 @@ uint8_t QvoSettingByte(const QvoEngine& engine, uint8_t group, uint32_t at) {
   return at < store.size() ? store[at] : 0;
 }
 
+uint16_t QvoSettingWord(const QvoEngine& engine, uint8_t group, uint32_t at) {
+  const auto store = SetupStore(engine.protocol, group);
+  return store.size() >= at + 2 ? LoadLe16(store, at) : 0;
+}
+
 uint32_t QvoResultNow(QvoEngine& engine) {
   const QvoResultContext& results = Results(engine);
   return results.clock ? results.clock() : QvoElapsedMs();

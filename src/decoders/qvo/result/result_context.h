@@ -33,6 +33,8 @@ struct QvoResultContext {
 QvoResultContext& Results(QvoEngine& engine);
 // A byte of a setting group's store; 0 beyond it.
 uint8_t QvoSettingByte(const QvoEngine& engine, uint8_t group, uint32_t at);
+// A little-endian 16-bit setting at `at`; 0 when it does not lie in the store.
+uint16_t QvoSettingWord(const QvoEngine& engine, uint8_t group, uint32_t at);
 uint32_t QvoResultNow(QvoEngine& engine);
 // Milliseconds since a stamp of QvoResultNow, saturating at 65535 like the decoder clock.
 uint32_t QvoResultElapsedSince(QvoEngine& engine, uint32_t stamp);
