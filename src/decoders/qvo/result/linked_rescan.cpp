@@ -17,13 +17,7 @@
 
 namespace kestro::qvo {
 
-using linked_lines::Abort;
-using linked_lines::DecodeLine;
-using linked_lines::kLineMode;
-using linked_lines::kMicroPdfOnly;
-using linked_lines::kPdf417Only;
-using linked_lines::MaskFor;
-using linked_lines::Stop;
+using namespace linked_lines;  // the searches' shared line decode, mask and stop tests
 
 namespace {
 
@@ -91,7 +85,7 @@ bool NothingNewRead(QvoEngine& engine, uint32_t mask) {
 }  // namespace
 
 int QvoRescanForLinked(QvoEngine& engine, const QvoSegment& segment, QvoSymbolResult& result) {
-  QvoLinkedSearch& linked = linked_lines::SearchOf(engine);
+  QvoLinkedSearch& linked = SearchOf(engine);
   // The linked search may lay more segments than the image's usual budget.
   QvoLineScanState& scan = engine.lineScan;
   struct ExtendedBudget {

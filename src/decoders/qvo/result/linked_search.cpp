@@ -18,13 +18,7 @@
 
 namespace kestro::qvo {
 
-using linked_lines::Abort;
-using linked_lines::DecodeLine;
-using linked_lines::kMicroPdfOnly;
-using linked_lines::kPdf417Only;
-using linked_lines::kRowMode;
-using linked_lines::MaskFor;
-using linked_lines::Stop;
+using namespace linked_lines;  // the searches' shared line decode, mask and stop tests
 
 namespace {
 
@@ -34,7 +28,7 @@ constexpr int kMostQuadScans = 2;
 constexpr int kSubdivisionLevels = 7;
 constexpr int kFinishBeforeLevel = 6;
 
-QvoLinkedSearch& Linked(QvoEngine& engine) { return linked_lines::SearchOf(engine); }
+QvoLinkedSearch& Linked(QvoEngine& engine) { return SearchOf(engine); }
 
 // A PDF417 or MicroPDF417 component: its partner is the linear part.
 bool IsComponent(uint8_t symbology) { return symbology == qvo_id::kPdf417 || symbology == qvo_id::kMicroPdf417; }
