@@ -28,15 +28,13 @@ constexpr int kMostQuadScans = 2;
 constexpr int kSubdivisionLevels = 7;
 constexpr int kFinishBeforeLevel = 6;
 
-QvoLinkedSearch& Linked(QvoEngine& engine) { return SearchOf(engine); }
-
 // A PDF417 or MicroPDF417 component: its partner is the linear part.
 bool IsComponent(uint8_t symbology) { return symbology == qvo_id::kPdf417 || symbology == qvo_id::kMicroPdf417; }
 
 }  // namespace
 
 void QvoLinkedSearchRestart(QvoEngine& engine) {
-  QvoLinkedSearch& linked = Linked(engine);
+  QvoLinkedSearch& linked = SearchOf(engine);
   linked.compositeAttempts = linked.pdfAttempts = linked.quadScans = 0;
   linked.retryWord = 0;
   linked.trackingWords = {};
@@ -141,7 +139,7 @@ class InQuad {
 
 int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, QvoQuadReach reach) {
   constexpr int kRailMargin = 2;  // rows kept from the image's top and bottom
-  QvoLinkedSearch& linked = Linked(engine);
+  QvoLinkedSearch& linked = SearchOf(engine);
   if (linked.quadScans >= kMostQuadScans) {
     linked.retryWord = 0;
     return 0;
@@ -182,7 +180,7 @@ int QvoScanLinkedQuad(QvoEngine& engine, const std::array<QvoPoint, 4>& quad, Qv
 }
 
 int QvoDecodeCompositeAbove(QvoEngine& engine, int status, QvoSymbolResult& result) {
-  QvoLinkedSearch& linked = Linked(engine);
+  QvoLinkedSearch& linked = SearchOf(engine);
   const QvoLinkedView view = QvoLinkedViewOf(engine);
   const auto& [a, b] = view.outline;
   const bool stored = a.x && a.y && b.x && b.y;
@@ -243,7 +241,7 @@ std::optional<QvoQuad> QvoLinkedPdfBounds(QvoEngine& engine) {
 }
 
 int QvoDecodeLinkedPdfSegment(QvoEngine& engine, int status, QvoSymbolResult& result) {
-  QvoLinkedSearch& linked = Linked(engine);
+  QvoLinkedSearch& linked = SearchOf(engine);
   const QvoLinkedView view = QvoLinkedViewOf(engine);
   const QvoSegment& segment = view.storedSegment;
   const bool stored = segment.Start() != QvoPoint{} || segment.End() != QvoPoint{};
