@@ -237,30 +237,30 @@ struct MatrixEnables {
 // A small Data Matrix symbol, from the window scan's find or from the corners.
 QvoSymbolDecoded SmallDataMatrix(QvoDispatchState& state) {
   QvoEngine& engine = state.engine;
-  QvoSymbolDecoded m = 0;
+  QvoSymbolDecoded decoded = 0;
   if (state.dataMatrixScan && state.windowScanFound) {
     engine.image.polarity = DataMatrixPolarity(state);
-    m = QvoDataMatrixLocate(engine, engine.image.polarity, state.moduleSize);
+    decoded = QvoDataMatrixLocate(engine, engine.image.polarity, state.moduleSize);
     engine.image.polarity = 0;
   }
-  if (m == 0) m = QvoDataMatrixFromCorners(engine);
-  if (m != 0) state.decision = QvoPassDecision::Decoded;
-  return m;
+  if (decoded == 0) decoded = QvoDataMatrixFromCorners(engine);
+  if (decoded != 0) state.decision = QvoPassDecision::Decoded;
+  return decoded;
 }
 
 // The symbols found by their bull's eye: MaxiCode, then Aztec.
 QvoSymbolDecoded BullseyeSymbol(QvoEngine& engine, const MatrixEnables& enabled) {
-  QvoSymbolDecoded m = 0;
-  if (enabled.maxiCode) m = QvoMaxiCodeDecode(engine);
-  if (m != 0) return m;
-  m = QvoAztecDecode(engine);
+  QvoSymbolDecoded decoded = 0;
+  if (enabled.maxiCode) decoded = QvoMaxiCodeDecode(engine);
+  if (decoded != 0) return decoded;
+  decoded = QvoAztecDecode(engine);
   if (OutputHolds(engine.output, kAztecKeepMarker)) engine.result.recordFlag = kAztecKeptFlag;
   // Only the Aztec read is dropped: a MaxiCode symbol does not depend on the Aztec setting.
   if (!enabled.aztec && engine.result.recordFlag == 0) {
     engine.result.kind = QvoResultKind::None;
-    m = 0;
+    decoded = 0;
   }
-  return m;
+  return decoded;
 }
 
 void MatrixSearch(QvoDispatchState& state, uint32_t edgeCount) {
@@ -273,20 +273,20 @@ void MatrixSearch(QvoDispatchState& state, uint32_t edgeCount) {
   const MatrixEnables enabled(engine.protocol);
   const bool dataMatrixByEdges = enabled.dataMatrix && edgeCount > 1;
 
-  QvoSymbolDecoded m = 0;
-  if (state.smallMatrix && enabled.dataMatrix) m = SmallDataMatrix(state);
-  if (m == 0 && (dataMatrixByEdges || enabled.qr || enabled.maxiCode || enabled.aztec || enabled.hanXin))
+  QvoSymbolDecoded decoded = 0;
+  if (state.smallMatrix && enabled.dataMatrix) decoded = SmallDataMatrix(state);
+  if (decoded == 0 && (dataMatrixByEdges || enabled.qr || enabled.maxiCode || enabled.aztec || enabled.hanXin))
     BinarizeForMatrix(state);
-  if (m == 0 && dataMatrixByEdges) m = QvoDataMatrixFromEdges(engine, !state.smallMatrix);
-  if (m == 0 && enabled.qr) {
+  if (decoded == 0 && dataMatrixByEdges) decoded = QvoDataMatrixFromEdges(engine, !state.smallMatrix);
+  if (decoded == 0 && enabled.qr) {
     QvoQrDecode(engine, state.smallMatrix);
-    m = engine.matrixStatus;
+    decoded = engine.matrixStatus;
   }
-  if (m == 0 && QvoBullseyeFind(engine)) m = BullseyeSymbol(engine, enabled);
-  if (m == 0 && enabled.hanXin)
-    m = QvoHanXinDecode(engine, state.request.aim, state.tolerance, RereadAimSelection(engine.protocol));
+  if (decoded == 0 && QvoBullseyeFind(engine)) decoded = BullseyeSymbol(engine, enabled);
+  if (decoded == 0 && enabled.hanXin)
+    decoded = QvoHanXinDecode(engine, state.request.aim, state.tolerance, RereadAimSelection(engine.protocol));
 
-  if (m == 0) {
+  if (decoded == 0) {
     EmptyResultText(engine);
   } else if ((engine.result.dataForm == QvoDataForm::None || engine.result.dataForm == QvoDataForm::Text) &&
              (engine.output.length > 0 || engine.result.data == nullptr)) {
