@@ -545,42 +545,36 @@ bool ForEachRun(const QvoBlockGrid& grid, int line, bool row, Visit visit) {
 }  // namespace
 
 int QvoScanActiveBlocks(QvoDispatchState& state, const QvoLumaView& image) {
+  constexpr int kBlocksBeyondRun = 2;  // a scan reaches this far past each end of its run
   QvoEngine& engine = state.engine;
   const QvoBlockGrid& grid = state.grid;
   if (grid.scores.size() < size_t(grid.columns) * grid.rows || grid.columns == 0 || grid.rows == 0) return 0;
   const std::vector<int> rows = RanksBySum(grid, true);
   const std::vector<int> columns = RanksBySum(grid, false);
-  const int bw = grid.blockWidth, bh = grid.blockHeight;
-  int s = 0;
+  int status = 0;
   const auto scan = [&](int x0, int y0, int x1, int y1) {
     QvoPoll(engine);
     uint32_t retried = 0;
-    s = QvoScanLineSegment(engine, x0, y0, x1, y1, 0, nullptr, nullptr, false);
-    s = QvoFollowUpLineDecode(engine, s, x0, y0, x1, y1, &retried, nullptr);
-    return s > 0;
+    status = QvoScanLineSegment(engine, x0, y0, x1, y1, 0, nullptr, nullptr, false);
+    status = QvoFollowUpLineDecode(engine, status, x0, y0, x1, y1, &retried, nullptr);
+    return status > 0;
+  };
+  // Two lines along each run of a grid row (or column), a quarter and three quarters into its blocks.
+  const auto scanRuns = [&](int line, bool row) {
+    const int along = row ? grid.blockWidth : grid.blockHeight, across = row ? grid.blockHeight : grid.blockWidth;
+    const int last = (row ? image.width : image.height) - 1;
+    return ForEachRun(grid, line, row, [&](int first, int end) {
+      const int from = std::max(0, along * (first - kBlocksBeyondRun));
+      const int to = std::min(along * (end + kBlocksBeyondRun), last);
+      const auto scanAt = [&](int at) { return row ? scan(from, at, to, at) : scan(at, from, at, to); };
+      const int at = line * across + across / 4;
+      return scanAt(at) || scanAt(at + across / 2);
+    });
   };
   const size_t ranks = std::max<size_t>(grid.columns, grid.rows);
   for (size_t i = 0; i < ranks; ++i) {
-    if (i < rows.size()) {
-      const int r = rows[i];
-      const bool found = ForEachRun(grid, r, true, [&](int first, int end) {
-        const int y = r * bh + bh / 4;
-        const int x0 = std::max(0, bw * (first - 2));
-        const int x1 = std::min(bw * (end + 2), image.width - 1);
-        return scan(x0, y, x1, y) || scan(x0, y + bh / 2, x1, y + bh / 2);
-      });
-      if (found) return s;
-    }
-    if (i < columns.size()) {
-      const int col = columns[i];
-      const bool found = ForEachRun(grid, col, false, [&](int first, int end) {
-        const int x = col * bw + bw / 4;
-        const int y0 = std::max(0, bh * (first - 2));
-        const int y1 = std::min(bh * (end + 2), image.height - 1);
-        return scan(x, y0, x, y1) || scan(x + bw / 2, y0, x + bw / 2, y1);
-      });
-      if (found) return s;
-    }
+    if (i < rows.size() && scanRuns(rows[i], true)) return status;
+    if (i < columns.size() && scanRuns(columns[i], false)) return status;
   }
   return 0;
 }
