@@ -6,6 +6,7 @@
 #include "decoders/qvo/api/group_stores.h"
 #include "decoders/qvo/api/interface.h"
 #include "decoders/qvo/capture/capture_region.h"
+#include "decoders/qvo/linear/search/locator.h"
 #include "decoders/qvo/protocol/events.h"
 #include "decoders/qvo/result/multi_code.h"
 #include "decoders/qvo/result/symbology_ids.h"
@@ -129,8 +130,12 @@ void WriteCaptureEvents(QvoEngine& engine) {
     if (s.controlBit1) QvoEventTagTo(events, kEventImageSizeB, size);
     if (s.state == QvoCaptureStatus::State::Failed) {
       const std::array<uint8_t, 3> detail{s.ruleIndex, s.statusClass, s.statusDetail};
-      if (s.statusClass == 5 || s.statusClass == 8) QvoEventTagTo(events, kEventImageStatus, detail);
-      if (s.statusClass == 3 || s.statusClass == 4 || s.statusClass == 7)
+      // The class is the locator's reason; not held still and the countdown report their count with it.
+      const auto reason = QvoLocatorStatus(s.statusClass);
+      if (reason == QvoLocatorStatus::NotSteady || reason == QvoLocatorStatus::CountdownRunning)
+        QvoEventTagTo(events, kEventImageStatus, detail);
+      if (reason == QvoLocatorStatus::Unusable || reason == QvoLocatorStatus::TooSmall ||
+          reason == QvoLocatorStatus::NotRectangular)
         QvoEventTagTo(events, kEventImageStatus, std::span<const uint8_t>(detail).first(2));
     }
   }

@@ -277,7 +277,7 @@ struct QvoCaptureStatus {
   const uint8_t* frameCopy = nullptr;  // the captured frame copy (signature capture)
   State state = State::None;
   uint8_t ruleIndex = 0;
-  uint8_t statusClass = 0;   // 0 none, 3, 4 too small, 5 not steady, 7, 8 countdown running
+  uint8_t statusClass = 0;   // 0 none; for the image capture, the locator's reason (QvoLocatorStatus)
   uint8_t statusDetail = 0;  // a count
   uint32_t controlBit0 = 0;  // copies of the capture control bits, which select the events
   uint32_t controlBit1 = 0;

@@ -41,9 +41,7 @@ constexpr int kNoWorkMemory = 4;      // the answer when the search's work memor
 constexpr float kSquarePose = 0.85f;  // squareness the pose must pass before a region is rectified
 constexpr int kRefineAngles = 5, kRefineShift = 20;
 constexpr int kRefineReachShare = 16;  // the refinement reaches the adjacent side over this to either side
-// Reasons reported with a region that is there but not usable; not held still and the countdown give their status.
-constexpr uint8_t kReasonOther = 3, kReasonTooSmall = 4;
-constexpr int kOutputBlock = 8;  // output sides are multiples of this
+constexpr int kOutputBlock = 8;        // output sides are multiples of this
 
 struct Segment {
   QvoPoint a, b;
@@ -483,9 +481,10 @@ void Report(QvoEngine& engine, Status status, bool ownState) {
   }
   // A region that is there but not yet usable is guidance for the user; the others are plain misses.
   const bool miss = status == Status::NotRectangular || status == Status::NothingFound;
-  uint8_t reason = kReasonOther;
-  if (status == Status::TooSmall) reason = kReasonTooSmall;
-  if (status == Status::NotSteady || status == Status::CountdownRunning) reason = uint8_t(status);
+  // The reason reported: too small, not held still and the countdown give their own status, the others one of theirs.
+  const bool ownReason =
+      status == Status::TooSmall || status == Status::NotSteady || status == Status::CountdownRunning;
+  const uint8_t reason = uint8_t(ownReason ? status : Status::Unusable);
   const bool withCount = status == Status::NotSteady || status == Status::CountdownRunning;
   const bool reporting =
       (control & (ownState ? capture_control::kImageReporting : capture_control::kSignatureReporting)) != 0;

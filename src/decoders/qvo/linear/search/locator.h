@@ -13,9 +13,11 @@
 
 namespace kestro::qvo {
 
-// Outcomes of one search.
+// Outcomes of one search. The numbers of a region that is there but not usable are also the status classes that the
+// image capture reports.
 enum class QvoLocatorStatus : uint8_t {
   Found = 255,
+  Unusable = 3,  // not usable for another reason
   TooSmall = 4,
   NotSteady = 5,
   NotRectangular = 7,
