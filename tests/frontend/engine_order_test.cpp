@@ -73,8 +73,14 @@ TEST(FramePlan, StretchesTheTimeOutOnOddFramesAndKeepsContinuousModeQuick) {
 
 TEST(Stopping, TheTimeOutStopsTheRunningEngineAndSkipsTheRest) {
   ScriptedDecoder bench;
+  constexpr int kPollsAtOnce = 16;  // the front end reads the clock on every eighth poll
   bench.fast.onDecode = [&] {
-    while (!bench.fast.stopped) bench.fast.host->PollAbort();
+    bench.nowMs += 1;
+    for (int poll = 0; poll < kPollsAtOnce; ++poll) bench.fast.host->PollAbort();
+    EXPECT_FALSE(bench.fast.stopped) << "half the time is left";
+    bench.nowMs += 1;
+    for (int poll = 0; poll < kPollsAtOnce; ++poll) bench.fast.host->PollAbort();
+    EXPECT_TRUE(bench.fast.stopped);
   };
   bench.Decode({.timeoutMs = 2});
   EXPECT_EQ(bench.runs, "F");
