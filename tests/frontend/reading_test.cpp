@@ -120,5 +120,16 @@ TEST(QvoReads, StayInTheWindowByTheSymbolsOutline) {
   }
 }
 
+// Dark grey on a dim label: the lines' lightest blocks stay below 100 grey levels, and engine M's line binariser
+// works on doubled samples.
+TEST(RealDecoders, EngineMReadsAFaintMicroPdf417) {
+  const ZintSymbol symbol{.symbology = BARCODE_MICROPDF417, .data = "Faint rows 0123456789 read", .option2 = 3};
+  for (const auto& [ink, paper] : {std::pair{50, 90}, std::pair{40, 85}, std::pair{70, 110}}) {
+    const Shot shot{.moduleSize = 3, .angle = 0.5, .noise = 3, .ink = ink, .paper = paper};
+    EXPECT_THAT(RealDecoder({{kMicroPdf417Enabled, 1}}).Read(Engine::Qvo, symbol, shot), ElementsAre(symbol.data))
+        << ink << " on " << paper;
+  }
+}
+
 }  // namespace
 }  // namespace kestro

@@ -5,16 +5,17 @@
 
 #include "decoders/integrated/core/image/samplers.h"
 #include "decoders/integrated/core/session/context.h"
+#include "decoders/integrated/ocr/grey_ranks.h"
 
 namespace kestro {
 namespace {
 
-constexpr int kOutlierRank = 10;  // the contrast ignores the ten darkest and the ten lightest samples
+constexpr size_t kOutlierRank = 10;  // the contrast ignores the ten darkest and the ten lightest samples
 constexpr int kLightMargin = 15;
 constexpr uint8_t kClampedLight = 240;
 constexpr int32_t kNormaliseScale = 1 << 20;  // 1048576 / contrast, applied in 1/4096
 constexpr int kNormaliseShift = 12;
-constexpr int64_t kDistanceOverflow = 1 << 24;
+constexpr int32_t kDistanceOverflow = 1 << 24;
 constexpr int kDistanceShift = 8;
 constexpr uint16_t kDistanceMax = 65535;
 
@@ -41,20 +42,24 @@ std::array<int32_t, kIntgOcrCellSize> SampleBox(const ImageDescriptor& image, co
 // Each output is the mean of its 3 x 3 neighbourhood, rounded, with paper all around the cell.
 IntgOcrFeatureCell BoxFilter(const std::array<uint8_t, kIntgOcrCellSize>& in) {
   constexpr int kPaper = 255;
-  IntgOcrFeatureCell out{};
+  constexpr int kColumns = kIntgOcrCellColumns;
+  // Sums of three neighbours along each row, with a row of paper above and below the cell.
+  std::array<int, (kIntgOcrCellRows + 2) * kColumns> across{};
+  std::fill_n(across.begin(), kColumns, 3 * kPaper);
+  std::fill_n(across.end() - kColumns, kColumns, 3 * kPaper);
   for (int r = 0; r < kIntgOcrCellRows; ++r) {
-    for (int c = 0; c < kIntgOcrCellColumns; ++c) {
-      int sum = 0;
-      for (int dr = -1; dr <= 1; ++dr) {
-        for (int dc = -1; dc <= 1; ++dc) {
-          const int rr = r + dr;
-          const int cc = c + dc;
-          const bool inside = rr >= 0 && rr < kIntgOcrCellRows && cc >= 0 && cc < kIntgOcrCellColumns;
-          sum += inside ? in[static_cast<size_t>(rr * kIntgOcrCellColumns + cc)] : kPaper;
-        }
-      }
-      out[static_cast<size_t>(r * kIntgOcrCellColumns + c)] = static_cast<uint8_t>((sum * 2 + 9) / 18);
+    const uint8_t* row = &in[static_cast<size_t>(r * kColumns)];
+    int* sums = &across[static_cast<size_t>((r + 1) * kColumns)];
+    for (int c = 0; c < kColumns; ++c) {
+      const int left = c > 0 ? row[c - 1] : kPaper;
+      const int right = c + 1 < kColumns ? row[c + 1] : kPaper;
+      sums[c] = left + row[c] + right;
     }
+  }
+  IntgOcrFeatureCell out{};
+  for (size_t i = 0; i < out.size(); ++i) {
+    const int sum = across[i] + across[i + kColumns] + across[i + 2 * kColumns];
+    out[i] = static_cast<uint8_t>((sum * 2 + 9) / 18);
   }
   return out;
 }
@@ -66,10 +71,7 @@ std::optional<IntgOcrFeatureCell> IntgOcrSampleCell(const ImageDescriptor& image
   if (source.inverse) {
     for (int32_t& v : values) v = 255 - v;
   }
-  std::array<int32_t, kIntgOcrCellSize> sorted = values;
-  std::sort(sorted.begin(), sorted.end());
-  const int32_t low = sorted[kOutlierRank];
-  const int32_t high = sorted[kIntgOcrCellSize - 1 - kOutlierRank];
+  const auto [low, high] = IntgOcrGreyRanks<2>(values, {kOutlierRank, kIntgOcrCellSize - 1 - kOutlierRank});
   int32_t contrast = high - low;
   if (contrast < kIntgOcrMinCellContrast) {
     if (!source.faintAllowed) return std::nullopt;
@@ -110,22 +112,37 @@ int IntgOcrExtractCell(IntgOcrContext& ctx, const IntgOcrChar& c, IntgOcrFeature
   return 0;
 }
 
-uint16_t IntgOcrCellDistance(const IntgOcrFeatureCell& feature, const IntgOcrFeatureCell& reference,
-                             IntgOcrCellVariant variant) {
+// Turning a cell by 180 degrees reverses both its rows and its columns; a mirror reverses its columns.
+IntgOcrFeatureCell IntgOcrCellSeenAs(const IntgOcrFeatureCell& feature, IntgOcrCellVariant variant) {
   const bool flipRows = variant == IntgOcrCellVariant::Turned || variant == IntgOcrCellVariant::MirroredTurned;
   const bool flipColumns = variant == IntgOcrCellVariant::Turned || variant == IntgOcrCellVariant::Mirrored;
-  int64_t sum = 0;
+  if (!flipRows && !flipColumns) return feature;
+  IntgOcrFeatureCell out{};
   for (int r = 0; r < kIntgOcrCellRows; ++r) {
     const int rr = flipRows ? kIntgOcrCellRows - 1 - r : r;
     for (int c = 0; c < kIntgOcrCellColumns; ++c) {
       const int cc = flipColumns ? kIntgOcrCellColumns - 1 - c : c;
-      const int d = feature[static_cast<size_t>(r * kIntgOcrCellColumns + c)] -
-                    reference[static_cast<size_t>(rr * kIntgOcrCellColumns + cc)];
-      sum += d * d;
+      out[static_cast<size_t>(rr * kIntgOcrCellColumns + cc)] =
+          feature[static_cast<size_t>(r * kIntgOcrCellColumns + c)];
     }
   }
+  return out;
+}
+
+// The sum of squared differences, at most 384 x 255^2, fits 32 bits.
+uint16_t IntgOcrCellDistance(const IntgOcrFeatureCell& feature, const IntgOcrFeatureCell& reference) {
+  int32_t sum = 0;
+  for (size_t i = 0; i < feature.size(); ++i) {
+    const int d = int{feature[i]} - int{reference[i]};
+    sum += d * d;
+  }
   if (sum >= kDistanceOverflow) return kDistanceMax;
-  return static_cast<uint16_t>(std::max<int64_t>(sum >> kDistanceShift, 1));
+  return static_cast<uint16_t>(std::max(sum >> kDistanceShift, 1));
+}
+
+uint16_t IntgOcrCellDistance(const IntgOcrFeatureCell& feature, const IntgOcrFeatureCell& reference,
+                             IntgOcrCellVariant variant) {
+  return IntgOcrCellDistance(IntgOcrCellSeenAs(feature, variant), reference);
 }
 
 }  // namespace kestro

@@ -139,8 +139,10 @@ bool Dark(const IntgOcrContext& ctx, Point p, int level) {
 int Candidates(const IntgOcrContext& ctx, const IntgOcrFontSlot& slot, const IntgOcrFeatureCell& cell,
                std::array<IntgOcrCandidate, kMaxCandidates>& out) {
   const bool mirrored = ctx.Mirrored();
-  const auto upright = mirrored ? IntgOcrCellVariant::Mirrored : IntgOcrCellVariant::Upright;
-  const auto turned = mirrored ? IntgOcrCellVariant::MirroredTurned : IntgOcrCellVariant::Turned;
+  const IntgOcrFeatureCell upright =
+      IntgOcrCellSeenAs(cell, mirrored ? IntgOcrCellVariant::Mirrored : IntgOcrCellVariant::Upright);
+  const IntgOcrFeatureCell turned =
+      IntgOcrCellSeenAs(cell, mirrored ? IntgOcrCellVariant::MirroredTurned : IntgOcrCellVariant::Turned);
   const bool noDot = (ctx.options & kIntgOcrNoDot) != 0;
   const int fontIndex = slot.fontIndex;
   int count = 0;
@@ -154,9 +156,9 @@ int Candidates(const IntgOcrContext& ctx, const IntgOcrFontSlot& slot, const Int
     const bool both = IsOcrB(fontIndex) && IsZeroOrO(reads);
     const IntgOcrFeatureCell& reference = font.cells[static_cast<size_t>(k)].cell;
     if (both || (slot.orientationMode & kIntgOcrUpright) != 0)
-      out[static_cast<size_t>(count++)] = {IntgOcrMakeCode(cls, false), IntgOcrCellDistance(cell, reference, upright)};
+      out[static_cast<size_t>(count++)] = {IntgOcrMakeCode(cls, false), IntgOcrCellDistance(upright, reference)};
     if (both || (slot.orientationMode & kIntgOcrTurned) != 0)
-      out[static_cast<size_t>(count++)] = {IntgOcrMakeCode(cls, true), IntgOcrCellDistance(cell, reference, turned)};
+      out[static_cast<size_t>(count++)] = {IntgOcrMakeCode(cls, true), IntgOcrCellDistance(turned, reference)};
   }
   std::sort(out.begin(), out.begin() + count,
             [](const IntgOcrCandidate& a, const IntgOcrCandidate& b) { return a.distance < b.distance; });

@@ -80,14 +80,22 @@ constexpr size_t kMidSample = 20;
 // ---------------------------------------------------------------------------------------------------------------
 // Box lists
 
-IntgOcrBox WholePixels(const IntgOcrBox& box) {
-  IntgOcrBox out;
-  for (size_t k = 0; k < 4; ++k) out[k] = IntgOcrToWholePixels(box[k]);
+IntgOcrKeptBox WholePixels(const IntgOcrBox& box) {
+  IntgOcrKeptBox out;
+  for (size_t k = 0; k < 4; ++k) out.corners[k] = IntgOcrToWholePixels(box[k]);
+  out.lowest = out.highest = out.corners[0];
+  for (const Point c : out.corners) {
+    out.lowest = {std::min(out.lowest.x, c.x), std::min(out.lowest.y, c.y)};
+    out.highest = {std::max(out.highest.x, c.x), std::max(out.highest.y, c.y)};
+  }
   return out;
 }
 
-bool InBoxes(std::span<const IntgOcrBox> boxes, Point p) {
-  return std::ranges::any_of(boxes, [p](const IntgOcrBox& box) { return IntgOcrPointInBox(box, p); });
+bool InBoxes(std::span<const IntgOcrKeptBox> boxes, Point p) {
+  return std::ranges::any_of(boxes, [p](const IntgOcrKeptBox& box) {
+    const bool nearBy = p.x >= box.lowest.x && p.x <= box.highest.x && p.y >= box.lowest.y && p.y <= box.highest.y;
+    return nearBy && IntgOcrPointInBox(box.corners, p);
+  });
 }
 
 bool InFoundRegion(IntgOcrContext& ctx, Point p) {
@@ -137,7 +145,10 @@ int IntgOcrFloodBlob(IntgOcrContext& ctx, std::span<Point> out, int level, Point
                      IntgOcrFillMode mode, int minPixels) {
   FillCounters& counters = Counters();
   if (mode != IntgOcrFillMode::Continue) {
-    std::ranges::fill(ctx.visited, uint8_t{0});
+    if (++ctx.visitMark == 0) {  // every mark was used: the map starts again from nothing
+      std::ranges::fill(ctx.visited, uint16_t{0});
+      ctx.visitMark = 1;
+    }
     counters = {};
     ctx.fillPixels = 0;
     if (mode == IntgOcrFillMode::ClearOnly) return 0;
@@ -147,19 +158,28 @@ int IntgOcrFloodBlob(IntgOcrContext& ctx, std::span<Point> out, int level, Point
   if (Grey(ctx, start.x, start.y) > level) return kIntgOcrFillNotDark;
   constexpr int kHalf = kIntgOcrFillSide / 2;
   const Point origin{windowCentre.x - kHalf, windowCentre.y - kHalf};
-  const auto cell = [&](Point p) -> uint8_t* {
+  const uint16_t mark = ctx.visitMark;
+  const auto cell = [&](Point p) -> uint16_t* {
     const Point d = p - origin;
     if (d.x < 0 || d.y < 0 || d.x >= kIntgOcrFillSide || d.y >= kIntgOcrFillSide) return nullptr;
     return &ctx.visited[static_cast<size_t>(d.y * kIntgOcrFillSide + d.x)];
   };
-  uint8_t* first = cell(start);
+  uint16_t* first = cell(start);
   if (first == nullptr) return kIntgOcrFillTouches;
-  const auto dark = [&](Point p) { return Grey(ctx, p.x, p.y) <= level; };
+  // A fill that would step outside the visit map or the image touches the edge.
+  const Point lowest{std::max(origin.x, image.xMin), std::max(origin.y, image.yMin)};
+  const Point highest{std::min(origin.x + kIntgOcrFillSide - 1, image.xMax),
+                      std::min(origin.y + kIntgOcrFillSide - 1, image.yMax)};
+  const bool inverse = Inverse(ctx);
+  const auto dark = [&](Point p) {
+    const int v = IntgPixel(image, p.x, p.y);
+    return (inverse ? 255 - v : v) <= level;
+  };
   constexpr std::array<Point, 4> kNeighbours{{{0, -1}, {-1, 0}, {1, 0}, {0, 1}}};
   FillStack& stack = Stack();
   stack.count = 0;
-  if (*first == 0) {
-    *first = 1;
+  if (*first != mark) {
+    *first = mark;
     stack.points[static_cast<size_t>(stack.count++)] = start;
   }
   int pixels = 0;
@@ -169,15 +189,15 @@ int IntgOcrFloodBlob(IntgOcrContext& ctx, std::span<Point> out, int level, Point
     int solid = 0;
     for (const Point d : kNeighbours) {
       const Point q = p + d;
-      uint8_t* visit = cell(q);
-      if (visit == nullptr || !InBounds(image, q)) return kIntgOcrFillTouches;
-      if (*visit != 0) {
+      if (q.x < lowest.x || q.x > highest.x || q.y < lowest.y || q.y > highest.y) return kIntgOcrFillTouches;
+      uint16_t& visit = ctx.visited[static_cast<size_t>((q.y - origin.y) * kIntgOcrFillSide + (q.x - origin.x))];
+      if (visit == mark) {
         ++solid;
         continue;
       }
       if (!dark(q)) continue;
       ++solid;
-      *visit = 1;
+      visit = mark;
       stack.points[static_cast<size_t>(stack.count++)] = q;
     }
     if (solid < 3) {

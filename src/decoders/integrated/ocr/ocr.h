@@ -250,6 +250,14 @@ constexpr float IntgOcrCross(IntgOcrVec a, IntgOcrVec b) { return a.x * b.y - a.
 using IntgOcrBox = std::array<Point, 4>;
 inline constexpr int kIntgOcrSubPixelBits = 8;
 
+// A box kept for the inside test, with the upright rectangle round its corners: a point strictly inside the box lies
+// within that rectangle, so most points are turned away by it alone.
+struct IntgOcrKeptBox {
+  IntgOcrBox corners{};
+  Point lowest{};
+  Point highest{};
+};
+
 // Character cell flags.
 inline constexpr uint8_t kIntgOcrCharBlank = 1;    // a space position
 inline constexpr uint8_t kIntgOcrCharZeroOrO = 2;  // "0"/"O" undecided
@@ -437,12 +445,15 @@ struct IntgOcrContext {
   int32_t options = 0;  // the decode's OCR option slot, as this decode changed it
 
   IntgOcrSeedSearch seeds;
-  std::array<IntgOcrBox, kIntgOcrSeedBoxes> seedBoxes{};  // whole pixels
+  std::array<IntgOcrKeptBox, kIntgOcrSeedBoxes> seedBoxes{};  // whole pixels
   int32_t seedBoxCount = 0;
-  std::array<IntgOcrBox, kIntgOcrLineBoxes> lineBoxes{};  // whole pixels
+  std::array<IntgOcrKeptBox, kIntgOcrLineBoxes> lineBoxes{};  // whole pixels
   int32_t lineBoxCount = 0;
 
-  std::array<uint8_t, kIntgOcrFillSide * kIntgOcrFillSide> visited{};
+  // The visit map of the fill: a cell is visited when it holds the fill's mark, so a new fill clears the map by
+  // taking the next mark.
+  std::array<uint16_t, kIntgOcrFillSide * kIntgOcrFillSide> visited{};
+  uint16_t visitMark = 1;
   std::array<Point, kIntgOcrFillMaxBoundary> fillBoundary{};  // whole pixels
   int32_t fillPixels = 0;
 
@@ -545,6 +556,10 @@ int IntgOcrExtractCell(IntgOcrContext& ctx, const IntgOcrChar& c, IntgOcrFeature
 enum class IntgOcrCellVariant : uint8_t { Upright, Turned, Mirrored, MirroredTurned };
 uint16_t IntgOcrCellDistance(const IntgOcrFeatureCell& feature, const IntgOcrFeatureCell& reference,
                              IntgOcrCellVariant variant);
+// The same distance between two cells that are already in one orientation: a feature cell seen as a variant once
+// serves every reference of a font.
+IntgOcrFeatureCell IntgOcrCellSeenAs(const IntgOcrFeatureCell& feature, IntgOcrCellVariant variant);
+uint16_t IntgOcrCellDistance(const IntgOcrFeatureCell& feature, const IntgOcrFeatureCell& reference);
 // Classifies the given characters (indexes in the character table): 0, or -1 when no requested font is left.
 int IntgOcrClassifyRow(IntgOcrContext& ctx, std::span<const int16_t> charIndexes);
 

@@ -11,6 +11,7 @@
 #include "decoders/integrated/core/math/numeric.h"
 #include "decoders/integrated/core/session/context.h"
 #include "decoders/integrated/core/session/session.h"
+#include "decoders/integrated/ocr/grey_ranks.h"
 #include "decoders/integrated/ocr/ocr.h"
 #include "decoders/integrated/ocr/ocr_geometry.h"
 
@@ -228,10 +229,9 @@ std::optional<WindowReading> RowWalker::WindowLevel(const Window& w) const {
   if (ctx_.templates->inverse) {
     for (int32_t& v : samples) v = 255 - v;
   }
-  std::ranges::sort(samples);
-  if (samples[kWindowHighSample] - samples[0] < kWindowContrast) return std::nullopt;
-  const int darkest = samples[0];
-  const int mean = (darkest + samples[kWindowMidSample]) / 2;
+  const auto [darkest, mid, high] = IntgOcrGreyRanks<3>(samples, {0, kWindowMidSample, kWindowHighSample});
+  if (high - darkest < kWindowContrast) return std::nullopt;
+  const int mean = (darkest + mid) / 2;
   const bool loose = (ctx_.templates->optionWord & kIntgOcrOptionNoSecondOne) != 0;
   const int level = loose ? darkest + ((3 * (mean - darkest)) >> 2) : mean;
   lighterPrint_ = track_.lastDarkest >= 0 && darkest > track_.lastDarkest + kDarkestRise;

@@ -1,6 +1,7 @@
 // The four-state code of 52, 56 or 82 bars whose first data bars name its format. Its codewords are found, corrected
 // and scored as Australia Post's are; the format identifier then selects the layout of the fields that the text is
 // written from, under an issuer letter.
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -19,27 +20,53 @@ namespace {
 constexpr int kFillers = 3;
 constexpr std::array<IntgFourStateLayout, 3> kLayouts{{{16, 4, 0}, {16, 10, 4}, {26, 4, 0}}};  // 52, 56 and 82 bars
 
+// What follows a format's identifier and issuer letter.
+enum class Fields {
+  SenderAndItem,         // with the serial field after a five-bar number when the row says so
+  SenderItemShortCount,  // then two bars unused, a three-bar number and the serial field
+  SenderAndCharacter,    // one character, thirty bars unused, a four-bar number
+  Message,               // a character, then the long field when it is a letter, else twenty characters
+  ShortMessage,          // eleven characters
+  CountryAndRegional,    // two characters; digits when they are "US", else nine characters
+};
+
 struct FormatRow {
   int identifier;
   int bars;
+  std::string_view issuer;  // empty for none
+  Fields fields;
+  bool serial = false;
 };
-constexpr std::array<FormatRow, 13> kFormats{{{1, 52},
-                                              {11, 52},
-                                              {2, 82},
-                                              {12, 82},
-                                              {39, 82},
-                                              {40, 52},
-                                              {43, 82},
-                                              {53, 82},
-                                              {54, 52},
-                                              {41, 56},
-                                              {42, 56},
-                                              {46, 56},
-                                              {47, 56}}};
+constexpr std::array<FormatRow, 13> kFormats{{{1, 52, "D", Fields::SenderAndItem},
+                                              {11, 52, "D", Fields::SenderAndItem},
+                                              {2, 82, "D", Fields::SenderAndItem, true},
+                                              {12, 82, "D", Fields::SenderAndItem, true},
+                                              {39, 82, "S", Fields::Message},
+                                              {40, 52, "S", Fields::ShortMessage},
+                                              {43, 82, "C", Fields::SenderItemShortCount, true},
+                                              {53, 82, "G", Fields::CountryAndRegional, true},
+                                              {54, 52, "G", Fields::CountryAndRegional},
+                                              {41, 56, "C", Fields::SenderAndCharacter},
+                                              {42, 56, "C", Fields::SenderAndCharacter},
+                                              {46, 56, "", Fields::SenderAndCharacter},
+                                              {47, 56, "", Fields::SenderAndCharacter}}};
+
+constexpr int kIdentifierBars = 3;
+constexpr int kCountBars = 5;  // the number before a serial field
+constexpr int kShortCountBars = 3;
+constexpr int kShortCountSkippedBars = 2;
+constexpr int kSenderCharacterSkippedBars = 30;
+constexpr int kSenderCharacterCountBars = 4;
+constexpr int kMessageCharacters = 20;
+constexpr int kShortMessageCharacters = 11;
+constexpr int kRegionalCharacters = 9;
+constexpr int kUsDigits = 11;
+constexpr int kUsSkippedBars = 5;
+constexpr std::string_view kTextStart = "0100,";
 
 constexpr std::string_view kBase11 = "0123456789 ";
 constexpr std::string_view kBase38 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 #";
-constexpr std::string_view kCharacters = "ABC DEF#GHIabcdeJKLfMNOgPQRhijklSTUmVWXnYZ0opqrs123t456u789vwxyz";
+constexpr std::string_view kCharacters = kIntgFourStateCharacters;
 constexpr std::string_view kLetters = "ABCDEFGHJKLMNOPQRSTUVWXYZ";
 constexpr std::array<int8_t, 16> kPairDigit{0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, -1, -1, -1};
 
@@ -51,14 +78,14 @@ bool Acceptable(const IntgFourStateCandidate& c) {
 // Reads fields from the corrected data bars and writes the text.
 class FieldReader {
  public:
-  explicit FieldReader(const IntgFourStateCandidate& c) : c_(c) {}
+  explicit FieldReader(const IntgFourStateCandidate& candidate) : candidate_(candidate) {}
 
   uint32_t Number(int bars) {
     uint32_t v = 0;
     for (int i = 0; i < bars; ++i) v = 4 * v + static_cast<uint32_t>(Bar());
     return v;
   }
-  uint32_t Codeword() { return Number(3); }
+  uint32_t Codeword() { return Number(kIntgFourStateCodewordBars); }
   void Skip(int bars) { cursor_ += bars; }
   bool Ok() const { return ok_; }
 
@@ -101,6 +128,10 @@ class FieldReader {
     Comma();
     Decimal(Number(bars));
   }
+  void CountAndSerial(int countBars) {
+    BarNumber(countBars);
+    Serial();
+  }
   // One bar and eight codewords, as five groups of three digits, least significant first.
   void Serial() {
     Comma();
@@ -139,108 +170,101 @@ class FieldReader {
 
  private:
   int32_t Bar() {
-    const int i = 2 + cursor_++;
-    if (i >= c_.bars - 2) {
+    const int i = kIntgFourStateFrameBars + cursor_++;
+    if (i >= candidate_.bars - kIntgFourStateFrameBars) {
       ok_ = false;
       return 0;
     }
-    return c_.corrected[static_cast<size_t>(i)] & 3;
+    return candidate_.corrected[static_cast<size_t>(i)] & 3;
   }
 
-  const IntgFourStateCandidate& c_;
+  const IntgFourStateCandidate& candidate_;
   int cursor_ = 0;
   bool ok_ = true;
   std::string text_;
 };
 
-std::optional<std::string> Text(const IntgFourStateCandidate& c) {
-  FieldReader r(c);
-  const uint32_t fi = r.Number(3);
-  const auto* row = std::ranges::find(kFormats, static_cast<int>(fi), &FormatRow::identifier);
-  if (row == kFormats.end() || row->bars != c.bars) return std::nullopt;
-
-  if (IntgEngineSettings().On(IntgSetting::AusPostRawFormatCode)) {
-    std::string raw;
-    for (int i = 2; i < c.bars - 2; ++i) raw += static_cast<char>('0' + c.corrected[static_cast<size_t>(i)]);
-    return raw + "," + std::to_string(c.differences) + "," + std::to_string(c.fillersInData);
+void WriteMessage(FieldReader& r) {
+  r.Comma();
+  const char first = kCharacters[r.Codeword()];
+  r.Text(std::string_view(&first, 1));
+  if (first >= 'A' && first <= 'Z') {
+    r.Long();
+  } else {
+    r.Characters(kMessageCharacters);
   }
-  const auto issuer = [&](std::string_view letter) {
-    if (!letter.empty()) {
-      r.Text(letter);
-      r.Comma();
-    }
-    r.Decimal(fi);
-  };
-  r.Text("0100,");
-  switch (fi) {
-    case 1:
-    case 2:
-    case 11:
-    case 12:
-      issuer("D");
+}
+
+void WriteCountryAndRegional(FieldReader& r, bool serial) {
+  r.Comma();
+  const std::array<char, 2> country{kCharacters[r.Codeword()], kCharacters[r.Codeword()]};
+  const std::string_view countryText(country.data(), country.size());
+  r.Text(countryText);
+  if (countryText == "US") {
+    r.PairDigits(kUsDigits);
+    r.Skip(kUsSkippedBars);
+  } else {
+    r.Characters(kRegionalCharacters);
+  }
+  if (serial) r.CountAndSerial(kCountBars);
+}
+
+void WriteFields(FieldReader& r, const FormatRow& format) {
+  switch (format.fields) {
+    case Fields::SenderAndItem:
       r.Sender();
       r.Item();
-      if (fi == 2 || fi == 12) {
-        r.BarNumber(5);
-        r.Serial();
-      }
+      if (format.serial) r.CountAndSerial(kCountBars);
       break;
-    case 43:
-      issuer("C");
+    case Fields::SenderItemShortCount:
       r.Sender();
       r.Item();
-      r.Skip(2);
-      r.BarNumber(3);
-      r.Serial();
+      r.Skip(kShortCountSkippedBars);
+      r.CountAndSerial(kShortCountBars);
       break;
-    case 41:
-    case 42:
-    case 46:
-    case 47:
-      issuer(fi <= 42 ? "C" : "");
+    case Fields::SenderAndCharacter:
       r.Sender();
       r.Comma();
       r.Characters(1);
-      r.Skip(30);
-      r.BarNumber(4);
+      r.Skip(kSenderCharacterSkippedBars);
+      r.BarNumber(kSenderCharacterCountBars);
       break;
-    case 39: {
-      issuer("S");
+    case Fields::Message:
+      WriteMessage(r);
+      break;
+    case Fields::ShortMessage:
       r.Comma();
-      const uint32_t first = r.Codeword();
-      const char c0 = kCharacters[first];
-      r.Text(std::string_view(&c0, 1));
-      if (c0 >= 'A' && c0 <= 'Z') {
-        r.Long();
-      } else {
-        r.Characters(20);
-      }
+      r.Characters(kShortMessageCharacters);
       break;
-    }
-    case 40:
-      issuer("S");
-      r.Comma();
-      r.Characters(11);
+    case Fields::CountryAndRegional:
+      WriteCountryAndRegional(r, format.serial);
       break;
-    default: {  // 53, 54
-      issuer("G");
-      r.Comma();
-      const char a = kCharacters[r.Codeword()], b = kCharacters[r.Codeword()];
-      const char two[] = {a, b};
-      r.Text(std::string_view(two, 2));
-      if (a == 'U' && b == 'S') {
-        r.PairDigits(11);
-        r.Skip(5);
-      } else {
-        r.Characters(9);
-      }
-      if (fi == 53) {
-        r.BarNumber(5);
-        r.Serial();
-      }
-      break;
-    }
   }
+}
+
+// Every corrected data bar as a digit, then how far the bars had to be corrected.
+std::string RawText(const IntgFourStateCandidate& c) {
+  std::string raw;
+  for (int i = kIntgFourStateFrameBars; i < c.bars - kIntgFourStateFrameBars; ++i) {
+    raw += static_cast<char>('0' + c.corrected[static_cast<size_t>(i)]);
+  }
+  return raw + "," + std::to_string(c.differences) + "," + std::to_string(c.fillersInData);
+}
+
+std::optional<std::string> Text(const IntgFourStateCandidate& c) {
+  FieldReader r(c);
+  const uint32_t identifier = r.Number(kIdentifierBars);
+  const auto* format = std::ranges::find(kFormats, static_cast<int>(identifier), &FormatRow::identifier);
+  if (format == kFormats.end() || format->bars != c.bars) return std::nullopt;
+  if (IntgEngineSettings().On(IntgSetting::AusPostRawFormatCode)) return RawText(c);
+
+  r.Text(kTextStart);
+  if (!format->issuer.empty()) {
+    r.Text(format->issuer);
+    r.Comma();
+  }
+  r.Decimal(identifier);
+  WriteFields(r, *format);
   if (!r.Ok()) return std::nullopt;
   return r.Result();
 }
@@ -251,9 +275,7 @@ void IntgDecodeFormatIdCode(IntgPostalContext& ctx) {
   const IntgPostalStateList states = IntgTrimmedStates(ctx.bars, kFillers);
   if (states.length == 0) return;
   IntgFourStateSearch search(kLayouts, Acceptable);
-  search.Run(states, false);
-  search.Run(states.Turned(), true);
-  const IntgFourStateCandidate* best = search.Winner();
+  const IntgFourStateCandidate* best = search.FindBest(states);
   if (best == nullptr) return;
   const auto text = Text(*best);
   if (!text) return;

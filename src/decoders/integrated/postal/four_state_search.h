@@ -7,17 +7,26 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "decoders/integrated/postal/state_list.h"
 
 namespace kestro {
+
+inline constexpr int kIntgFourStateFrameBars = 2;  // the start bars, and again the stop bars
+inline constexpr int kIntgFourStateCodewordBars = 3;
+
+// The customer information and item characters of these codes, by codeword.
+inline constexpr std::string_view kIntgFourStateCharacters =
+    "ABC DEF#GHIabcdeJKLfMNOgPQRhijklSTUmVWXnYZ0opqrs123t456u789vwxyz";
 
 struct IntgFourStateLayout {
   int codewords;  // the check words included
   int checks;
   int extraBars = 0;  // after the codewords, taken as read
 
-  int Bars() const { return 2 + 3 * codewords + extraBars + 2; }
+  int Bars() const { return kIntgFourStateFrameBars + DataBars() + kIntgFourStateFrameBars; }
+  int DataBars() const { return kIntgFourStateCodewordBars * codewords + extraBars; }
 };
 
 inline constexpr int kIntgFourStateMostBars = 200;
@@ -46,11 +55,13 @@ class IntgFourStateSearch {
   IntgFourStateSearch(std::span<const IntgFourStateLayout> layouts, Accept accept)
       : layouts_(layouts), accept_(accept) {}
 
-  void Run(const IntgPostalStateList& list, bool turned);
-  // The best candidate when it is clearly ahead of the next.
-  const IntgFourStateCandidate* Winner() const;
+  // Tries every start and layout on the list read forwards and turned; the best candidate when it is clearly ahead
+  // of the next.
+  const IntgFourStateCandidate* FindBest(const IntgPostalStateList& list);
 
  private:
+  void Run(const IntgPostalStateList& list, bool turned);
+  const IntgFourStateCandidate* Winner() const;
   void Try(const IntgPostalStateList& list, int start, const IntgFourStateLayout& layout, bool turned);
   void Offer(const IntgFourStateCandidate& c);
 

@@ -106,19 +106,23 @@ const CharacterTables& Tables() {
 
 // --- The 102-bit number behind the codewords ------------------------------------------------------------------------
 
-// The standard's 11-bit check sequence over the 102 bits.
+// The standard's 11-bit check sequence over the 102 bits: a CRC with every bit set to start.
 int32_t FrameCheck(const IntgWideNumber& value) {
+  constexpr int kCheckBits = 11;
   constexpr int32_t kGenerator = 0x0F35;
-  int32_t fcs = 0x07FF;
+  constexpr int32_t kMask = (1 << kCheckBits) - 1;
+  constexpr int32_t kTopBit = 1 << (kCheckBits - 1);
+  constexpr int kValueBytes = 13;
+  int32_t fcs = kMask;
   const auto feed = [&](int32_t data, int bits) {
     for (int i = 0; i < bits; ++i) {
-      fcs = ((fcs ^ data) & 0x400) != 0 ? (fcs << 1) ^ kGenerator : fcs << 1;
-      fcs &= 0x7FF;
+      fcs = ((fcs ^ data) & kTopBit) != 0 ? (fcs << 1) ^ kGenerator : fcs << 1;
+      fcs &= kMask;
       data <<= 1;
     }
   };
   feed(value.Byte(0) << 5, 6);  // the first byte's top two bits lie beyond the 102
-  for (int i = 1; i < 13; ++i) feed(value.Byte(i) << 3, 8);
+  for (int i = 1; i < kValueBytes; ++i) feed(value.Byte(i) << 3, 8);
   return fcs;
 }
 
@@ -128,56 +132,89 @@ constexpr uint64_t kFiveDigitRoutings = 100000;
 constexpr uint64_t kNineDigitRoutings = 1000000000;
 constexpr uint64_t kLargestRouting = 99999999999 + kNineDigitRoutings + kFiveDigitRoutings + 1;
 
-// The tracking code and the routing code of the ten characters, or nothing when they do not pass the checks.
-std::optional<std::string> Interpret(const std::array<int32_t, kCharacters>& patterns) {
+constexpr int kTrackingDigits = 20;
+constexpr int kSecondTrackingDigitRadix = 5;  // the barcode identifier's second digit runs 0..4
+constexpr int kCodewordAFlagBit = 10;         // a codeword A past its range carries the check sequence's top bit
+
+// The codewords of the ten characters, with the check sequence that the choice of pattern or complement spells;
+// nothing when a character is no pattern or a codeword is out of range.
+struct Codewords {
+  std::array<uint32_t, kCharacters> value{};
+  int32_t frameCheck = 0;
+};
+
+std::optional<Codewords> ReadCodewords(const std::array<int32_t, kCharacters>& patterns) {
   const CharacterTables& t = Tables();
-  std::array<uint32_t, kCharacters> codeword{};
-  int32_t collected = 0;
+  Codewords out;
   for (int c = 0; c < kCharacters; ++c) {
     int32_t index = t.character[static_cast<size_t>(patterns[static_cast<size_t>(c)])];
     if (index == kNoCharacter) return std::nullopt;
     if (index >= kCodes) {
       index -= kCodes;
-      collected |= 1 << c;
+      out.frameCheck |= 1 << c;
     }
-    codeword[static_cast<size_t>(c)] = static_cast<uint32_t>(index);
+    out.value[static_cast<size_t>(c)] = static_cast<uint32_t>(index);
   }
-  uint32_t& j = codeword[kCharacters - 1];
+  uint32_t& j = out.value[kCharacters - 1];  // its lowest bit is the orientation, always 0
   if (j % 2 != 0 || j >= 2 * kCodewordJRange) return std::nullopt;
   j /= 2;
-  uint32_t& a = codeword[0];
+  uint32_t& a = out.value[0];
   if (a >= kCodewordARange) {
-    collected |= 1 << 10;
+    out.frameCheck |= 1 << kCodewordAFlagBit;
     a -= kCodewordARange;
     if (a >= kCodewordARange) return std::nullopt;
   }
-  IntgWideNumber value;
-  value.MulAdd(0, a);
-  for (int c = 1; c < kCharacters - 1; ++c) value.MulAdd(kCodes, codeword[static_cast<size_t>(c)]);
-  value.MulAdd(kCodewordJRange, j);
-  if (FrameCheck(value) != collected) return std::nullopt;
+  return out;
+}
 
-  std::string tracking(20, '0');
-  for (int i = 19; i >= 2; --i) tracking[static_cast<size_t>(i)] = static_cast<char>('0' + value.DivMod(10));
-  tracking[1] = static_cast<char>('0' + value.DivMod(5));
+// The codewords as one mixed-radix number, codeword A most significant.
+IntgWideNumber BinaryValue(const Codewords& codewords) {
+  IntgWideNumber value;
+  value.MulAdd(0, codewords.value[0]);
+  for (int c = 1; c < kCharacters - 1; ++c) value.MulAdd(kCodes, codewords.value[static_cast<size_t>(c)]);
+  value.MulAdd(kCodewordJRange, codewords.value[kCharacters - 1]);
+  return value;
+}
+
+// The tracking code's twenty digits, taken off the value least significant first.
+std::string TrackingText(IntgWideNumber& value) {
+  std::string tracking(kTrackingDigits, '0');
+  for (int i = kTrackingDigits - 1; i >= 2; --i)
+    tracking[static_cast<size_t>(i)] = static_cast<char>('0' + value.DivMod(10));
+  tracking[1] = static_cast<char>('0' + value.DivMod(kSecondTrackingDigitRadix));
   tracking[0] = static_cast<char>('0' + value.DivMod(10));
-  std::string routing;
-  if (!value.IsZero()) {
-    if (!value.AtMost(kLargestRouting)) return std::nullopt;
-    uint64_t r = value.Low();
-    int digits = 5;
-    if (r <= kFiveDigitRoutings) {
-      r -= 1;
-    } else if (r <= kNineDigitRoutings + kFiveDigitRoutings) {
-      r -= kFiveDigitRoutings + 1, digits = 9;
-    } else {
-      r -= kNineDigitRoutings + kFiveDigitRoutings + 1, digits = 11;
-    }
-    routing.assign(static_cast<size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, r /= 10) routing[static_cast<size_t>(i)] = static_cast<char>('0' + r % 10);
-    if (r != 0) return std::nullopt;
+  return tracking;
+}
+
+// The routing code that the rest of the value stands for: none, 5, 9 or 11 digits; nothing when out of range.
+std::optional<std::string> RoutingText(const IntgWideNumber& value) {
+  if (value.IsZero()) return std::string();
+  if (!value.AtMost(kLargestRouting)) return std::nullopt;
+  uint64_t r = value.Low();
+  int digits = 5;
+  if (r <= kFiveDigitRoutings) {
+    r -= 1;
+  } else if (r <= kNineDigitRoutings + kFiveDigitRoutings) {
+    r -= kFiveDigitRoutings + 1, digits = 9;
+  } else {
+    r -= kNineDigitRoutings + kFiveDigitRoutings + 1, digits = 11;
   }
-  return tracking + routing;
+  std::string routing(static_cast<size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i, r /= 10) routing[static_cast<size_t>(i)] = static_cast<char>('0' + r % 10);
+  if (r != 0) return std::nullopt;
+  return routing;
+}
+
+// The tracking code and the routing code of the ten characters, or nothing when they do not pass the checks.
+std::optional<std::string> Interpret(const std::array<int32_t, kCharacters>& patterns) {
+  const auto codewords = ReadCodewords(patterns);
+  if (!codewords) return std::nullopt;
+  IntgWideNumber value = BinaryValue(*codewords);
+  if (FrameCheck(value) != codewords->frameCheck) return std::nullopt;
+  const std::string tracking = TrackingText(value);
+  const auto routing = RoutingText(value);
+  if (!routing) return std::nullopt;
+  return tracking + *routing;
 }
 
 // --- Soft values ----------------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The J18 four-state code: 75 bars (25 codewords) or a shortened 57 (19 codewords), no start or stop bars, codewords
 // of three bars protected by twelve Reed-Solomon check words over GF(64). The thirteen data codewords give 78 bits
 // of fields, printed as a 24-character text.
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -27,23 +28,54 @@ constexpr std::string_view kFirstChoice = "NLHU";
 constexpr std::string_view kLastChoice = "TFDN";
 constexpr int kDateFormat = 2;
 constexpr int kNumberFormat = 3;
+constexpr int kCodewordBits = 6;
+
+// A field of the data bits: count bits from position, most significant first.
+struct BitField {
+  int position;
+  int count;
+};
+constexpr BitField kFormat{0, 4};
+constexpr BitField kLettersHigh{4, 8};
+constexpr BitField kFirstMarker{12, 6};
+constexpr BitField kLettersLow{18, 8};
+constexpr std::array<BitField, 3> kHexDigits{{{26, 4}, {30, 4}, {34, 4}}};
+constexpr BitField kFirstChoiceField{38, 2};
+constexpr BitField kNumberHigh{40, 20};  // the number form's twelve digits, with kNumberLow
+constexpr BitField kDateAndTime{40, 16};
+constexpr BitField kDateSerialHigh{56, 4};  // the date form's five digits, with kNumberLow
+constexpr BitField kSecondMarker{60, 6};
+constexpr BitField kLastChoiceField{66, 2};
+constexpr BitField kNumberLow{68, 10};
+constexpr int64_t kFirstMarkerValue = 22;
+constexpr int64_t kSecondMarkerValue = 38;
+constexpr int kNumberDigits = 12;
+constexpr int kDateSerialDigits = 5;
+
+// The date and time field: month, day and hour, then a tenth of the hour.
+constexpr int64_t kMonthSpan = 5120;
+constexpr int64_t kDaySpan = 160;
+constexpr int64_t kHourSpan = 6;
 
 // The 78 data bits, six a codeword, most significant first.
 class DataBits {
  public:
   explicit DataBits(const std::array<int32_t, kBlock>& block) {
     for (int w = 0; w < kDataWords; ++w) {
-      for (int b = 5; b >= 0; --b) bits_[static_cast<size_t>(6 * w + 5 - b)] = (block[static_cast<size_t>(w)] >> b) & 1;
+      for (int b = 0; b < kCodewordBits; ++b) {
+        bits_[static_cast<size_t>(kCodewordBits * w + b)] =
+            (block[static_cast<size_t>(w)] >> (kCodewordBits - 1 - b)) & 1;
+      }
     }
   }
-  int64_t operator()(int position, int count) const {
+  int64_t operator()(BitField field) const {
     int64_t v = 0;
-    for (int i = position; i < position + count; ++i) v = 2 * v + bits_[static_cast<size_t>(i)];
+    for (int i = field.position; i < field.position + field.count; ++i) v = 2 * v + bits_[static_cast<size_t>(i)];
     return v;
   }
 
  private:
-  std::array<int, 6 * kDataWords> bits_{};
+  std::array<int, kCodewordBits * kDataWords> bits_{};
 };
 
 void Digits(std::string& text, int64_t value, int width) {
@@ -52,60 +84,79 @@ void Digits(std::string& text, int64_t value, int width) {
   text += d;
 }
 
+int64_t Joined(const DataBits& bits, BitField high, BitField low) { return (bits(high) << low.count) + bits(low); }
+
+// Three letters of base 40; false when one is beyond the alphabet.
+bool AppendLetters(std::string& text, const DataBits& bits) {
+  const int64_t v = Joined(bits, kLettersHigh, kLettersLow);
+  const std::array<int64_t, 3> letters{v / 1600, v % 1600 / 40, v % 40};
+  for (const int64_t l : letters) {
+    if (l >= static_cast<int64_t>(kBase40.size())) return false;
+    text += kBase40[static_cast<size_t>(l)];
+  }
+  return true;
+}
+
+// Month, day, hour and its tenth, then the serial; false when the date is no date.
+bool AppendDate(std::string& text, const DataBits& bits) {
+  const int64_t t = bits(kDateAndTime);
+  const int64_t month = t / kMonthSpan + 1, day = t % kMonthSpan / kDaySpan, hour = t % kDaySpan / kHourSpan;
+  if (month > 12 || day < 1 || day > 31 || hour >= 24) return false;
+  Digits(text, month, 2);
+  Digits(text, day, 2);
+  Digits(text, hour, 2);
+  Digits(text, t % kDaySpan - kHourSpan * hour, 1);
+  Digits(text, Joined(bits, kDateSerialHigh, kNumberLow), kDateSerialDigits);
+  return true;
+}
+
 std::optional<std::string> Text(const DataBits& bits) {
-  if (bits(12, 6) != 22 || bits(60, 6) != 38) return std::nullopt;
-  const int64_t format = bits(0, 4);
+  if (bits(kFirstMarker) != kFirstMarkerValue || bits(kSecondMarker) != kSecondMarkerValue) return std::nullopt;
+  const int64_t format = bits(kFormat);
   if (format != kDateFormat && format != kNumberFormat) return std::nullopt;
   std::string text = "J18";
   text += static_cast<char>('A' + format);
-  const int64_t v = bits(4, 8) * 256 + bits(18, 8);
-  const std::array<int64_t, 3> letters{v / 1600, v % 1600 / 40, v % 40};
-  for (const int64_t l : letters) {
-    if (l >= static_cast<int64_t>(kBase40.size())) return std::nullopt;
-    text += kBase40[static_cast<size_t>(l)];
-  }
-  for (const int at : {26, 30, 34}) text += kHex[static_cast<size_t>(bits(at, 4))];
-  text += kFirstChoice[static_cast<size_t>(bits(38, 2))];
+  if (!AppendLetters(text, bits)) return std::nullopt;
+  for (const BitField digit : kHexDigits) text += kHex[static_cast<size_t>(bits(digit))];
+  text += kFirstChoice[static_cast<size_t>(bits(kFirstChoiceField))];
   if (format == kNumberFormat) {
-    Digits(text, bits(40, 20) * 1024 + bits(68, 10), 12);
-  } else {
-    const int64_t t = bits(40, 16);
-    const int64_t month = t / 5120 + 1, day = t % 5120 / 160, hour = t % 160 / 6;
-    if (month > 12 || day < 1 || day > 31 || hour >= 24) return std::nullopt;
-    Digits(text, month, 2);
-    Digits(text, day, 2);
-    Digits(text, hour, 2);
-    Digits(text, t % 160 - 6 * hour, 1);
-    Digits(text, bits(56, 4) * 1024 + bits(68, 10), 5);
+    Digits(text, Joined(bits, kNumberHigh, kNumberLow), kNumberDigits);
+  } else if (!AppendDate(text, bits)) {
+    return std::nullopt;
   }
-  text += kLastChoice[static_cast<size_t>(bits(66, 2))];
+  text += kLastChoice[static_cast<size_t>(bits(kLastChoiceField))];
   return text;
 }
 
-// The codewords of the symbol from bar s in the order of the Reed-Solomon block; the short form's missing words
-// erased.
-std::array<int32_t, kBlock> Block(const IntgPostalStateList& list, int s, int words) {
+constexpr int kLeadingDataWords = 10;  // the symbol's first codewords; its last three complete the data
+constexpr int kTrailingDataWords = kDataWords - kLeadingDataWords;
+constexpr int kCodewordBars = 3;
+constexpr int32_t kErased = -1;
+constexpr int32_t kFullScore = 100;
+
+// The codewords of the symbol from bar start in the order of the Reed-Solomon block: the data, then the check words;
+// the short form's missing words erased.
+std::array<int32_t, kBlock> Block(const IntgPostalStateList& list, int start, int words) {
   std::array<int32_t, kBlock> block{};
-  block.fill(-1);
-  const auto at = [&](int c) { return list.Codeword(s + 3 * c); };
+  block.fill(kErased);
+  const auto at = [&](int c) { return list.Codeword(start + kCodewordBars * c); };
   int k = 0;
-  for (int c = 0; c < 10; ++c) block[static_cast<size_t>(k++)] = at(c);
-  for (int c = words - 3; c < words; ++c) block[static_cast<size_t>(k++)] = at(c);
-  for (int c = 10; c < words - 3; ++c) block[static_cast<size_t>(k++)] = at(c);
+  for (int c = 0; c < kLeadingDataWords; ++c) block[static_cast<size_t>(k++)] = at(c);
+  for (int c = words - kTrailingDataWords; c < words; ++c) block[static_cast<size_t>(k++)] = at(c);
+  for (int c = kLeadingDataWords; c < words - kTrailingDataWords; ++c) block[static_cast<size_t>(k++)] = at(c);
   return block;
 }
 
 bool TryList(IntgPostalContext& ctx, const IntgPostalStateList& list, int words, bool turned) {
   const IntgGaloisField& gf = IntgGetGaloisField(IntgFieldId::Gf64);
-  for (int s = 0; s <= list.length - 3 * words; ++s) {
-    const std::array<int32_t, kBlock> block = Block(list, s, words);
-    std::array<int32_t, kBlock> reversed{};
-    for (int i = 0; i < kBlock; ++i) reversed[static_cast<size_t>(i)] = block[static_cast<size_t>(kBlock - 1 - i)];
-    const IntgRsOutcome outcome = IntgRsDecode(gf, reversed, kChecks);
+  for (int start = 0; start <= list.length - kCodewordBars * words; ++start) {
+    // The correction takes the block last word first.
+    std::array<int32_t, kBlock> block = Block(list, start, words);
+    std::reverse(block.begin(), block.end());
+    const IntgRsOutcome outcome = IntgRsDecode(gf, block, kChecks);
     if (outcome.status < 0 || outcome.erasures > kChecks - 1) continue;
-    std::array<int32_t, kBlock> corrected{};
-    for (int i = 0; i < kBlock; ++i) corrected[static_cast<size_t>(i)] = reversed[static_cast<size_t>(kBlock - 1 - i)];
-    const auto text = Text(DataBits(corrected));
+    std::reverse(block.begin(), block.end());
+    const auto text = Text(DataBits(block));
     if (!text) continue;
 
     const bool shortForm = words == kShortForm;
@@ -115,7 +166,7 @@ bool TryList(IntgPostalContext& ctx, const IntgPostalStateList& list, int words,
     IntgPostalReport(ctx, {.modifier = static_cast<uint8_t>(shortForm ? '6' : '7'),
                            .text = *text,
                            .orientation = turned ? 1U : 0U,
-                           .details = IntgResultDetails::Sized({100 - 100 * damage / room})});
+                           .details = IntgResultDetails::Sized({kFullScore - kFullScore * damage / room})});
     return true;
   }
   return false;

@@ -109,11 +109,6 @@ void Digits(std::string& text, uint64_t value, int width) {
   text += d;
 }
 
-struct Reading {
-  int erasures = 0;  // as the correction saw them
-  int corrections = 0;
-};
-
 // The day of the year as its day and month, d x 100 + m.
 int DayAndMonth(int dayOfYear) {
   constexpr std::array<int, 12> kMonthDays{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -123,22 +118,33 @@ int DayAndMonth(int dayOfYear) {
   return m + 1 + 100 * d;
 }
 
+// The fields of the four-state code, split off the number least significant first; the quotient left is the last.
+constexpr std::array<uint32_t, 6> kFourStateRadices{2, 213868, 100, 4, 366, 50};
+constexpr int kShortFormDivisions = 4;
+constexpr int kLongFormDivisions = 6;
+constexpr uint64_t kShortFormMostLast = 3;
+constexpr uint64_t kLongFormMostLast = 249999;
+constexpr std::array<int, kShortFormDivisions + 1> kShortFormWidths{1, 6, 2, 1, 1};
+constexpr std::array<int, kLongFormDivisions + 1> kLongFormWidths{1, 6, 2, 1, 4, 2, 6};
+constexpr int kCountedFromOneField = 1;  // printed plus one
+constexpr int kDayOfYearField = 4;       // of the long form, printed as day and month
+
 std::optional<std::string> FourStateText(IntgWideNumber n, const Layout& l) {
   const bool longForm = l.characters == 17;
-  constexpr std::array<uint32_t, 6> kRadices{2, 213868, 100, 4, 366, 50};
-  const int divisions = longForm ? 6 : 4;
-  std::array<uint64_t, 7> field{};
-  for (int i = 0; i < divisions; ++i) field[static_cast<size_t>(i)] = n.DivMod(kRadices[static_cast<size_t>(i)]);
-  if (!n.AtMost(longForm ? 249999 : 3)) return std::nullopt;
+  const int divisions = longForm ? kLongFormDivisions : kShortFormDivisions;
+  const std::span<const int> widths = longForm ? std::span<const int>(kLongFormWidths) : kShortFormWidths;
+  std::array<uint64_t, kLongFormDivisions + 1> field{};
+  for (int i = 0; i < divisions; ++i)
+    field[static_cast<size_t>(i)] = n.DivMod(kFourStateRadices[static_cast<size_t>(i)]);
+  if (!n.AtMost(longForm ? kLongFormMostLast : kShortFormMostLast)) return std::nullopt;
   field[static_cast<size_t>(divisions)] = n.Low();
-  constexpr std::array<int, 7> kWidths{1, 6, 2, 1, 4, 2, 6};
   std::string text;
   for (int i = 0; i <= divisions; ++i) {
     if (i > 0) text += ',';
     uint64_t v = field[static_cast<size_t>(i)];
-    if (i == 1) ++v;
-    if (i == 4 && longForm) v = static_cast<uint64_t>(DayAndMonth(static_cast<int>(v)));
-    Digits(text, v, longForm ? kWidths[static_cast<size_t>(i)] : (i == 1 ? 6 : i == 2 ? 2 : 1));
+    if (i == kCountedFromOneField) ++v;
+    if (i == kDayOfYearField && longForm) v = static_cast<uint64_t>(DayAndMonth(static_cast<int>(v)));
+    Digits(text, v, widths[static_cast<size_t>(i)]);
   }
   return text;
 }
@@ -182,167 +188,259 @@ std::string Destination(uint64_t value) {
   return text;
 }
 
+// The Mailmark fields, split off the number least significant first.
+constexpr uint32_t kVersions = 4;  // the version ID less one, which must be 0
+constexpr uint32_t kFormatCount = 5;
+constexpr uint32_t kClasses = 15;
+constexpr uint32_t kShortSupplyChains = 100;  // barcode C
+constexpr uint32_t kSupplyChains = 1000000;
+constexpr int kShortSupplyChainDigits = 2;
+constexpr int kSupplyChainDigits = 6;
+constexpr uint32_t kItems = 100000000;
+constexpr int kItemDigits = 8;
+constexpr uint64_t kMostItem = kItems - 1;
+constexpr uint64_t kMostDestination = 207792000000;
+constexpr char kVersionCharacter = '1';
+
 std::optional<std::string> MailmarkText(IntgWideNumber n, const Layout& l) {
-  if (n.DivMod(4) != 0) return std::nullopt;  // version ID minus 1
-  const uint32_t format = n.DivMod(5);
-  const uint32_t mailClass = n.DivMod(15);
+  if (n.DivMod(kVersions) != 0) return std::nullopt;
+  const uint32_t format = n.DivMod(kFormatCount);
+  const uint32_t mailClass = n.DivMod(kClasses);
   const bool barcodeC = l.characters == 22;
-  const uint64_t supplyChain = n.DivMod(barcodeC ? 100 : 1000000);
+  const uint64_t supplyChain = n.DivMod(barcodeC ? kShortSupplyChains : kSupplyChains);
   uint64_t item = 0;
   std::optional<uint64_t> destination;
   if (l.characters == 17) {
-    if (!n.AtMost(99999999)) return std::nullopt;
+    if (!n.AtMost(kMostItem)) return std::nullopt;
     item = n.Low();
   } else {
-    item = n.DivMod(100000000);
-    if (!n.AtMost(207792000000)) return std::nullopt;
+    item = n.DivMod(kItems);
+    if (!n.AtMost(kMostDestination)) return std::nullopt;
     destination = n.Low();
   }
   std::string text;
   Digits(text, format, 1);
-  text += '1';
+  text += kVersionCharacter;
   text += static_cast<char>(mailClass < 10 ? '0' + mailClass : 'A' + mailClass - 10);
-  Digits(text, supplyChain, barcodeC ? 2 : 6);
-  Digits(text, item, 8);
+  Digits(text, supplyChain, barcodeC ? kShortSupplyChainDigits : kSupplyChainDigits);
+  Digits(text, item, kItemDigits);
   if (destination) text += Destination(*destination);
   return text;
 }
 
 // --- Re-encoding, for the short four-state form ---------------------------------------------------------------------
 
-// The measure that tells the short form's last field apart: how much its bars look like a code of four-bar
-// characters when framed either way.
-int LookAlike(IntgWideNumber n, const Layout& l) {
-  const IntgGaloisField& gf = IntgGetGaloisField(IntgFieldId::Gf32);
+struct Extenders {
+  bool ascender = false;
+  bool descender = false;
+
+  bool Full() const { return ascender && descender; }
+  bool AscenderOnly() const { return ascender && !descender; }
+  bool DescenderOnly() const { return descender && !ascender; }
+};
+
+constexpr int kGroupBars = 4;
+
+// The bars of the symbol that carries the number: codewords, their check words, characters by the translation rows
+// used backwards, three bars a character with the extenders exchanged at odd positions.
+int EncodeBars(IntgWideNumber n, const Layout& l, std::span<Extenders> bars) {
   const int data = DataWords(l);
   std::array<int32_t, kMostCharacters + 1> words{};
   for (int k = data - 1; k >= 0; --k) words[static_cast<size_t>(k)] = static_cast<int32_t>(n.DivMod(Maximum(l, k)));
-  IntgRsEncode(gf, words, data);
+  IntgRsEncode(IntgGetGaloisField(IntgFieldId::Gf32), words, data);
   std::array<int, kMostCharacters> pattern{};
   for (int k = 0; k < l.characters; ++k) {
     pattern[static_cast<size_t>(l.position[static_cast<size_t>(k)])] =
         PatternOf(Row(l, k), words[static_cast<size_t>(k)]);
   }
-  std::array<char, 3 * kMostCharacters> bars{};
-  const int nBars = 3 * l.characters;
   for (int i = 0; i < l.characters; ++i) {
     const int p = pattern[static_cast<size_t>(i)];
     for (int j = 0; j < 3; ++j) {
-      bool up = ((p >> (5 - j)) & 1) != 0, down = ((p >> (2 - j)) & 1) != 0;
-      if (i % 2 == 1) std::swap(up, down);
-      bars[static_cast<size_t>(3 * i + j)] = up ? (down ? 'F' : 'A') : (down ? 'D' : 'T');
+      Extenders bar{.ascender = ((p >> (5 - j)) & 1) != 0, .descender = ((p >> (2 - j)) & 1) != 0};
+      if (i % 2 == 1) std::swap(bar.ascender, bar.descender);
+      bars[static_cast<size_t>(3 * i + j)] = bar;
     }
   }
-  const auto group = [&](int first) {
-    int up = 0, down = 0;
-    for (int b = first; b < first + 4; ++b) {
-      const char c = bars[static_cast<size_t>(b)];
-      up += c == 'A' || c == 'F' ? 1 : 0;
-      down += c == 'D' || c == 'F' ? 1 : 0;
-    }
-    return (up == 2 ? 1 : 0) + (down == 2 ? 1 : 0);
+  return 3 * l.characters;
+}
+
+// A group of four bars counts once for two ascenders and once for two descenders.
+int PairedExtenders(std::span<const Extenders> group) {
+  const auto count = [&](bool Extenders::* extender) {
+    return std::count_if(group.begin(), group.end(), [&](const Extenders& bar) { return bar.*extender; });
   };
-  int g0 = 0, g1 = 0;
-  for (int b = 0; b + 4 <= nBars - 1; b += 4) g0 += group(b);
-  for (int b = 1; b + 4 <= nBars; b += 4) g1 += group(b);
-  const char last = bars[static_cast<size_t>(nBars - 1)], first = bars[0];
-  return std::max({g0 + (last == 'D' ? 1 : 0), g0 + (last == 'F' ? 1 : 0), g1 + (first == 'A' ? 1 : 0),
-                   g1 + (first == 'F' ? 1 : 0)});
+  return (count(&Extenders::ascender) == 2 ? 1 : 0) + (count(&Extenders::descender) == 2 ? 1 : 0);
+}
+
+// The measure that tells the short form's last field apart: how much its bars look like a code of four-bar
+// characters when framed either way.
+int LookAlike(IntgWideNumber n, const Layout& l) {
+  std::array<Extenders, 3 * kMostCharacters> barArray{};
+  const int barCount = EncodeBars(n, l, barArray);
+  const std::span<const Extenders> bars(barArray.data(), static_cast<size_t>(barCount));
+  const auto groups = [&](int first, int end) {
+    int sum = 0;
+    for (int b = first; b + kGroupBars <= end; b += kGroupBars) {
+      sum += PairedExtenders(bars.subspan(static_cast<size_t>(b), kGroupBars));
+    }
+    return sum;
+  };
+  const int fromFirst = groups(0, barCount - 1);  // framed without the last bar
+  const int fromSecond = groups(1, barCount);     // framed without the first bar
+  const Extenders first = bars.front(), last = bars.back();
+  return std::max({fromFirst + (last.DescenderOnly() ? 1 : 0), fromFirst + (last.Full() ? 1 : 0),
+                   fromSecond + (first.AscenderOnly() ? 1 : 0), fromSecond + (first.Full() ? 1 : 0)});
 }
 
 // The short form's last field must be the one whose symbol least resembles a four-bar code.
 bool LastFieldConfirmed(const IntgWideNumber& number, const Layout& l) {
   IntgWideNumber rest = number;
-  constexpr std::array<uint32_t, 4> kRadices{2, 213868, 100, 4};
-  std::array<uint32_t, 4> fields{};
-  for (size_t i = 0; i < kRadices.size(); ++i) fields[i] = rest.DivMod(kRadices[i]);
+  std::array<uint32_t, kShortFormDivisions> fields{};
+  for (size_t i = 0; i < fields.size(); ++i) fields[i] = rest.DivMod(kFourStateRadices[i]);
   const uint64_t decoded = rest.Low();
-  int bestValue = 0, bestMeasure = 0;
-  for (uint32_t v = 0; v < 4; ++v) {
+  uint32_t bestValue = 0;
+  int bestMeasure = 0;
+  for (uint32_t v = 0; v <= kShortFormMostLast; ++v) {
     IntgWideNumber n;
     n.MulAdd(0, v);
-    for (size_t i = kRadices.size(); i-- > 0;) n.MulAdd(kRadices[i], fields[i]);
+    for (size_t i = fields.size(); i-- > 0;) n.MulAdd(kFourStateRadices[i], fields[i]);
     const int measure = LookAlike(n, l);
-    if (v == 0 || measure < bestMeasure) bestMeasure = measure, bestValue = static_cast<int>(v);
+    if (v == 0 || measure < bestMeasure) bestMeasure = measure, bestValue = v;
   }
-  return static_cast<uint64_t>(bestValue) == decoded;
+  return bestValue == decoded;
 }
 
 // --- The search -----------------------------------------------------------------------------------------------------
+
+constexpr int kFourStateDamageLimit = 5;
+constexpr int kCharacterBars = 3;
+constexpr int32_t kNoSymbol = -1;
+
+// A candidate's score starts from full marks.
+constexpr int32_t kFullScore = 100;
+constexpr int32_t kFourStateErrorCost = 40;
+constexpr int32_t kFourStateErasureCost = 20;
 
 struct Decoded {
   std::string text;
   int32_t score = 0;
 };
 
-std::optional<Decoded> TryAt(const IntgPostalStateList& list, int s, const Layout& l, Variant variant, int flag) {
-  const int limit = variant == Variant::FourState ? 5 : l.checks;
+// The characters of one framing: a pattern each, or why it has none.
+struct Characters {
   std::array<int, kMostCharacters> pattern{};
-  int erasures = 0, weak = 0;
-  std::array<bool, kMostCharacters> erased{}, weakCharacter{};
+  std::array<bool, kMostCharacters> erased{};  // a bar beyond the list
+  std::array<bool, kMostCharacters> weak{};    // a bar too faint to class
+};
+
+// The codewords in the order the correction takes them, last first.
+struct Codewords {
+  std::array<int32_t, kMostCharacters> words{};
+  int characters = 0;
+  int erasures = 0;
+  int weak = 0;  // weak characters and patterns that no row holds
+
+  int32_t& At(int k) { return words[static_cast<size_t>(characters - 1 - k)]; }
+};
+
+// parity chooses which characters take the first weights: those whose position parity equals it.
+Characters ReadCharacters(const IntgPostalStateList& list, int start, const Layout& l, int parity) {
+  Characters read;
   for (int i = 0; i < l.characters; ++i) {
-    const int first = s + 3 * i;
-    const auto& weights = kWeights[static_cast<size_t>(i % 2 == flag ? 0 : 1)];
-    for (int j = 0; j < 3; ++j) {
-      const int32_t state = list.State(first + j);
-      if (state == kIntgFillerState) erased[static_cast<size_t>(i)] = true;
-      if (list.Weak(first + j) == 1) weakCharacter[static_cast<size_t>(i)] = true;
+    const int first = start + kCharacterBars * i;
+    const auto& weights = kWeights[static_cast<size_t>(i % 2 == parity ? 0 : 1)];
+    bool& erased = read.erased[static_cast<size_t>(i)];
+    for (int j = 0; j < kCharacterBars; ++j) {
+      if (list.State(first + j) == kIntgFillerState) erased = true;
+      if (list.Weak(first + j) == 1) read.weak[static_cast<size_t>(i)] = true;
     }
     int p = 0;
-    if (!erased[static_cast<size_t>(i)]) {
-      for (int j = 0; j < 3; ++j) p += (4 >> j) * weights[static_cast<size_t>(list.State(first + j))];
+    if (!erased) {
+      for (int j = 0; j < kCharacterBars; ++j) p += (4 >> j) * weights[static_cast<size_t>(list.State(first + j))];
     }
-    pattern[static_cast<size_t>(i)] = p;
+    read.pattern[static_cast<size_t>(i)] = p;
   }
-  std::array<int32_t, kMostCharacters> words{};
-  for (int k = 0; k < l.characters; ++k) {
-    const int c = l.position[static_cast<size_t>(k)];
-    int32_t symbol = -1;
-    if (erased[static_cast<size_t>(c)]) {
-      ++erasures;
-    } else if (weakCharacter[static_cast<size_t>(c)]) {
-      ++weak;
-    } else {
-      symbol = kSymbolOf[static_cast<size_t>(Row(l, k))][static_cast<size_t>(pattern[static_cast<size_t>(c)])];
-      if (symbol < 0) ++weak;
-    }
-    words[static_cast<size_t>(l.characters - 1 - k)] = symbol;
-  }
-  if (erasures + 2 * weak >= limit) return std::nullopt;
-  const IntgRsOutcome outcome = IntgRsDecode(IntgGetGaloisField(IntgFieldId::Gf32),
-                                             std::span(words).first(static_cast<size_t>(l.characters)), l.checks);
-  if (outcome.status < 0) return std::nullopt;
-  const int e = outcome.erasures - weak;
-  const int c = outcome.status;
-  if (e + 2 * (c - e) >= limit) return std::nullopt;
+  return read;
+}
 
+Codewords Translate(const Characters& read, const Layout& l) {
+  Codewords out;
+  out.characters = l.characters;
+  for (int k = 0; k < l.characters; ++k) {
+    const auto c = static_cast<size_t>(l.position[static_cast<size_t>(k)]);
+    int32_t symbol = kNoSymbol;
+    if (read.erased[c]) {
+      ++out.erasures;
+    } else if (read.weak[c]) {
+      ++out.weak;
+    } else {
+      symbol = kSymbolOf[static_cast<size_t>(Row(l, k))][static_cast<size_t>(read.pattern[c])];
+      if (symbol < 0) ++out.weak;
+    }
+    out.At(k) = symbol;
+  }
+  return out;
+}
+
+struct Correction {
+  int erasures = 0;  // as the correction saw them, weak characters included
+  int errors = 0;
+};
+
+// Corrects the codewords in place; nothing when the damage reaches the limit, before or after.
+std::optional<Correction> Correct(Codewords& words, const Layout& l, int limit) {
+  if (words.erasures + 2 * words.weak >= limit) return std::nullopt;
+  const IntgRsOutcome outcome = IntgRsDecode(IntgGetGaloisField(IntgFieldId::Gf32),
+                                             std::span(words.words).first(static_cast<size_t>(l.characters)), l.checks);
+  if (outcome.status < 0) return std::nullopt;
+  const int unknown = outcome.erasures - words.weak;
+  const int corrected = outcome.status;
+  if (unknown + 2 * (corrected - unknown) >= limit) return std::nullopt;
+  return Correction{.erasures = outcome.erasures, .errors = corrected - outcome.erasures};
+}
+
+// The data codewords as one mixed-radix number, first most significant; nothing when one exceeds its maximum.
+std::optional<IntgWideNumber> DataNumber(Codewords& words, const Layout& l) {
   IntgWideNumber number;
   for (int k = 0; k < DataWords(l); ++k) {
-    const int32_t w = words[static_cast<size_t>(l.characters - 1 - k)];
+    const int32_t w = words.At(k);
     if (w < 0 || static_cast<uint32_t>(w) >= Maximum(l, k)) return std::nullopt;
     number.MulAdd(Maximum(l, k), static_cast<uint32_t>(w));
   }
-  const int errors = c - outcome.erasures;
+  return number;
+}
+
+std::optional<Decoded> Interpret(const IntgWideNumber& number, const Layout& l, Variant variant, Correction fix) {
   Decoded d;
   if (variant == Variant::FourState) {
     auto text = FourStateText(number, l);
     if (!text) return std::nullopt;
     if (l.characters == 11 && !LastFieldConfirmed(number, l)) return std::nullopt;
     d.text = *text;
-    d.score = 100 - 40 * errors - 20 * outcome.erasures;
+    d.score = kFullScore - kFourStateErrorCost * fix.errors - kFourStateErasureCost * fix.erasures;
   } else {
     auto text = MailmarkText(number, l);
     if (!text) return std::nullopt;
     d.text = *text;
-    d.score = 100 - 100 * (outcome.erasures + 2 * errors) / l.checks;
+    d.score = kFullScore - kFullScore * (fix.erasures + 2 * fix.errors) / l.checks;
   }
   return d;
 }
 
+std::optional<Decoded> TryAt(const IntgPostalStateList& list, int start, const Layout& l, Variant variant, int parity) {
+  const int limit = variant == Variant::FourState ? kFourStateDamageLimit : l.checks;
+  Codewords words = Translate(ReadCharacters(list, start, l, parity), l);
+  const auto fix = Correct(words, l, limit);
+  if (!fix) return std::nullopt;
+  const auto number = DataNumber(words, l);
+  if (!number) return std::nullopt;
+  return Interpret(*number, l, variant, *fix);
+}
+
 std::optional<Decoded> TryList(const IntgPostalStateList& list, const Layout& l, Variant variant) {
-  for (int s = 0; s < list.length - 3 * l.characters; ++s) {
-    for (const int flag : {0, 1}) {
-      if (auto d = TryAt(list, s, l, variant, flag)) return d;
+  for (int start = 0; start < list.length - kCharacterBars * l.characters; ++start) {
+    for (const int parity : {0, 1}) {
+      if (auto d = TryAt(list, start, l, variant, parity)) return d;
     }
   }
   return std::nullopt;

@@ -557,6 +557,7 @@ QvoRowOutcome QvoPdf417RowDecode(QvoEngine& engine, QvoSymbolResult& result) {
   const auto size = VotedSize(stage);
   if (size) {
     stage.columns = uint16_t(size->columns + 2);
+    stage.rowState.dataColumns = uint16_t(size->columns);
     stage.rows = uint16_t(size->rows);
     stage.checkWordsLess2 = uint16_t(size->CheckWords() - 2);
     stage.maxErrors = uint16_t((size->CheckWords() - kReserveChecks) / 2);

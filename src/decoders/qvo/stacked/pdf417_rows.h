@@ -61,7 +61,7 @@ struct QvoPdf417RowState {
   std::array<uint16_t, pdf417::kCodewordElements> startWidths{}, stopWidths{};  // 0 where not read
   int16_t startRow = -1, stopRow = -1;
   uint16_t codewordWidth = 0;  // in samples
-  uint16_t dataColumns = 0;    // 0 while unknown
+  uint16_t dataColumns = 0;    // of the symbol size the rows voted; 0 while unknown
   uint16_t rowsOnLine = 0;     // codewords read on the last line
 };
 

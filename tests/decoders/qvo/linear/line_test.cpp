@@ -76,5 +76,23 @@ TEST(QvoProfiles, InterpolationNeverWrapsBelowBlack) {
   for (int i = 0; i < bench.engine.elements.profileLength; ++i) EXPECT_LE(bench.engine.work.profile[size_t(i)], 300);
 }
 
+// A line of faint contrast (its lightest block below 100 grey levels) is binarised on doubled samples: its bars and
+// spaces come out as they are printed, on the scale of its doubled local means.
+TEST(QvoProfiles, FaintLinesGiveTheirBarsAndSpaces) {
+  constexpr int kBars = 20, kUnit = 6, kQuiet = 60;
+  for (const auto& [dark, light] : {std::pair{40, 80}, std::pair{50, 95}, std::pair{60, 180}}) {
+    LinearBench bench;
+    std::vector<uint8_t> profile(size_t(2 * kQuiet + 2 * kBars * kUnit), uint8_t(light));
+    for (int bar = 0; bar < kBars; ++bar)
+      for (int i = 0; i < kUnit; ++i) profile[size_t(kQuiet + 2 * bar * kUnit + i)] = uint8_t(dark);
+    QvoInterpolateHalf(bench.engine, profile);
+    const uint16_t firstDark = QvoBinarizeProfile(bench.engine, 2);
+    const QvoElementWidths& e = bench.engine.elements;
+    ASSERT_EQ(e.count, uint32_t(2 * kBars + 1)) << dark << " on " << light;
+    EXPECT_EQ(firstDark, 0);
+    for (uint32_t i = 1; i + 1 < e.count; ++i) EXPECT_NEAR(e.widths[i], 2 * kUnit, 1) << "element " << i;
+  }
+}
+
 }  // namespace
 }  // namespace kestro::qvo

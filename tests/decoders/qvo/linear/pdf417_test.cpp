@@ -153,6 +153,27 @@ void FeedRows(LinearBench& bench, const ModuleRows& rows) {
   }
 }
 
+// Once the rows read show a symbol of more than 14 data columns, every line is read at quarter samples; a
+// narrower symbol leaves the methods alternating.
+TEST(QvoPdf417, WideSymbolsAreReadAtQuarterSamples) {
+  const std::string data = "Wide rows steer the edge method of every line";
+  for (const int columns : {14, 15}) {
+    const ModuleRows rows = EncodeModules({.symbology = BARCODE_PDF417, .data = data, .option2 = columns});
+    LinearBench bench;
+    for (size_t r = 0; r < 3; ++r) bench.DecodeWidths(RowWidths(rows[r], 4), false);
+    ASSERT_EQ(QvoPdf417RowStateOf(bench.engine).dataColumns, columns);
+    const std::vector<uint8_t> flat(200, 128);
+    uint32_t postal = 0;
+    std::vector<int> methods;
+    for (int i = 0; i < 3; ++i) {
+      QvoDecodeProfile(bench.engine, flat, nullptr, 0, postal);
+      methods.push_back(bench.engine.lineMethod.edgeMethodCounter);
+    }
+    const std::vector<int> expected = columns > 14 ? std::vector<int>{1, 1, 1} : std::vector<int>{0, 1, 2};
+    EXPECT_EQ(methods, expected) << columns;
+  }
+}
+
 TEST(QvoPdf417, OutputModesGiveRawCodewordsOrADescription) {
   // Ten rows of four data columns.
   const ModuleRows rows =

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "decoders/integrated/core/api/postal_codes.h"
 #include "decoders/integrated/core/image/prefilter.h"
 #include "decoders/integrated/core/session/session.h"
 
@@ -20,59 +21,67 @@ PropertyValue& FieldOfRow(IntgInstance& instance, const PropertyRow& row) {
 }
 
 // The selections of postal symbologies that the engine reads, and the option word each becomes. The low 14 bits of
-// the word are the type; bit 15 adds the check of a selection's low bit, bit 14 the one selection without a type.
+// the word are the postal setting; the selection's low bits ask for POSTNET's variants, which the word carries in
+// bit 15 (also the 37- and 47-bar lengths) and bit 14.
 struct PostalChoice {
   uint32_t selection;
   int32_t options;
 };
+constexpr uint32_t kPostnetLengths = 1;  // with kIntgPostalPostnet
+constexpr uint32_t kPostnetVariant = 2;
+constexpr int32_t kLengthsOption = 0x8000;
+constexpr int32_t kVariantOption = 0x4000;
+constexpr uint32_t kPostnetPlanet = kIntgPostalPostnet | kIntgPostalPlanet;
+constexpr uint32_t kJ18Mail = kIntgPostalJ18 | kIntgPostalIntelligentMail;
 constexpr PostalChoice kPostalChoices[] = {
     {0, -1},
-    {0x2000, 0},
-    {0x20000, 1},
-    {8, 2},
-    {0x80, 3},
-    {0x2080, 4},
-    {0x200000, 5},
-    {0x200001, 6},
-    {0x8000000, 7},
-    {0x8002000, 8},
-    {0x8000080, 9},
-    {0x8002080, 10},
-    {0x80000000, 11},
-    {0x80002000, 12},
-    {0x80000080, 13},
-    {0x80002080, 14},
-    {0x88000000, 15},
-    {0x88002000, 16},
-    {0x88000080, 17},
-    {0x88002080, 18},
-    {0x1000, 19},
-    {0x201000, 20},
-    {0x10000, 22},
-    {0x40000, 23},
-    {0x80000, 24},
-    {0x81000, 25},
-    {0x280000, 26},
-    {0x281000, 27},
-    {0x100000, 28},
-    {0x102002, 29},
-    {0x2001, 0x8000},
-    {0x2002, 0x4000},
-    {0x2081, 0x8004},
-    {0x8002001, 0x8008},
-    {0x8002081, 0x800A},
-    {0x80002001, 0x800C},
-    {0x80002081, 0x800E},
-    {0x88002001, 0x8010},
-    {0x88002081, 0x8012},
+    {kIntgPostalPostnet, 0},
+    {kIntgPostalJapanPost, 1},
+    {kIntgPostalAustraliaPost, 2},
+    {kIntgPostalPlanet, 3},
+    {kPostnetPlanet, 4},
+    {kIntgPostalRm4scc, 5},
+    {kIntgPostalKix, 6},
+    {kIntgPostalJ18, 7},
+    {kIntgPostalJ18 | kIntgPostalPostnet, 8},
+    {kIntgPostalJ18 | kIntgPostalPlanet, 9},
+    {kIntgPostalJ18 | kPostnetPlanet, 10},
+    {kIntgPostalIntelligentMail, 11},
+    {kIntgPostalIntelligentMail | kIntgPostalPostnet, 12},
+    {kIntgPostalIntelligentMail | kIntgPostalPlanet, 13},
+    {kIntgPostalIntelligentMail | kPostnetPlanet, 14},
+    {kJ18Mail, 15},
+    {kJ18Mail | kIntgPostalPostnet, 16},
+    {kJ18Mail | kIntgPostalPlanet, 17},
+    {kJ18Mail | kPostnetPlanet, 18},
+    {kIntgPostalFourState, 19},
+    {kIntgPostalFourState | kIntgPostalRm4scc, 20},
+    {kIntgPostalFormatId, 22},
+    {kIntgPostalThreeBar, 23},
+    {kIntgPostalMailmark, 24},
+    {kIntgPostalMailmark | kIntgPostalFourState, 25},
+    {kIntgPostalMailmark | kIntgPostalRm4scc, 26},
+    {kIntgPostalMailmark | kIntgPostalFourState | kIntgPostalRm4scc, 27},
+    {kIntgPostalInterleaved, 28},
+    {kIntgPostalInterleaved | kIntgPostalPostnet | kPostnetVariant, 29},
+    {kIntgPostalPostnet | kPostnetLengths, kLengthsOption},
+    {kIntgPostalPostnet | kPostnetVariant, kVariantOption},
+    {kPostnetPlanet | kPostnetLengths, kLengthsOption | 4},
+    {kIntgPostalJ18 | kIntgPostalPostnet | kPostnetLengths, kLengthsOption | 8},
+    {kIntgPostalJ18 | kPostnetPlanet | kPostnetLengths, kLengthsOption | 10},
+    {kIntgPostalIntelligentMail | kIntgPostalPostnet | kPostnetLengths, kLengthsOption | 12},
+    {kIntgPostalIntelligentMail | kPostnetPlanet | kPostnetLengths, kLengthsOption | 14},
+    {kJ18Mail | kIntgPostalPostnet | kPostnetLengths, kLengthsOption | 16},
+    {kJ18Mail | kPostnetPlanet | kPostnetLengths, kLengthsOption | 18},
 };
 
 // Postal symbologies that the build must have besides the selection, in features word B.
-constexpr uint32_t kPostalFeatureBits = 0x1D1000;
-constexpr uint32_t kKixSelection = 0x200001;
-constexpr uint32_t kKixFeature = 0x200000;
-constexpr uint32_t kCanadaPostSelection = 0x80000;
-constexpr uint32_t kCanadaPostFeature = 0x1000;
+constexpr uint32_t kPostalFeatureBits =
+    kIntgPostalFourState | kIntgPostalFormatId | kIntgPostalThreeBar | kIntgPostalMailmark | kIntgPostalInterleaved;
+static_assert(kPostalFeatureBits == 0x1D1000);
+// KIX needs the feature of RM4SCC; Mailmark that of the 11/17-character code.
+constexpr uint32_t kKixFeature = kIntgPostalRm4scc;
+constexpr uint32_t kMailmarkFeature = kIntgPostalFourState;
 
 // The two values of the mode property; only the first is in this build.
 constexpr int32_t kFullMode = 0x400;
@@ -145,10 +154,10 @@ HandlerVerdict SetPostalSelection(int32_t value) {
   const auto selection = static_cast<uint32_t>(value);
   if (!PostalOptionsOf(value)) return IntgError::InvalidValue;
   uint32_t needed = selection;
-  if (selection == kKixSelection) {
+  if (selection == kIntgPostalKix) {
     needed = kKixFeature;
-  } else if ((selection & kCanadaPostSelection) != 0) {
-    needed = (selection & ~kCanadaPostSelection) | kCanadaPostFeature;
+  } else if ((selection & kIntgPostalMailmark) != 0) {
+    needed = (selection & ~kIntgPostalMailmark) | kMailmarkFeature;
   }
   return (needed & kPostalFeatureBits) != 0 ? FeatureVerdict(0, needed & kPostalFeatureBits) : kGoOn;
 }

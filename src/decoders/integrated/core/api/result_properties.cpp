@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "decoders/integrated/core/api/decode_request.h"
+#include "decoders/integrated/core/api/postal_codes.h"
 #include "decoders/integrated/core/session/result.h"
 
 namespace kestro {
@@ -77,19 +78,17 @@ struct PostalCode {
   uint32_t code;
 };
 constexpr PostalCode kPostalCodes[] = {
-    {'0', 0x2000},    {'1', 0x20000},   {'2', 8},          {'3', 0x80},    {'4', 0x200000}, {'5', 0x200001},
-    {'6', 0x8000000}, {'7', 0x8000000}, {'8', 0x80000000}, {'9', 0x1000},  {'A', 0x1000},   {'B', 0x10000},
-    {'C', 0x40000},   {'D', 0x80000},   {'E', 0x80000},    {'F', 0x80000}, {'G', 0x100000},
+    {'0', kIntgPostalPostnet},   {'1', kIntgPostalJapanPost},   {'2', kIntgPostalAustraliaPost},
+    {'3', kIntgPostalPlanet},    {'4', kIntgPostalRm4scc},      {'5', kIntgPostalKix},
+    {'6', kIntgPostalJ18},       {'7', kIntgPostalJ18},         {'8', kIntgPostalIntelligentMail},
+    {'9', kIntgPostalFourState}, {'A', kIntgPostalFourState},   {'B', kIntgPostalFormatId},
+    {'C', kIntgPostalThreeBar},  {'D', kIntgPostalMailmark},    {'E', kIntgPostalMailmark},
+    {'F', kIntgPostalMailmark},  {'G', kIntgPostalInterleaved},
 };
 
-constexpr uint32_t kPostnet = 0x2000;
-constexpr uint32_t kJapanPost = 0x20000;
-constexpr uint32_t kPlanet = 0x80;
-constexpr uint32_t kKix = 0x200001;
-constexpr uint32_t kFourState = 0x8000000;
-constexpr uint32_t kIntelligentMail = 0x80000000;
-constexpr std::array<uint32_t, 3> kPostalSubCodesWithQuality{0x1000, 0x80000, 0x100000};
-constexpr std::array<uint32_t, 2> kPostalSubCodes{0x10000, 0x40000};
+constexpr std::array<uint32_t, 3> kPostalSubCodesWithQuality{kIntgPostalFourState, kIntgPostalMailmark,
+                                                             kIntgPostalInterleaved};
+constexpr std::array<uint32_t, 2> kPostalSubCodes{kIntgPostalFormatId, kIntgPostalThreeBar};
 constexpr int32_t kJapanPostLowQuality = 75;
 
 // Link kinds of the composites and of TLC39, by the letter's family.
@@ -236,25 +235,24 @@ class ResultFiller {
   }
 
   void Postal() {
-    constexpr uint32_t kAustraliaPost = 8;
     if (!r_.HasData()) {
-      Set(Id::ResultSymbology, static_cast<int32_t>(kAustraliaPost));
+      Set(Id::ResultSymbology, static_cast<int32_t>(kIntgPostalAustraliaPost));
       return;
     }
     const auto* postal = std::ranges::find(kPostalCodes, Modifier(), &PostalCode::modifier);
     const uint32_t code = postal != std::end(kPostalCodes) ? postal->code : 0;
     Set(Id::ResultSymbology, static_cast<int32_t>(code));
     Set(Id::ResultQuality, kFullQuality);
-    if (code == kJapanPost) Set(Id::ResultQuality, d_[1] != 0 ? kFullQuality : kJapanPostLowQuality);
+    if (code == kIntgPostalJapanPost) Set(Id::ResultQuality, d_[1] != 0 ? kFullQuality : kJapanPostLowQuality);
     const auto movesToSubCode = [code](const auto& codes) { return std::ranges::find(codes, code) != codes.end(); };
     if (movesToSubCode(kPostalSubCodesWithQuality) || movesToSubCode(kPostalSubCodes)) {
       Set(Id::ResultSymbology, 0);
       Set(Id::ResultSubCode, static_cast<int32_t>(code));
     }
     if (movesToSubCode(kPostalSubCodesWithQuality)) Set(Id::ResultQuality, d_[1]);
-    if ((code == kPostnet || code == kPlanet) && !d_.Empty()) Set(Id::ResultPostalDetail, d_[1]);
-    if (code == kKix) Set(Id::ResultFlags, d_[0]);
-    if (code == kFourState || code == kIntelligentMail) Set(Id::ResultQuality, d_[1]);
+    if ((code == kIntgPostalPostnet || code == kIntgPostalPlanet) && !d_.Empty()) Set(Id::ResultPostalDetail, d_[1]);
+    if (code == kIntgPostalKix) Set(Id::ResultFlags, d_[0]);
+    if (code == kIntgPostalJ18 || code == kIntgPostalIntelligentMail) Set(Id::ResultQuality, d_[1]);
   }
 
   IntgInstance& p_;

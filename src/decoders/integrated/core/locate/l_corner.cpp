@@ -242,51 +242,58 @@ bool IntgFindStepAlong(IntgDecodeContext& ctx, IntgPointF& q, IntgPointF d, int 
   return true;
 }
 
-int IntgRefineDmCorner(IntgDecodeContext& ctx, IntgPointF& p, IntgPointF& a, IntgPointF& b, int mask, float reach) {
-  const IntgSettings& settings = IntgEngineSettings();
-  const float e = settings.Bit(IntgSetting::DataMatrixLowContrast, 0) ? 1.0f : 0.0f;
-  const Point at = Truncated(p);
-  const int32_t base = IntgThresholdAt(ctx.threshold, at.x, at.y);
-  const int n = e > 0 ? 11 : 9;
+// Where the edge probes start: a little inside each arm, and the second probe of an arm further along it.
+constexpr float kProbeInset = 4.0f;
+constexpr float kProbeAlong = 16.0f;
+constexpr int kProbeSamples = 9;
+constexpr int kLowContrastProbeSamples = 11;  // and one pixel further out
+constexpr int kMarginShift = 2;               // a sample must clear the arm's mid grey by a quarter of the threshold
+
+// Moves the corner onto the outer edges of both arms, found by two probes across each; a and b become the arms'
+// directions. False when a probe or the intersection fails.
+bool FitCornerToArms(IntgDecodeContext& ctx, IntgPointF& p, IntgPointF& a, IntgPointF& b, int mask, bool lowContrast) {
+  const float extra = lowContrast ? 1.0f : 0.0f;
+  const int n = lowContrast ? kLowContrastProbeSamples : kProbeSamples;
   a = Normalised(a);
   b = Normalised(b);
-
-  // Two probes onto the outer edge of each arm.
-  IntgPointF q0 = p + 4.0f * a + (4.0f + e) * b;
-  if (!IntgFindStepAlong(ctx, q0, b, n, mask)) return 0;
-  IntgPointF q1 = q0 + 16.0f * a + (4.0f + e) * b;
-  if (!IntgFindStepAlong(ctx, q1, b, n, mask)) return 0;
-  IntgPointF q2 = p + (4.0f + e) * a + 4.0f * b;
-  if (!IntgFindStepAlong(ctx, q2, a, n, mask)) return 0;
-  IntgPointF q3 = q2 + (4.0f + e) * a + 16.0f * b;
-  if (!IntgFindStepAlong(ctx, q3, a, n, mask)) return 0;
+  IntgPointF q0 = p + kProbeInset * a + (kProbeInset + extra) * b;
+  if (!IntgFindStepAlong(ctx, q0, b, n, mask)) return false;
+  IntgPointF q1 = q0 + kProbeAlong * a + (kProbeInset + extra) * b;
+  if (!IntgFindStepAlong(ctx, q1, b, n, mask)) return false;
+  IntgPointF q2 = p + (kProbeInset + extra) * a + kProbeInset * b;
+  if (!IntgFindStepAlong(ctx, q2, a, n, mask)) return false;
+  IntgPointF q3 = q2 + (kProbeInset + extra) * a + kProbeAlong * b;
+  if (!IntgFindStepAlong(ctx, q3, a, n, mask)) return false;
   a = q1 - q0;
   b = q3 - q2;
   const auto corner = IntgIntersectArms(q0, a, q2, b);
-  if (!corner) return 0;
+  if (!corner) return false;
   p = *corner;
   a = Normalised(a);
   b = Normalised(b);
+  return true;
+}
 
-  // Both arms solid, a quiet zone beyond both.
-  const float f = settings.Bit(IntgSetting::DataMatrixCallerReach, 0) ? reach : kDefaultReach;
-  const float g = 2 * f;
-  const IntgPointF s = p + f * (a + b);
-  const auto l1 = ArmLine(ctx.image, s, a, mask);
-  const auto l2 = ArmLine(ctx.image, s, b, mask);
-  const auto l3 = ArmLine(ctx.image, s - g * b, a, mask);
-  const auto l4 = ArmLine(ctx.image, s - g * a, b, mask);
-  const int32_t ta = MidGrey(l1, l3);
-  const int32_t tb = MidGrey(l2, l4);
-  const int32_t m = base >> 2;
+// The contrast between both arms, solid, and the quiet zone beyond them; 0 when too many samples do not fit.
+int ArmContrast(IntgDecodeContext& ctx, IntgPointF p, IntgPointF a, IntgPointF b, int mask, float reach,
+                int32_t threshold) {
+  const float twice = 2 * reach;
+  const IntgPointF s = p + reach * (a + b);
+  const auto armA = ArmLine(ctx.image, s, a, mask);
+  const auto armB = ArmLine(ctx.image, s, b, mask);
+  const auto quietA = ArmLine(ctx.image, s - twice * b, a, mask);
+  const auto quietB = ArmLine(ctx.image, s - twice * a, b, mask);
+  const int32_t midA = MidGrey(armA, quietA);
+  const int32_t midB = MidGrey(armB, quietB);
+  const int32_t margin = threshold >> kMarginShift;
 
   Tally dark;
   Tally light;
   int misfits = 0;
-  const auto count = [&](std::span<const int32_t> line, bool inside, int32_t threshold) {
+  const auto count = [&](std::span<const int32_t> line, bool inside, int32_t mid) {
     int lineMisfits = 0;
     for (const int32_t v : line) {
-      const bool fits = inside ? v <= threshold - m : v >= threshold + m;
+      const bool fits = inside ? v <= mid - margin : v >= mid + margin;
       if (fits) {
         Tally& t = inside ? dark : light;
         t.sum += v;
@@ -299,8 +306,20 @@ int IntgRefineDmCorner(IntgDecodeContext& ctx, IntgPointF& p, IntgPointF& a, Int
     }
     return true;
   };
-  if (!count(l1, true, ta) || !count(l2, true, tb) || !count(l3, false, ta) || !count(l4, false, tb)) return 0;
+  if (!count(armA, true, midA) || !count(armB, true, midB) || !count(quietA, false, midA) ||
+      !count(quietB, false, midB)) {
+    return 0;
+  }
   return light.Mean() - dark.Mean();
+}
+
+int IntgRefineDmCorner(IntgDecodeContext& ctx, IntgPointF& p, IntgPointF& a, IntgPointF& b, int mask, float reach) {
+  const IntgSettings& settings = IntgEngineSettings();
+  const Point at = Truncated(p);
+  const int32_t threshold = IntgThresholdAt(ctx.threshold, at.x, at.y);
+  if (!FitCornerToArms(ctx, p, a, b, mask, settings.Bit(IntgSetting::DataMatrixLowContrast, 0))) return 0;
+  const float armReach = settings.Bit(IntgSetting::DataMatrixCallerReach, 0) ? reach : kDefaultReach;
+  return ArmContrast(ctx, p, a, b, mask, armReach, threshold);
 }
 
 bool IntgRememberCorner(IntgGridScanState& scan, IntgPointF p) {

@@ -164,63 +164,99 @@ void Advance(BarTrace& trace, int iteration) {
   trace.end1 = IntgPointAdd(trace.end1, move1);
 }
 
-bool IntgTraceBarEdge(const ImageDescriptor& image, BarTrace& trace) {
-  std::array<int32_t, kRampLength + 2> s{};
+constexpr int kEndOffsets = 3;  // each ramp tried a sample before, at and after its end
+constexpr int64_t kPeakScale = 1024;
+constexpr int64_t kLargestPeak = 32767;  // peaks are halved down to 16 bits before they multiply
+constexpr int32_t kEnergyFloor = 20;     // grey levels added to the strongest difference, against noise
+constexpr int64_t kLeastReference = 100;
+constexpr int64_t kStrengthFloor = 1000;
+constexpr int64_t kLeastStrength = 25;  // of the first line: below it there is no edge pattern to follow
+// A later line's energy in percent of the first line's:
+constexpr int64_t kStrongShare = 76;  // kept, unless it comes just after a weak line
+constexpr int64_t kFairShare = 66;    // kept
+constexpr int64_t kWeakShare = 51;    // not kept; a second one in a row ends the trace, as does anything less
+
+using Differences = std::array<int32_t, kRampLength + 2>;
+
+// How the edge pattern matched on one line: the strength at both ends, and the energy of the best common offset.
+struct EndMatch {
+  std::array<int64_t, 2> peak{};
+  int64_t energy = 0;
+  int32_t strongest = 0;  // difference on the line
+};
+
+// The line's samples and their differences two apart, n of them; answers the strongest difference's magnitude.
+int32_t SampleDifferences(const ImageDescriptor& image, const BarTrace& trace, IntgPoint step, Differences& s) {
   const int n = trace.n;
-  const int terms = n - 2;
+  IntgSampleLine(image, trace.end0, step, std::span(s).first(static_cast<size_t>(n + 2)));
+  int32_t strongest = 0;
+  for (int j = 0; j < n; ++j) {
+    s[j] -= s[j + 2];
+    strongest = std::max(strongest, std::abs(s[j]));
+  }
+  return strongest;
+}
+
+// Correlates each end's ramp at the three offsets; an end whose best offset is not the middle moves by a sample and
+// turns its advance vector that way.
+EndMatch MatchEnds(BarTrace& trace, const Differences& s, IntgPoint step, int32_t strongest) {
+  const std::span<const int32_t> d(s.data(), static_cast<size_t>(trace.n));
+  const int terms = trace.n - 2;
+  std::array<std::array<int64_t, kEndOffsets>, 2> c{};
+  for (int o = 0; o < kEndOffsets; ++o) {
+    c[0][o] = Correlate(d, *trace.rampA, o, terms);
+    c[1][o] = Correlate(d, *trace.rampB, o, terms);
+  }
+  EndMatch match;
+  match.strongest = strongest;
+  for (int k = 0; k < 2; ++k) {
+    const int best = static_cast<int>(std::max_element(c[k].begin(), c[k].end()) - c[k].begin());
+    match.peak[k] = std::max<int64_t>(c[k][best] / kPeakScale, 0);
+    if (best == 1) continue;
+    IntgPoint& end = k == 0 ? trace.end0 : trace.end1;
+    end = IntgPointAxpy(best - 1, step, end);
+    Turn(k == 0 ? trace.advance0 : trace.advance1, (best - 1) * trace.direction);
+  }
+  match.energy = std::max({c[0][0] + c[1][0], c[0][1] + c[1][1], c[0][2] + c[1][2]}) / (strongest + kEnergyFloor);
+  for (int64_t& p : match.peak) {
+    while (p > kLargestPeak) p >>= 1;
+  }
+  return match;
+}
+
+// Whether the first line shows an edge pattern at both ends strong enough to follow.
+bool StrongEnough(const EndMatch& match) {
+  const int64_t strongest = match.strongest;
+  return match.peak[0] * match.peak[1] / ((strongest * strongest + kStrengthFloor) >> 4) >= kLeastStrength;
+}
+
+bool IntgTraceBarEdge(const ImageDescriptor& image, BarTrace& trace) {
+  Differences s{};
   int64_t reference = 0;
   int weak = 0;
+  const auto keep = [&trace](IntgPoint step) {
+    trace.resultLine = {trace.end0, trace.end1};
+    trace.resultStep = step;
+  };
   for (int iteration = 0; iteration < kMostIterations; ++iteration) {
-    const IntgPoint step = Divided(IntgPointSub(trace.end1, trace.end0), n + 1);
+    const IntgPoint step = Divided(IntgPointSub(trace.end1, trace.end0), trace.n + 1);
+    if (iteration == 0) keep(step);
+    const EndMatch match = MatchEnds(trace, s, step, SampleDifferences(image, trace, step, s));
     if (iteration == 0) {
-      trace.resultLine = {trace.end0, trace.end1};
-      trace.resultStep = step;
-    }
-    IntgSampleLine(image, trace.end0, step, std::span(s).first(static_cast<size_t>(n + 2)));
-    int32_t m = 0;
-    for (int j = 0; j < n; ++j) {
-      s[j] -= s[j + 2];
-      m = std::max(m, std::abs(s[j]));
-    }
-    const std::span<const int32_t> d(s.data(), static_cast<size_t>(n));
-    std::array<std::array<int64_t, 3>, 2> c{};
-    for (int o = 0; o < 3; ++o) {
-      c[0][o] = Correlate(d, *trace.rampA, o, terms);
-      c[1][o] = Correlate(d, *trace.rampB, o, terms);
-    }
-    std::array<int64_t, 2> peak{};
-    for (int k = 0; k < 2; ++k) {
-      const int b = static_cast<int>(std::max_element(c[k].begin(), c[k].end()) - c[k].begin());
-      peak[k] = std::max<int64_t>(c[k][b] / 1024, 0);
-      if (b == 1) continue;
-      IntgPoint& end = k == 0 ? trace.end0 : trace.end1;
-      end = IntgPointAxpy(b - 1, step, end);
-      Turn(k == 0 ? trace.advance0 : trace.advance1, (b - 1) * trace.direction);
-    }
-    int64_t e = std::max({c[0][0] + c[1][0], c[0][1] + c[1][1], c[0][2] + c[1][2]}) / (m + 20);
-    for (int64_t& p : peak) {
-      while (p > 32767) p >>= 1;
-    }
-    const IntgLine line{trace.end0, trace.end1};
-    if (iteration == 0) {
-      reference = std::max<int64_t>(e, 100);
-      const int64_t strength = peak[0] * peak[1] / ((static_cast<int64_t>(m) * m + 1000) >> 4);
-      if (strength < 25) return false;
-      trace.resultLine = line;
-      trace.resultStep = step;
+      reference = std::max<int64_t>(match.energy, kLeastReference);
+      if (!StrongEnough(match)) return false;
+      keep(step);
     } else {
-      const int64_t r = 100 * e / reference;
-      if (r >= 76) {
+      const int64_t share = 100 * match.energy / reference;
+      if (share >= kStrongShare) {
         if (weak > 0) {
           weak = 0;
         } else {
-          trace.resultLine = line;
-          trace.resultStep = step;
+          keep(step);
         }
-      } else if (r >= 66) {
-        trace.resultLine = line;
-        trace.resultStep = step;
-      } else if (r >= 51) {
+      } else if (share >= kFairShare) {
+        keep(step);
+      } else if (share >= kWeakShare) {
         if (++weak == 2) return true;
       } else {
         return true;

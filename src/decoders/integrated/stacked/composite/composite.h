@@ -95,8 +95,8 @@ struct IntgCodewordReader {
   int firstEdge = 0;
   std::array<int32_t, 24> edges{};
   int edgeCount = 0;
-  std::array<int32_t, pdf417::kCodewordElements> t{};
-  int tCount = 0;
+  std::array<int32_t, pdf417::kCodewordElements> pairSums{};  // in modules, of neighbouring elements
+  int pairSumCount = 0;
 };
 
 void IntgCompositeReadCodeword(IntgCompositeContext& c, IntgCodewordReader& reader);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <span>
+#include <tuple>
 
 #include "decoders/integrated/core/image/samplers.h"
 #include "decoders/integrated/core/session/context.h"
@@ -25,7 +26,12 @@ using pdf417::kRowAddresses;
 constexpr int kSamplesPerModule = 3;
 constexpr int kDenseSamples = 2 * kSamplesPerModule;  // after doubling
 constexpr int kLeadModules = 2;
-constexpr int32_t kThirdOfModule = 85;  // / 256
+constexpr int kStepShift = 8;  // the sub-step and the step factor are in 1/256
+constexpr int32_t kThirdOfModule = 85;
+constexpr int32_t kStepOne = 1 << kStepShift;
+constexpr int kWidthShift = 16;  // element widths are scaled in 1/65536 module
+constexpr int32_t kLargestNibble = 15;
+constexpr int kTotalTolerance = 24;  // dense samples a codeword may fall short of its nominal width
 constexpr int kExpectedFirstBar = kLeadModules * kDenseSamples;
 constexpr int kPollEvery = 16;
 constexpr int kFewestCheckCells = 5;  // below it the two side columns are neighbours
@@ -78,7 +84,7 @@ int Crossings(std::span<const int32_t> v, std::span<int32_t> out) {
 }
 
 int ReadCodewordValue(const IntgCodewordReader& r) {
-  const std::span<const int32_t, kIntgPdfPairSums> t(r.t.data(), kIntgPdfPairSums);
+  const std::span<const int32_t, kIntgPdfPairSums> t(r.pairSums.data(), kIntgPdfPairSums);
   const auto cluster = IntgPdfClusterOf(t);
   if (!cluster) return -1;
   const auto codeword = IntgPdfCodewordOfPairSums(*cluster, t);
@@ -87,7 +93,8 @@ int ReadCodewordValue(const IntgCodewordReader& r) {
 
 int ReadAddress(const IntgCodewordReader& r) {
   uint32_t key = 0;
-  for (int k = 0; k < kAddressElements - 1; ++k) key = key << 4 | static_cast<uint32_t>(std::clamp(r.t[k], 0, 15));
+  for (int k = 0; k < kAddressElements - 1; ++k)
+    key = key << 4 | static_cast<uint32_t>(std::clamp(r.pairSums[k], 0, kLargestNibble));
   const AddressTable& table = kAddressKeys[r.centreAddress ? 1 : 0];
   for (int n = 0; n < kRowAddresses; ++n) {
     if (table[static_cast<size_t>(n)].sums == key) return n + 1;
@@ -134,44 +141,60 @@ bool AddressFits(IntgCompositeContext& c, int column, int row, int number) {
   return false;
 }
 
+// The lines across a cell that tell how it sits on its row.
+constexpr int kAlignLines = 5;
+constexpr int kAlignGaps = kAlignLines - 1;
+constexpr int kAlignSpacingShift = 5;  // the lines lie rowHeight / 32 apart
+constexpr int kLastLeftModule = 7;     // the cell's halves, its middle module left out
+constexpr int kFirstRightModule = 9;
+constexpr int kLeastChangeShare = 8;  // a half whose change is under an eighth of the total says nothing
+constexpr int kMoveShift = 4;         // a vote moves the start by a sixteenth of the line spacing
+constexpr int kTurnShift = 7;         // and turns the step by 1/128 radian
+constexpr int kHeightShift = 5;       // and changes the row height by a thirty-second
+
+// Where a half of the cell's grey change lies between two neighbouring gaps: 1 mostly in the second, -1 mostly in the
+// first, 0 neither or too little to tell.
+int Lean(int32_t first, int32_t second, int32_t total) {
+  const int32_t both = first + second;
+  if (both * kLeastChangeShare < total) return 0;
+  if (3 * first < both) return 1;
+  if (3 * first > 2 * both) return -1;
+  return 0;
+}
+
 // The cell moved across the row onto the middle of its row, turned and its row height set by where the grey changes
 // between lines above and below it.
 void AlignAcrossRow(IntgCompositeContext& c, IntgCompositeCell& cell) {
-  const IntgPoint v = AcrossRows(cell.step, cell.rowHeight, 5);
+  const IntgPoint v = AcrossRows(cell.step, cell.rowHeight, kAlignSpacingShift);
   const IntgPoint first = IntgPointAdd(cell.start, IntgPointShr(1, cell.step));
-  std::array<std::array<int32_t, kCodewordModules>, 5> lines{};
-  for (int o = -2; o <= 2; ++o) {
-    IntgSampleLine(c.ctx->image, IntgPointAxpy(o, v, first), cell.step, lines[static_cast<size_t>(o + 2)]);
+  std::array<std::array<int32_t, kCodewordModules>, kAlignLines> lines{};
+  constexpr int kMiddle = kAlignLines / 2;
+  for (int o = -kMiddle; o <= kMiddle; ++o) {
+    IntgSampleLine(c.ctx->image, IntgPointAxpy(o, v, first), cell.step, lines[static_cast<size_t>(o + kMiddle)]);
   }
-  std::array<int32_t, 4> left{}, right{};
+  std::array<int32_t, kAlignGaps> left{}, right{};
   int32_t total = 0;
-  for (size_t p = 0; p < 4; ++p) {
+  for (size_t p = 0; p < kAlignGaps; ++p) {
     for (int m = 0; m < kCodewordModules; ++m) {
       const int32_t d = std::abs(lines[p][static_cast<size_t>(m)] - lines[p + 1][static_cast<size_t>(m)]);
-      if (m <= 7) left[p] += d;
-      if (m >= 9) right[p] += d;
+      if (m <= kLastLeftModule) left[p] += d;
+      if (m >= kFirstRightModule) right[p] += d;
     }
     total += left[p] + right[p];
   }
-  const auto classify = [total](int32_t a, int32_t second) {
-    const int32_t b = a + second;
-    if (b * 8 < total) return 0;
-    if (3 * a < b) return 1;
-    if (3 * a > 2 * b) return -1;
-    return 0;
-  };
-  const int upperLeft = classify(left[0], left[1]), upperRight = classify(right[0], right[1]);
-  const int lowerLeft = classify(left[2], left[3]), lowerRight = classify(right[2], right[3]);
+  const int upperLeft = Lean(left[0], left[1], total), upperRight = Lean(right[0], right[1], total);
+  const int lowerLeft = Lean(left[2], left[3], total), lowerRight = Lean(right[2], right[3], total);
   const int sum = upperLeft + upperRight + lowerLeft + lowerRight;
   const int turn = upperRight + lowerRight - upperLeft - lowerLeft;
   const int height = lowerLeft + lowerRight - upperLeft - upperRight;
-  cell.start = IntgPointAdd(cell.start, IntgPointShr(4, IntgPointScale(sum, v)));
+  cell.start = IntgPointAdd(cell.start, IntgPointShr(kMoveShift, IntgPointScale(sum, v)));
   if (turn != 0) {
     const int32_t x = cell.step.x;
-    cell.step.x -= WrapMul(cell.step.y, turn) >> 7;
-    cell.step.y += WrapMul(x, turn) >> 7;
+    cell.step.x -= WrapMul(cell.step.y, turn) >> kTurnShift;
+    cell.step.y += WrapMul(x, turn) >> kTurnShift;
   }
-  cell.rowHeight = (cell.rowHeight * (height + 32) + 16) >> 5;
+  const int32_t one = 1 << kHeightShift;
+  cell.rowHeight = (cell.rowHeight * (height + one) + one / 2) >> kHeightShift;
 }
 
 void Push(IntgCompositeContext& c, int queue, int column, int row) {
@@ -216,6 +239,42 @@ void ReadNeighbour(IntgCompositeContext& c, const IntgCompositeCell& from, int c
   Push(c, modules == kAddressModules ? 1 : 0, toColumn, toRow);
 }
 
+IntgPoint SubStep(const IntgPoint& step) {
+  return {WrapMul(step.x, kThirdOfModule) >> kStepShift, WrapMul(step.y, kThirdOfModule) >> kStepShift};
+}
+
+using CodewordSamples = std::array<int32_t, kSamplesPerModule * kCodewordModules + 4 * kSamplesPerModule>;
+using DenseSamples = std::array<int32_t, 2 * std::tuple_size_v<CodewordSamples>>;
+
+// The line from two modules before the cell to two after it, three samples a module, sharpened and then doubled by
+// interpolation; answers the dense samples' count.
+int SampleDense(IntgCompositeContext& c, const IntgCodewordReader& r, DenseSamples& dense) {
+  const IntgPoint subStep = SubStep(*r.step);
+  const int n = kSamplesPerModule * r.modules + 4 * kSamplesPerModule;
+  CodewordSamples s{};
+  IntgSampleLine(c.ctx->image, IntgPointAxpy(-kLeadModules * kSamplesPerModule, subStep, *r.start), subStep,
+                 std::span(s).first(static_cast<size_t>(n)));
+  CodewordSamples sharp = s;
+  for (int i = 2; i < n - 2; ++i) sharp[i] = (4 * s[i] - s[i - 2] - s[i + 2]) >> 1;
+  for (int i = 0; i < n; ++i) {
+    dense[static_cast<size_t>(2 * i)] = sharp[i];
+    if (i + 1 < n) dense[static_cast<size_t>(2 * i + 1)] = (sharp[i] + sharp[i + 1]) >> 1;
+  }
+  return 2 * n - 1;
+}
+
+// The pair sums of the elements from edge first to edge last, in modules of a codeword of the given width.
+void MeasurePairSums(IntgCodewordReader& r, int first, int last) {
+  const int32_t total = r.edges[last] - r.edges[first];
+  const int64_t scale = (static_cast<int64_t>(r.modules) << kWidthShift) / total;
+  const int64_t half = int64_t{1} << (kWidthShift - 1);
+  for (int j = 1; j <= last - first - 1; ++j) {
+    r.pairSums[static_cast<size_t>(j - 1)] =
+        static_cast<int32_t>((scale * (r.edges[first + j + 1] - r.edges[first + j - 1]) + half) >> kWidthShift);
+  }
+  r.pairSumCount = last - first - 1;
+}
+
 }  // namespace
 
 int IntgMicroColumnPosition(int cellsPerRow, int column) {
@@ -237,38 +296,25 @@ int IntgMicroColumnPosition(int cellsPerRow, int column) {
 void IntgCompositeReadCodeword(IntgCompositeContext& c, IntgCodewordReader& r) {
   r.codeword = kIntgCompositeEmpty;
   r.cluster = -1;
-  r.tCount = 0;
+  r.pairSumCount = 0;
   const int m = r.modules;
-  const IntgPoint subStep{WrapMul(r.step->x, kThirdOfModule) >> 8, WrapMul(r.step->y, kThirdOfModule) >> 8};
-  const int n = kSamplesPerModule * m + 4 * kSamplesPerModule;
-  std::array<int32_t, kSamplesPerModule * kCodewordModules + 4 * kSamplesPerModule> s{};
-  IntgSampleLine(c.ctx->image, IntgPointAxpy(-kLeadModules * kSamplesPerModule, subStep, *r.start), subStep,
-                 std::span(s).first(static_cast<size_t>(n)));
-  std::array<int32_t, s.size()> sharp = s;
-  for (int i = 2; i < n - 2; ++i) sharp[i] = (4 * s[i] - s[i - 2] - s[i + 2]) >> 1;
-  std::array<int32_t, 2 * s.size()> dense{};
-  for (int i = 0; i < n; ++i) {
-    dense[static_cast<size_t>(2 * i)] = sharp[i];
-    if (i + 1 < n) dense[static_cast<size_t>(2 * i + 1)] = (sharp[i] + sharp[i + 1]) >> 1;
-  }
-  const int found = Crossings(std::span(dense).first(static_cast<size_t>(2 * n - 1)), r.edges);
+  DenseSamples dense{};
+  const int samples = SampleDense(c, r, dense);
+  const int found = Crossings(std::span(dense).first(static_cast<size_t>(samples)), r.edges);
   r.edgeCount = std::max(found - 1, 0) & ~1;
   if (r.edgeCount <= 3) return;
-  const int a = std::abs(r.edges[3] - kExpectedFirstBar) < std::abs(r.edges[1] - kExpectedFirstBar) ? 3 : 1;
-  const int b = a + (m == kCodewordModules ? pdf417::kCodewordElements : kAddressElements);
-  if (b >= r.edgeCount) return;
-  const int32_t total = r.edges[b] - r.edges[a];
-  if (total < (m + 2) * kDenseSamples - 24 || total > (m + 2) * kDenseSamples) return;
-  r.firstEdge = a;
-  const int64_t scale = (static_cast<int64_t>(m) << 16) / total;
-  for (int j = 1; j <= b - a - 1; ++j) {
-    r.t[static_cast<size_t>(j - 1)] =
-        static_cast<int32_t>((scale * (r.edges[a + j + 1] - r.edges[a + j - 1]) + 32768) >> 16);
-  }
-  r.tCount = b - a - 1;
+  // The first bar's leading edge: whichever of the first two bar edges lies nearer where it is expected.
+  const int first = std::abs(r.edges[3] - kExpectedFirstBar) < std::abs(r.edges[1] - kExpectedFirstBar) ? 3 : 1;
+  const int last = first + (m == kCodewordModules ? pdf417::kCodewordElements : kAddressElements);
+  if (last >= r.edgeCount) return;
+  const int32_t total = r.edges[last] - r.edges[first];
+  const int32_t nominal = (m + 2) * kDenseSamples;
+  if (total < nominal - kTotalTolerance || total > nominal) return;
+  r.firstEdge = first;
+  MeasurePairSums(r, first, last);
   if (m == kCodewordModules) {
-    const std::span<const int32_t, kIntgPdfPairSums> t(r.t.data(), kIntgPdfPairSums);
-    const auto cluster = IntgPdfClusterOf(t);
+    const std::span<const int32_t, kIntgPdfPairSums> sums(r.pairSums.data(), kIntgPdfPairSums);
+    const auto cluster = IntgPdfClusterOf(sums);
     r.cluster = cluster ? *cluster : -1;
     if (cluster) r.codeword = ReadCodewordValue(r);
     if (r.codeword < 0) r.codeword = kIntgCompositeEmpty;
@@ -281,25 +327,29 @@ void IntgCompositeRefineCellStep(IntgCodewordReader& r) {
   if (r.codeword < 0) return;
   const bool codeword = r.modules == kCodewordModules;
   const int elements = codeword ? pdf417::kCodewordElements : kAddressElements;
+  // The edges as the value says they lie, from its first bar and its pair sums.
   std::array<int32_t, pdf417::kCodewordElements + 1> ideal{};
   int32_t e = codeword ? IntgPdfFirstBar(r.cluster, r.codeword)
                        : kAddressKeys[r.centreAddress ? 1 : 0][static_cast<size_t>(r.codeword - 1)].firstBar;
   ideal[1] = e;
   for (int j = 1; j < elements; ++j) {
-    e = r.t[static_cast<size_t>(j - 1)] - e;
+    e = r.pairSums[static_cast<size_t>(j - 1)] - e;
     ideal[static_cast<size_t>(j + 1)] = ideal[static_cast<size_t>(j)] + e;
   }
+  // How far the head and the next edges lie off: their difference stretches the step, the head's offset moves the
+  // start.
   const int head = codeword ? 4 : 3;
-  int32_t sum1 = 0, sum2 = 0;
+  int32_t headOffset = 0, nextOffset = 0;
   for (int j = 0; j < 2 * head; ++j) {
     const int32_t off = kDenseSamples * ideal[static_cast<size_t>(j)] + kExpectedFirstBar - r.edges[r.firstEdge + j];
-    (j < head ? sum1 : sum2) += off;
+    (j < head ? headOffset : nextOffset) += off;
   }
-  const int32_t diff = sum1 - sum2;
-  const int32_t factor = codeword ? (5 * diff + 2052) >> 3 : (((17 * diff) >> 1) + 2052) >> 3;
-  const IntgPoint subStep{WrapMul(r.step->x, kThirdOfModule) >> 8, WrapMul(r.step->y, kThirdOfModule) >> 8};
-  *r.step = {WrapMul(r.step->x, factor) >> 8, WrapMul(r.step->y, factor) >> 8};
-  *r.start = IntgPointSub(*r.start, {WrapMul(subStep.x, sum1) >> 3, WrapMul(subStep.y, sum1) >> 3});
+  const int32_t diff = headOffset - nextOffset;
+  constexpr int32_t kRoundedOne = 8 * kStepOne + 4;  // one, in eighths of the factor, rounded
+  const int32_t factor = codeword ? (5 * diff + kRoundedOne) >> 3 : (((17 * diff) >> 1) + kRoundedOne) >> 3;
+  const IntgPoint subStep = SubStep(*r.step);
+  *r.step = {WrapMul(r.step->x, factor) >> kStepShift, WrapMul(r.step->y, factor) >> kStepShift};
+  *r.start = IntgPointSub(*r.start, {WrapMul(subStep.x, headOffset) >> 3, WrapMul(subStep.y, headOffset) >> 3});
 }
 
 void IntgCompositeResetCells(IntgCompositeContext& c) {

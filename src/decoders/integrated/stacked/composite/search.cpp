@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "decoders/integrated/core/image/samplers.h"
 #include "decoders/integrated/core/session/context.h"
@@ -53,45 +54,75 @@ struct RowStructure {
   int32_t rowHeight;
 };
 
-// The rows across the record's place: their first middle line and height, and the slant of the bars.
-std::optional<RowStructure> FindRows(IntgDecodeContext& ctx, const IntgCompositeRecord& record, int shift) {
-  const IntgPoint across = Shifted(record.acrossRow, shift);
-  std::array<std::array<int32_t, kValues>, kLines> change{};
+using ChangeLines = std::array<std::array<int32_t, kValues>, kLines>;
+using RowProfile = std::array<int64_t, kWindow>;
+
+constexpr int kSlantUnits = 8;                 // a slant of k moves the window k eighths of a sample a line
+constexpr int kLeastPeakShare = 16;            // a peak must reach a sixteenth of the strongest sum
+constexpr int kPeakWeightShift = 8;            // keeps the pair products in range
+constexpr int kPeakToSample = kMostSlant + 1;  // the window's offset, and the gradient's centre one sample on
+constexpr int kFixedShift = 12;                // of the along-row position
+constexpr double kRowHeightScale = 65536;
+
+// The squared grey change across the rows, line by line, two samples apart.
+ChangeLines MeasureChange(IntgDecodeContext& ctx, const IntgCompositeRecord& record, IntgPoint across) {
+  ChangeLines change{};
   for (int j = 0; j < kLines; ++j) {
     std::array<int32_t, kSamples> s{};
     IntgSampleLine(ctx.image, IntgPointAxpy(j, record.moduleStep, record.start), across, s);
     for (int n = 0; n < kValues; ++n)
       change[static_cast<size_t>(j)][static_cast<size_t>(n)] = (s[n] - s[n + 2]) * (s[n] - s[n + 2]);
   }
-  int bestSlant = -kMostSlant;
-  int64_t bestScore = -1;
-  std::array<int64_t, kWindow> profile{};
+  return change;
+}
+
+struct SlantedProfile {
+  int slant = -kMostSlant;
+  int64_t strongest = -1;
+  RowProfile profile{};
+};
+
+// The slant of the bars whose summed change has the strongest peak, and that sum.
+SlantedProfile BestSlant(const ChangeLines& change) {
+  SlantedProfile best;
   for (int k = -kMostSlant; k <= kMostSlant; ++k) {
-    std::array<int64_t, kWindow> sums{};
+    RowProfile sums{};
     for (int j = 0; j < kLines; ++j) {
-      const int from = kMostSlant + FloorDiv(k * (j - kCentreLine), 8);
+      const int from = kMostSlant + FloorDiv(k * (j - kCentreLine), kSlantUnits);
       for (int i = 0; i < kWindow; ++i)
         sums[static_cast<size_t>(i)] += change[static_cast<size_t>(j)][static_cast<size_t>(from + i)];
     }
     const int64_t score = *std::ranges::max_element(sums);
-    if (score > bestScore) {
-      bestScore = score;
-      bestSlant = k;
-      profile = sums;
+    if (score > best.strongest) {
+      best.strongest = score;
+      best.slant = k;
+      best.profile = sums;
     }
   }
+  return best;
+}
+
+struct PeakPair {
+  int first = -1;
+  int distance = 0;
+};
+
+// Of the profile's peaks, the pair at least kLeastPeakDistance apart that is strongest and farthest.
+std::optional<PeakPair> StrongestPeakPair(const SlantedProfile& slanted) {
+  const RowProfile& profile = slanted.profile;
   std::array<int, kWindow> peaks{};
   std::array<int64_t, kWindow> weights{};
   int count = 0;
   for (int i = 1; i < kWindow - 1; ++i) {
     const int64_t v = profile[static_cast<size_t>(i)];
-    if (16 * v >= bestScore && v >= profile[static_cast<size_t>(i - 1)] && v > profile[static_cast<size_t>(i + 1)]) {
+    if (kLeastPeakShare * v >= slanted.strongest && v >= profile[static_cast<size_t>(i - 1)] &&
+        v > profile[static_cast<size_t>(i + 1)]) {
       peaks[static_cast<size_t>(count)] = i;
-      weights[static_cast<size_t>(count++)] = v >> 8;
+      weights[static_cast<size_t>(count++)] = v >> kPeakWeightShift;
     }
   }
   if (count < 2) return std::nullopt;
-  int first = -1, distance = 0;
+  PeakPair pair;
   int64_t bestPair = -1;
   for (int a = 0; a < count; ++a) {
     for (int b = a + 1; b < count; ++b) {
@@ -100,34 +131,50 @@ std::optional<RowStructure> FindRows(IntgDecodeContext& ctx, const IntgComposite
       const int64_t score = d * weights[static_cast<size_t>(a)] * weights[static_cast<size_t>(b)];
       if (score > bestPair) {
         bestPair = score;
-        first = peaks[static_cast<size_t>(a)];
-        distance = d;
+        pair = {peaks[static_cast<size_t>(a)], d};
       }
     }
   }
-  if (first < 0) return std::nullopt;
-  // The period: the harmonic of the peak distance whose comb fits the profile best.
-  const double theta = 2 * std::numbers::pi / distance;
+  if (pair.first < 0) return std::nullopt;
+  return pair;
+}
+
+// The row height: the peak distance over the harmonic whose comb fits the profile best.
+double RowHeight(const RowProfile& profile, PeakPair pair) {
+  const double theta = 2 * std::numbers::pi / pair.distance;
   int harmonic = 1;
   double bestFit = -1e300;
   for (int n = 1; std::cos(n * theta) >= 0; ++n) {
     double fit = 0;
-    for (int i = 0; i < kWindow; ++i)
-      fit += std::trunc(64 * std::cos(n * theta * (i - first))) * static_cast<double>(profile[static_cast<size_t>(i)]);
+    for (int i = 0; i < kWindow; ++i) {
+      fit += std::trunc(64 * std::cos(n * theta * (i - pair.first))) *
+             static_cast<double>(profile[static_cast<size_t>(i)]);
+    }
     if (fit > bestFit) {
       bestFit = fit;
       harmonic = n;
     }
   }
-  const double height = static_cast<double>(distance) / harmonic;
-  const IntgPoint step = IntgPointAdd(record.moduleStep, {across.x * bestSlant / 8, across.y * bestSlant / 8});
-  const auto along = static_cast<int32_t>(std::lround((first + 6 - height / 2) * 4096));
-  IntgPoint start{record.start.x + static_cast<int32_t>((static_cast<int64_t>(across.x) * along) >> 12),
-                  record.start.y + static_cast<int32_t>((static_cast<int64_t>(across.y) * along) >> 12)};
+  return static_cast<double>(pair.distance) / harmonic;
+}
+
+// The rows across the record's place: their first middle line and height, and the slant of the bars.
+std::optional<RowStructure> FindRows(IntgDecodeContext& ctx, const IntgCompositeRecord& record, int shift) {
+  const IntgPoint across = Shifted(record.acrossRow, shift);
+  const SlantedProfile slanted = BestSlant(MeasureChange(ctx, record, across));
+  const auto pair = StrongestPeakPair(slanted);
+  if (!pair) return std::nullopt;
+  const double height = RowHeight(slanted.profile, *pair);
+  const IntgPoint step =
+      IntgPointAdd(record.moduleStep, {across.x * slanted.slant / kSlantUnits, across.y * slanted.slant / kSlantUnits});
+  const auto along = static_cast<int32_t>(std::lround((pair->first + kPeakToSample - height / 2) * (1 << kFixedShift)));
+  IntgPoint start{record.start.x + static_cast<int32_t>((static_cast<int64_t>(across.x) * along) >> kFixedShift),
+                  record.start.y + static_cast<int32_t>((static_cast<int64_t>(across.y) * along) >> kFixedShift)};
   // The rows were found on the middle line; the codeword starts half its width back along the corrected step.
   start = IntgPointAxpy(kCentreLine, record.moduleStep, start);
   start = IntgPointAxpy(-kCentreLine, step, start);
-  const auto rowHeight = static_cast<int32_t>(static_cast<int64_t>(height * 65536 + 0.5) >> (12 - shift));
+  const auto rowHeight =
+      static_cast<int32_t>(static_cast<int64_t>(height * kRowHeightScale + 0.5) >> (kFixedShift - shift));
   return RowStructure{start, step, rowHeight};
 }
 

@@ -34,6 +34,15 @@ constexpr std::array<Window, 8> kStopWindows{
 
 constexpr int kStartEdges = 9, kStopEdges = 10;
 constexpr int kStartWindow = 10, kStopWindowForward = 11, kStopWindowBackward = 12;
+constexpr int kTotalEdge = 8;
+constexpr int kForwardFirstEdge =
+    9;  // entries back from the walking position  // the pattern's total is taken over its first eight elements
+
+using Edges = std::array<int32_t, kStopEdges>;
+
+// Fine peaks lie in quarter samples; a pattern found among them starts a few samples before its first peak.
+constexpr int kPeakQuarterShift = 2;
+constexpr int32_t kPeakLead = 3;
 
 bool PairFits(int32_t pair, int32_t total, const Window& w) {
   const auto scaled = static_cast<int16_t>(kPairScale * pair);
@@ -42,8 +51,8 @@ bool PairFits(int32_t pair, int32_t total, const Window& w) {
 
 // e holds the pattern's edges in reading order, differences taken along it.
 template <size_t kPairs>
-bool Matches(const std::array<int32_t, 10>& e, const std::array<Window, kPairs>& windows) {
-  const auto total = static_cast<int16_t>(e[8] - e[0]);
+bool Matches(const Edges& e, const std::array<Window, kPairs>& windows) {
+  const auto total = static_cast<int16_t>(e[kTotalEdge] - e[0]);
   const auto first = static_cast<int16_t>(e[2] - e[0]);
   if (first < kLeastFirstPair) return false;
   for (size_t k = 0; k < kPairs; ++k) {
@@ -58,17 +67,17 @@ void Found(IntgDecodeContext& ctx, int32_t first, int32_t last, uint8_t modifier
 }
 
 void Test(const int16_t* p, IntgDecodeContext& ctx, bool startPattern, bool forward) {
-  std::array<int32_t, 10> e{};
+  Edges e{};
   const int edges = startPattern ? kStartEdges : kStopEdges;
   for (int k = 0; k < edges; ++k) {
     // Forward the pattern ends at the walking position; backward it begins two entries before it.
-    const int32_t v = forward ? p[k - 9] : p[-2 - k];
+    const int32_t v = forward ? p[k - kForwardFirstEdge] : p[-2 - k];
     e[static_cast<size_t>(k)] = forward ? v : -v;
   }
   const bool match = startPattern ? Matches(e, kStartWindows) : Matches(e, kStopWindows);
   if (!match) return;
   const int32_t sign = forward ? 1 : -1;
-  Found(ctx, sign * e[0], sign * e[8], kEdgeListModifier, startPattern);
+  Found(ctx, sign * e[0], sign * e[kTotalEdge], kEdgeListModifier, startPattern);
 }
 
 int32_t SegmentBase(const IntgDecodeContext& ctx) {
@@ -100,20 +109,22 @@ void IntgFindPdf417Stop(const int16_t* edgesEnd, uint32_t pairs, IntgDecodeConte
 
 void IntgFindPdf417StopInPeaks(std::span<const IntgFinePeak> peaks, int32_t threshold, int direction,
                                IntgDecodeContext& ctx) {
-  if (!Straight(ctx) || peaks.size() < 10) return;
-  std::array<int32_t, 10> pos{};
-  std::array<int32_t, 10> strength{};
-  for (size_t i = 0; i < 9; ++i) {
+  if (!Straight(ctx) || peaks.size() < kStopEdges) return;
+  // The first nine peaks as they come, the tenth the next one at least half as strong as the threshold.
+  constexpr size_t kLast = kStopEdges - 1;
+  Edges pos{};
+  Edges strength{};
+  for (size_t i = 0; i < kLast; ++i) {
     pos[i] = std::abs(peaks[i].index);
     strength[i] = std::abs(peaks[i].value);
   }
-  size_t tenth = 9;
+  size_t tenth = kLast;
   while (tenth < peaks.size() && std::abs(peaks[tenth].value) < threshold / 2) ++tenth;
   if (tenth == peaks.size()) return;
-  pos[9] = std::abs(peaks[tenth].index);
-  strength[9] = std::abs(peaks[tenth].value);
-  std::array<int32_t, 9> w{};
-  for (size_t i = 0; i < 9; ++i) w[i] = pos[i + 1] - pos[i];
+  pos[kLast] = std::abs(peaks[tenth].index);
+  strength[kLast] = std::abs(peaks[tenth].value);
+  std::array<int32_t, kLast> w{};
+  for (size_t i = 0; i < kLast; ++i) w[i] = pos[i + 1] - pos[i];
   bool strong = false;
   for (const size_t i : {0, 1, 2, 5, 6, 8, 9}) strong = strong || strength[i] > threshold;
   // The stop pattern read from its end: 1 2 1 1 1 3 1 1 7.
@@ -121,8 +132,8 @@ void IntgFindPdf417StopInPeaks(std::span<const IntgFinePeak> peaks, int32_t thre
                      w[5] >= w[7] && w[1] >= w[3] && w[1] >= w[7];
   if (!strong || !shape) return;
   const int32_t base = SegmentBase(ctx);
-  const int32_t span = direction * ((pos[9] - pos[1]) >> 2);
-  const int32_t offset = direction * ((pos[1] >> 2) + 3);
+  const int32_t span = direction * ((pos[kLast] - pos[1]) >> kPeakQuarterShift);
+  const int32_t offset = direction * ((pos[1] >> kPeakQuarterShift) + kPeakLead);
   FoundInPeaks(ctx, base + offset + span, base + offset, false);
 }
 
@@ -131,25 +142,27 @@ void IntgFindPdf417StartInPeaks(std::span<const IntgFinePeak> peaks, int32_t thr
   if (!Straight(ctx) || peaks.empty() || std::abs(peaks[0].value) <= threshold) return;
   size_t next = 1;
   while (next < peaks.size() && std::abs(peaks[next].value) < threshold / 2) ++next;
-  if (next + 7 >= peaks.size()) return;
-  std::array<int32_t, 9> pos{};
-  std::array<int32_t, 9> strength{};
+  // The first peak, then the next at least half as strong as the threshold and the seven after it.
+  constexpr size_t kLast = kStartEdges - 1;
+  if (next + kLast - 1 >= peaks.size()) return;
+  std::array<int32_t, kStartEdges> pos{};
+  std::array<int32_t, kStartEdges> strength{};
   pos[0] = std::abs(peaks[0].index);
   strength[0] = std::abs(peaks[0].value);
-  for (size_t i = 1; i <= 8; ++i) {
+  for (size_t i = 1; i <= kLast; ++i) {
     pos[i] = std::abs(peaks[next + i - 1].index);
     strength[i] = std::abs(peaks[next + i - 1].value);
   }
-  std::array<int32_t, 8> w{};
-  for (size_t i = 0; i < 8; ++i) w[i] = pos[i + 1] - pos[i];
+  std::array<int32_t, kLast> w{};
+  for (size_t i = 0; i < kLast; ++i) w[i] = pos[i + 1] - pos[i];
   const bool strong = strength[8] > threshold || strength[1] > threshold || strength[7] > threshold;
   // The start pattern: 8 1 1 1 1 1 1 3.
   const bool shape =
       w[0] / 2 >= w[2] && w[0] / 2 >= w[4] && w[0] / 2 >= w[6] && w[7] >= w[1] && w[7] >= w[3] && w[7] >= w[5];
   if (!strong || !shape) return;
   const int32_t base = SegmentBase(ctx);
-  const int32_t offset = direction * ((pos[0] >> 2) + 3);
-  const int32_t span = direction * ((pos[8] - pos[0]) >> 2);
+  const int32_t offset = direction * ((pos[0] >> kPeakQuarterShift) + kPeakLead);
+  const int32_t span = direction * ((pos[kLast] - pos[0]) >> kPeakQuarterShift);
   FoundInPeaks(ctx, base + offset, base + offset + span, true);
 }
 

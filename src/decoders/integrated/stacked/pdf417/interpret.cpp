@@ -18,6 +18,7 @@ constexpr uint8_t kGroupSeparator = 29;
 constexpr uint8_t kEndOfTransmission = 4;
 constexpr int kEciDigits = 6;
 constexpr int kCodewordDigits = 3;
+constexpr int32_t kLargestByte = 0xFF;
 constexpr int kNumericDigits = 45;  // 15 base-900 digits need at most 45 decimal digits
 
 // What the ECI transmission setting asks for.
@@ -48,20 +49,22 @@ constexpr TextTable kTextTable = [] {
   fill(SubMode::Lower, kLowerCharacters);
   fill(SubMode::Mixed, kMixedCharacters);
   fill(SubMode::Punctuation, kPunctuationCharacters);
+  // The switching values of each sub-mode; 29 leaves for punctuation everywhere but there.
+  constexpr size_t kPunctuationLatch = 25, kFirstSwitch = 27, kSecondSwitch = 28, kPunctuationSwitch = 29;
   auto& alpha = t[static_cast<size_t>(SubMode::Alpha)];
-  alpha[27] = Latch(SubMode::Lower);
-  alpha[28] = Latch(SubMode::Mixed);
-  alpha[29] = Shift(SubMode::Punctuation);
+  alpha[kFirstSwitch] = Latch(SubMode::Lower);
+  alpha[kSecondSwitch] = Latch(SubMode::Mixed);
+  alpha[kPunctuationSwitch] = Shift(SubMode::Punctuation);
   auto& lower = t[static_cast<size_t>(SubMode::Lower)];
-  lower[27] = Shift(SubMode::Alpha);
-  lower[28] = Latch(SubMode::Mixed);
-  lower[29] = Shift(SubMode::Punctuation);
+  lower[kFirstSwitch] = Shift(SubMode::Alpha);
+  lower[kSecondSwitch] = Latch(SubMode::Mixed);
+  lower[kPunctuationSwitch] = Shift(SubMode::Punctuation);
   auto& mixed = t[static_cast<size_t>(SubMode::Mixed)];
-  mixed[25] = Latch(SubMode::Punctuation);
-  mixed[27] = Latch(SubMode::Lower);
-  mixed[28] = Latch(SubMode::Alpha);
-  mixed[29] = Shift(SubMode::Punctuation);
-  t[static_cast<size_t>(SubMode::Punctuation)][29] = Latch(SubMode::Alpha);
+  mixed[kPunctuationLatch] = Latch(SubMode::Punctuation);
+  mixed[kFirstSwitch] = Latch(SubMode::Lower);
+  mixed[kSecondSwitch] = Latch(SubMode::Alpha);
+  mixed[kPunctuationSwitch] = Shift(SubMode::Punctuation);
+  t[static_cast<size_t>(SubMode::Punctuation)][kPunctuationSwitch] = Latch(SubMode::Alpha);
   return t;
 }();
 static_assert(kTextTable[0][0].character == 'A' && kTextTable[2][11].character == '\r' &&
@@ -184,8 +187,8 @@ int Interpreter::Bytes(size_t from, size_t to) {
     for (int k = kByteGroupBytes - 1; k >= 0; --k) out_.Data(static_cast<uint8_t>(value >> (8 * k)));
   }
   for (; i < to; ++i) {
-    if (At(i) > 0xFF && !plain_) return kIntgPdfByteFailed;
-    out_.Data(static_cast<uint8_t>(At(i) & 0xFF));
+    if (At(i) > kLargestByte && !plain_) return kIntgPdfByteFailed;
+    out_.Data(static_cast<uint8_t>(At(i) & kLargestByte));
   }
   return 0;
 }
@@ -277,7 +280,7 @@ std::optional<size_t> Interpreter::Function(size_t i, int& status) {
         return std::nullopt;
       }
       if (i + 1 >= c_.size()) return 1;  // nothing to shift: the range ends
-      out_.Data(static_cast<uint8_t>(At(i + 1) & 0xFF));
+      out_.Data(static_cast<uint8_t>(At(i + 1) & kLargestByte));
       return 2;
     case kEciUser:
     case kEciGeneral:

@@ -17,6 +17,7 @@ constexpr uint32_t kLeastActivity = 400;
 constexpr int kLeastElementsForRetry = 21;
 constexpr int32_t kWideCodewordHint = 60;    // samples: this line and the next five use the half-sample method
 constexpr int32_t kNarrowCodewordHint = 29;  // samples: the next line uses the quarter-sample method
+constexpr uint16_t kWideSymbolColumns = 14;  // data columns: beyond them every line uses the quarter-sample method
 constexpr int kEngineModelShifted = 14;
 
 // Line statuses of parts continued elsewhere and of partial reads.
@@ -188,7 +189,7 @@ int ProfileDecode::Run() {
   const int32_t hint = method.codewordWidthHint;
   if (hint > kWideCodewordHint)
     method.edgeMethodCounter = -5;
-  else if (hint >= 1 && hint <= kNarrowCodewordHint)
+  else if ((hint >= 1 && hint <= kNarrowCodewordHint) || QvoPdf417RowStateOf(engine).dataColumns > kWideSymbolColumns)
     method.edgeMethodCounter = 1;
   method.codewordWidthHint = 0;
 

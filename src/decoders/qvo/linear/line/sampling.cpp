@@ -310,12 +310,14 @@ struct Walker {
   int step = 2;
   int shift = 0;
   int meanShift = 4;
-  int scale = 1;                   // 2 when boosted: samples and local means are doubled, the mean's shift is one less
+  int scale = 1;                   // 2 when boosted: the samples are doubled; the mean's shift of one less doubles
+                                   // their local means
   const int32_t* means = nullptr;  // the local mean of every walked sample
 };
 
-// The local means (1 4 6 4 1) / 16 of the scaled samples, step apart, for the samples from .. to: four at a time in
-// 32-bit lanes, then the rest one by one. The scaled mean is the scaled sum of the raw taps.
+// The local means (1 4 6 4 1) / 16 of the samples, step apart, for the samples from .. to: four at a time in 32-bit
+// lanes, then the rest one by one. A boosted walk takes the sum of the raw taps over 8: the mean on the scale of its
+// doubled samples, which it is compared with.
 using MeanLanes = int32_t __attribute__((vector_size(16)));
 using SampleLanes = uint16_t __attribute__((vector_size(8)));
 constexpr int kMeanLanes = 4;
@@ -326,18 +328,18 @@ MeanLanes LoadSamples(const uint16_t* p) {
 }
 void FillLocalMeans(const Walker& walker, int32_t* means, int from, int to) {
   const uint16_t* p = walker.profile.data();
-  const int s = walker.step, scale = walker.scale, shift = walker.meanShift;
+  const int s = walker.step, shift = walker.meanShift;
   const int round = 1 << (shift - 1);
   int i = from;
   for (; i + kMeanLanes - 1 <= to; i += kMeanLanes) {
     const MeanLanes taps = LoadSamples(p + i - 2 * s) + 4 * LoadSamples(p + i - s) + 6 * LoadSamples(p + i) +
                            4 * LoadSamples(p + i + s) + LoadSamples(p + i + 2 * s);
-    const MeanLanes mean = (taps * scale + round) >> shift;
+    const MeanLanes mean = (taps + round) >> shift;
     std::memcpy(means + i, &mean, sizeof mean);
   }
   for (; i <= to; ++i) {
     const int taps = p[i - 2 * s] + 4 * p[i - s] + 6 * p[i] + 4 * p[i + s] + p[i + 2 * s];
-    means[i] = (taps * scale + round) >> shift;
+    means[i] = (taps + round) >> shift;
   }
 }
 

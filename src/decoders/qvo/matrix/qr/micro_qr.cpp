@@ -18,8 +18,6 @@ namespace iso = ::kestro::qr;  // what ISO/IEC 18004 fixes
 
 namespace {
 
-constexpr int kSmallestSize = 11;
-constexpr int kLargestSize = 17;
 constexpr int kFinderCentre = 3;  // module row and column of the finder's centre
 constexpr int kSeparator = 7;
 constexpr int kFormatLine = 8;
