@@ -4,6 +4,7 @@
 
 #include "decoders/corvexa/lines/extraction.h"
 #include "decoders/corvexa/twod/candidate.h"
+#include "decoders/symbology/qr/structure.h"
 
 namespace kestro {
 namespace {
@@ -48,14 +49,13 @@ CvxSweepLine CvxSweepLineAt(const CorvexaContext& ctx, bool horizontal, int posi
 
 // A line through the middle of a finder crosses five elements of 1, 1, 3, 1 and 1 modules.
 constexpr int kFinderElements = 5;
-constexpr int kFinderModules = 7;
 
 // Pairs of neighbouring elements, which ink spread does not change, measure 2, 4, 4 and 2 modules, each to within
 // half a module.
 bool IsFinderSection(const EdgeList& edges, int first) {
   constexpr std::array kPairModules = {2, 4, 4, 2};
   const int total = edges.Width(first, kFinderElements);
-  const auto halfModules = [&](int count) { return (count * total + kFinderModules) / (2 * kFinderModules); };
+  const auto halfModules = [&](int count) { return (count * total + qr::kFinderSize) / (2 * qr::kFinderSize); };
   for (int pair = 0; pair < std::ssize(kPairModules); ++pair) {
     const int width = edges.Width(first + pair, 2);
     const int modules = kPairModules[pair];
