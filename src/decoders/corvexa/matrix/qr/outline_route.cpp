@@ -31,15 +31,22 @@ std::optional<Quad> FitCoarsely(CorvexaContext& ctx, const Quad& square) {
 
 std::optional<Quad> FitFinely(const CorvexaContext& ctx, Quad corners) {
   for (CvxPoint& corner : corners) corner = corner << ctx.frame.fractionBits;
+  constexpr int kFinderRounds = 40;
+  constexpr int kFarRounds = 50;
+  constexpr int kStep = 1;
   CvxCornerWalkers walkers(corners);
-  if (!walkers.Fit(ctx, kFinderCorner, 40, 1) || !walkers.Fit(ctx, kFarCorner, 50, 1)) return std::nullopt;
+  if (!walkers.Fit(ctx, kFinderCorner, kFinderRounds, kStep) || !walkers.Fit(ctx, kFarCorner, kFarRounds, kStep)) {
+    return std::nullopt;
+  }
   return walkers.Corners();
 }
 
 // So that a module is about 20 to 40 units.
 int FractionBitsFor(CvxPoint fourModulesInEighths) {
+  constexpr int kShortFourModules = 75;  // eighths of a pixel
+  constexpr int kLongFourModules = 2 * kShortFourModules;
   const int length = CvxLengthL1(fourModulesInEighths);
-  return length < 75 ? 4 : length < 150 ? 3 : 2;
+  return length < kShortFourModules ? 4 : length < kLongFourModules ? 3 : 2;
 }
 
 // From both six-module spans between like edges of the finder, which ink spread does not change.
