@@ -49,16 +49,24 @@ int FractionBitsFor(CvxPoint fourModulesInEighths) {
   return length < kShortFourModules ? 4 : length < kLongFourModules ? 3 : 2;
 }
 
-// From both six-module spans between like edges of the finder, which ink spread does not change.
+// From both six-module spans between like edges of the finder, which ink spread does not change. The axis is two
+// modules long.
 CvxPoint Remeasured(CorvexaContext& ctx, CvxPoint centre, CvxPoint axis) {
+  constexpr int kAxisModules = 2;
+  constexpr int kSpanModules = 6;
+  constexpr int kEndParts = 8;  // the outer edges lie within an eighth of the line from its ends
   CvxScanLineEdges(ctx, centre - axis * 2, centre + axis * 2, 1);
   const EdgeList& edges = ctx.line.edges;
   const bool inverted = (ctx.frame.dark == 1) != ctx.image.darkOnLight;
   const int first = inverted ? 2 : 1;  // a line that begins in a bar has an empty first element
   const int last = edges.Count() - 2;
-  if (last - first < 2 || 8 * edges[first] > edges.Length() || 8 * edges[last] < 7 * edges.Length()) return axis;
+  const int length = edges.Length();
+  if (last - first < 2 || kEndParts * edges[first] > length || kEndParts * edges[last] < (kEndParts - 1) * length) {
+    return axis;
+  }
   const auto at = [&](int entry) { return CvxLinePosToPoint(ctx, edges[entry]); };
-  return CvxPointDivRound(at(last - 1) - at(first) + at(last) - at(first + 1), 6);
+  const CvxPoint bothSpans = at(last - 1) - at(first) + at(last) - at(first + 1);
+  return CvxPointDivRound(bothSpans, 2 * kSpanModules / kAxisModules);
 }
 
 // What was seen at the four corners of the outline, clockwise from the candidate's.
