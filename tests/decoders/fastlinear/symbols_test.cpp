@@ -98,6 +98,31 @@ TEST_F(Symbols, AnUnreadableAddOnHoldsItsSymbolBack) {
   ExpectBothWays(DrawBars(widths), "");
 }
 
+// Stripes whose widths happen to read as digits with a valid check digit are no symbol unless the guards are there.
+TEST_F(Symbols, UpcAndEanOnlyBetweenTheirGuards) {
+  const struct {
+    const char* data;
+    std::vector<size_t> widened;  // elements, by two modules each
+    const char* expected;
+  } cases[] = {
+      {"9638507", {}, "D]E4 96385074"},
+      {"9638507", {0}, ""},
+      {"9638507", {42}, ""},
+      {"9638507", {19, 21}, ""},  // the centre guard's spaces
+      {"590123412345", {}, "d]E0 5901234123457"},
+      {"590123412345", {0}, ""},
+      {"590123412345", {58}, ""},
+      {"590123412345", {27, 29}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.data << " widened at " << (c.widened.empty() ? -1 : int(c.widened[0])));
+    auto widths = WidthsOf({BARCODE_EANX, c.data});
+    for (const size_t element : c.widened) widths[element] += 2;
+    Configure({{Ean13SendCheckDigit, 1}, {Ean8SendCheckDigit, 1}});
+    ExpectBothWays(DrawBars(widths), c.expected);
+  }
+}
+
 TEST_F(Symbols, Code39HasAllItsCharactersAtBothRatios) {
   for (const std::string text : {"0123456789A", "BCDEFGHIJKL", "MNOPQRSTUVW", "XYZ-. $/+%"}) {
     auto widths = WidthsOf({BARCODE_CODE39, text});

@@ -54,6 +54,7 @@ class SymbolReader {
         digitReader_(segment.elements, halfDigits_, settings) {}
 
   std::optional<Symbol> ReadEan13() const {
+    if (!HasGuards()) return std::nullopt;
     const auto left = ReadHalf(upc::kGuardElements);
     const auto leading = left ? upc::Ean13LeadingDigit(left->parity) : std::nullopt;
     if (!leading) return std::nullopt;
@@ -66,6 +67,7 @@ class SymbolReader {
   }
 
   std::optional<Symbol> ReadEan8() const {
+    if (!HasGuards()) return std::nullopt;
     const auto left = ReadHalf(upc::kGuardElements);
     constexpr unsigned kAllOdd = 0b1111;
     if (!left || left->parity != kAllOdd) return std::nullopt;
@@ -110,6 +112,23 @@ class SymbolReader {
   int LastDigitWidth() const {
     const int end = segment_.count == kUpcEElements ? CentreGuard() : segment_.count - upc::kGuardElements;
     return segment_.elements.Span(end - kDigitElements, kDigitElements);
+  }
+
+  // The outer guards' pairs measure two modules, one either way for blur at the quiet zones, and the centre guard is
+  // narrower than a digit. Without them, stripes whose widths read as digits with a valid check digit would pass.
+  bool HasGuards() const {
+    constexpr int kFewestPairModules = 1, kMostPairModules = 3;
+    const Elements& elements = segment_.elements;
+    const auto pairFits = [&](int first, int digitWidth) {
+      const int modules = elements.PairModules(first, digitWidth, upc::kDigitModules);
+      return modules >= kFewestPairModules && modules <= kMostPairModules;
+    };
+    const int firstDigitWidth = elements.Span(upc::kGuardElements, kDigitElements);
+    const int endGuard = segment_.count - upc::kGuardElements;
+    const int beforeCentre = elements.Span(CentreGuard() - kDigitElements, kDigitElements);
+    return pairFits(0, firstDigitWidth) && pairFits(1, firstDigitWidth) && pairFits(endGuard, LastDigitWidth()) &&
+           pairFits(endGuard + 1, LastDigitWidth()) &&
+           elements.Span(CentreGuard(), kCentreGuardElements) < beforeCentre;
   }
 
   // Its six elements are all one module wide, so each of its three pairs measures two.

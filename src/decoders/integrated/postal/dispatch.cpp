@@ -17,8 +17,8 @@ namespace {
 
 using Type = IntgPostalType;
 
-// The option word: a setting number in the low bits, and a flag for POSTNET's longer lengths.
-constexpr uint32_t kSettingBits = 0x3FFF;
+// The option word: a setting number in the low bits that a type word also uses, and POSTNET's flags above them.
+constexpr uint32_t kSettingBits = kIntgPostalTypeBits;
 
 // The types a setting number runs, in order, until one reports.
 struct Combination {
@@ -62,7 +62,9 @@ struct TypeList {
 TypeList TypesOf(uint32_t option) {
   TypeList list;
   const uint32_t setting = option & kSettingBits;
-  if (setting <= 7 || (setting >= 11 && setting <= 14)) {
+  const bool aType = setting <= Word(Type::J18) ||
+                     (setting >= Word(Type::IntelligentMail) && setting <= Word(Type::EitherThenIntelligentMail));
+  if (aType) {  // the setting is a type, flags and all
     list.Add(option);
   } else if (setting == kGf16) {
     if (option == setting) list.Add(Word(Type::InterleavedGf16));
@@ -138,7 +140,6 @@ uint32_t AdjustedType(uint32_t word) {
 }
 
 constexpr float kJapanPostHeight = 0.75f;
-constexpr int kUndecodablePostal = 3;  // bit of IntgSetting::UndecodableReports
 
 }  // namespace
 
@@ -158,7 +159,7 @@ void IntgDecodePostalType(IntgPostalContext& ctx) {
   ctx.reported = 0;
   if (decoder != nullptr) decoder(ctx);
   if (type == Type::IntelligentMail || (thenIntelligentMail && ctx.reported == 0)) IntgDecodeIntelligentMail(ctx);
-  if (IntgEngineSettings().Bit(IntgSetting::UndecodableReports, kUndecodablePostal)) {
+  if (IntgEngineSettings().Bit(IntgSetting::UndecodableReports, kUndecodablePostalBit)) {
     IntgKeepBestRegionScore(*ctx.owner, ctx.found, ctx.bars.count);
   }
 }

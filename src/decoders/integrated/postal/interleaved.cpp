@@ -61,34 +61,62 @@ std::string Digits(uint32_t value, int width) {
   return d;
 }
 
+// The corrected data symbols as one bit string: block 0's first, then block 1's, each symbol most significant bit
+// first. The fields of every check count are runs of it.
+class DataBits {
+ public:
+  DataBits(const Block& first, const Block& second, int checks) : first_(first), second_(second) {
+    symbols_ = kBlockSymbols - checks;
+  }
+  uint32_t operator()(int position, int count) const {
+    uint32_t v = 0;
+    for (int i = position; i < position + count; ++i) v = 2 * v + Bit(i);
+    return v;
+  }
+
+ private:
+  uint32_t Bit(int i) const {
+    const int symbol = i / kSymbolBits;
+    const Block& block = symbol < symbols_ ? first_ : second_;
+    const int32_t value = block[static_cast<size_t>(symbol < symbols_ ? symbol : symbol - symbols_)];
+    return static_cast<uint32_t>(value >> (kSymbolBits - 1 - i % kSymbolBits)) & 1;
+  }
+
+  static constexpr int kSymbolBits = 4;
+  const Block& first_;
+  const Block& second_;
+  int symbols_ = 0;
+};
+
+// A field of the data bits, count bits from position.
+struct BitField {
+  int position;
+  int count;
+};
+
 // The fields of the check count, or nothing when its format test fails.
 std::optional<std::string> Fields(const Block& d0, const Block& d1, int c) {
-  const auto a = [&](int i) { return static_cast<uint32_t>(d0[static_cast<size_t>(i)]); };
-  const auto b = [&](int i) { return static_cast<uint32_t>(d1[static_cast<size_t>(i)]); };
+  const DataBits data(d0, d1, c);
+  const auto bits = [&](BitField field) { return data(field.position, field.count); };
   if (c == 12) {
-    if ((b(1) & 7) * 4 + ((b(2) >> 2) & 3) != 5 || (b(2) & 1) != 0) return std::nullopt;
-    const uint32_t value = (a(0) << 13) + (a(1) << 9) + a(2) * 32 + b(0) * 2 + ((b(1) >> 3) & 1);
-    return Digits(value, 5) + Digits((b(2) >> 1) & 1, 1) + "0";
+    constexpr BitField kValue{0, 17}, kFormat{17, 5}, kDigit{22, 1}, kZero{23, 1};
+    if (bits(kFormat) != 5 || bits(kZero) != 0) return std::nullopt;
+    return Digits(bits(kValue), 5) + Digits(bits(kDigit), 1) + "0";
   }
   if (c == 8) {
-    if (b(4) * 2 + ((b(5) >> 3) & 1) != 13 || (b(6) & 1) != 0) return std::nullopt;
-    const uint32_t first =
-        (a(0) << 23) + (a(1) << 19) + (a(2) << 15) + (a(3) << 11) + (a(4) << 7) + a(5) * 8 + ((a(6) >> 1) & 7);
-    const uint32_t second = ((a(6) & 1) << 16) + (b(0) << 12) + (b(1) << 8) + (b(2) << 4) + b(3);
-    const uint32_t third = (b(5) & 7) * 8 + ((b(6) >> 1) & 7);
-    return Digits(first, 8) + Digits(second, 5) + Digits(third, 2) + "0";
+    constexpr BitField kFirst{0, 27}, kSecond{27, 17}, kFormat{44, 5}, kThird{49, 6}, kZero{55, 1};
+    if (bits(kFormat) != 13 || bits(kZero) != 0) return std::nullopt;
+    return Digits(bits(kFirst), 8) + Digits(bits(kSecond), 5) + Digits(bits(kThird), 2) + "0";
   }
-  const uint32_t g = (b(4) & 14) >> 1;
-  const uint32_t head = ((b(1) & 1) << 11) + (b(2) << 7) + b(3) * 8 + g;
-  const uint32_t wide = (a(0) << 23) + (a(1) << 19) + (a(2) << 15) + (a(3) << 11) + (a(4) << 7) + b(0) * 8;
-  if ((b(4) & 1) != 0) {
-    return "1" + Digits(head, 4) + Digits((a(3) << 11) + (a(4) << 7) + b(0) * 8 + ((b(1) >> 1) & 7), 5) +
-           Digits((a(1) & 3) * 16 + a(2), 2) + Digits((a(0) & 7) * 4 + ((a(1) >> 2) & 3), 2) +
-           Digits((a(0) >> 3) & 1, 1);
+  // Ten check symbols: three layouts, told apart by the last bit and, when it is clear, by the five bits of kForm.
+  constexpr BitField kWide{0, 27}, kHead{27, 12}, kForm{27, 5}, kTail{32, 7}, kOdd{39, 1};
+  if (bits(kOdd) != 0) {
+    constexpr BitField kMiddle{12, 15}, kSecond{6, 6}, kFirst{1, 5}, kLead{0, 1};
+    return "1" + Digits(bits(kHead), 4) + Digits(bits(kMiddle), 5) + Digits(bits(kSecond), 2) +
+           Digits(bits(kFirst), 2) + Digits(bits(kLead), 1);
   }
-  const uint32_t f = b(2) + ((b(1) & 1) << 4);
-  if (f != 8) return "0" + Digits(head, 4) + Digits(wide + ((b(1) & 14) >> 1), 8);
-  return Digits(wide + ((b(1) & 14) >> 1), 8) + Digits(b(3) * 8 + g, 3) + "0";
+  if (bits(kForm) != 8) return "0" + Digits(bits(kHead), 4) + Digits(bits(kWide), 8);
+  return Digits(bits(kWide), 8) + Digits(bits(kTail), 3) + "0";
 }
 
 class Collector {

@@ -55,6 +55,8 @@ struct Reader {
   int32_t Top(int i) const { return bars.topMargin[static_cast<size_t>(i)]; }
   int32_t Bottom(int i) const { return bars.bottomMargin[static_cast<size_t>(i)]; }
   bool Weak(int i) const { return bars.weakClass[static_cast<size_t>(i)] == 1; }
+  int32_t Lightness(int i) const { return Top(i) + Bottom(i); }  // light in both zones: no extender
+  int32_t Lean(int i) const { return Top(i) - Bottom(i); }       // lighter above than below: a descender
 
   // How well the bars with these margins match a pattern: lighter where it has no extender, darker where it has.
   static int32_t Score(const Pattern& p, const std::array<int32_t, 3>& top, const std::array<int32_t, 3>& bottom) {
@@ -90,9 +92,19 @@ struct Reader {
     return sum;
   }
 
-  bool EndsTooWeak(int s) const {
+  // The bars that frame the characters from bar s: a quiet space, two start bars (full, then a descender), the
+  // characters, two stop bars (a descender, then full) and a quiet space.
+  struct FrameBars {
+    int quietBefore, startFull, startSecond, stopFirst, stopFull, quietAfter;
+  };
+  static constexpr FrameBars FrameAt(int s) {
+    return {s - 3, s - 2, s - 1, s + kCharacterBars, s + kCharacterBars + 1, s + kCharacterBars + 2};
+  }
+
+  // Weak bars among the start bars and the first character bar, or the last character bar and the stop bars.
+  bool EndsTooWeak(const FrameBars& f) const {
     const auto weakIn = [&](int from) { return Weak(from) + Weak(from + 1) + Weak(from + 2); };
-    const int start = weakIn(s - 2), end = weakIn(s + 62);
+    const int start = weakIn(f.startFull), end = weakIn(f.stopFirst - 1);
     return (start > 0 && end > 0) || start == 3 || end == 3;
   }
 
@@ -108,20 +120,19 @@ struct Reader {
       return total <= kStartEvidenceRatio * start || total <= kStartEvidenceRatio * end ||
              total <= kFrameEvidenceRatio * (start + end);
     };
-    for (int s = 3; s <= bars.count - 66; ++s) {
-      if (EndsTooWeak(s)) continue;
-      const int32_t quiet = Top(s - 3) + Bottom(s - 3);
-      const int32_t far = Top(s + 65) + Bottom(s + 65);
-      const int32_t full = Top(s - 2) + Bottom(s - 2);
-      const int32_t fullEnd = Top(s + 64) + Bottom(s + 64);
-      const int32_t start = quiet - full + (Top(s - 1) - Bottom(s - 1));
-      const int32_t end = (Top(s + 63) - Bottom(s + 63)) - fullEnd + far;
+    for (int s = 3; FrameAt(s).quietAfter < bars.count; ++s) {
+      const FrameBars f = FrameAt(s);
+      if (EndsTooWeak(f)) continue;
+      const int32_t quietAndFull = Lightness(f.quietBefore) - Lightness(f.startFull);
+      const int32_t fullAndQuiet = Lightness(f.quietAfter) - Lightness(f.stopFull);
+      const int32_t start = quietAndFull + Lean(f.startSecond);
+      const int32_t end = Lean(f.stopFirst) + fullAndQuiet;
       const int32_t total = SumOver(digitBest, s, 0, kPostcodeDigits - 1) +
                             SumOver(anyBest, s, kPostcodeDigits, kCharacters - 1) + start + end;
       if (counts(total, start, end) && (best.s < 0 || total > best.total)) best = {s, false, total};
 
-      const int32_t startTurned = quiet - full - (Top(s - 1) - Bottom(s - 1));
-      const int32_t endTurned = (Bottom(s + 63) - Top(s + 63)) - fullEnd + far;
+      const int32_t startTurned = quietAndFull - Lean(f.startSecond);
+      const int32_t endTurned = -Lean(f.stopFirst) + fullAndQuiet;
       const int32_t totalTurned = SumOver(anyBest, s, 0, kCharacters - kPostcodeDigits - 1) +
                                   SumOver(turnsToDigitBest, s, kCharacters - kPostcodeDigits, kCharacters - 1) +
                                   startTurned + endTurned;

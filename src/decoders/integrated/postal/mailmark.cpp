@@ -189,7 +189,7 @@ std::string Destination(uint64_t value) {
 }
 
 // The Mailmark fields, split off the number least significant first.
-constexpr uint32_t kVersions = 4;  // the version ID less one, which must be 0
+constexpr uint32_t kVersions = 4;  // values of the version ID less one, which must be 0
 constexpr uint32_t kFormatCount = 5;
 constexpr uint32_t kClasses = 15;
 constexpr uint32_t kShortSupplyChains = 100;  // barcode C

@@ -38,23 +38,34 @@ int32_t BarValue(const IntgPostalStateList& list, int i) {
   return std::min(state + (list.Weak(i) == 1 ? 1 : 0), kInvalid);
 }
 
-// The symbol of the character at bars first..first + 2, or -1.
+constexpr int kCharacterBars = 3;
+constexpr int kPatterns = 32;  // a character's weighted sum, halved
+constexpr int32_t kNoSymbol = -1;
+
+// A character at a position of even parity skips the patterns 0, 16, 25 and 31; the others number on in order.
+constexpr std::array<int32_t, kPatterns> kEvenSymbols = [] {
+  std::array<int32_t, kPatterns> symbols{};
+  int32_t next = 0;
+  for (int p = 0; p < kPatterns; ++p)
+    symbols[static_cast<size_t>(p)] = p == 0 || p == 16 || p == 25 || p == 31 ? kNoSymbol : next++;
+  return symbols;
+}();
+static_assert(kEvenSymbols[1] == 0 && kEvenSymbols[17] == 15 && kEvenSymbols[26] == 23 && kEvenSymbols[30] == 27);
+
+// The symbol of the character at bars first..first + 2, or kNoSymbol.
 int32_t Symbol(const IntgPostalStateList& list, int first, int position) {
   int v = 0, extenders = 0;
-  for (int j = 0; j < 3; ++j) {
+  for (int j = 0; j < kCharacterBars; ++j) {
     const int32_t bar = BarValue(list, first + j);
-    if (bar >= kInvalid) return -1;
+    if (bar >= kInvalid) return kNoSymbol;
     v += (4 >> j) * kWeight[static_cast<size_t>(bar)];
     extenders += kExtenders[static_cast<size_t>(bar)];
   }
   const int expectation = kParity[static_cast<size_t>(position)];
-  if ((extenders + expectation) % 2 != 0) return -1;
+  if ((extenders + expectation) % 2 != 0) return kNoSymbol;
   v /= 2;
   if (expectation == 1) return v;
-  if (v >= 1 && v <= 15) return v - 1;
-  if (v >= 17 && v <= 24) return v - 2;
-  if (v >= 26 && v <= 30) return v - 3;
-  return -1;
+  return kEvenSymbols[static_cast<size_t>(v)];
 }
 
 void Append(std::string& text, uint32_t value) {
@@ -96,7 +107,7 @@ std::optional<std::string> ReadFrom(const IntgPostalStateList& list, int first) 
   std::array<int32_t, kCharacters> symbol{};
   int erasures = 0;
   for (int k = 0; k < kCharacters; ++k) {
-    symbol[static_cast<size_t>(k)] = Symbol(list, first + 3 * k, k);
+    symbol[static_cast<size_t>(k)] = Symbol(list, first + kCharacterBars * k, k);
     if (symbol[static_cast<size_t>(k)] < 0 && ++erasures > kMostErasures) return std::nullopt;
   }
   std::array<int32_t, kCharacters> ordered = symbol;

@@ -106,6 +106,33 @@ TEST(CvxUpc, AllowsForInkSpread) {
   }
 }
 
+// Stripes whose widths happen to read as digits with a valid check digit are no symbol unless the guards are there.
+TEST(CvxUpc, ReadsEan8OnlyBetweenItsGuards) {
+  const std::vector<bool> modules = EncodeModules({BARCODE_EANX, "9638507"}).front();
+  std::vector<double> widths;
+  for (size_t at = 0; at < modules.size(); ++at) {
+    if (at == 0 || modules[at] != modules[at - 1]) widths.push_back(0);
+    ++widths.back();
+  }
+  ASSERT_EQ(widths.size(), 43U);
+  constexpr size_t kCentreGuard = 19;  // its first space
+  const struct {
+    const char* name;
+    std::vector<size_t> widened;  // by two modules each
+    const char* expected;
+  } cases[] = {
+      {"as printed", {}, "96385074"},
+      {"a start guard bar three modules wide", {0}, "(no read)"},
+      {"an end guard bar three modules wide", {42}, "(no read)"},
+      {"a centre guard wider than a digit", {kCentreGuard, kCentreGuard + 2}, "(no read)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<double> changed = widths;
+    for (const size_t element : c.widened) changed[element] += 2;
+    EXPECT_EQ(UpcRig().Text(Photograph(DrawBars(changed), {.moduleSize = 3})), c.expected) << c.name;
+  }
+}
+
 TEST(CvxUpc, JoinsHalvesFromDifferentLines) {
   const std::vector<bool> modules = EncodeModules({BARCODE_UPCA, "03600029145"}).front();
   const auto lineSpoiltAt = [&](int entry) {

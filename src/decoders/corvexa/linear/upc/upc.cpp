@@ -63,6 +63,13 @@ bool WidthsAgree(CorvexaContext& ctx, const Halves& halves) {
   return halves[1].WidthsAgree(ctx) && halves[0].WidthsAgree(ctx);
 }
 
+// Both outer guards, and a centre guard narrower than the digit beside it. Without them a run of stripes with
+// digit-like widths would pass for a symbol.
+bool GuardsFit(const Halves& halves, int digits) {
+  return halves[1].GuardFits() && halves[0].GuardFits() &&
+         halves[1].InnerGuard().Width(0, kCentreGuardElements) < halves[1].DigitWidth(digits - 1);
+}
+
 CvxUpcMeasures Measures(const CorvexaContext& ctx, const Halves& halves) {
   return {halves[!ctx.linear.reversed].DigitWidth(0), halves[1].Ink()};
 }
@@ -115,9 +122,7 @@ void CvxUpcHalves(CorvexaContext& ctx, int entry) {
   if (entry <= kEan13Elements || !(ctx.menu.On(MenuTag::UpcAOn) || ctx.menu.On(MenuTag::Coupon))) return;
   const CvxSpan span{entry - kEan13Elements, entry};
   const Halves halves = HalvesOf(ctx, span, 6);
-  if (!halves[1].GuardFits() || !halves[0].GuardFits()) return;
-  if (halves[1].InnerGuard().Width(0, kCentreGuardElements) >= halves[1].DigitWidth(5)) return;
-  if (!WidthsAgree(ctx, halves)) return;
+  if (!GuardsFit(halves, 6) || !WidthsAgree(ctx, halves)) return;
 
   const CvxUpcInk ink = halves[1].Ink();
   for (const int side : {0, 1}) {
@@ -154,7 +159,7 @@ bool CvxDecodeUpcE(CorvexaContext& ctx) {
 bool CvxDecodeEan8(CorvexaContext& ctx) {
   constexpr unsigned kAllInSetA = 0b1111;
   const Halves halves = HalvesOf(ctx, ctx.linear.span, 4);
-  if (!ctx.menu.On(MenuTag::Ean8On) || !WidthsAgree(ctx, halves)) return false;
+  if (!ctx.menu.On(MenuTag::Ean8On) || !GuardsFit(halves, 4) || !WidthsAgree(ctx, halves)) return false;
   const CvxUpcInk ink = halves[1].Ink();
   const auto first = halves[0].Read(ctx, ink);
   const auto second = first ? halves[1].Read(ctx, ink) : std::nullopt;

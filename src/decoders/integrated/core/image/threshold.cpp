@@ -61,13 +61,13 @@ bool IntgThresholdSetup(IntgThresholdProvider& provider, const ImageDescriptor& 
   }
   for (int32_t row = 0; row < provider.tileRows; ++row) {
     for (int32_t column = 0; column < provider.tilesPerRow; ++column) {
-      const int32_t x0 = column * kIntgThresholdTileSize;
-      const int32_t y0 = row * kIntgThresholdTileSize;
+      const int32_t left = column * kIntgThresholdTileSize;
+      const int32_t top = row * kIntgThresholdTileSize;
       provider.tiles[row * provider.tilesPerRow + column] = {
-          .x0 = x0,
-          .y0 = y0,
-          .w = std::min(kIntgThresholdTileSize, width - x0),
-          .h = std::min(kIntgThresholdTileSize, height - y0),
+          .left = left,
+          .top = top,
+          .width = std::min(kIntgThresholdTileSize, width - left),
+          .height = std::min(kIntgThresholdTileSize, height - top),
       };
     }
   }
@@ -101,16 +101,16 @@ int32_t EstimateTile(const ImageDescriptor& image, const IntgThresholdTile& tile
   const auto collect = [&](std::span<const int32_t> samples) {
     count += IntgGradientPeaks(samples, std::span(strengths).subspan(count));
   };
-  const int32_t columnStep = tile.w >> 2;
-  const int32_t rowStep = tile.h >> 2;
+  const int32_t columnStep = tile.width >> 2;
+  const int32_t rowStep = tile.height >> 2;
   for (int k = 0; k < kLinesPerAxis; ++k) {
-    const std::span<int32_t> column = std::span(line).first(tile.h);
-    IntgReadColumn(image, tile.x0 + columnStep / 2 + k * columnStep, tile.y0, column);
+    const std::span<int32_t> column = std::span(line).first(tile.height);
+    IntgReadColumn(image, tile.left + columnStep / 2 + k * columnStep, tile.top, column);
     collect(column);
   }
   for (int k = 0; k < kLinesPerAxis; ++k) {
-    const std::span<int32_t> row = std::span(line).first(tile.w);
-    IntgReadRow(image, tile.x0, tile.y0 + rowStep / 2 + k * rowStep, row);
+    const std::span<int32_t> row = std::span(line).first(tile.width);
+    IntgReadRow(image, tile.left, tile.top + rowStep / 2 + k * rowStep, row);
     collect(row);
   }
   if (count < kMinStrengths) return 0;

@@ -14,10 +14,10 @@ namespace kestro {
 inline constexpr int kIntgThresholdTileSize = 64;
 
 struct IntgThresholdTile {
-  int32_t x0 = 0;
-  int32_t y0 = 0;
-  int32_t w = 0;
-  int32_t h = 0;
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t width = 0;  // the last tiles of a row or column may be narrower
+  int32_t height = 0;
   int32_t threshold = -1;  // -1 until estimated
   int32_t minContrast = 0;
 };

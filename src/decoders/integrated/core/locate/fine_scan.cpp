@@ -31,7 +31,10 @@ constexpr int32_t kWindowPixels = 30;
 constexpr int kFineSamples = 4 * kWindowPixels;  // four per pixel
 constexpr int kMostExtremes = 12;
 constexpr int32_t kContrastBlock = 128;  // lines sharing one contrast estimate
-constexpr int kOtsuBins = 101;
+constexpr int kOtsuScale = 100;          // the histogram spans the values' range in hundredths
+constexpr int kOtsuBins = kOtsuScale + 1;
+constexpr int kLeastOtsuValues = 10;
+constexpr int32_t kContrastScale = 256;  // a line contrast is its threshold x 256 + 1
 constexpr uint8_t kXLetter = 'X';
 constexpr uint8_t kDashModifier = '-';
 constexpr int32_t kCode39VariantBits = 24;
@@ -282,12 +285,12 @@ int32_t IntgLineContrast(IntgDecodeContext& ctx) {
     if (IntgSecondDifferencePeak(e0, e1, e2, e3) != 0) magnitudes[static_cast<size_t>(count++)] = std::abs(d[j + 2]);
   }
   const int32_t t = IntgOtsuThreshold(std::span(magnitudes).first(static_cast<size_t>(count)));
-  return t == -1 ? -1 : t * 256 + 1;
+  return t == -1 ? -1 : t * kContrastScale + 1;
 }
 
 int32_t IntgOtsuThreshold(std::span<const int32_t> values) {
   const int n = static_cast<int>(values.size());
-  if (n <= 9) return -1;
+  if (n < kLeastOtsuValues) return -1;
   int32_t low = std::abs(values[0]);
   int32_t high = low;
   for (const int32_t v : values) {
@@ -298,10 +301,10 @@ int32_t IntgOtsuThreshold(std::span<const int32_t> values) {
   const int32_t r = high - low;
   std::array<int32_t, kOtsuBins> counts{};
   for (const int32_t v : values) {
-    ++counts[static_cast<size_t>((int64_t{r >> 1} + int64_t{std::abs(v) - low} * 99) / r)];
+    ++counts[static_cast<size_t>((int64_t{r >> 1} + int64_t{std::abs(v) - low} * (kOtsuScale - 1)) / r)];
   }
   const int bin = IntgOtsuBin(counts, n);
-  return low + r * bin / 100;
+  return low + r * bin / kOtsuScale;
 }
 
 void IntgFineScanReserve(int32_t width, int32_t height) {

@@ -25,6 +25,14 @@ constexpr int kSharpenStep = 2;
 constexpr int32_t kSmallFinderSpan = 21;  // row crossings up to this wide are held to the small thresholds
 constexpr int kRadialMargin = 10;         // samples at each end of a radial profile left out of its contrast
 constexpr float kRadialStepPerHeight = 1.0f / 25;
+constexpr int kRadialSamples = 45;
+constexpr int kFullColumnRadialSamples = 55;
+constexpr int32_t kRatioParts = 48;  // the span ratios' unit
+// What a crossing must show; small finders and low-contrast settings are held to the lower contrast.
+constexpr int32_t kMinContrast = 30;
+constexpr int32_t kLowMinContrast = 20;
+constexpr int32_t kMinTotal = 24;  // samples across the twelve modules
+constexpr int32_t kSmallMinTotal = 12;
 
 // Spans of a finder crossing, in 48ths of its twelve modules: the outer dark-light pairs (two modules) and the
 // light-centre pairs (four modules).
@@ -126,7 +134,7 @@ bool FramesFinder(const FinderRuns& r, int32_t minTotal, bool wideRatios) {
   if (total < minTotal) return false;
   const std::array<int32_t, 4> spans{r.endK1 - r.endK, r.startK2 - r.startK1, r.endK2 - r.endK1, r.startK3 - r.startK2};
   for (size_t i = 0; i < spans.size(); ++i) {
-    if (ratios[i].low * total > 48 * spans[i] || 48 * spans[i] > ratios[i].high * total) return false;
+    if (ratios[i].low * total > kRatioParts * spans[i] || kRatioParts * spans[i] > ratios[i].high * total) return false;
   }
   return true;
 }
@@ -172,7 +180,7 @@ std::optional<ColumnCrossing> CheckColumn(const Pass& pass, int32_t column, int3
 // The two boundaries of the finder along direction d: half a sample before its first dark sample and after its last.
 bool MeasureRadially(const Pass& pass, IntgPointF centre, int32_t height, IntgPointF direction, const Thresholds& t,
                      IntgPointF& before, IntgPointF& after) {
-  const int length = pass.fullColumn ? 55 : 45;
+  const int length = pass.fullColumn ? kFullColumnRadialSamples : kRadialSamples;
   const int half = length >> 1;
   const float step = static_cast<float>(height) * kRadialStepPerHeight;
   const IntgPointF d{step * direction.x, step * direction.y};
@@ -205,8 +213,9 @@ bool MeasureRadially(const Pass& pass, IntgPointF centre, int32_t height, IntgPo
 void TryCandidate(const Pass& pass, int32_t row, const RowCrossing& crossing, int32_t column) {
   IntgDecodeContext& ctx = pass.ctx;
   const bool small = crossing.total <= kSmallFinderSpan;
-  const Thresholds t{.minContrast = !IntgEngineSettings().On(IntgSetting::LowContrastThresholds) && !small ? 30 : 20,
-                     .minTotal = small ? 12 : 24};
+  const bool lowContrast = IntgEngineSettings().On(IntgSetting::LowContrastThresholds);
+  const Thresholds t{.minContrast = !lowContrast && !small ? kMinContrast : kLowMinContrast,
+                     .minTotal = small ? kSmallMinTotal : kMinTotal};
 
   ctx.segment = {{column, row}, {column, row}};
   if (IntgLineHitsFoundRegion(ctx, false)) return;

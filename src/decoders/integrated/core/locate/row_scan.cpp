@@ -148,16 +148,19 @@ void Advance(RowPlan& plan) {
   state.sign = -state.sign;
 }
 
+// The least gradient of an edge by mode, as set and with low-contrast thresholds.
+struct EdgeThresholds {
+  int normal;
+  int lowContrast;
+};
+constexpr std::array<EdgeThresholds, 3> kEdgeThresholds{{{60, 40}, {120, 80}, {30, 20}}};  // by IntgEdgeMode
+static_assert(static_cast<int>(IntgEdgeMode::Normal) == 0 && static_cast<int>(IntgEdgeMode::Sharpened) == 1 &&
+              static_cast<int>(IntgEdgeMode::SmallRings) == 2);
+
 int EdgeThreshold(IntgEdgeMode mode, bool lowContrast) {
-  switch (mode) {
-    case IntgEdgeMode::Sharpened:
-      return lowContrast ? 80 : 120;
-    case IntgEdgeMode::SmallRings:
-      return lowContrast ? 20 : 30;
-    case IntgEdgeMode::Normal:
-      break;
-  }
-  return lowContrast ? 40 : 60;
+  const auto row = static_cast<size_t>(mode);
+  const EdgeThresholds& t = kEdgeThresholds[row < kEdgeThresholds.size() ? row : 0];
+  return lowContrast ? t.lowContrast : t.normal;
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ constexpr ProfileMap kSharpMap{4, 8, 1535};
 constexpr ProfileMap kSmoothMap{3, 6, 767};
 
 constexpr int kSentinels = 16;
+constexpr int kListOverhead =
+    kSentinels + 2;                       // beside the line's crossings: the sentinels, the closing one and a spare
 constexpr int16_t kSentinel = INT16_MIN;  // 0x8000: no position takes it
 constexpr int kSegmentListLength = 336;   // sentinels and a segment of up to 320 samples
 constexpr int32_t kLongestSegment = 320;
@@ -310,7 +312,7 @@ void IntgScanPatternReserve(int32_t width, int32_t height) {
   module.line.reserve(length);
   module.sharp.reserve(length + 2);
   module.smooth.reserve(length + 2);
-  module.lists.storage.reserve(static_cast<size_t>(kMostLevels) * (length + 18));
+  module.lists.storage.reserve(static_cast<size_t>(kMostLevels) * (length + kListOverhead));
   module.segmentLists.storage.reserve(static_cast<size_t>(kMostLevels) * kSegmentListLength);
   module.upcEanBuffer.reserve(kUpcEanBufferFloats);
   IntgFineScanReserve(width, height);
@@ -337,7 +339,7 @@ bool IntgScanPatternInit(IntgDecodeParams& request) {
     module.sharp.assign(length + 2, 0);
     module.smooth.assign(length + 2, 0);
     const int levels = static_cast<int>(module.levels.size());
-    module.lists.Allocate(levels, module.longest + 18);
+    module.lists.Allocate(levels, module.longest + kListOverhead);
     if (request.stackedL1Options != kIntgSlotOff) module.segmentLists.Allocate(levels, kSegmentListLength);
     if (request.upcEanOptions != kIntgSlotOff && settings.On(IntgSetting::UpcEanCollection)) {
       module.upcEanBuffer.assign(kUpcEanBufferFloats, 0.0f);

@@ -19,7 +19,7 @@ constexpr std::pair<IntgSetting, int32_t> kEngineDefaults[] = {
     {IntgSetting::DataMatrixSpanB, 1270},
     {IntgSetting::DataMatrixMinModules, 8},
     {IntgSetting::DataMatrixMaxModules, 144},
-    {IntgSetting::DataMatrixOptionE, 1},
+    {IntgSetting::DataMatrixOrientation, 1},
     {IntgSetting::X1MinBars, 4},
     {IntgSetting::X1MaxBars, 16},
     {IntgSetting::X1MinValue, 15},

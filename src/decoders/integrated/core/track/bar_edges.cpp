@@ -172,9 +172,9 @@ constexpr int64_t kLeastReference = 100;
 constexpr int64_t kStrengthFloor = 1000;
 constexpr int64_t kLeastStrength = 25;  // of the first line: below it there is no edge pattern to follow
 // A later line's energy in percent of the first line's:
-constexpr int64_t kStrongShare = 76;  // kept, unless it comes just after a weak line
+constexpr int64_t kStrongShare = 76;  // kept, unless a weak line came since the last strong one: that is forgiven
 constexpr int64_t kFairShare = 66;    // kept
-constexpr int64_t kWeakShare = 51;    // not kept; a second one in a row ends the trace, as does anything less
+constexpr int64_t kWeakShare = 51;    // not kept; the second since the last strong line ends the trace, as does less
 
 using Differences = std::array<int32_t, kRampLength + 2>;
 

@@ -16,6 +16,16 @@ constexpr int kMaxSwings = kMaxProfileLength + 2;
 constexpr IntgRunParams kDefaultRunParams{};
 constexpr int kCoarseModuleMilli = 1000;  // below it the filtered profile is read
 
+// The curvature extractor's levels are sixteenths of a range; its band reaches four of them either side of the level,
+// and a level pushed against an end of the range leaves the band open on that side.
+constexpr int kLevelShift = 4;
+constexpr int kLevelSteps = 1 << kLevelShift;
+constexpr int kBandHalfWidth = 4;
+constexpr int kLowestLevel = kBandHalfWidth + 1;
+constexpr int kHighestLevel = kLevelSteps - kBandHalfWidth - 1;
+constexpr int kOpenBelow = 0;
+constexpr int kOpenAbove = kLevelSteps;
+
 // The values that an extractor reads, with their extremes.
 struct Range {
   const int32_t* data = nullptr;
@@ -138,19 +148,20 @@ bool RunLevelSetup(const IntgScanTracker& t, Range& range, IntgRunParams& p) {
     const int low = range.min << t.fractionBits;
     const int high = range.max << t.fractionBits;
     if (high == low) return false;
-    p.level = static_cast<int>((16 * static_cast<int64_t>(t.levelReference - low) + (high - low) / 2) / (high - low));
+    p.level = static_cast<int>((kLevelSteps * static_cast<int64_t>(t.levelReference - low) + (high - low) / 2) /
+                               (high - low));
   }
-  if (p.level >= 12) {
-    p.level = 11;
-    p.upper = 16;
-    p.lower = 7;
-  } else if (p.level < 5) {
-    p.level = 5;
-    p.upper = 9;
-    p.lower = 0;
+  if (p.level > kHighestLevel) {
+    p.level = kHighestLevel;
+    p.upper = kOpenAbove;
+    p.lower = p.level - kBandHalfWidth;
+  } else if (p.level < kLowestLevel) {
+    p.level = kLowestLevel;
+    p.upper = p.level + kBandHalfWidth;
+    p.lower = kOpenBelow;
   } else {
-    p.upper = p.level + 4;
-    p.lower = p.level - 4;
+    p.upper = p.level + kBandHalfWidth;
+    p.lower = p.level - kBandHalfWidth;
   }
   if (t.moduleMilli < kCoarseModuleMilli) {
     // Small modules: read the filtered profile, whose scale the raw extremes give.
@@ -185,15 +196,15 @@ int FindExtrema(const Range& d, Swing* swings, const IntgRunParams& p) {
     Swing& s = swings[k];
     s.end = k + 1 < count ? swings[k + 1].start : extreme;
     const int low = std::min(d[s.start], d[s.end]), high = std::max(d[s.start], d[s.end]);
-    s.level = low + ((p.level * (high - low)) >> 4);
+    s.level = low + ((p.level * (high - low)) >> kLevelShift);
   }
   return count;
 }
 
 void RefineSwings(const Range& d, Swing* swings, int count, const IntgRunParams& p) {
-  const int global = d.min + ((p.level * d.Span()) >> 4);
-  const int upper = p.upper < 16 ? d.min + ((p.upper * d.Span()) >> 4) : INT_MAX;
-  const int lower = p.lower > 0 ? d.min + ((p.lower * d.Span()) >> 4) : 0;
+  const int global = d.min + ((p.level * d.Span()) >> kLevelShift);
+  const int upper = p.upper < kOpenAbove ? d.min + ((p.upper * d.Span()) >> kLevelShift) : INT_MAX;
+  const int lower = p.lower > kOpenBelow ? d.min + ((p.lower * d.Span()) >> kLevelShift) : 0;
   for (int k = 0; k < count; ++k) {
     Swing& s = swings[k];
     const int from = d[s.start];
@@ -207,8 +218,8 @@ void RefineSwings(const Range& d, Swing* swings, int count, const IntgRunParams&
 // The swings whose level lies in the band become edges, rising first; a swing that follows its neighbour too
 // closely is merged with it.
 void WriteBandEdges(IntgScanTracker& t, const Range& d, const Swing* swings, int count, const IntgRunParams& p) {
-  const int high = d.min + ((p.upper * d.Span()) >> 4);
-  const int low = d.min + ((p.lower * d.Span()) >> 4);
+  const int high = d.min + ((p.upper * d.Span()) >> kLevelShift);
+  const int low = d.min + ((p.lower * d.Span()) >> kLevelShift);
   const int mergeDistance = (t.samplesPerModule - 1) << p.positionShift;
   EdgeWriter out(t);
   int passedValue = 0;

@@ -214,10 +214,12 @@ int IntgSnapEdgeToTarget(std::span<int32_t> edges, int from, int to, int32_t tar
     edges[nearest + 1] = target;
     return nearest + 1;
   }
+  // An edge near the target stays; one further off moves a quarter, then half the way; one far off stays.
+  constexpr int32_t kQuarterFrom = 64, kHalfFrom = 160, kFarFrom = 320;
   const int32_t d = std::abs(e - target);
-  if (d >= 64 && d < 160) {
+  if (d >= kQuarterFrom && d < kHalfFrom) {
     e = (3 * e + target) >> 2;
-  } else if (d >= 160 && d < 320) {
+  } else if (d >= kHalfFrom && d < kFarFrom) {
     e = (e + target) >> 1;
   }
   return nearest;

@@ -34,9 +34,8 @@ constexpr std::array<Window, 8> kStopWindows{
 
 constexpr int kStartEdges = 9, kStopEdges = 10;
 constexpr int kStartWindow = 10, kStopWindowForward = 11, kStopWindowBackward = 12;
-constexpr int kTotalEdge = 8;
-constexpr int kForwardFirstEdge =
-    9;  // entries back from the walking position  // the pattern's total is taken over its first eight elements
+constexpr int kTotalEdge = 8;         // the pattern's total is taken over its first eight elements
+constexpr int kForwardFirstEdge = 9;  // entries back from the walking position
 
 using Edges = std::array<int32_t, kStopEdges>;
 

@@ -282,26 +282,8 @@ void SeedVotes(IntgPdfGrid& g) {
   if (IntgVoteTableAllocSlot(*table, g.rows, g.columns, g.ecLevel, age + 1)) AddGridVotes(g);
 }
 
-// Whether so much of the symbol lies outside the frame that its check codewords cannot restore it: the outline is
-// then added as a found region.
-bool MostlyOutside(IntgPdfGrid& g) {
-  const CornerCells corners = FindCornerCells(g);
-  if (corners.decodedData < kLeastCellsForOutline) return false;
-  const float h = SignedRowHeight(g);
-  const auto last = static_cast<float>(g.rows - 1), right = static_cast<float>(g.columns + 1);
-  const IntgPointF q0 = Extrapolate(g, corners.cells[0], 1, 0, h);
-  const IntgPointF q1 = Extrapolate(g, corners.cells[1], right, 0, h);
-  const IntgPointF q2 = Extrapolate(g, corners.cells[2], right, last, h);
-  const IntgPointF q3 = Extrapolate(g, corners.cells[3], 1, last, h);
-  const IntgPointF origin = g.startSeen ? q0 : q1;
-  const IntgPointF down = TrackPointScaled(g.startSeen ? TrackPointDifference(q3, q0) : TrackPointDifference(q2, q1),
-                                           1.0f / (kLattice - 1));
-  const IntgPointF along =
-      g.startSeen ? TrackPointScaled(TrackPointSum(TrackPointDifference(q1, q0), TrackPointDifference(q2, q3)),
-                                     1.0f / (2 * (kLattice - 1)))
-                  : TrackPointScaled(TrackPointSum(TrackPointDifference(q0, q1), TrackPointDifference(q3, q2)),
-                                     1.0f / (2 * (kLattice - 1)));
-  const ImageDescriptor& image = g.ctx->image;
+// How many points of a kLattice x kLattice lattice from origin, down and along, lie outside the frame.
+int LatticeOutside(const ImageDescriptor& image, IntgPointF origin, IntgPointF down, IntgPointF along) {
   const CandidateQuad frame{
       {Point{0, 0}, Point{0, image.height - 1}, Point{image.width - 1, 0}, Point{image.width - 1, image.height - 1}}};
   int outside = 0;
@@ -313,6 +295,28 @@ bool MostlyOutside(IntgPdfGrid& g) {
       if (out) ++outside;
     }
   }
+  return outside;
+}
+
+// Whether so much of the symbol lies outside the frame that its check codewords cannot restore it: the outline is
+// then added as a found region.
+bool MostlyOutside(IntgPdfGrid& g) {
+  const CornerCells corners = FindCornerCells(g);
+  if (corners.decodedData < kLeastCellsForOutline) return false;
+  const float h = SignedRowHeight(g);
+  const auto last = static_cast<float>(g.rows - 1), right = static_cast<float>(g.columns + 1);
+  const IntgPointF q0 = Extrapolate(g, corners.cells[0], 1, 0, h);
+  const IntgPointF q1 = Extrapolate(g, corners.cells[1], right, 0, h);
+  const IntgPointF q2 = Extrapolate(g, corners.cells[2], right, last, h);
+  const IntgPointF q3 = Extrapolate(g, corners.cells[3], 1, last, h);
+  // The lattice starts at the corner where reading starts and runs down and along the rows from it.
+  const IntgPointF origin = g.startSeen ? q0 : q1;
+  const IntgPointF down = TrackPointScaled(g.startSeen ? TrackPointDifference(q3, q0) : TrackPointDifference(q2, q1),
+                                           1.0f / (kLattice - 1));
+  const float towardsEnd = g.startSeen ? 1.0f : -1.0f;
+  const IntgPointF along = TrackPointScaled(TrackPointSum(TrackPointDifference(q1, q0), TrackPointDifference(q2, q3)),
+                                            towardsEnd / (2 * (kLattice - 1)));
+  const int outside = LatticeOutside(g.ctx->image, origin, down, along);
   const int weighted = outside > kManyOutside   ? outside + kManyOutsideWeight
                        : outside > kSomeOutside ? outside + kSomeOutsideWeight
                                                 : outside;

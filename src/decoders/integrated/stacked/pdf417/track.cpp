@@ -176,8 +176,8 @@ bool FitReference(const IntgPdfGrid& g, RepairRun& run) {
   return true;
 }
 
-bool RepairColumnRun(IntgPdfGrid& g, RepairRun run) {
-  if (RepairedAlready(g, run) || !FitReference(g, run)) return false;
+// Lays the target cells' lines beside the reference's fitted facing ends, each the reference's mean cell vector long.
+void PlaceTargetLines(IntgPdfGrid& g, const RepairRun& run) {
   const IntgPointF vector = run.referenceOnLeft ? run.meanVector : TrackPointScaled(run.meanVector, -1.0f);
   for (int row = run.startRow; row < run.startRow + run.length; ++row) {
     const auto r = static_cast<float>(row);
@@ -186,39 +186,56 @@ bool RepairColumnRun(IntgPdfGrid& g, RepairRun run) {
     const IntgPointF far = TrackPointSum(facing, vector);
     cell.line = run.referenceOnLeft ? IntgLineF{facing, far} : IntgLineF{far, facing};
   }
+}
+
+// Reads every target cell at its line; answers how many gave a codeword.
+int ReadTargetCells(IntgPdfGrid& g, const RepairRun& run) {
+  int decoded = 0;
+  for (int row = run.startRow; row < run.startRow + run.length; ++row) {
+    IntgPdfCell& cell = g.At(row, run.target);
+    IntgSetRegionBox(g.tracker, cell.line);
+    IntgPdfEstimateCellLevels(g, row, run.target);
+    uint32_t pattern = 0;
+    cell.codeword = IntgPdfReadAtTracker(g, ClusterOfRow(row), pattern);
+    if (cell.codeword >= 0) {
+      cell.line = g.tracker.line;
+      cell.pattern = pattern;
+      IntgPdfStoreCellLevels(g, row, run.target);
+      ++decoded;
+    }
+  }
+  return decoded;
+}
+
+// Moves the target lines for try n + 1: -0.5, +0.5, -1, +1, ... row displacements, the facing end a fifth as far.
+void ShiftTargetLines(IntgPdfGrid& g, const RepairRun& run, int n) {
   const IntgPointF displacement{run.x.slope, run.y.slope};
+  const float o = (n % 2 == 0 ? 1.0f : -1.0f) * static_cast<float>(n) / 2;
+  const IntgPointF farMove = TrackPointScaled(displacement, o);
+  const IntgPointF facingMove = TrackPointScaled(farMove, kFacingEndShare);
+  for (int row = run.startRow; row < run.startRow + run.length; ++row) {
+    IntgLineF& line = g.At(row, run.target).line;
+    IntgPointF& facingEnd = run.referenceOnLeft ? line.start : line.end;
+    IntgPointF& farEnd = run.referenceOnLeft ? line.end : line.start;
+    facingEnd = TrackPointSum(facingEnd, facingMove);
+    farEnd = TrackPointSum(farEnd, farMove);
+  }
+}
+
+// Reads a run of a column beside a read reference column at several offsets and keeps the try that read most, when
+// it read more than half the run.
+bool RepairColumnRun(IntgPdfGrid& g, RepairRun run) {
+  if (RepairedAlready(g, run) || !FitReference(g, run)) return false;
+  PlaceTargetLines(g, run);
   std::array<IntgPdfCell, kRepairWindow> best{};
   int bestCount = -1;
   for (int n = 1; n <= kRepairTries; ++n) {
-    int decoded = 0;
-    for (int row = run.startRow; row < run.startRow + run.length; ++row) {
-      IntgPdfCell& cell = g.At(row, run.target);
-      IntgSetRegionBox(g.tracker, cell.line);
-      IntgPdfEstimateCellLevels(g, row, run.target);
-      uint32_t pattern = 0;
-      cell.codeword = IntgPdfReadAtTracker(g, ClusterOfRow(row), pattern);
-      if (cell.codeword >= 0) {
-        cell.line = g.tracker.line;
-        cell.pattern = pattern;
-        IntgPdfStoreCellLevels(g, row, run.target);
-        ++decoded;
-      }
-    }
+    const int decoded = ReadTargetCells(g, run);
     if (decoded > bestCount) {
       bestCount = decoded;
       for (int i = 0; i < run.length; ++i) best[static_cast<size_t>(i)] = g.At(run.startRow + i, run.target);
     }
-    // The next try's offset: -0.5, +0.5, -1, +1, ... row displacements, the facing end moving a fifth as far.
-    const float o = (n % 2 == 0 ? 1.0f : -1.0f) * static_cast<float>(n) / 2;
-    const IntgPointF farMove = TrackPointScaled(displacement, o);
-    const IntgPointF facingMove = TrackPointScaled(farMove, kFacingEndShare);
-    for (int row = run.startRow; row < run.startRow + run.length; ++row) {
-      IntgLineF& line = g.At(row, run.target).line;
-      IntgPointF& facingEnd = run.referenceOnLeft ? line.start : line.end;
-      IntgPointF& farEnd = run.referenceOnLeft ? line.end : line.start;
-      facingEnd = TrackPointSum(facingEnd, facingMove);
-      farEnd = TrackPointSum(farEnd, farMove);
-    }
+    ShiftTargetLines(g, run, n);
   }
   if (static_cast<float>(bestCount) < 0.5f * static_cast<float>(run.length) + 0.5f) {
     for (int row = run.startRow; row < run.startRow + run.length; ++row)

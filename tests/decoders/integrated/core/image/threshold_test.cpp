@@ -23,8 +23,8 @@ TEST(IntgThreshold, TilesCoverTheFrameWithNarrowerOnesAtTheEdge) {
   ASSERT_TRUE(IntgThresholdSetup(provider, frame.image));
   EXPECT_EQ(provider.tilesPerRow, 11);
   EXPECT_EQ(provider.tileRows, 8);
-  EXPECT_EQ(provider.tiles.back().w, 10);
-  EXPECT_EQ(provider.tiles.back().h, 32);
+  EXPECT_EQ(provider.tiles.back().width, 10);
+  EXPECT_EQ(provider.tiles.back().height, 32);
   EXPECT_EQ(provider.globalThreshold, -1);
   IntgThresholdRelease(provider);
   EXPECT_TRUE(provider.tiles.empty());
