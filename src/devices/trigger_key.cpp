@@ -20,6 +20,7 @@ constexpr Clock::time_point kNever{};
 
 struct TriggerKey {
   TriggerKeyHooks hooks;
+  std::atomic<TriggerClock> clock = Clock::now;
   std::atomic<ChannelId> channel = kNoChannel;
   TriggerEdges edges = TriggerEdges::Both;
   std::atomic<Clock::time_point> lastPress = kNever;
@@ -52,7 +53,7 @@ bool ReadLevel() {
 // or release too.
 void FollowLevel(bool down) {
   if (down == key.takenAsDown) return;
-  const auto now = Clock::now();
+  const auto now = key.clock.load()();
   if (const auto sinceChange = now - key.lastChange; sinceChange <= kBounceTime) {
     const auto rest = std::chrono::floor<std::chrono::milliseconds>(kBounceTime - sinceChange);
     TimerStart(key.settleTimer, static_cast<int>(rest.count()) + 1);  // just past the bounce time
@@ -94,6 +95,8 @@ bool TriggerIsDown() { return key.down; }
 bool TriggerWakeMode(TriggerEdges edges) {
   return Request(driver::kSetWakeMode, static_cast<uint32_t>(edges)).has_value();
 }
+
+void SetTriggerClock(TriggerClock now) { key.clock = now != nullptr ? now : Clock::now; }
 
 std::optional<Clock::time_point> TriggerPressTime() {
   const Clock::time_point time = key.lastPress;

@@ -25,4 +25,8 @@ bool TriggerWakeMode(TriggerEdges edges);
 // When the last press was accepted.
 std::optional<std::chrono::steady_clock::time_point> TriggerPressTime();
 
+// The clock that the debouncing reads: the steady clock unless a test puts its own in its place (null restores it).
+using TriggerClock = std::chrono::steady_clock::time_point (*)();
+void SetTriggerClock(TriggerClock now);
+
 }  // namespace kestro

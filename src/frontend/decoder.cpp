@@ -1,6 +1,5 @@
 #include "frontend/decoder.h"
 
-#include "base/clock.h"
 #include "frontend/corvexa/cvx_adapter.h"
 #include "frontend/fastlinear/fld_adapter.h"
 #include "frontend/glue/apply_settings.h"
@@ -34,8 +33,8 @@ EngineAdapters InstalledEngines() {
   return adapters;
 }
 
-DecoderOps::DecoderOps(const SettingsProfile& profile, EngineAdapters adapters)
-    : profile_(profile), frontEnd_(std::move(adapters)) {}
+DecoderOps::DecoderOps(const SettingsProfile& profile, EngineAdapters adapters, Clock clock)
+    : profile_(profile), clock_(std::move(clock)), frontEnd_(std::move(adapters)) {}
 
 void DecoderOps::SetHooks(DecoderHooks hooks) {
   const std::lock_guard lock(mutex_);
@@ -56,7 +55,7 @@ bool DecoderOps::DecoderRecreate() {
 bool DecoderOps::CreateLocked() {
   if (frontEnd_.Engines().Empty() && !frontEnd_.SD_Create(kFrameWidth, kFrameHeight, kFrameWidth)) return false;
   frontEnd_.SD_SetCallbacks({
-      .list = {.clock = MonotonicMs, .deliver = [this](auto symbols) { DecodedResultsCallback(symbols); }},
+      .list = {.clock = clock_, .deliver = [this](auto symbols) { DecodedResultsCallback(symbols); }},
       .keepAlive = [this] { hooks_.watchdogKeepAlive(); },
       .abortPoll = [this] { DecodeAbortPoll(); },
   });
@@ -70,7 +69,7 @@ DecodeOutcome DecoderOps::DecodeImage(const DecodeRequest& request, std::span<De
   intake_.BeginFrame(results);
   zones_.MultiCodeClearDocLines();
 
-  FrameDecode decode({profile_, hooks_, frontEnd_, intake_.Results(), zones_, frameBackup_}, request);
+  FrameDecode decode({profile_, clock_, hooks_, frontEnd_, intake_.Results(), zones_, frameBackup_}, request);
   const Publication published(running_, decode);
   DecodeOutcome outcome{.lastDecoded = decode.RunEngines(preferredEngine_)};
   if (!outcome.lastDecoded) decode.RetryInverted();

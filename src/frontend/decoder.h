@@ -3,10 +3,12 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
 
+#include "base/clock.h"
 #include "frontend/core/front_end.h"
 #include "frontend/decoder_ops.h"
 #include "frontend/glue/result_intake.h"
@@ -23,7 +25,12 @@ EngineAdapters InstalledEngines();
 // Any thread may call; all calls but Stop and IsDecoding wait for one another, so a hook must make none of them.
 class DecoderOps {
  public:
-  explicit DecoderOps(const SettingsProfile& profile, EngineAdapters adapters = InstalledEngines());
+  // Milliseconds that only grow, wrapping like MonotonicMs; the time limits of a decode and the engines' time boxes
+  // run on it.
+  using Clock = std::function<uint32_t()>;
+
+  explicit DecoderOps(const SettingsProfile& profile, EngineAdapters adapters = InstalledEngines(),
+                      Clock clock = MonotonicMs);
 
   void SetHooks(DecoderHooks hooks);
 
@@ -47,6 +54,7 @@ class DecoderOps {
   void DecodeAbortPoll();
 
   const SettingsProfile& profile_;
+  const Clock clock_;
   std::mutex mutex_;
   DecoderHooks hooks_;
   FrontEnd frontEnd_;

@@ -73,12 +73,51 @@ TEST(FramePlan, StretchesTheTimeOutOnOddFramesAndKeepsContinuousModeQuick) {
 
 TEST(Stopping, TheTimeOutStopsTheRunningEngineAndSkipsTheRest) {
   ScriptedDecoder bench;
+  constexpr int kPollsAtOnce = 16;  // the front end reads the clock on every eighth poll
   bench.fast.onDecode = [&] {
-    while (!bench.fast.stopped) bench.fast.host->PollAbort();
+    bench.nowMs += 1;
+    for (int poll = 0; poll < kPollsAtOnce; ++poll) bench.fast.host->PollAbort();
+    EXPECT_FALSE(bench.fast.stopped) << "half the time is left";
+    bench.nowMs += 1;
+    for (int poll = 0; poll < kPollsAtOnce; ++poll) bench.fast.host->PollAbort();
+    EXPECT_TRUE(bench.fast.stopped);
   };
   bench.Decode({.timeoutMs = 2});
   EXPECT_EQ(bench.runs, "F");
   EXPECT_FALSE(bench.outcome.aborted);
+}
+
+// An engine starts only while the time limit has not passed; a limit of 0 or less is none.
+TEST(Stopping, AnEngineStartsOnlyWithTimeLeft) {
+  const struct {
+    int timeoutMs;
+    uint32_t corvexaMs;  // how long engine A takes
+    std::string_view runs;
+  } cases[] = {{300, 299, "FAQ"}, {300, 300, "FA"}, {0, 100'000, "FAQ"}, {-1, 100'000, "FAQ"}};
+  for (const auto& [timeoutMs, corvexaMs, runs] : cases) {
+    ScriptedDecoder bench;
+    bench.corvexa.onDecode = [&] { bench.nowMs += corvexaMs; };
+    const FramePlan plan = PlanFrame(bench.profile, 0, {}, ScanMode::Held);
+    bench.Decode({.engines = plan.engines, .timeoutMs = timeoutMs});
+    EXPECT_EQ(bench.runs, runs) << timeoutMs << " ms, engine A " << corvexaMs << " ms";
+  }
+}
+
+// With "UPIMG" on, a frame whose Integrated step took longer than the "UPTIME" limit is reported.
+TEST(Stopping, AnIntegratedStepSlowerThanTheLimitMarksItsFrame) {
+  ScriptedDecoder bench({{kSaveSlowFrames, 1}, {kSlowDecodeLimitHigh, 300 >> 8}, {kSlowDecodeLimitLow, 300 & 0xFF}});
+  std::vector<int> slowFrames;
+  bench.decoder.SetHooks({.slowFrame = [&](int frameIndex) { slowFrames.push_back(frameIndex); }});
+  const auto decodeTaking = [&](int frameIndex, uint32_t ms) {
+    bench.integrated.onDecode = [&bench, ms] { bench.nowMs += ms; };
+    bench.Decode({.frameIndex = frameIndex, .engines = {Engine::Integrated}});
+  };
+  decodeTaking(3, 300);
+  decodeTaking(4, 301);
+  EXPECT_THAT(slowFrames, ElementsAre(4));
+  bench.Set({{kSaveSlowFrames, 0}});
+  decodeTaking(5, 301);
+  EXPECT_THAT(slowFrames, ElementsAre(4));
 }
 
 TEST(Stopping, AnAbortedScanIsReportedOnceAndNeverLosesARead) {

@@ -78,10 +78,13 @@ class ScriptedEngine final : public SdEngineAdapter {
 using Settings = std::vector<std::pair<Field, int>>;
 using Texts = std::vector<std::string>;
 
-// A decoder on the factory settings and a frame for it.
+// A decoder on the factory settings and a frame for it. Its clock moves only when a test moves it, so that no time
+// limit runs out on a slow machine.
 class DecoderBench {
  public:
-  explicit DecoderBench(EngineAdapters adapters) : decoder(profile, std::move(adapters)) { SettingsDefaults(profile); }
+  explicit DecoderBench(EngineAdapters adapters) : decoder(profile, std::move(adapters), [this] { return nowMs; }) {
+    SettingsDefaults(profile);
+  }
 
   void Set(const Settings& settings) {
     for (const auto& [field, value] : settings) profile.Set(field, value);
@@ -102,6 +105,7 @@ class DecoderBench {
   }
 
   SettingsProfile profile;
+  uint32_t nowMs = 0;
   DecoderOps decoder;
   Image frame{kFrameWidth, kFrameHeight, 128};
   std::vector<DecodeResult> results;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "devices/scan_mode.h"
 #include "output/reads/repeat_filter.h"
 #include "output/reads/statistics_period.h"
@@ -15,16 +13,27 @@ using namespace std::chrono_literals;
 
 constexpr unsigned kFiveSeconds = 100;
 
+// The filter's clock, moved by hand.
+WallTime gNow = WallTime(std::chrono::hours(500'000));
+WallTime HandNow() { return gNow; }
+
 class RepeatFilter : public testing::Test {
  protected:
+  RepeatFilter() { SetRepeatFilterClock(HandNow); }
+  ~RepeatFilter() override { SetRepeatFilterClock(nullptr); }
+
   void ReadOnce(ScanMode mode, const Choices& settings) {
     ActiveProfile() = FactoryProfileWith(settings);
     SetScanMode(mode);
     ClearResultHistory();
-    before_ = WallClock::now();
-    ASSERT_TRUE(IsNew("A", before_));
+    ASSERT_TRUE(IsNew("A", gNow));
     ResultHistoryAdd(Symbol(SymbologyCode::Code128, "A"));
-    after_ = WallClock::now();
+  }
+
+  // The same code seen again this much later.
+  static bool SeenAfter(std::chrono::milliseconds time) {
+    gNow += time;
+    return IsNew("A", gNow);
   }
 
   static bool IsNew(std::string_view data, WallTime readTime) {
@@ -32,37 +41,35 @@ class RepeatFilter : public testing::Test {
     result.readTime = readTime;
     return IsNewRead(result);
   }
-
-  WallTime before_;  // the first read was accepted between these
-  WallTime after_;
 };
 
 TEST_F(RepeatFilter, HoldsBackTheSameCodeForTheDelay) {
   ReadOnce(ScanMode::Continuous, {{kSameCodeDelay, kFiveSeconds}});
-  EXPECT_FALSE(IsNew("A", before_ + 5s));
-  EXPECT_TRUE(IsNew("A", after_ + 5001ms));
-  EXPECT_TRUE(IsNew("A", before_ - 1h)) << "the clock was set back";
-  EXPECT_TRUE(IsNew("B", WallClock::now()));
+  EXPECT_FALSE(SeenAfter(4s));
+  EXPECT_FALSE(SeenAfter(1s)) << "a sighting outside a session does not restart the delay";
+  EXPECT_TRUE(SeenAfter(1ms));
+  EXPECT_TRUE(IsNew("A", gNow - 1h)) << "the clock was set back";
+  EXPECT_TRUE(IsNew("B", gNow));
 }
 
 TEST_F(RepeatFilter, NeverRepeatsOnRequest) {
   ReadOnce(ScanMode::Continuous, {kSameCodeNever});
-  EXPECT_FALSE(IsNew("A", after_ + 24h));
+  EXPECT_FALSE(SeenAfter(24h));
   RememberLastRead(AsBytes("as decoded"));
-  EXPECT_FALSE(IsNew("as decoded", after_));
-  EXPECT_TRUE(IsNew("B", after_));
+  EXPECT_FALSE(IsNew("as decoded", gNow));
+  EXPECT_TRUE(IsNew("B", gNow));
 }
 
 TEST_F(RepeatFilter, InASessionEachSightingRestartsTheDelay) {
   ReadOnce(ScanMode::Session, {{kSameCodeDelay, kFiveSeconds}});
-  std::this_thread::sleep_for(20ms);
-  EXPECT_FALSE(IsNew("A", before_ + 5s));
-  EXPECT_FALSE(IsNew("A", after_ + 5010ms));
+  EXPECT_FALSE(SeenAfter(4s));
+  EXPECT_FALSE(SeenAfter(5s)) << "9 s after the read, 5 s after the last sighting";
+  EXPECT_TRUE(SeenAfter(5001ms));
 }
 
 TEST_F(RepeatFilter, LeavesEveryPressItsRead) {
   ReadOnce(ScanMode::Held, {});
-  EXPECT_TRUE(IsNew("A", after_));
+  EXPECT_TRUE(SeenAfter(0ms));
 }
 
 TEST(Statistics, ReportFiveFrames) {

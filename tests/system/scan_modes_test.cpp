@@ -105,27 +105,40 @@ TEST_F(ScanModes, APressAfterAShortOneScansToo) {
   }
 }
 
+// The debouncing's clock, moved by hand from where the steady clock stands: a bounce comes within the bounce time
+// however slow the machine is.
+std::atomic<std::chrono::steady_clock::time_point> gKeyNow;
+std::chrono::steady_clock::time_point KeyNow() { return gKeyNow; }
+struct KeyClockByHand {
+  KeyClockByHand() {
+    gKeyNow = std::chrono::steady_clock::now();
+    SetTriggerClock(KeyNow);
+  }
+  KeyClockByHand(const KeyClockByHand&) = delete;
+  KeyClockByHand& operator=(const KeyClockByHand&) = delete;
+  ~KeyClockByHand() { SetTriggerClock(nullptr); }
+};
+
 TEST_F(ScanModes, ABounceIsNoRelease) {
+  const KeyClockByHand clock;
   Boot();
   const auto move = [&](bool down) {
     board.trigger.SetDown(down);
     ASSERT_TRUE(WaitUntil([&] { return board.trigger.ChangeWasSeen(); }));
   };
-  // Only a bounce that the firmware saw within its debounce time proves anything.
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    move(true);
-    ASSERT_TRUE(WaitUntil(TriggerIsPressed));
-    const auto pressed = TriggerPressTime().value();
-    move(false);
-    move(true);
-    const bool bounced = std::chrono::steady_clock::now() - pressed < 30ms;
-    bench.Pause(50ms);
-    EXPECT_TRUE(!bounced || (TriggerIsPressed() && TriggerPressTime() == pressed));
-    move(false);
-    ASSERT_TRUE(WaitUntil([] { return !TriggerIsPressed(); }));
-    if (bounced) return;
-  }
-  GTEST_SKIP() << "the firmware never saw the bounce in time";
+  move(true);
+  ASSERT_TRUE(WaitUntil(TriggerIsPressed));
+  const auto pressed = TriggerPressTime().value();
+  const auto later = [](std::chrono::milliseconds time) { gKeyNow = gKeyNow.load() + time; };
+  later(10ms);
+  move(false);
+  later(10ms);
+  move(true);  // 20 ms after the press, within the bounce time
+  later(50ms);
+  EXPECT_TRUE(TriggerIsPressed());
+  EXPECT_EQ(TriggerPressTime(), pressed);
+  move(false);
+  EXPECT_TRUE(WaitUntil([] { return !TriggerIsPressed(); })) << "a release after the bounce time counts";
 }
 
 TEST_F(ScanModes, OnlyAPressWithoutAReadGivesTheNoReadText) {

@@ -54,7 +54,8 @@ TEST_F(DecodeTool, PrintsOneLineOfJsonForEachPicture) {
 
 TEST_F(DecodeTool, ObeysSettingsAndTheChoiceOfEngine) {
   EXPECT_THAT(Run("--set '39ON 0' code.pgm"), HasSubstr(R"("results":[])"));
-  EXPECT_THAT(Run("--engine qvo code.pgm"), HasSubstr(R"("results":[{"engine":"qvo","name":"C39")"));
+  // As above, without the decode time limit.
+  EXPECT_THAT(Run("--set 'DI 0' --engine qvo code.pgm"), HasSubstr(R"("results":[{"engine":"qvo","name":"C39")"));
 }
 
 // QR Codes that once took the scanner several frames: softened as a camera shows them, at sizes that engine A's first

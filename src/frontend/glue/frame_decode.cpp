@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/clock.h"
 #include "settings/fields/decoder.h"
 #include "settings/fields/postal_ocr.h"
 #include "settings/fields/system.h"
@@ -56,7 +55,7 @@ std::span<uint8_t> PixelsOf(MutableImageView image) {
 FrameDecode::FrameDecode(const Surroundings& surroundings, const DecodeRequest& request)
     : with_(surroundings),
       request_(request),
-      startMs_(MonotonicMs()),
+      startMs_(surroundings.clock()),
       timing_(request, surroundings.profile[kDebugShowsData] != 0) {}
 
 std::optional<Engine> FrameDecode::RunEngines(std::optional<Engine> preferred) {
@@ -115,7 +114,7 @@ bool FrameDecode::IntegratedTurn() {
 
 bool FrameDecode::IntegratedStep() {
   const SettingsProfile& profile = with_.profile;
-  const uint32_t stepStartMs = MonotonicMs();
+  const uint32_t stepStartMs = with_.clock();
   timing_.BeginStep(Engine::Integrated);
 
   std::optional<TemporaryProperty> quickSearch;
@@ -128,7 +127,7 @@ bool FrameDecode::IntegratedStep() {
 
   timing_.EndStep(Engine::Integrated, measures_);
   const uint32_t slowLimitMs = profile[kSlowDecodeLimitHigh] << 8 | profile[kSlowDecodeLimitLow];
-  if (profile[kSaveSlowFrames] != 0 && MonotonicMs() - stepStartMs > slowLimitMs)
+  if (profile[kSaveSlowFrames] != 0 && with_.clock() - stepStartMs > slowLimitMs)
     with_.hooks.slowFrame(request_.frameIndex);
   return read;
 }
@@ -149,7 +148,7 @@ bool FrameDecode::IsSharpAndSteady() const {
 
 bool FrameDecode::GivenUp() const {
   if (request_.abortFlag != nullptr && request_.abortFlag->load()) return true;
-  return request_.timeoutMs > 0 && MonotonicMs() - startMs_ >= static_cast<uint32_t>(request_.timeoutMs);
+  return request_.timeoutMs > 0 && with_.clock() - startMs_ >= static_cast<uint32_t>(request_.timeoutMs);
 }
 
 // Always the whole frame: the front end does the cropping.

@@ -1,6 +1,8 @@
 // The decode of one frame: which engine gets it when, and the last tries when none has read it.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "frontend/core/front_end.h"
@@ -16,6 +18,7 @@ class FrameDecode {
  public:
   struct Surroundings {
     const SettingsProfile& profile;
+    const std::function<uint32_t()>& clock;  // milliseconds
     const DecoderHooks& hooks;
     FrontEnd& frontEnd;
     const ResultArray& results;  // grows while an engine runs

@@ -20,6 +20,7 @@ struct RecentReads {
   int next = 0;
   Bytes lastReadData;
   WallTime lastAccepted;
+  RepeatFilterClock clock = WallClock::now;
 };
 
 RecentReads reads;
@@ -72,8 +73,13 @@ bool IsNewRead(const DecodeResult& result) {
                           elapsedMs <= profile[kSameCodeDelay] * kSameCodeDelayUnitMs;
   // In a trigger session a code must have been out of sight for the whole delay.
   const bool sightingRestartsDelay = mode == ScanMode::Session && !profile[kTestMode];
-  if (!suppressed || sightingRestartsDelay) reads.lastAccepted = WallClock::now();
+  if (!suppressed || sightingRestartsDelay) reads.lastAccepted = reads.clock();
   return !suppressed;
+}
+
+void SetRepeatFilterClock(RepeatFilterClock now) {
+  const std::lock_guard lock(reads.mutex);
+  reads.clock = now != nullptr ? now : WallClock::now;
 }
 
 }  // namespace kestro

@@ -23,4 +23,9 @@ bool IsRepeatOfLastRead(const DecodeResult& result);
 // False for a repeat that is to be suppressed.
 bool IsNewRead(const DecodeResult& result);
 
+// The clock that stamps the reads that the filter lets through: the wall clock unless a test puts its own in its place
+// (null restores it).
+using RepeatFilterClock = WallTime (*)();
+void SetRepeatFilterClock(RepeatFilterClock now);
+
 }  // namespace kestro

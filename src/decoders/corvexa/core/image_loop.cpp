@@ -9,16 +9,19 @@
 namespace kestro {
 namespace {
 
+constexpr int kWhole = 100;  // percent: the box and the aim window are set in shares of the image
+
 void CutToDecodeBox(CorvexaContext& ctx) {
   constexpr int kAroundCentre = 1;  // a bit of the setting; without it the box lies in the middle of the image
   const CvxMenu& menu = ctx.menu;
   CvxImage& image = ctx.image;
   ctx.boxOrigin = {};
   CvxPoint percent{menu[MenuTag::BoxWidth], menu[MenuTag::BoxHeight]};
-  if (!menu.On(MenuTag::DecodeBox) || !Rect{1, 1, 100, 100}.Contains(percent)) return;
+  if (!menu.On(MenuTag::DecodeBox) || !Rect{1, 1, kWhole, kWhole}.Contains(percent)) return;
   if (image.rotation % 2 != 0) std::swap(percent.x, percent.y);
 
-  const CvxPoint size{(percent.x * image.view.width + 50) / 100, (percent.y * image.view.height + 50) / 100};
+  const auto share = [](int part, int whole) { return (part * whole + kWhole / 2) / kWhole; };
+  const CvxPoint size{share(percent.x, image.view.width), share(percent.y, image.view.height)};
   const CvxPoint spare = CvxPoint{image.view.width, image.view.height} - size;
   if (menu[MenuTag::DecodeBox] & kAroundCentre) {
     const auto place = [](int wanted, int room) { return std::clamp(wanted, 0, std::max(room - 1, 0)); };
@@ -110,17 +113,19 @@ void CvxSetAimPoint(CorvexaContext& ctx) {
   if (menu[MenuTag::AimWindow] == kCvxWindowOff) return;
 
   const Rect window = CvxAimWindowPercent(ctx);
-  ctx.aim = {(window.left + window.right) * (size.x - 1) / 200, (window.top + window.bottom) * (size.y - 1) / 200};
+  // The middle of the window.
+  ctx.aim = {(window.left + window.right) * (size.x - 1) / (2 * kWhole),
+             (window.top + window.bottom) * (size.y - 1) / (2 * kWhole)};
   if (menu[MenuTag::AimWindow] == kCvxWindowFollowsCentre) ctx.aim += centre - size / 2;
   ctx.aim = {std::clamp(ctx.aim.x, 0, size.x - 1), std::clamp(ctx.aim.y, 0, size.y - 1)};
 }
 
 Rect CvxAimWindowPercent(const CorvexaContext& ctx) {
-  const auto percent = [&](MenuTag tag) { return std::clamp(ctx.menu[tag], 0, 100); };
+  const auto percent = [&](MenuTag tag) { return std::clamp(ctx.menu[tag], 0, kWhole); };
   Rect window{percent(MenuTag::AimLeft), percent(MenuTag::AimTop), percent(MenuTag::AimRight),
               percent(MenuTag::AimBottom)};
   for (int turn = 0; turn < std::min(ctx.image.rotation, 3); ++turn) {
-    window = {100 - window.bottom, window.left, 100 - window.top, window.right};
+    window = {kWhole - window.bottom, window.left, kWhole - window.top, window.right};
   }
   return window;
 }

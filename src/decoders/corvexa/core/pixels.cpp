@@ -133,7 +133,7 @@ int CvxModuleClass(const CorvexaContext& ctx, CvxPoint p, CvxPoint u, CvxPoint v
   const auto bothSides = [&](CvxPoint offset) { return Cubic(ctx, p + offset) + Cubic(ctx, p - offset); };
   const int beside = bothSides(u) + bothSides(v);
   const int corners = bothSides(diagonal) + bothSides(CvxPointPerp(diagonal));
-  return ClassOf(ctx, p, 13 * Cubic(ctx, p) - 2 * beside - corners);
+  return ClassOf(ctx, p, CvxSharpened(Cubic(ctx, p), beside, corners));
 }
 
 }  // namespace kestro

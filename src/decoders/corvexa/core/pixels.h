@@ -163,6 +163,10 @@ decltype(auto) CvxWithPixelClassifier(const CorvexaContext& ctx, Work work) {
 inline int CvxPixelClass(const CorvexaContext& ctx, CvxPoint p) { return CvxPixelClassifier<>(ctx)(p); }
 int CvxPixelClassBicubic(const CorvexaContext& ctx, CvxPoint p);
 
+// A module's grey sharpened against the eight around it, into which blur spreads it: thirteen times its own, less twice
+// each of the four beside it and once each of the four at its corners. The weights add up to one.
+constexpr int CvxSharpened(int centre, int besideSum, int cornerSum) { return 13 * centre - 2 * besideSum - cornerSum; }
+
 // The class of the module at p, sharpened against its neighbours along u and v.
 int CvxModuleClass(const CorvexaContext& ctx, CvxPoint p, CvxPoint u, CvxPoint v);
 inline int CvxModuleClassAt(const CorvexaContext& ctx, CvxPoint p) {

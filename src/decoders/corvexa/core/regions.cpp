@@ -10,10 +10,12 @@
 namespace kestro {
 namespace {
 
+constexpr int kMeanScale = 16;  // a block's sum is its mean grey times this
+
 struct BlockStatistics {
   int maximum = 0;
   int minimum = 255;
-  int sum = 0;  // 16 times the mean
+  int sum = 0;  // kMeanScale times the mean
 
   void Add(int grey) {
     maximum = std::max(maximum, grey);
@@ -72,7 +74,7 @@ BlockStatistics SampleAt(const uint8_t* centre, std::span<const int> offsets) {
   BlockStatistics block;
   for (const int offset : offsets) block.Add(centre[offset]);
   const int count = static_cast<int>(offsets.size());
-  block.sum = (16 * block.sum + count / 2) / count;
+  block.sum = (kMeanScale * block.sum + count / 2) / count;
   return block;
 }
 
@@ -80,7 +82,9 @@ BlockStatistics SampleAt(const uint8_t* centre, std::span<const int> offsets) {
 Rect MeasuredCells(const CorvexaContext& ctx, CvxPoint reach) {
   const ImageView& view = ctx.View();
   const CvxPoint last = (CvxPoint{view.width - 1, view.height - 1} - reach) / kCvxCell;
-  const auto cells = [&](MenuTag margin) { return (std::clamp(ctx.menu[margin], 0, 1 << 16) + 8) / kCvxCell; };
+  const auto cells = [&](MenuTag margin) {
+    return (std::clamp(ctx.menu[margin], 0, 1 << 16) + kCvxCell / 2) / kCvxCell;
+  };
   const int left = std::clamp(cells(MenuTag::MarginLeft), 1, last.x);
   const int top = std::clamp(cells(MenuTag::MarginTop), 1, last.y);
   return {left, top, std::clamp(ctx.regions.sum.Columns() - 1 - cells(MenuTag::MarginRight), left, last.x),
@@ -123,7 +127,7 @@ void MeasureBlocks(CorvexaContext& ctx) {
 constexpr int kWeightTotal = 48;
 int LightWeight(const CorvexaContext& ctx) {
   constexpr std::array kByPrintWeight = {42, 35, 28, 21, 15, 10, 6, 3, 0};
-  const int weight = kByPrintWeight[std::clamp(ctx.menu[MenuTag::PrintWeight], 0, 8)];
+  const int weight = kByPrintWeight[std::clamp<int>(ctx.menu[MenuTag::PrintWeight], 0, kByPrintWeight.size() - 1)];
   return ctx.image.darkOnLight ? weight : kWeightTotal - weight;
 }
 
@@ -160,17 +164,22 @@ void ComputeThresholds(CorvexaContext& ctx) {
   if (CvxSymbologyEnabled(ctx, kPostal | kOcr | kQrCode | kDotLattice | kHanXin)) {
     SpreadEnvelopes(grids);
     FillCells(grids.matrix, [&](size_t at) {
+      constexpr int kAllWeights = kWeightTotal + kMeanScale;
       const int extremes =
           grids.spreadMaximum.cells[at] * light + grids.spreadMinimum.cells[at] * (kWeightTotal - light);
-      return (extremes + grids.mean.cells[at] + 32) / 64;
+      return (extremes + grids.mean.cells[at] + kAllWeights / 2) / kAllWeights;
     });
   }
   const std::vector<int>& high = grids.maximum.cells;
   const std::vector<int>& low = grids.minimum.cells;
   if (ctx.menu.On(MenuTag::QualityReport))
     FillCells(grids.mean, [&](size_t at) { return (high[at] + low[at] + 1) / 2; });
+  // The primary threshold weighs the extremes in thirds of their shares, and the mean as much as both.
+  constexpr int kExtremeWeights = kWeightTotal / 3;
+  constexpr int kAllWeights = kExtremeWeights + kMeanScale;
   FillCells(grids.primary, [&, share = light / 3](size_t at) {
-    return (share * high[at] + (16 - share) * low[at] + grids.sum.cells[at] + 16) / 32;
+    return (share * high[at] + (kExtremeWeights - share) * low[at] + grids.sum.cells[at] + kAllWeights / 2) /
+           kAllWeights;
   });
   if (ctx.menu.On(MenuTag::BothPolarities)) grids.alternative = grids.primary;
 }

@@ -136,4 +136,18 @@ inline void CvxPutData(TextWriter& message, uint8_t byte, bool hasEci) {
   message.Put(byte);
 }
 
+// Reads a message with a decoder that has Run, MetEci and Label. An ECI anywhere changes how the backslashes before it
+// are sent, so a message that holds one is read again with its backslashes doubled.
+template <typename Decoder, typename Input>
+bool CvxDecodeMessage(const Input& input, MxResult& result, bool escapesBackslash = false) {
+  Decoder decoder(input, result, escapesBackslash);
+  if (!decoder.Run()) {
+    result.Reset();
+    return false;
+  }
+  if (decoder.MetEci() && !escapesBackslash) return CvxDecodeMessage<Decoder>(input, result, true);
+  decoder.Label();
+  return true;
+}
+
 }  // namespace kestro

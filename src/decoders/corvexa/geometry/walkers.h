@@ -93,30 +93,30 @@ constexpr void CvxWalkRetreat(CvxLineWalker& walker, int count) {
 
 // Two directions from one moving point.
 struct CvxWalkerPair {
+  enum class Leg { First, Second };
+
   CvxLineWalker first;
   CvxLineWalker second;
 
   constexpr CvxPoint At() const { return first.at; }
+
+  // Moves along one leg; the walker of the other leg comes along to the new point.
+  constexpr void Advance(Leg leg, int count) {
+    CvxWalkAdvance(Along(leg), count);
+    Rejoin(leg);
+  }
+  constexpr void Retreat(Leg leg, int count) {
+    CvxWalkRetreat(Along(leg), count);
+    Rejoin(leg);
+  }
+
+ private:
+  constexpr CvxLineWalker& Along(Leg leg) { return leg == Leg::First ? first : second; }
+  constexpr void Rejoin(Leg moved) { (moved == Leg::First ? second : first).at = Along(moved).at; }
 };
 
 constexpr CvxWalkerPair CvxWalkPairInit(CvxPoint from, CvxPoint firstTarget, CvxPoint secondTarget) {
   return {CvxWalkInit(from, firstTarget), CvxWalkInit(from, secondTarget)};
-}
-constexpr void CvxPairAdvanceFirst(CvxWalkerPair& pair, int count) {
-  CvxWalkAdvance(pair.first, count);
-  pair.second.at = pair.first.at;
-}
-constexpr void CvxPairAdvanceSecond(CvxWalkerPair& pair, int count) {
-  CvxWalkAdvance(pair.second, count);
-  pair.first.at = pair.second.at;
-}
-constexpr void CvxPairRetreatFirst(CvxWalkerPair& pair, int count) {
-  CvxWalkRetreat(pair.first, count);
-  pair.second.at = pair.first.at;
-}
-constexpr void CvxPairRetreatSecond(CvxWalkerPair& pair, int count) {
-  CvxWalkRetreat(pair.second, count);
-  pair.first.at = pair.second.at;
 }
 
 // A walker over a pixel buffer.

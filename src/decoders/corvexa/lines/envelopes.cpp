@@ -116,8 +116,13 @@ void CvxRunningEnvelopes(const CvxProfile& profile, int whiteMax) {
 }
 
 void CvxProfileEnvelopes(const CvxProfile& profile, std::vector<CvxPoint>& scratch) {
-  Hull(profile.values, 1, 2, scratch).DrawInto(profile.upper);
-  Hull(profile.values, -1, 4, scratch).DrawInto(profile.lower);
+  constexpr int kAbove = 1;
+  constexpr int kBelow = -1;
+  // Samples: the light envelope lets go of a peak twice as fast as the dark one.
+  constexpr int kUpperSinkPeriod = 2;
+  constexpr int kLowerSinkPeriod = 4;
+  Hull(profile.values, kAbove, kUpperSinkPeriod, scratch).DrawInto(profile.upper);
+  Hull(profile.values, kBelow, kLowerSinkPeriod, scratch).DrawInto(profile.lower);
 }
 
 void CvxFineEnvelopes(const CvxProfile& profile, CvxEnvelopeDecay decay) {

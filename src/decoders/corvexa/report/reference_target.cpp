@@ -68,12 +68,18 @@ ElementMeasures MeasureElements(const CvxLineState& line) {
   return measures;
 }
 
-// The three elements at each end are left out, and the centre bar counts for three.
+// The chart along a line: even elements 0.05 inch wide, but for one bar three times as wide at its centre. The
+// elements at the ends may be cut short by the picture's border and so are left out of its measures.
+constexpr float kInchesPerElement = 0.05F;
+constexpr int kWideBarExtra = 2;  // elements more than the even ones it stands for
+constexpr int kCutElements = 3;   // at each end, for the field of view
+
 float FieldOfView(const EdgeList& edges) {
-  constexpr float kInchesPerElement = 0.05F;
-  const int n = edges.Count();
-  return static_cast<float>(n - 5) * kInchesPerElement * static_cast<float>(edges.Length()) /
-         static_cast<float>(std::max(edges[n - 4] - edges[3], 1));
+  const int first = kCutElements;
+  const int last = edges.Count() - 1 - kCutElements;
+  const int elements = last - first + kWideBarExtra;
+  return static_cast<float>(elements) * kInchesPerElement * static_cast<float>(edges.Length()) /
+         static_cast<float>(std::max(edges.Width(first, last - first), 1));
 }
 
 // The share of an edge's swing that its steepest step makes, around the middle of the line.
@@ -145,24 +151,30 @@ void WriteReport(TextWriter& text, const ImageView& view, const AxisMeasures& ro
   text.Printf("SHARPNESS Index: %.1f%%\r\n", (row.sharpness + column.sharpness) * 50);
 }
 
+// Among every other element, the one that is wider than its two neighbours together.
 std::optional<int> OnlyWideBar(const EdgeList& edges) {
+  constexpr int kMargin = 5;  // elements at each end that are not looked at
   std::optional<int> wide;
-  for (int i = 5; i < edges.Count() - 5; i += 2) {
-    if (edges.Width(i) <= edges.Width(i - 2) + edges.Width(i + 1)) continue;
+  for (int bar = kMargin; bar < edges.Count() - kMargin; bar += 2) {
+    if (edges.Width(bar) <= edges.Width(bar - 2) + edges.Width(bar + 1)) continue;
     if (wide) return std::nullopt;
-    wide = i;
+    wide = bar;
   }
   return wide;
 }
 
-// Ten elements around each entry are about five times its own two; the wide bar raises or lowers that.
+// Ten elements around each entry are about five times the two that it parts; the wide bar raises that near it and
+// lowers it across itself.
 bool IsEvenAround(const EdgeList& edges, int wide) {
-  for (int entry = 7; entry <= edges.Count() - 8; ++entry) {
-    const bool inPair = entry == wide || entry == wide + 1;
-    const bool inTen = entry >= wide - 4 && entry <= wide + 5;
-    const int ratio = inPair ? 3 : inTen ? 6 : 5;
+  constexpr int kNear = 5;    // elements on each side of an entry that its ratio is taken over
+  constexpr int kMargin = 7;  // entries at each end whose ten elements would be cut
+  constexpr int kEvenRatio = kNear;
+  for (int entry = kMargin; entry <= edges.Count() - 1 - kMargin; ++entry) {
+    const bool partsWideBar = entry == wide || entry == wide + 1;
+    const bool nearWideBar = entry >= wide - (kNear - 1) && entry <= wide + kNear;
+    const int ratio = partsWideBar ? kEvenRatio - kWideBarExtra : nearWideBar ? kEvenRatio + 1 : kEvenRatio;
     const int pair = edges.Width(entry - 1, 2);
-    if (CvxAbs(edges.Width(entry - 5, 10) - ratio * pair) > pair) return false;
+    if (CvxAbs(edges.Width(entry - kNear, 2 * kNear) - ratio * pair) > pair) return false;
   }
   return true;
 }

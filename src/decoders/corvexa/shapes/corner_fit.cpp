@@ -9,6 +9,8 @@
 namespace kestro {
 namespace {
 
+using Leg = CvxWalkerPair::Leg;
+
 // The runs that one fit has judged so far. Once its sides swing about the edge of the ink, the same runs come up
 // again, and the image has not changed in the meantime.
 class JudgedRuns {
@@ -66,48 +68,52 @@ bool CvxRunDominates(const CorvexaContext& ctx, int percent, CvxPoint from, CvxP
   });
 }
 
-bool CvxWalkPairRetract(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& b, CvxWalkerPair& c, int rounds,
-                        int step) {
+bool CvxWalkPairRetract(const CorvexaContext& ctx, CvxWalkerPair& previous, CvxWalkerPair& corner, CvxWalkerPair& next,
+                        int rounds, int step) {
   constexpr int kInkPercent = 15;
-  const auto pullBack = [&](CvxWalkerPair& neighbour, auto retreat) {
-    if (!CvxRunDominates(ctx, kInkPercent, b.At(), neighbour.At())) return false;
-    retreat(b, step);
-    retreat(neighbour, step);
+  const auto pullBack = [&](CvxWalkerPair& neighbour, Leg side) {
+    if (!CvxRunDominates(ctx, kInkPercent, corner.At(), neighbour.At())) return false;
+    corner.Retreat(side, step);
+    neighbour.Retreat(side, step);
     return true;
   };
   for (int round = 0; round < rounds; ++round) {
-    const bool movedFirst = pullBack(a, CvxPairRetreatFirst);
-    const bool movedSecond = pullBack(c, CvxPairRetreatSecond);
+    const bool movedFirst = pullBack(previous, Leg::First);
+    const bool movedSecond = pullBack(next, Leg::Second);
     if (!movedFirst && !movedSecond) return true;
   }
   return false;
 }
 
-bool CvxWalkPairFit(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& b, CvxWalkerPair& c, int rounds,
-                    int step, int spacing) {
+bool CvxWalkPairFit(const CorvexaContext& ctx, CvxWalkerPair& previous, CvxWalkerPair& corner, CvxWalkerPair& next,
+                    int rounds, int step, int spacing) {
   constexpr int kSwingsToSettle = 3;
   constexpr unsigned kAllFourWalkers = 0b1111;
   JudgedRuns runs(ctx, spacing);
 
   // Answers a bit for each end that moved inwards.
-  const auto fitSide = [&](CvxWalkerPair& neighbour, auto advance, auto retreat) {
-    const CvxPoint middle = CvxPointDivRound(b.At() + neighbour.At(), 2);
+  const auto fitSide = [&](CvxWalkerPair& neighbour, Leg side) {
+    const CvxPoint middle = CvxPointDivRound(corner.At() + neighbour.At(), 2);
     unsigned advanced = 0;
-    for (CvxWalkerPair* end : {&b, &neighbour}) {
+    for (CvxWalkerPair* end : {&corner, &neighbour}) {
       const bool clear = !runs.Inked(end->At(), middle);
-      (clear ? advance : retreat)(*end, step);
+      if (clear) {
+        end->Advance(side, step);
+      } else {
+        end->Retreat(side, step);
+      }
       advanced = advanced << 1 | clear;
     }
     return advanced;
   };
 
-  unsigned previous = 0;
+  unsigned lastRound = 0;
   for (int round = 0, swings = 0; round < rounds; ++round) {
-    unsigned advanced = fitSide(a, CvxPairAdvanceFirst, CvxPairRetreatFirst) << 2;
-    advanced |= fitSide(c, CvxPairAdvanceSecond, CvxPairRetreatSecond);
-    swings = round > 0 && (advanced ^ previous) == kAllFourWalkers ? swings + 1 : 0;
+    unsigned advanced = fitSide(previous, Leg::First) << 2;
+    advanced |= fitSide(next, Leg::Second);
+    swings = round > 0 && (advanced ^ lastRound) == kAllFourWalkers ? swings + 1 : 0;
     if (swings == kSwingsToSettle) return true;
-    previous = advanced;
+    lastRound = advanced;
   }
   return false;
 }
@@ -120,8 +126,8 @@ Quad CvxCornerWalkers::Corners() const { return {pairs_[0].At(), pairs_[1].At(),
 
 void CvxCornerWalkers::StepBack(int step) {
   for (CvxWalkerPair& pair : pairs_) {
-    CvxPairRetreatFirst(pair, step);
-    CvxPairRetreatSecond(pair, step);
+    pair.Retreat(Leg::First, step);
+    pair.Retreat(Leg::Second, step);
   }
 }
 

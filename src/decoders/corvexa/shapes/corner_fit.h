@@ -12,15 +12,15 @@ struct CorvexaContext;
 // Whether more than `percent` of the line, without its end, has class 1. It is looked at every `spacing` units.
 bool CvxRunDominates(const CorvexaContext& ctx, int percent, CvxPoint from, CvxPoint to, int spacing = 1);
 
-// Both move the two sides that meet at corner b. The first walkers of a and b carry the side a-b and the second
-// walkers of b and c the side b-c; all four must point inwards.
+// Both move the two sides that meet at `corner`. The first walkers of `previous` and `corner` carry the side between
+// those two, and the second walkers of `corner` and `next` the other side; all four must point inwards.
 //
 // Pulls the sides back until they are clear of ink; false when they are not after so many rounds.
-bool CvxWalkPairRetract(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& b, CvxWalkerPair& c, int rounds,
-                        int step);
+bool CvxWalkPairRetract(const CorvexaContext& ctx, CvxWalkerPair& previous, CvxWalkerPair& corner, CvxWalkerPair& next,
+                        int rounds, int step);
 // Moves each half of a side in or out until all four swing about the edge of the ink; false when they do not.
-bool CvxWalkPairFit(const CorvexaContext& ctx, CvxWalkerPair& a, CvxWalkerPair& b, CvxWalkerPair& c, int rounds,
-                    int step, int spacing = 1);
+bool CvxWalkPairFit(const CorvexaContext& ctx, CvxWalkerPair& previous, CvxWalkerPair& corner, CvxWalkerPair& next,
+                    int rounds, int step, int spacing = 1);
 
 // The four corners of a quadrilateral, with walkers set up for the two functions above.
 class CvxCornerWalkers {

@@ -43,12 +43,16 @@ bool MayReadModuleProfile(const CorvexaContext& ctx) {
 
 void TryBarPair(CorvexaContext& ctx, CvxRememberedSide& earlier, const CvxSide& side) {
   constexpr int kMinProfileLengths = 50;  // pixels, both sides together
+  // How many times the difference of the lengths fits into both together, at the least.
+  constexpr int kEqualLengths = 32;
+  constexpr int kProfileLengths = 16;
   if (!CvxSymbologyEnabled(ctx, cvx_class::kLineSearch) || !FaceEachOther(earlier, side)) return;
   const int lengths = earlier.length + side.length;
   const int difference = CvxAbs(earlier.length - side.length);
-  const bool equallyLong = 32 * difference < lengths;
+  const bool equallyLong = kEqualLengths * difference < lengths;
   if (equallyLong) ReadAcross(ctx, earlier, side);
-  const bool profiled = MayReadModuleProfile(ctx) && std::max(16 * difference, kMinProfileLengths) < lengths;
+  const bool profiled =
+      MayReadModuleProfile(ctx) && std::max(kProfileLengths * difference, kMinProfileLengths) < lengths;
   if (profiled) CvxReadModuleProfile(ctx, earlier, side);
   if (equallyLong || profiled) earlier.weight *= 2;
 }
@@ -56,12 +60,14 @@ void TryBarPair(CorvexaContext& ctx, CvxRememberedSide& earlier, const CvxSide& 
 // The two legs of a finder whose outline is broken at the corner.
 void TryCorner(CorvexaContext& ctx, const CvxSide& earlier, const CvxSide& side) {
   if (!CvxSymbologyEnabled(ctx, cvx_class::kDataMatrix) || !CvxNothingRead(ctx) || !IsVigorous(ctx)) return;
-  if (!CvxPerpendicular(earlier.angle, side.angle, 1)) return;
+  constexpr int kAngleTolerance = 1;
+  constexpr int kWiderGap = 3;  // times the gap at the corner, at the least
+  if (!CvxPerpendicular(earlier.angle, side.angle, kAngleTolerance)) return;
   const int gapBefore = CvxDistL1(side.end, earlier.start);
   const int gapAfter = CvxDistL1(earlier.end, side.start);
-  if (gapAfter < gapBefore / 3) {
+  if (gapAfter < gapBefore / kWiderGap) {
     CvxTryDataMatrix(ctx, earlier, side);
-  } else if (gapBefore < gapAfter / 3) {
+  } else if (gapBefore < gapAfter / kWiderGap) {
     CvxTryDataMatrix(ctx, side, earlier);
   }
 }

@@ -28,8 +28,11 @@ void TryCircle(CorvexaContext& ctx, const CvxTracedOutline& outline) {
   }
 }
 
+// Whether the second side begins within an eighth of both sides' length from where the first ends.
 bool LeadsInto(const CvxSide& first, const CvxSide& second) {
-  return static_cast<int>(std::sqrt(CvxDistSq(first.end, second.start))) < (first.length + second.length) / 8;
+  constexpr int kGapParts = 8;
+  const int gap = static_cast<int>(std::sqrt(CvxDistSq(first.end, second.start)));
+  return gap < (first.length + second.length) / kGapParts;
 }
 
 void CvxTryDataMatrixCorners(CorvexaContext& ctx, const CvxSides& sides) {

@@ -142,10 +142,15 @@ bool RefitOuterEdges(Rows& rows) {
 
 // Leaves a few edges, well apart, and adds the ends of the rows.
 void ThinOut(CvxRowSamples& top, CvxRowSamples& bottom) {
+  // An edge that stays lies at least a sixteenth of the row beyond the edge two before it, and a sixty-fourth beyond
+  // the one before.
+  constexpr int kPartsToSecondBefore = 16;
+  constexpr int kPartsToNextBefore = 64;
   for (CvxRowSamples* row : {&top, &bottom}) row->edges.insert(row->edges.begin(), 0);
   const std::vector<int>& edges = top.edges;
   for (size_t at = 2; at < edges.size();) {
-    if (edges[at] - edges[at - 2] >= top.total / 16 && edges[at] - edges[at - 1] >= top.total / 64) {
+    if (edges[at] - edges[at - 2] >= top.total / kPartsToSecondBefore &&
+        edges[at] - edges[at - 1] >= top.total / kPartsToNextBefore) {
       ++at;
       continue;
     }

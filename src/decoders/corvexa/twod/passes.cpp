@@ -1,5 +1,7 @@
 #include "decoders/corvexa/twod/passes.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "decoders/corvexa/geometry/bounds.h"
@@ -79,10 +81,13 @@ void CvxSeedBlockLines(CorvexaContext& ctx, CvxPoint cell) {
 
 // Lowers the scores around the cell, so that the next pick lies elsewhere.
 void Consume(CvxRegions& regions, CvxPoint cell) {
+  constexpr int kBesideCost = 12;
+  constexpr int kCornerCost = 6;
   for (int row = cell.y - 1; row <= cell.y + 1; ++row) {
     for (int column = cell.x - 1; column <= cell.x + 1; ++column) {
       const bool diagonal = row != cell.y && column != cell.x;
-      if (regions.contrast.Contains(column, row)) regions.contrast.At(column, row) -= diagonal ? 6 : 12;
+      if (regions.contrast.Contains(column, row))
+        regions.contrast.At(column, row) -= diagonal ? kCornerCost : kBesideCost;
     }
   }
   regions.contrast.At(cell.x, cell.y) = 0;
@@ -95,10 +100,15 @@ void SearchBlock(CorvexaContext& ctx, const Block& block) {
   Consume(ctx.regions, block.cell);
 }
 
-// The staggered starts spread the first seeds over the neighbourhood of the aim point.
+// The staggered starts spread the first seeds over the neighbourhood of the aim point: the first four rays start at
+// once, the next four some way out and the rest further still.
 CvxRayFan StaggeredRays(CvxPoint aim) {
+  constexpr int kRaysPerStart = 4;
+  constexpr std::array kHeadStarts = {1, 32, 64};  // steps
   CvxRayFan rays = *CvxRayFanInit(aim, 0, CvxRayFan::capacity());
-  for (int i = 0; i < rays.Count(); ++i) CvxWalkAdvance(rays[i], i < 4 ? 1 : i < 8 ? 32 : 64);
+  for (int i = 0; i < rays.Count(); ++i) {
+    CvxWalkAdvance(rays[i], kHeadStarts[std::min<size_t>(i / kRaysPerStart, kHeadStarts.size() - 1)]);
+  }
   return rays;
 }
 

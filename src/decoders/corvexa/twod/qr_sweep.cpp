@@ -1,7 +1,10 @@
 #include "decoders/corvexa/twod/qr_sweep.h"
 
+#include <array>
+
 #include "decoders/corvexa/lines/extraction.h"
 #include "decoders/corvexa/twod/candidate.h"
+#include "decoders/symbology/qr/structure.h"
 
 namespace kestro {
 namespace {
@@ -44,14 +47,21 @@ CvxSweepLine CvxSweepLineAt(const CorvexaContext& ctx, bool horizontal, int posi
   return {start, std::min(between(before.length, after.length), size - 1 - start)};
 }
 
-// Pairs of neighbouring elements, which ink spread does not change, measure 2, 4, 4 and 2 of seven modules.
+// A line through the middle of a finder crosses five elements of 1, 1, 3, 1 and 1 modules.
+constexpr int kFinderElements = 5;
+
+// Pairs of neighbouring elements, which ink spread does not change, measure 2, 4, 4 and 2 modules, each to within
+// half a module.
 bool IsFinderSection(const EdgeList& edges, int first) {
-  const int total = edges.Width(first, 5);
-  const auto measures = [&](int element, int modules) {
-    const int pair = edges.Width(first + element, 2);
-    return pair >= ((2 * modules - 1) * total + 7) / 14 && pair <= ((2 * modules + 1) * total + 7) / 14;
-  };
-  return measures(0, 2) && measures(1, 4) && measures(2, 4) && measures(3, 2);
+  constexpr std::array kPairModules = {2, 4, 4, 2};
+  const int total = edges.Width(first, kFinderElements);
+  const auto halfModules = [&](int count) { return (count * total + qr::kFinderSize) / (2 * qr::kFinderSize); };
+  for (int pair = 0; pair < std::ssize(kPairModules); ++pair) {
+    const int width = edges.Width(first + pair, 2);
+    const int modules = kPairModules[pair];
+    if (width < halfModules(2 * modules - 1) || width > halfModules(2 * modules + 1)) return false;
+  }
+  return true;
 }
 
 // The bit image can change class a pixel or two away from where the greys cross the threshold.
@@ -79,8 +89,8 @@ void SearchLine(CorvexaContext& ctx, bool horizontal, int position) {
   };
   StaticVector<Hit, 32> hits;
   const EdgeList& edges = ctx.line.edges;
-  for (int last = 5; last < edges.Count(); ++last) {
-    if (!IsFinderSection(edges, last - 5)) continue;
+  for (int last = kFinderElements; last < edges.Count(); ++last) {
+    if (!IsFinderSection(edges, last - kFinderElements)) continue;
     hits.Push({from + step * CvxDivRound(edges[last], kCvxSubsamples), last % 2 != 0});
   }
   for (const Hit& hit : hits) {

@@ -11,6 +11,10 @@ namespace kestro {
 namespace {
 
 // The five elements that a line through the centre crosses.
+constexpr int kSectionElements = 5;
+constexpr int kMiddleElement = 2;
+constexpr int kRatioScale = 40;  // the outer four are four modules, so the ratio gives the middle in tenths of one
+
 struct CrossSection {
   CvxPoint rings;  // the length of the outer four, which is four modules in both symbologies
   int ratio = 0;   // the middle one against those, in fortieths
@@ -48,15 +52,16 @@ std::optional<CrossSection> MeasureAcross(CorvexaContext& ctx, CvxPoint centre, 
 
   const int position = CvxPointToLinePos(ctx, centre);
   const auto beyond = std::ranges::find_if(edges.positions, [=](int edge) { return edge >= position; });
-  const int first = static_cast<int>(beyond - edges.positions.begin()) - 3;
-  if (first < 0 || first + 5 >= edges.Count()) return std::nullopt;
-  const int total = edges.Width(first, 5);
-  const int middle = edges.Width(first + 2);
+  // The middle element is the one that holds the centre.
+  const int first = static_cast<int>(beyond - edges.positions.begin()) - (kMiddleElement + 1);
+  if (first < 0 || first + kSectionElements >= edges.Count()) return std::nullopt;
+  const int total = edges.Width(first, kSectionElements);
+  const int middle = edges.Width(first + kMiddleElement);
   if (total <= 0 || total == middle) return std::nullopt;
 
   reach = std::max(CvxMulDiv(2 * reach, total, edges.Length()), 3);
-  const CvxPoint span = CvxLinePosToPoint(ctx, edges[first + 5]) - CvxLinePosToPoint(ctx, edges[first]);
-  return CrossSection{CvxPointScale(span, total - middle, total), 40 * middle / (total - middle)};
+  const CvxPoint span = CvxLinePosToPoint(ctx, edges[first + kSectionElements]) - CvxLinePosToPoint(ctx, edges[first]);
+  return CrossSection{CvxPointScale(span, total - middle, total), kRatioScale * middle / (total - middle)};
 }
 
 std::optional<Core> MeasureCore(CorvexaContext& ctx, const CvxSides& sides) {

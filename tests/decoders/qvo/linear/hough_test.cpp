@@ -94,6 +94,29 @@ TEST(QvoHough, FewSegmentsGiveNoCandidate) {
   EXPECT_EQ(bench.engine.lineScan.segmentCount, 0);
 }
 
+// A mid-point counts for an axis line only within a squared distance below 65 (about 8.06 pixels). Segments at
+// 45 degrees along the line x + y = 0 about the centre of a blank frame, and a second row of three whose mid-points
+// lie on x + y = 12, 8.49 pixels beside it: that row stays out of the first line's fit and gives a second line.
+TEST(QvoHough, MidPointsBesideTheNearBandMakeALineOfTheirOwn) {
+  const auto along45 = [](int x, int y, int half) {
+    return QvoEdgeSegment{320 + x - half, 240 + y - half, 320 + x + half, 240 + y + half};
+  };
+  std::vector<QvoEdgeSegment> axisRow;
+  for (int t = -40; t <= 40; t += 10) axisRow.push_back(along45(t, -t, 10));
+  std::vector<QvoEdgeSegment> both = axisRow;
+  for (const auto& [x, y] : {std::pair{6, 6}, std::pair{14, -2}, std::pair{-2, 14}}) both.push_back(along45(x, y, 30));
+  const auto linesLaid = [](const std::vector<QvoEdgeSegment>& edges) {
+    LinearBench bench;
+    bench.Show(Image(640, 480, 200));
+    std::vector<uint8_t> work(400000);
+    QvoHoughEdgeSearch(bench.engine, edges, work, 1);
+    return bench.engine.lineScan.segmentCount;
+  };
+  const int one = linesLaid(axisRow);
+  ASSERT_GT(one, 0);
+  EXPECT_EQ(linesLaid(both), 2 * one);
+}
+
 TEST(QvoHough, EdgeStrengthFollowsTheEdge) {
   Image image(40, 40, 200);
   for (int y = 0; y < 40; ++y)

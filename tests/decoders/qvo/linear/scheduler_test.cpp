@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "bench.h"
+#include "decoders/qvo/capture/diagnostics.h"
 #include "decoders/qvo/result/utilities.h"
 #include "support/frames.h"
 
@@ -15,27 +13,50 @@ namespace {
 int discards = 0;
 void CountDiscard(QvoEngine&) { ++discards; }
 
+// The decoder's millisecond clock, moved by hand while a test runs.
+int64_t gNowMicros = 0;
+int64_t TestClock() { return gNowMicros; }
+class HandClock {
+ public:
+  HandClock() {
+    gNowMicros = 1'000'000'000'000;
+    QvoSetClockSource(TestClock);
+    QvoTimingStart();
+  }
+  HandClock(const HandClock&) = delete;
+  HandClock& operator=(const HandClock&) = delete;
+  ~HandClock() { QvoSetClockSource(nullptr); }
+  void Advance(uint32_t ms) { gNowMicros += int64_t(ms) * 1000; }
+};
+
 TEST(QvoScheduler, AHoldNarrowsThenWidensThenDiscards) {
+  HandClock clock;
   LinearBench bench;
   bench.engine.api.readerMode = QvoReaderMode::ElementWidths;  // holds run outside imager mode only
-  QvoTimingStart();
   QvoLinearScheduler& s = QvoLinear(bench.engine).scheduler;
   const uint32_t enabled = s.enabledMask;
   ASSERT_NE(enabled, 0u);
   discards = 0;
-  constexpr uint16_t kNarrowMs = 40, kDiscardMs = 400;  // wide apart, so that a slow machine keeps the order
+  constexpr uint16_t kNarrowMs = 40, kDiscardMs = 400;
   QvoHoldPartialRead(bench.engine, linear_bit::kCode39, kNarrowMs, 0, CountDiscard, kDiscardMs);
   QvoSchedulerTick(bench.engine);
   EXPECT_EQ(s.activeMask, linear_bit::kCode39);
-  std::this_thread::sleep_for(std::chrono::milliseconds(kNarrowMs + 20));
+  clock.Advance(kNarrowMs);
+  QvoSchedulerTick(bench.engine);
+  EXPECT_EQ(s.activeMask, linear_bit::kCode39) << "narrowed up to the last millisecond";
+  clock.Advance(1);
   QvoSchedulerTick(bench.engine);
   EXPECT_EQ(s.activeMask, enabled);
   EXPECT_EQ(discards, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(kDiscardMs));
+  clock.Advance(kDiscardMs - kNarrowMs - 1);
   QvoSchedulerTick(bench.engine);
+  EXPECT_EQ(discards, 0) << "held up to the last millisecond";
+  clock.Advance(1);
   QvoSchedulerTick(bench.engine);
   EXPECT_EQ(discards, 1);
   EXPECT_EQ(s.holdStamp, 0u);
+  QvoSchedulerTick(bench.engine);
+  EXPECT_EQ(discards, 1) << "discarded once";
 }
 
 TEST(QvoScheduler, ImagerModeHoldsNothing) {

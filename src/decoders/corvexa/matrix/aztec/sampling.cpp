@@ -211,15 +211,18 @@ void CvxAztecClassifyModules(CorvexaContext& ctx, const Centres& centres, int mo
   });
 
   const auto greyOf = [&](Module m) -> std::optional<int> {
-    if (!sharpen) return greys[m];
-    constexpr int kWeights[3][3] = {{-1, -2, -1}, {-2, 13, -2}, {-1, -2, -1}};
-    int sum = 0;
-    for (int i = 0; i < 9; ++i) {
-      const std::optional<int>& grey = greys[{m.x + i % 3 - 1, m.y + i / 3 - 1}];
-      if (!grey) return std::nullopt;
-      sum += kWeights[i / 3][i % 3] * *grey;
+    if (!sharpen || !greys[m]) return greys[m];
+    int beside = 0;
+    int corners = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (dx == 0 && dy == 0) continue;
+        const std::optional<int>& grey = greys[{m.x + dx, m.y + dy}];
+        if (!grey) return std::nullopt;
+        (dx == 0 || dy == 0 ? beside : corners) += *grey;
+      }
     }
-    return sum;
+    return CvxSharpened(*greys[m], beside, corners);
   };
   ForEachOutsideRing(modeRadius, centres.Reach() - 1, [&](Module m) {
     const auto grey = greyOf(m);

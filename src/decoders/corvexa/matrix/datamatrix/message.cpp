@@ -241,20 +241,10 @@ class MessageDecoder {
   CvxAppend append_ = CvxAppend::None;
 };
 
-bool Decode(std::span<const int> dataWords, MxResult& result, bool escapesBackslash) {
-  MessageDecoder decoder(dataWords, result, escapesBackslash);
-  if (!decoder.Run()) {
-    result.Reset();
-    return false;
-  }
-  // An ECI anywhere changes how the backslashes before it are sent.
-  if (decoder.MetEci() && !escapesBackslash) return Decode(dataWords, result, true);
-  decoder.Label();
-  return true;
-}
-
 }  // namespace
 
-bool CvxDmDecodeData(std::span<const int> dataWords, MxResult& result) { return Decode(dataWords, result, false); }
+bool CvxDmDecodeData(std::span<const int> dataWords, MxResult& result) {
+  return CvxDecodeMessage<MessageDecoder>(dataWords, result);
+}
 
 }  // namespace kestro

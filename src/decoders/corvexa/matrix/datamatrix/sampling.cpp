@@ -46,15 +46,22 @@ void SampleCrossings(CorvexaContext& ctx, const CvxDmLattice& lattice, int row, 
 
 // Sharpened against the eight neighbours, which undoes some blur.
 int Classify(const CorvexaContext& ctx, const std::array<SampleRow, 3>& rows, int centreRow, int column) {
-  int sharpened = 0;
-  for (int row = 0; row < 3; ++row) {
+  int beside = 0;
+  int corners = 0;
+  for (int row = 0; row < std::ssize(rows); ++row) {
     const int left = rows[row][column - 1].grey;
     const int middle = rows[row][column].grey;
     const int right = rows[row][column + 1].grey;
     if (left == kNoSample || middle == kNoSample || right == kNoSample) return kCvxOutside;
-    sharpened += row == centreRow ? 13 * middle - 2 * (left + right) : -2 * middle - (left + right);
+    if (row == centreRow) {
+      beside += left + right;
+    } else {
+      beside += middle;
+      corners += left + right;
+    }
   }
-  return sharpened <= rows[centreRow][column].threshold ? ctx.frame.dark : ctx.frame.light;
+  const Sample& centre = rows[centreRow][column];
+  return CvxSharpened(centre.grey, beside, corners) <= centre.threshold ? ctx.frame.dark : ctx.frame.light;
 }
 
 }  // namespace

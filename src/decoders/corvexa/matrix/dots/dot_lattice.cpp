@@ -53,9 +53,14 @@ std::optional<CvxAztecRing> FindModeRing(const DotSquare& square) {
   constexpr int kMostFullRangeErrors = 7;
   // Each further line of the reference grid adds two modules to the usual 4 n + 3.
   if ((square.Size() - 2 * (square.Size() / (2 * aztec::kGridSpacing))) % 4 != 3) return std::nullopt;
-  const int errors = !square.DotAt({}) + square.RingErrors(1, 4);
+  // The bull's-eye fills the rings inside the mode ring: four round the centre of a compact symbol, six of a full-range
+  // one.
+  constexpr int kCompactRings = aztec::Shape{.compact = true}.ModeRadius() - 1;
+  constexpr int kFullRangeRings = aztec::Shape{.compact = false}.ModeRadius() - 1;
+  const int errors = !square.DotAt({}) + square.RingErrors(1, kCompactRings);
   if (errors > kMostErrors) return std::nullopt;
-  return square.Ring(aztec::Shape{errors + square.RingErrors(5, 6) > kMostFullRangeErrors}.ModeRadius());
+  const bool compact = errors + square.RingErrors(kCompactRings + 1, kFullRangeRings) > kMostFullRangeErrors;
+  return square.Ring(aztec::Shape{.compact = compact}.ModeRadius());
 }
 
 // `corners` are those of kUnitSquare in the upright symbol's order.

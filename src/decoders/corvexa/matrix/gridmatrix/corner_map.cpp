@@ -5,25 +5,32 @@
 #include "decoders/corvexa/core/pixels.h"
 #include "decoders/corvexa/geometry/bounds.h"
 #include "decoders/corvexa/lines/extraction.h"
+#include "decoders/symbology/gridmatrix/layout.h"
 
 namespace kestro {
 namespace {
 
+// Sides at right angles to each other, that differ in length by at most an eighth of their mean.
 bool OutlineASquare(const CvxSides& sides) {
+  constexpr int kAngleTolerance = 1;
+  constexpr int kLengthParts = 8;
   const auto [shortest, longest] = std::ranges::minmax(sides, {}, &CvxSide::length);
   int sum = 0;
   for (const CvxSide& side : sides) {
     const int first = sides.front().angle;
-    if (!CvxParallel(first, side.angle, 1) && !CvxPerpendicular(first, side.angle, 1)) return false;
+    if (!CvxParallel(first, side.angle, kAngleTolerance) && !CvxPerpendicular(first, side.angle, kAngleTolerance)) {
+      return false;
+    }
     sum += side.length;
   }
-  return sum >= 8 * sides.Count() * (longest.length - shortest.length);
+  return sum >= kLengthParts * sides.Count() * (longest.length - shortest.length);
 }
 
 const CvxSide* PerpendicularSide(const CvxSides& sides) {
+  constexpr int kAngleTolerance = 2;
   for (const int turn : {kCvxQuarterTurn, 3 * kCvxQuarterTurn}) {
     for (const CvxSide& side : sides) {
-      if (CvxAbs(CvxTurnBetween(sides.front().angle, side.angle) - turn) <= 2) return &side;
+      if (CvxAbs(CvxTurnBetween(sides.front().angle, side.angle) - turn) <= kAngleTolerance) return &side;
     }
   }
   return nullptr;
@@ -52,7 +59,7 @@ bool HasInkFrame(const CorvexaContext& ctx, const Quad& cell) {
   int lighterOutside = 0;
   for (int side = 0; side < 4; ++side) {
     const CvxPoint middle = CvxPointDivRound(cell[side] + cell[(side + 1) % 4], 2);
-    const CvxPoint halfModule = CvxPointDivRound(Outwards(cell, side), 12);
+    const CvxPoint halfModule = CvxPointDivRound(Outwards(cell, side), 2 * gridmatrix::kMacromodule);
     lighterOutside += CvxGreyBilinear(ctx, middle + halfModule) - CvxGreyBilinear(ctx, middle - halfModule);
   }
   return (lighterOutside > 0) == ctx.image.darkOnLight;

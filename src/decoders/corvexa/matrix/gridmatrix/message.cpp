@@ -203,24 +203,13 @@ class MessageDecoder {
   CvxAppend append_ = CvxAppend::None;
 };
 
-bool Decode(BitReader bits, MxResult& result, bool escapesBackslash) {
-  MessageDecoder decoder(bits, result, escapesBackslash);
-  if (!decoder.Run()) {
-    result.Reset();
-    return false;
-  }
-  if (decoder.MetEci() && !escapesBackslash) return Decode(bits, result, true);
-  decoder.Label();
-  return true;
-}
-
 }  // namespace
 
 bool CvxGmDecodeData(std::span<const int> dataWords, MxResult& result) {
   using namespace gridmatrix;
   if (dataWords.size() > kMaxCodewords) return false;
   std::array<uint8_t, (kMaxCodewords * kCodewordBits + 7) / 8> packed;
-  return Decode(PackWords(dataWords, kCodewordBits, packed), result, false);
+  return CvxDecodeMessage<MessageDecoder>(PackWords(dataWords, kCodewordBits, packed), result);
 }
 
 }  // namespace kestro

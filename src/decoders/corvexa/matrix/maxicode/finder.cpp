@@ -68,7 +68,8 @@ using Diameters = StaticVector<CvxPoint, kMostDirections>;
 // They are spread by the area that they sweep. On the printed symbol that means equal angles, however it is tilted.
 Diameters MeasureDiameters(const CorvexaContext& ctx, RingEdges edges, const Disc& disc) {
   constexpr int kInnerStepsPerOuter = 8;
-  const int count = std::clamp(2 * edges.distance, 6, kMostDirections) / 6 * 6;
+  // A whole number of directions to each sixth of a turn.
+  const int count = std::clamp(2 * edges.distance, kCvxMaxiSides, kMostDirections) / kCvxMaxiSides * kCvxMaxiSides;
   Diameters radii;
   for (int64_t swept = 0; radii.Count() < count;) {
     const CvxPoint outer = edges.outer.at - disc.centre;
@@ -100,10 +101,11 @@ struct Orientation {
 void SearchOrientation(const CorvexaContext& ctx, CvxPoint centre, const Diameters& diameters, int pitch,
                        Orientation& best) {
   const int count = diameters.Count();
+  const int sixth = count / kCvxMaxiSides;
   std::array<unsigned, kMostDirections> groups;
   for (int k = 0; k < count; ++k) {
     const auto darkAt = [&](int outwards, int sideways) {
-      const CvxPoint modules = diameters[k] * outwards + diameters[(k + count / 6) % count] * sideways;
+      const CvxPoint modules = diameters[k] * outwards + diameters[(k + sixth) % count] * sideways;
       return CvxPixelClass(ctx, centre + CvxPointScale(modules, pitch, kPitchParts)) & 1;
     };
     constexpr int kRing = maxicode::kOrientationRing;
@@ -111,8 +113,8 @@ void SearchOrientation(const CorvexaContext& ctx, CvxPoint centre, const Diamete
   }
   const auto matchesAt = [&](int k) {
     int matches = kOrientationBits;
-    for (int i = 0; i < 6; ++i)
-      matches -= std::popcount(groups[(k + i * count / 6) % count] ^ maxicode::kOrientationGroups[i]);
+    for (int i = 0; i < kCvxMaxiSides; ++i)
+      matches -= std::popcount(groups[(k + i * sixth) % count] ^ maxicode::kOrientationGroups[i]);
     return matches;
   };
 
@@ -122,7 +124,7 @@ void SearchOrientation(const CorvexaContext& ctx, CvxPoint centre, const Diamete
     if (matches <= best.matches) continue;
     int first = 0;
     int last = 0;
-    for (int offset = -count / 12; offset <= count / 12; ++offset) {
+    for (int offset = -sixth / 2; offset <= sixth / 2; ++offset) {
       if (matchesAt(k + count + offset) != matches) continue;
       first = std::min(first, offset);
       last = offset;
@@ -148,8 +150,9 @@ std::optional<CvxMaxiLattice> CvxMaxiFindLattice(CorvexaContext& ctx, CvxPoint i
   if (best.pitch == 0) return std::nullopt;
 
   CvxMaxiLattice lattice{.centre = disc->centre << extraBits};
-  for (int i = 0; i < 6; ++i) {
-    const CvxPoint diameter = diameters[(best.direction + i * diameters.Count() / 6) % diameters.Count()];
+  const int sixth = diameters.Count() / kCvxMaxiSides;
+  for (int i = 0; i < kCvxMaxiSides; ++i) {
+    const CvxPoint diameter = diameters[(best.direction + i * sixth) % diameters.Count()];
     lattice.steps[i] = CvxPointScale(diameter << extraBits, best.pitch, kPitchParts);
   }
   return lattice;

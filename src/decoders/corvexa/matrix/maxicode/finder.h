@@ -5,14 +5,18 @@
 #include <optional>
 
 #include "decoders/corvexa/geometry/point.h"
+#include "decoders/symbology/maxicode/layout.h"
 
 namespace kestro {
 
 struct CorvexaContext;
 
+// A module has six neighbours, and a ring of modules six sides.
+inline constexpr int kCvxMaxiSides = static_cast<int>(maxicode::kDirections.size());
+
 struct CvxMaxiLattice {
   CvxPoint centre;
-  std::array<CvxPoint, 6> steps;  // one module in each of maxicode::kDirections
+  std::array<CvxPoint, kCvxMaxiSides> steps;  // one module in each of maxicode::kDirections
 };
 
 // `inside` lies in the light centre. The answer has `extraBits` more fraction bits than the context.

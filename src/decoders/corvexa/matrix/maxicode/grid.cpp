@@ -9,6 +9,16 @@ namespace kestro {
 using maxicode::kDirections;
 using maxicode::Module;
 
+namespace {
+
+constexpr int kSides = kCvxMaxiSides;
+constexpr int kAxes = kSides / 2;  // of the lattice
+
+// The direction that many sixths of a turn on.
+constexpr int TurnedBy(int direction, int turns) { return (direction + turns) % kSides; }
+
+}  // namespace
+
 CvxMaxiGrid::CvxMaxiGrid(CorvexaContext& ctx, const CvxMaxiLattice& lattice, bool adaptive)
     : ctx_(ctx), lattice_(lattice), adaptive_(adaptive), steps_(lattice.steps) {
   positions_[IndexOf({})] = lattice.centre;
@@ -21,7 +31,7 @@ void CvxMaxiGrid::SampleUpTo(int ring) {
 
 void CvxMaxiGrid::CvxMaxiSampleRing(int ring) {
   if (!adaptive_) {
-    for (int direction = 0; direction < 6; ++direction) AdvanceCorner(direction, ring);
+    for (int direction = 0; direction < kSides; ++direction) AdvanceCorner(direction, ring);
     if (ring >= maxicode::kOrientationRing) InterpolateRing(ring);
   } else if (ring == 1) {
     at_ = kDirections[0];
@@ -38,9 +48,9 @@ void CvxMaxiGrid::CvxMaxiGridStep(Module module, CvxPoint position) {
   int moduleClass = maxicode::IsHexagon(module) ? CvxPixelClass(ctx_, position) : kCvxOutside;
   if (adaptive_ && moduleClass != kCvxOutside) {
     ctx_.probe.point = position;
-    CvxCentreRunAlong(ctx_, moduleClass, steps_[(side_ + 2) % 6], kTwoThirdsOfTheWay);
+    CvxCentreRunAlong(ctx_, moduleClass, steps_[TurnedBy(side_, 2)], kTwoThirdsOfTheWay);
     CvxCentreRunAlong(ctx_, moduleClass, steps_[side_], kFourNinthsOfTheWay);
-    CvxCentreRunAlong(ctx_, moduleClass, steps_[(side_ + 1) % 6], kFourNinthsOfTheWay);
+    CvxCentreRunAlong(ctx_, moduleClass, steps_[TurnedBy(side_, 1)], kFourNinthsOfTheWay);
     position = ctx_.probe.point;
     moduleClass = CvxPixelClass(ctx_, position);
   }
@@ -51,7 +61,7 @@ void CvxMaxiGrid::CvxMaxiGridStep(Module module, CvxPoint position) {
 // Steps onto the corner, turns, and walks the next side. On side s the walk moves in direction s + 2, and each module
 // lies in the directions s and s + 1 from its neighbours in the ring inside.
 void CvxMaxiGrid::CvxMaxiSpiralSide(int modules) {
-  const auto direction = [this](int turns) { return (side_ + turns) % 6; };
+  const auto direction = [this](int turns) { return TurnedBy(side_, turns); };
   const auto neighbour = [&](int turns) { return PositionOf(at_ - kDirections[direction(turns)]); };
   const auto predicted = [&](int turns) { return neighbour(turns) + steps_[direction(turns)]; };
 
@@ -84,19 +94,19 @@ void CvxMaxiGrid::AdvanceCorner(int direction, int ring) {
     corner.level = CvxCentreOnRun(ctx_, kEitherClass, steps_[direction], 0);
   } else {
     int levels = 0;
-    for (int axis = 0; axis < 3; ++axis)
+    for (int axis = 0; axis < kAxes; ++axis)
       levels += CvxCentreOnRun(ctx_, kEitherClass, lattice_.steps[axis], corner.level);
-    corner.level = levels / 3;
+    corner.level = levels / kAxes;
   }
   corner.position = CvxPointDivRound(corner.position + ctx_.probe.point, 2);
   steps_[direction] = CvxPointDivRound(corner.position - lattice_.centre, ring);
 }
 
 void CvxMaxiGrid::InterpolateRing(int ring) {
-  for (int side = 0; side < 6; ++side) {
+  for (int side = 0; side < kSides; ++side) {
     for (int i = 0; i < ring; ++i) {
-      CvxMaxiGridStep(kDirections[side] * ring + kDirections[(side + 2) % 6] * i,
-                      CvxPointLerp(corners_[side].position, corners_[(side + 1) % 6].position, i, ring));
+      CvxMaxiGridStep(kDirections[side] * ring + kDirections[TurnedBy(side, 2)] * i,
+                      CvxPointLerp(corners_[side].position, corners_[TurnedBy(side, 1)].position, i, ring));
     }
   }
 }

@@ -21,9 +21,10 @@ bool OrientationHolds(CvxMaxiGrid& grid) {
   constexpr int kMostErrors = 3;
   grid.SampleUpTo(kOrientationRing + 1);
   int errors = 0;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < kCvxMaxiSides; ++i) {
     const Module first = kDirections[i] * kOrientationRing;
-    for (int bit = 0; const Module module : {first, first + kDirections[(i + 1) % 6], first + kDirections[i]}) {
+    const Module next = kDirections[(i + 1) % kCvxMaxiSides];
+    for (int bit = 0; const Module module : {first, first + next, first + kDirections[i]}) {
       errors += grid.ClassOf(module) != static_cast<int>(kOrientationGroups[i] >> bit++ & 1);
     }
   }

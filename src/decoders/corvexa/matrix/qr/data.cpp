@@ -108,12 +108,25 @@ struct Flags {
   }
 };
 
+// The bits of a segment's character count, which grow with the version: 1 to 9, 10 to 26 and 27 to 40.
 int CountBits(Mode mode, int version) {
-  const int range = version < 10 ? 0 : version < 27 ? 1 : 2;
-  if (mode == Mode::Byte) return range == 0 ? 8 : 16;
-  return 2 * range + (mode == Mode::Numeric ? 10 : mode == Mode::Alphanumeric ? 9 : 8);
+  constexpr int kFirstMiddleVersion = 10;
+  constexpr int kFirstLargeVersion = 27;
+  using ByRange = std::array<int, 3>;
+  const int range = version < kFirstMiddleVersion ? 0 : version < kFirstLargeVersion ? 1 : 2;
+  switch (mode) {
+    case Mode::Numeric:
+      return ByRange{10, 12, 14}[range];
+    case Mode::Alphanumeric:
+      return ByRange{9, 11, 13}[range];
+    case Mode::Byte:
+      return ByRange{8, 16, 16}[range];
+    default:  // Kanji and Hanzi
+      return ByRange{8, 10, 12}[range];
+  }
 }
 
+// The leading ones of the first byte count the bytes that follow it.
 void SkipEciDesignator(BitReader& bits) {
   const uint32_t first = bits.Read(8);
   bits.Skip(8 * std::min(std::countl_one(static_cast<uint8_t>(first)), 2));

@@ -12,25 +12,40 @@ namespace kestro {
 namespace qr {
 namespace {
 
-// Scans ten modules along the axis. On success the centre and the axis are those measured.
+// A line through the middle of a finder crosses five elements of 1, 1, 3, 1 and 1 modules.
+constexpr int kFinderElements = 5;
+constexpr int kMiddleElement = 2;
+
+// Scans ten modules along the axis, which is two modules long. On success the centre and the axis are those measured.
 bool CvxQrFinderCross(CorvexaContext& ctx, CvxPoint& centre, CvxPoint& axis) {
   constexpr int kLineModules = 10;
+  constexpr int kAxisModules = 2;
   constexpr int kPrecision = 4;
-  const CvxPoint reach = CvxPointScale(axis, kLineModules, 4);
+  constexpr int kFewestEdges = 8;
+  const CvxPoint reach = CvxPointScale(axis, kLineModules, 2 * kAxisModules);
   CvxScanLineEdges(ctx, centre - reach, centre + reach, kPrecision);
   const EdgeList& edges = ctx.line.edges;
-  if (edges.Count() < 8) return false;
+  if (edges.Count() < kFewestEdges) return false;
 
+  // The five elements whose middle one ends beyond the middle of the line.
   int first = 0;
-  while (edges[first + 3] < edges.Length() / 2) ++first;
-  if (first + 5 >= edges.Count()) return false;
+  while (edges[first + kMiddleElement + 1] < edges.Length() / 2) ++first;
+  if (first + kFinderElements >= edges.Count()) return false;
+  // Pairs of neighbouring elements measure 2, 4, 4 and 2 modules; the inner pairs may come out a module short.
+  constexpr int kOuterPair = 2;
+  constexpr int kLeastInnerPair = 3;
   const auto pair = [&](int i) { return CvxPairWidthScaled({edges, first + i}, edges.Length(), kLineModules); };
-  if (pair(0) != 2 || pair(1) < 3 || pair(2) < 3 || pair(3) != 2) return false;
+  if (pair(0) != kOuterPair || pair(1) < kLeastInnerPair || pair(2) < kLeastInnerPair || pair(3) != kOuterPair) {
+    return false;
+  }
 
   int sum = 0;
-  for (int i = 0; i < 6; ++i) sum += edges[first + i];
-  centre = CvxLinePosToPoint(ctx, sum / 6);
-  axis = CvxPointDivRound(CvxLinePosToPoint(ctx, edges[first + 5]) - CvxLinePosToPoint(ctx, edges[first + 1]), 3);
+  for (int entry = first; entry <= first + kFinderElements; ++entry) sum += edges[entry];
+  centre = CvxLinePosToPoint(ctx, sum / (kFinderElements + 1));
+  constexpr int kLastFourModules = 1 + 3 + 1 + 1;
+  const CvxPoint lastFour =
+      CvxLinePosToPoint(ctx, edges[first + kFinderElements]) - CvxLinePosToPoint(ctx, edges[first + 1]);
+  axis = CvxPointDivRound(lastFour, kLastFourModules / kAxisModules);
   return true;
 }
 

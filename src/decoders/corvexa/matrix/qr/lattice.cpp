@@ -25,7 +25,7 @@ int Classify(const CorvexaContext& ctx, const SampleRow& above, const SampleRow&
   const int edges = above[at].grey + below[at].grey + row[at - 1].grey + row[at + 1].grey;
   const int corners = above[at - 1].grey + above[at + 1].grey + below[at - 1].grey + below[at + 1].grey;
   if (row[at].grey + edges + corners < Sample::kOutside / 2) return kCvxOutside;
-  return 13 * row[at].grey >= 2 * edges + corners + row[at].threshold ? ctx.frame.light : ctx.frame.dark;
+  return CvxSharpened(row[at].grey, edges, corners) >= row[at].threshold ? ctx.frame.light : ctx.frame.dark;
 }
 
 }  // namespace

@@ -31,27 +31,42 @@ std::optional<Quad> FitCoarsely(CorvexaContext& ctx, const Quad& square) {
 
 std::optional<Quad> FitFinely(const CorvexaContext& ctx, Quad corners) {
   for (CvxPoint& corner : corners) corner = corner << ctx.frame.fractionBits;
+  constexpr int kFinderRounds = 40;
+  constexpr int kFarRounds = 50;
+  constexpr int kStep = 1;
   CvxCornerWalkers walkers(corners);
-  if (!walkers.Fit(ctx, kFinderCorner, 40, 1) || !walkers.Fit(ctx, kFarCorner, 50, 1)) return std::nullopt;
+  if (!walkers.Fit(ctx, kFinderCorner, kFinderRounds, kStep) || !walkers.Fit(ctx, kFarCorner, kFarRounds, kStep)) {
+    return std::nullopt;
+  }
   return walkers.Corners();
 }
 
 // So that a module is about 20 to 40 units.
 int FractionBitsFor(CvxPoint fourModulesInEighths) {
+  constexpr int kShortFourModules = 75;  // eighths of a pixel
+  constexpr int kLongFourModules = 2 * kShortFourModules;
   const int length = CvxLengthL1(fourModulesInEighths);
-  return length < 75 ? 4 : length < 150 ? 3 : 2;
+  return length < kShortFourModules ? 4 : length < kLongFourModules ? 3 : 2;
 }
 
-// From both six-module spans between like edges of the finder, which ink spread does not change.
+// From both six-module spans between like edges of the finder, which ink spread does not change. The axis is two
+// modules long.
 CvxPoint Remeasured(CorvexaContext& ctx, CvxPoint centre, CvxPoint axis) {
+  constexpr int kAxisModules = 2;
+  constexpr int kSpanModules = 6;
+  constexpr int kEndParts = 8;  // the outer edges lie within an eighth of the line from its ends
   CvxScanLineEdges(ctx, centre - axis * 2, centre + axis * 2, 1);
   const EdgeList& edges = ctx.line.edges;
   const bool inverted = (ctx.frame.dark == 1) != ctx.image.darkOnLight;
   const int first = inverted ? 2 : 1;  // a line that begins in a bar has an empty first element
   const int last = edges.Count() - 2;
-  if (last - first < 2 || 8 * edges[first] > edges.Length() || 8 * edges[last] < 7 * edges.Length()) return axis;
+  const int length = edges.Length();
+  if (last - first < 2 || kEndParts * edges[first] > length || kEndParts * edges[last] < (kEndParts - 1) * length) {
+    return axis;
+  }
   const auto at = [&](int entry) { return CvxLinePosToPoint(ctx, edges[entry]); };
-  return CvxPointDivRound(at(last - 1) - at(first) + at(last) - at(first + 1), 6);
+  const CvxPoint bothSpans = at(last - 1) - at(first) + at(last) - at(first + 1);
+  return CvxPointDivRound(bothSpans, 2 * kSpanModules / kAxisModules);
 }
 
 // What was seen at the four corners of the outline, clockwise from the candidate's.

@@ -50,13 +50,22 @@ void DecodeLineByElements(CorvexaContext& ctx, CvxPoint from, CvxPoint to, int m
   if (ctx.result.Is(Read)) CvxCommitResult(ctx);
 }
 
-// Twelve lines at all slants, so that a blemish spoils few of them.
+// The index-th of `count` points spread evenly along a side, its margins at the ends a quarter of the gap between two.
+CvxPoint SpreadAlong(CvxPoint from, CvxPoint to, int index, int count) {
+  constexpr int kGapInMargins = 4;
+  return CvxPointLerp(from, to, 1 + kGapInMargins * index, 2 + kGapInMargins * (count - 1));
+}
+
+// Twelve lines at all slants, so that a blemish spoils few of them: each of four points on the left side is joined to
+// each of three on the right.
 void ReadSlantedLines(CorvexaContext& ctx, const Quad& quad, bool extendToBorder) {
+  constexpr int kLeftPoints = 4;
+  constexpr int kRightPoints = 3;
   const bool byElements = ctx.line.readByElements;
   const int modules = ctx.outline.modules;
-  for (int line = 1; line <= 12 && !Settled(ctx); ++line) {
-    CvxPoint from = CvxPointLerp(quad[0], quad[3], 1 + 4 * (line % 4), 14);
-    CvxPoint to = CvxPointLerp(quad[1], quad[2], 1 + 4 * (line % 3), 10);
+  for (int line = 1; line <= kLeftPoints * kRightPoints && !Settled(ctx); ++line) {
+    CvxPoint from = SpreadAlong(quad[0], quad[3], line % kLeftPoints, kLeftPoints);
+    CvxPoint to = SpreadAlong(quad[1], quad[2], line % kRightPoints, kRightPoints);
     if (extendToBorder) ExtendToBorders(ctx, from, to);
     if (byElements) {
       DecodeLineByElements(ctx, from, to, modules);
@@ -67,16 +76,18 @@ void ReadSlantedLines(CorvexaContext& ctx, const Quad& quad, bool extendToBorder
   }
 }
 
-// For a symbol that needs more agreeing reads, or a DataBar that lacks some characters.
+// For a symbol that needs more agreeing reads, or a DataBar that lacks some characters. The rows along the outline
+// come in scattered order.
 void ReadSymbolAgain(CorvexaContext& ctx, const Quad& quad) {
   constexpr int kMinBarHeight = 11;  // pixels
   constexpr int kRows = 11;
+  constexpr int kStride = 5;
   if (CvxDistL1(quad[0], quad[3]) < kMinBarHeight || CvxDistL1(quad[1], quad[2]) < kMinBarHeight) return;
   const CvxRestore keepOutline(ctx.perImage.stackedOutline, true);
   const bool awaitsNeighbour = ctx.result.minimumAgeMs != 0;  // an add-on, say, which lies outside the outline
   ReadSlantedLines(ctx, quad, awaitsNeighbour);
   for (int line = 1; line <= kRows && !Settled(ctx) && !ctx.Stopped(); ++line) {
-    DecodeQuadRow(ctx, quad, 5 * line % kRows + 1, kRows + 1, awaitsNeighbour);
+    DecodeQuadRow(ctx, quad, kStride * line % kRows + 1, kRows + 1, awaitsNeighbour);
   }
 }
 
@@ -97,8 +108,11 @@ void ReadCodablockRows(CorvexaContext& ctx, const Quad& quad) {
 // From the middle outwards, and on beyond the outline, where the other rows of a stacked DataBar lie.
 void ReadDataBarRows(CorvexaContext& ctx, const Quad& quad) {
   constexpr int kRows = 6;
-  const bool mayBeStacked = ctx.linear.span.Elements() < 22 || ctx.dataBar.expanded.line.RunElements() > 0;
-  const int lines = mayBeStacked ? 20 : 8;
+  constexpr int kFewEntries = 22;  // on the line so far, as on a row of a stacked symbol
+  constexpr int kLinesIfStacked = 20;
+  constexpr int kLines = 8;
+  const bool mayBeStacked = ctx.linear.span.Elements() < kFewEntries || ctx.dataBar.expanded.line.RunElements() > 0;
+  const int lines = mayBeStacked ? kLinesIfStacked : kLines;
   --ctx.perImage.allowances.dataBarRows;
   for (int line = 0, row = kRows / 2; line < lines && !ctx.result.Is(Read) && !ctx.result.Is(PartStored); ++line) {
     row += line % 2 != 0 ? line : -line;

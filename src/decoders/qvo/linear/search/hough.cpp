@@ -177,8 +177,9 @@ bool FindCandidate(const QvoImageContext& image, std::span<uint16_t> accumulator
     if (e.used) continue;
     const QvoPoint a{e.segment.x0, e.segment.y0}, b{e.segment.x1, e.segment.y1};
     if (!QvoSegmentIntersect(a, b, rough.Start(), rough.End(), 0).within) continue;
-    const int64_t distance = ((e.mid.x - cx) * c + (e.mid.y - cy) * s - int64_t(line.r) * 256) / 256;
-    if (distance * distance >= kNearAxisSquared) continue;
+    // The distance from the line in 1/256 pixel, compared squared and unrounded.
+    const int64_t distance = (e.mid.x - cx) * c + (e.mid.y - cy) * s - int64_t(line.r) * 256;
+    if (distance * distance >= kNearAxisSquared * 256 * 256) continue;
     points.push_back(e.mid);
     e.height = int32_t(std::abs(((b.x - a.x) * c + (b.y - a.y) * s) / 256));
     heights.push_back(uint16_t(std::min(e.height, 0xFFFF)));
