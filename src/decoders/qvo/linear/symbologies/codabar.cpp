@@ -155,7 +155,7 @@ uint8_t QvoCodabarReadSymbol(QvoEngine& engine, QvoSymbolResult& result) {
   QvoElementReader& reader = linear.reading.reader;
   reader = QvoElementReader{};
   reader.elementsPerCharacter = kElements;
-  reader.gapCheck = 5;
+  reader.gapCheck = gap_check::kUpToCharacter;
   reader.current = q;
   reader.output = linear.CharOutput();
   reader.outputAt = 0;

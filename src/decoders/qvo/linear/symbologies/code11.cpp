@@ -38,7 +38,7 @@ constexpr auto kTable = BuildTable();
 static_assert(code11::kPatterns[6] == ReversedBits(code11::kStartStop, kElements));
 
 constexpr QvoWidthRatios kRatios{.maxRatio = 96, .minRatio = 24, .balanceRatio = 56, .tolerance = 34};
-constexpr uint16_t kGapCheck = 5;
+constexpr uint16_t kGapCheck = gap_check::kUpToCharacter;
 constexpr int kMostCharacters = 255;
 constexpr int kClaimAfter = 5;
 constexpr uint32_t kNearQuietZoneFactor = 4, kFarQuietZoneFactor = 4, kFarQuietZoneFloor = 2;

@@ -49,7 +49,7 @@ constexpr uint32_t kGapRatio = 4;
 constexpr uint8_t kCharRatio = 5;
 constexpr QvoWidthRatios kRatios{.maxRatio = 96, .minRatio = 20, .balanceRatio = 56, .tolerance = 19};
 constexpr QvoWidthRatios kRelaxedRatios{.maxRatio = 96, .minRatio = 20, .balanceRatio = 56, .tolerance = 34};
-constexpr uint16_t kGapCheck = 4, kRelaxedGapCheck = 5;
+constexpr uint16_t kGapCheck = gap_check::kUpToWideSpace, kRelaxedGapCheck = gap_check::kUpToCharacter;
 constexpr uint8_t kWidthReference = width_reference::kWideBarMean | width_reference::kNarrowBarMean |
                                     width_reference::kNarrowSpaceMean | width_reference::kBarsOneWidth;
 

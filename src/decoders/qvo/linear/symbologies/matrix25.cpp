@@ -37,7 +37,7 @@ constexpr std::array<uint8_t, kSpaceRows * kBarColumns> BuildTable() {
 constexpr auto kTable = BuildTable();
 
 constexpr QvoWidthRatios kRatios{.maxRatio = 96, .minRatio = 20, .balanceRatio = 56, .tolerance = 38};
-constexpr uint16_t kGapCheck = 5;
+constexpr uint16_t kGapCheck = gap_check::kUpToCharacter;
 constexpr int kClaimAfter = 5;
 
 uint32_t Get(const QvoEngine& engine, const GroupField& f) { return QvoStoreField(engine, store::kGroup, f); }

@@ -40,7 +40,7 @@ constexpr EndPatterns kIndustrial{6, 5, 5, 3, 6, 5};
 constexpr EndPatterns kIata{4, 3, 2, 0, 0, 2};
 
 constexpr QvoWidthRatios kRatios{.maxRatio = 80, .minRatio = 24, .balanceRatio = 48, .tolerance = 34};
-constexpr uint16_t kGapCheck = 4;
+constexpr uint16_t kGapCheck = gap_check::kUpToWideSpace;
 constexpr int kMostDigits = 255;
 constexpr int kClaimAfterDigits = 5;
 constexpr int kFewestDigits = 3;
