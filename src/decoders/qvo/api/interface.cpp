@@ -375,16 +375,16 @@ void WriteTimingReport(QvoEngine& engine, QvoResultBlock& block) {
   if (api.decodeSessionStart == 0) {
     text = kTimingNoSession;
   } else {
-    const uint32_t r = api.readSessionStart ? QvoElapsedMsSince(api.readSessionStart) : 0;
-    const uint32_t d = QvoElapsedMsSince(api.decodeSessionStart);
+    const uint32_t sinceRead = api.readSessionStart ? QvoElapsedMsSince(api.readSessionStart) : 0;
+    const uint32_t sinceDecode = QvoElapsedMsSince(api.decodeSessionStart);
     char part[64];
-    if (r == 0) {
-      std::snprintf(part, sizeof part, "DecSess: %u - ", d);
+    if (sinceRead == 0) {
+      std::snprintf(part, sizeof part, "DecSess: %u - ", sinceDecode);
       text += part;
     } else {
-      std::snprintf(part, sizeof part, "ReadSess: %u - ", r);
+      std::snprintf(part, sizeof part, "ReadSess: %u - ", sinceRead);
       text += part;
-      std::snprintf(part, sizeof part, "FirstImg: %u - ", r - d);
+      std::snprintf(part, sizeof part, "FirstImg: %u - ", sinceRead - sinceDecode);
       text += part;
     }
     std::snprintf(part, sizeof part, "NbDec: %u - ", unsigned(api.decodesInSession));
