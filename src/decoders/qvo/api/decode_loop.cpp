@@ -69,12 +69,12 @@ void ReleaseAimHold(QvoEngine& engine) {
 }
 
 // The outcome of a scan: a positive status decoded a symbol; otherwise a held linked part may complete.
-void ConcludeScan(QvoDispatchState& state, int& s, bool setGeometry, bool releaseHold) {
+void ConcludeScan(QvoDispatchState& state, int& lineStatus, bool setGeometry, bool releaseHold) {
   QvoEngine& engine = state.engine;
-  if (s < 1) {
+  if (lineStatus < 1) {
     if (QvoHeldPartPresent(engine)) {
       bool found = false;
-      QvoSeekLinkedPart(engine, s, found);
+      QvoSeekLinkedPart(engine, lineStatus, found);
       if (found) state.decision = QvoPassDecision::Decoded;
     }
     return;
@@ -165,27 +165,27 @@ void ScanAroundAim(QvoDispatchState& state) {
   const QvoDecodeControl& c = state.control;
   const QvoPoint aim = state.request.aim;
   std::span<uint8_t> regionBuffer(engine.loopBuffers->region);
-  int s = 0;
+  int lineStatus = 0;
   engine.lineScan.lineMode = 1;
   if (state.request.classMask & decode_class::kAimLines) {
     const bool rowModes = c.aimScanMode != aim_scan::kAboveAndBelow && c.aimScanMode != aim_scan::kAroundAim;
     if (!c.scanAroundPoint || rowModes) {
       if (c.aimScanMode == aim_scan::kAroundAim) {
-        s = QvoScanAroundAimPoint(engine, aim.x, aim.y, regionBuffer);
+        lineStatus = QvoScanAroundAimPoint(engine, aim.x, aim.y, regionBuffer);
       } else if (c.aimScanMode < aim_scan::kActiveBlocks ||
                  (c.aimScanMode == aim_scan::kActiveBlocks && state.smallImage)) {
         if (c.fullSearch) engine.lineScan.lineMode = 0;
-        s = QvoScanAimRows(state, engine.image.Working());
+        lineStatus = QvoScanAimRows(state, engine.image.Working());
       }
     } else {
-      s = QvoScanAroundPoint(engine, aim.x, aim.y, c.aimScanMode == aim_scan::kAboveAndBelow, regionBuffer);
+      lineStatus = QvoScanAroundPoint(engine, aim.x, aim.y, c.aimScanMode == aim_scan::kAboveAndBelow, regionBuffer);
     }
   }
-  if ((state.request.classMask & decode_class::kColumnBand) && s == 0 && c.fullSearch) {
+  if ((state.request.classMask & decode_class::kColumnBand) && lineStatus == 0 && c.fullSearch) {
     engine.lineScan.lineMode = 0;
-    s = QvoScanColumnBand(engine, aim.x, aim.y);
+    lineStatus = QvoScanColumnBand(engine, aim.x, aim.y);
   }
-  ConcludeScan(state, s, true, false);
+  ConcludeScan(state, lineStatus, true, false);
 }
 
 // The start of a pass: the per-pass state of the lines, the images and the modules.
@@ -233,10 +233,10 @@ int ScanAimLine(QvoDispatchState& state) {
   engine.lineScan.segmentCount = 0;
   QvoSetLinearMask(engine, kMaskAimLine);
   engine.lineScan.lineMode = state.control.fullSearch ? 0 : 1;
-  const int s =
+  const int lineStatus =
       QvoScanLineSegment(engine, 0, request.aim.y, request.width - 1, request.aim.y, 0, nullptr, nullptr, false);
-  if (s >= 0) QvoSetLinearMask(engine, kMaskAll);
-  return s;
+  if (lineStatus >= 0) QvoSetLinearMask(engine, kMaskAll);
+  return lineStatus;
 }
 
 // A class mask that asks for the linear scans around the aim point alone.
@@ -317,7 +317,7 @@ uint32_t RunPass(QvoDispatchState& state, uint32_t status, bool& finished) {
   QvoPoll(engine);
   BeginPass(state);
 
-  int s = ScanAimLine(state);
+  int lineStatus = ScanAimLine(state);
   if (QvoLocatorOptions(engine) == locator_option::kBeforeScans && mask == decode_class::kAll) {
     status = uint32_t(LocateInImage(state));
     if (!(engine.result.dataForm == QvoDataForm::Command && status == 0)) {
@@ -326,7 +326,7 @@ uint32_t RunPass(QvoDispatchState& state, uint32_t status, bool& finished) {
       return status;
     }
   }
-  ConcludeScan(state, s, false, true);
+  ConcludeScan(state, lineStatus, false, true);
 
   if (state.decision == QvoPassDecision::Open && (mask & (decode_class::kAimLines | decode_class::kColumnBand)) &&
       state.linearEnabled && engine.lineMethod.extendedSearch == 0)
@@ -486,21 +486,21 @@ int QvoScanAimRows(QvoDispatchState& state, const QvoLumaView& image) {
       break;
   }
   QvoLineGuide guide;
-  int s = 0;
+  int lineStatus = 0;
   const auto scanRow = [&](int y, int k) {
     QvoPoll(engine);
     const bool quiet = c.scanAroundPoint || k < 2 * step;
     uint32_t retried = 0;
-    s = QvoScanLineSegment(engine, 0, y, image.width - 1, y, 0, &guide, nullptr, quiet);
-    s = QvoFollowUpLineDecode(engine, s, 0, y, image.width - 1, y, &retried, &guide);
-    return s > 0;
+    lineStatus = QvoScanLineSegment(engine, 0, y, image.width - 1, y, 0, &guide, nullptr, quiet);
+    lineStatus = QvoFollowUpLineDecode(engine, lineStatus, 0, y, image.width - 1, y, &retried, &guide);
+    return lineStatus > 0;
   };
   for (int k = 0; k < reach - 1; k += step) {
     if (above && below) engine.lineScan.directionToggle ^= 1;
-    if (below && y0 + k + 1 < image.height && scanRow(y0 + k + 1, k)) return s;
-    if (above && y0 - k - 1 >= 0 && scanRow(y0 - k - 1, k)) return s;
+    if (below && y0 + k + 1 < image.height && scanRow(y0 + k + 1, k)) return lineStatus;
+    if (above && y0 - k - 1 >= 0 && scanRow(y0 - k - 1, k)) return lineStatus;
   }
-  return s;
+  return lineStatus;
 }
 
 namespace {
