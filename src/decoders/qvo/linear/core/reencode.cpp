@@ -1,6 +1,7 @@
 #include "decoders/qvo/linear/core/reencode.h"
 
 #include "decoders/qvo/linear/context.h"
+#include "decoders/qvo/result/symbology_ids.h"
 #include "decoders/symbology/linear/upc_ean.h"
 
 namespace kestro::qvo {
@@ -55,18 +56,24 @@ bool AppendByParity(QvoWidthBuffer& buffer, Cursor& cursor, uint8_t setAParity) 
   return true;
 }
 
+// The UPC/EAN symbology numbers run EAN-13, EAN-8, UPC-A, UPC-E, each plain, then with two and with five add-on
+// digits.
+enum class UpcEanKind { Ean13, Ean8, UpcA, UpcE };
+constexpr int kUpcEanKinds = 4;
+
 struct Family {
+  UpcEanKind kind;
   int baseLength;
   int addOnLength;
 };
 
 std::optional<Family> FamilyOf(uint8_t symbology) {
-  // EAN-13, EAN-8, UPC-A, UPC-E, each plain, then with two and with five add-on digits.
-  if (symbology < 1 || symbology > 12) return std::nullopt;
+  if (symbology < qvo_id::kEan13 || symbology > qvo_id::kEanUpcLast) return std::nullopt;
   constexpr int kBase[] = {13, 8, 12, 8};
   constexpr int kAddOn[] = {0, 2, 5};
-  const int kindIndex = (symbology - 1) % 4, addOnIndex = (symbology - 1) / 4;
-  return Family{kBase[kindIndex], kAddOn[addOnIndex]};
+  const int kindIndex = (symbology - qvo_id::kEan13) % kUpcEanKinds;
+  const int addOnIndex = (symbology - qvo_id::kEan13) / kUpcEanKinds;
+  return Family{UpcEanKind(kindIndex), kBase[kindIndex], kAddOn[addOnIndex]};
 }
 
 }  // namespace
@@ -101,14 +108,13 @@ bool reencodeUpcEan(const QvoReencodeSource& source, QvoWidthBuffer& buffer) {
   appendElement(buffer, kQvoQuietZoneModules);
   AppendGuard(buffer, upc::kGuardElements);
   Cursor cursor{source};
-  const int kind = (source.symbology - 1) % 4;
-  constexpr int kEan13 = 0, kEan8 = 1, kUpcE = 3;
-  if (kind == kEan13) {
+  const UpcEanKind kind = family->kind;
+  if (kind == UpcEanKind::Ean13) {
     const auto lead = cursor.Next();
     if (!lead || !AppendByParity(buffer, cursor, upc::kEan13Parities[*lead])) return false;
-  } else if (kind == kEan8) {
+  } else if (kind == UpcEanKind::Ean8) {
     if (!AppendDigits(buffer, cursor, 4, false)) return false;
-  } else if (kind == kUpcE) {
+  } else if (kind == UpcEanKind::UpcE) {
     const uint8_t system = source.At(0), check = source.At(7);
     if (!IsDigit(system) || !IsDigit(check)) return false;
     cursor.at = 1;
@@ -122,7 +128,7 @@ bool reencodeUpcEan(const QvoReencodeSource& source, QvoWidthBuffer& buffer) {
     return false;
   }
   AppendGuard(buffer, upc::kCentreGuardElements);
-  if (!AppendDigits(buffer, cursor, kind == kEan8 ? 4 : 6, false)) return false;
+  if (!AppendDigits(buffer, cursor, kind == UpcEanKind::Ean8 ? 4 : 6, false)) return false;
   AppendGuard(buffer, upc::kGuardElements);
   return true;
 }
