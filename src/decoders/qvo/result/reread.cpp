@@ -134,10 +134,6 @@ bool CommandCandidatePasses(QvoEngine& engine) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The scheduler module that reads each symbology number up to the last linear one, and for a composite also the
 // row stage of its component: CC-A and CC-B the MicroPDF417 rows, CC-C the PDF417 rows.
 constexpr std::array<uint32_t, qvo_id::kLastLinear + 1> FamilyTable() {
