@@ -131,5 +131,18 @@ TEST(RealDecoders, EngineMReadsAFaintMicroPdf417) {
   }
 }
 
+// As a screen shows it: whole pixels a module, black on white, no blur, at each right angle.
+TEST(RealDecoders, EveryEngineReadsASharpCode128AtEveryRightAngle) {
+  const ModuleRows modules = EncodeModules(kCode128);
+  for (const Engine engine : {Engine::FastLinear, Engine::Corvexa, Engine::Integrated, Engine::Qvo}) {
+    for (int turns = 0; turns < 4; ++turns) {
+      RealDecoder bench;
+      bench.frame = SharpFrame(modules, {.moduleSize = 3, .quarterTurns = turns});
+      EXPECT_THAT(bench.Decode({.engines = {engine}}), ElementsAre(kCode128.data))
+          << "engine " << static_cast<int>(engine) << ", " << 90 * turns << " degrees";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestro

@@ -204,6 +204,44 @@ Image Photograph(const Artwork& artwork, const Shot& shot) {
   return frame;
 }
 
+Image SharpFrame(const ModuleRows& rows, const SharpShot& shot) {
+  const int rowHeight = rows.size() == 1 ? shot.barHeight : 1;
+  const int across = static_cast<int>(rows.front().size());
+  const int down = static_cast<int>(rows.size()) * rowHeight;
+  const bool sideways = shot.quarterTurns % 2 != 0;
+  const int width = (sideways ? down : across) * shot.moduleSize;
+  const int height = (sideways ? across : down) * shot.moduleSize;
+  if (width > kFrameWidth || height > kFrameHeight) throw std::invalid_argument("the symbol does not fit the frame");
+
+  const uint8_t ink = shot.inverted ? kPaper : kInk;
+  Image frame(kFrameWidth, kFrameHeight, shot.inverted ? kInk : kPaper);
+  const int left = (kFrameWidth - width) / 2;
+  const int top = (kFrameHeight - height) / 2;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      // The module that a clockwise turn of the symbol brings to (x, y) of the turned picture.
+      const int u = x / shot.moduleSize;
+      const int v = y / shot.moduleSize;
+      int column = u, row = v;
+      switch ((shot.quarterTurns % 4 + 4) % 4) {
+        case 1:
+          column = v, row = down - 1 - u;
+          break;
+        case 2:
+          column = across - 1 - u, row = down - 1 - v;
+          break;
+        case 3:
+          column = across - 1 - v, row = u;
+          break;
+        default:
+          break;
+      }
+      if (rows[row / rowHeight][column]) frame.At(left + x, top + y) = ink;
+    }
+  }
+  return frame;
+}
+
 void WritePgm(const std::string& path, const Image& image) {
   std::ofstream file(path, std::ios::binary);
   file << "P5\n" << image.Width() << ' ' << image.Height() << "\n255\n" << AsText(image.Pixels());

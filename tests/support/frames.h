@@ -69,6 +69,17 @@ Image BlankFrame(const Shot& shot = {});
 void Paint(Image& frame, const Artwork& artwork, const Shot& shot);
 void Develop(Image& frame, const Shot& shot);  // blur and noise
 
+// As a screen or a file shows a symbol: black on white, no blur, no noise, every module a square of whole pixels.
+struct SharpShot {
+  int moduleSize = 4;     // pixels
+  int quarterTurns = 0;   // clockwise
+  int barHeight = 40;     // modules, for a symbol of one row
+  bool inverted = false;  // white on black
+};
+
+// The symbol in the middle of an otherwise empty frame; throws when it does not fit.
+Image SharpFrame(const ModuleRows& rows, const SharpShot& shot = {});
+
 // For looking at a frame that fails.
 void WritePgm(const std::string& path, const Image& image);
 
