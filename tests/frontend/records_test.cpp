@@ -108,7 +108,10 @@ TEST(Records, AreCombinedAndFilteredAsTheProfileSays) {
        {{kCode128Enabled, 0}},
        {Gs1("01"), Symbol(Code128, "+N+S-"), Symbol(Code128, "+N+S-1")},
        {"+N+S-1"}},
-      {"leading FNC1", {}, {Symbol(Code128, "\xF1z"), Symbol(QrCode, "\xF1z")}, {"z", "\xF1z"}},
+      {"leading FNC1",
+       {{kCode128StripHighBit, 0}},
+       {Gs1("\xF1z"), Symbol(Code128, "\xF1z"), Symbol(QrCode, "\xF1z")},
+       {"z", "\xF1z", "\xF1z"}},  // an "ñ" but in GS1-128
       {"listed lengths",
        {{kFixedLengthPairs[0], 3}, {kFixedLengthPairs[1], 'P'}, {kCommonFixedLength, 4}},
        {Symbol(Code39, "FOUR"), Symbol(Code39, "ONE"), Symbol(Code93, "TWO"), Symbol(Code93, "FIVE")},

@@ -166,6 +166,11 @@ TEST(SettingsAgree, Code128WithExtendedCharactersIsData) {
       {"M\xFCller", {}, "M|ller"},  // the factory strips the high bit
       {"M\xFCller", {{kCode128StripHighBit, 0}}, "M\xFCller"},
       {"\xFCller", {{kCode128StripHighBit, 0}}, "\xFCller"},
+      {"\xF1"
+       "and\xFA",
+       {{kCode128StripHighBit, 0}},
+       "\xF1"
+       "and\xFA"},  // as FNC1 is written by some engines
       {"Stra\xDF"
        "e \xC0\xC9\xCE\xD5\xDC",
        {{kCode128StripHighBit, 0}},
