@@ -114,6 +114,7 @@ struct Record {
 
 class QvoResults : public testing::Test {
  protected:
+  QvoResults() { Enable({Gs1128Enable}); }  // as the factory has it
   QvoDelivery Convert(const Record& r) {
     bytes.assign(4056, 0);
     qvo::QvoResultBlock block(bytes);
@@ -225,6 +226,8 @@ TEST_F(QvoResults, Code128AndGs1128KeepTheirOwnLengths) {
   EXPECT_EQ(Convert({34, "0112345", "]C1"}), QvoDelivery::Deliver);
   EXPECT_EQ(Convert({34, std::string(90, '1'), "]C1"}), QvoDelivery::Deliver);
   EXPECT_EQ(Convert({23, std::string(90, '1'), "]C0"}), QvoDelivery::Withhold);
+  options.Set(Gs1128Enable, 0, [](auto) {});
+  EXPECT_EQ(Convert({34, "0112345", "]C1"}), QvoDelivery::Drop);  // the engine reads GS1-128 as Code 128
 }
 
 TEST_F(QvoResults, UpcEanFollowsItsTypesOptions) {

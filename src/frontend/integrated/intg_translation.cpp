@@ -472,7 +472,6 @@ std::optional<int32_t> IntgTranslation::SetSpecial(IntgHandle handle, SdProperty
   constexpr std::array<int32_t, 4> kOcrDirections{3, 0, 2, 1};
   constexpr int32_t kOtherOcrDirection = 4;
   constexpr int32_t kSearchLevel = 0x34;
-  constexpr int32_t kCheckVerified = 1;
   constexpr int32_t kDataMatrixOff = 0x10;
   constexpr std::pair<SdPropertyId, IntgPropertyId> kTwoDigitMinimums[] = {
       {Fe::Straight25MinLength, Ie::Straight25ShortLengths}, {Fe::Iata25MinLength, Ie::Iata25ShortLengths},
@@ -512,7 +511,8 @@ std::optional<int32_t> IntgTranslation::SetSpecial(IntgHandle handle, SdProperty
     case Fe::Interleaved25Check:
       return WriteEngine(handle, Ie::Interleaved25Check, value & 3);
     case Fe::CodabarCheck:
-      return WriteEngine(handle, Ie::CodabarCheck, value == 1 || value == 2 ? kCheckVerified : value);
+      // The engine strips the check character itself when told to.
+      return WriteEngine(handle, Ie::CodabarCheck, value);
     case Fe::AztecEnable:
       return WriteEngine(handle, Ie::AztecEnable, value != 0 ? value : 1);
     case Fe::DataMatrixEnable:

@@ -272,18 +272,19 @@ bool Within(int32_t length, SdPropertyId minId, SdPropertyId maxId, const QvoTra
   return (min <= 0 || length >= min) && (max <= 0 || length <= max);
 }
 
+bool IsGs1128(uint16_t id) {
+  const auto symbology = static_cast<QvoId>(id);
+  return symbology == Gs1128 || symbology == Gs1128CcA || symbology == Gs1128CcB || symbology == Gs1128CcC;
+}
+
 // The engine holds Code 128 and GS1-128 to limits that let either through, so each is held to its own here.
 std::optional<std::pair<SdPropertyId, SdPropertyId>> Code128Limits(uint16_t id) {
   switch (static_cast<QvoId>(id)) {
     case Code128:
     case Isbt128:
       return std::pair{Code128MinLength, Code128MaxLength};
-    case Gs1128:
-    case Gs1128CcA:
-    case Gs1128CcB:
-    case Gs1128CcC:
-      return std::pair{Gs1128MinLength, Gs1128MaxLength};
     default:
+      if (IsGs1128(id)) return std::pair{Gs1128MinLength, Gs1128MaxLength};
       return std::nullopt;
   }
 }
@@ -414,6 +415,8 @@ QvoDelivery ConvertQvoRecord(const qvo::QvoResultBlock& block, const QvoTranslat
   if (row == nullptr) return QvoDelivery::Deliver;  // an unnamed symbology: its data alone
   if (row->extra == Extra::Code128 && IsRawCommandSymbol(block, data)) return QvoDelivery::Withhold;
   ApplyRow(*row, symbol);
+  // The engine has no switch for GS1-128 of its own: it reads it as a kind of Code 128.
+  if (IsGs1128(block.Symbology()) && options.Option(Gs1128Enable) == 0) return QvoDelivery::Drop;
   if (!LengthAllowed(block.Symbology(), symbol, options)) return QvoDelivery::Withhold;
   if (symbol.symbology == SdSymbology::UpcEan) return ApplyUpcEanRules(symbol, options);
   return QvoDelivery::Deliver;

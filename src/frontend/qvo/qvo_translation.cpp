@@ -163,8 +163,6 @@ constexpr auto kTranslations = std::to_array<Translation>({
     Sends(Tlc39Enable, Low(kTlc39, code::kEnable)),
 
     Sends(Interleaved25Enable, Low(kInterleaved25, code::kEnable)),
-    Minimum(Interleaved25MinLength, kInterleaved25),
-    Maximum(Interleaved25MaxLength, kInterleaved25),
     Sends(Straight25Enable, Low(kStraight25, code::kEnable)),
     Minimum(Straight25MinLength, kStraight25),
     Maximum(Straight25MaxLength, kStraight25),
@@ -179,8 +177,6 @@ constexpr auto kTranslations = std::to_array<Translation>({
     Minimum(Code11MinLength, kCode11),
     Maximum(Code11MaxLength, kCode11),
     Sends(CodabarEnable, Low(kCodabar, code::kEnable), Fixed(kCodabar, 0x58, 2)),
-    Minimum(CodabarMinLength, kCodabar),
-    Maximum(CodabarMaxLength, kCodabar),
     Sends(CodabarPairing, Flag(kCodabar, 0x5A, 2), Flag(kCodabar, 0x5B)),
     Sends(TelepenEnable, Low(kTelepen, code::kEnable)),
     Minimum(TelepenMinLength, kTelepen),
@@ -242,8 +238,21 @@ constexpr UpcEanIds kUpcEanTypes[] = {
     {Ean13Enable, Ean13Enable, Ean13AddOn2, Ean13AddOn5, Ean13AddOnRequired},
 };
 
-// The engine counts the start and stop characters of a Code 39 symbol in its length; the front end's limits do not.
-constexpr int32_t kCode39StartStop = 2;
+// The engine measures a symbol by the text it decoded, with the start and stop characters of Code 39 and Codabar and
+// with a check character that is stripped afterwards; the front end's limits count the characters sent (a Codabar
+// check character always). The engine's limits are moved by the difference, and follow a change of the check mode.
+struct CountedLengths {
+  uint8_t group;
+  SdPropertyId min, max;
+  int32_t startStop;
+  std::optional<SdPropertyId> check;  // whose VerifyAndStrip adds the check character
+  bool Lists(SdPropertyId id) const { return id == min || id == max || id == check; }
+};
+constexpr CountedLengths kCountedLengths[] = {
+    {group::kCode39, Code39MinLength, Code39MaxLength, 2, Code39Check},
+    {group::kInterleaved25, Interleaved25MinLength, Interleaved25MaxLength, 0, Interleaved25Check},
+    {group::kCodabar, CodabarMinLength, CodabarMaxLength, 2, std::nullopt},
+};
 
 void SendAll(const Translation& row, int32_t value, const QvoTranslation::Send& send) {
   for (const Write& write : std::span(row.writes).first(row.count)) {
@@ -263,6 +272,18 @@ uint8_t LengthByte(int32_t length) { return static_cast<uint8_t>(std::clamp(leng
 void SendLength(uint8_t g, uint8_t c, int32_t length, const QvoTranslation::Send& send) {
   SendByte(g, code::kLengthMode, kLengthsBetween, send);
   SendByte(g, c, LengthByte(length), send);
+}
+
+// A limit that was set, or both after a check mode.
+void SendCountedLengths(const CountedLengths& lengths, SdPropertyId id, const QvoTranslation& options,
+                        const QvoTranslation::Send& send) {
+  const bool stripped =
+      lengths.check && options.Option(*lengths.check) == static_cast<int32_t>(CheckMode::VerifyAndStrip);
+  for (const auto& [limit, parameter] : {std::pair{lengths.min, code::kMinLength}, {lengths.max, code::kMaxLength}}) {
+    const auto value = options.Stored(limit);
+    if (!value || (id != limit && id != lengths.check)) continue;
+    SendLength(lengths.group, parameter, *value > 0 ? *value + lengths.startStop + (stripped ? 1 : 0) : *value, send);
+  }
 }
 
 // The check-digit choice of Code 39 and Interleaved 2 of 5: 1 verify and send, 2 verify only, else neither.
@@ -321,6 +342,9 @@ void QvoTranslation::Set(SdPropertyId id, int32_t value, const Send& send) {
     if (row != kTranslations.end()) SendAll(*row, value, send);
   }
   if (id == PostalSymbologies) SendPostalRest(value, send);
+  for (const CountedLengths& lengths : kCountedLengths) {
+    if (lengths.Lists(id)) SendCountedLengths(lengths, id, *this, send);
+  }
   if (std::ranges::any_of(kUpcEanTypes, [id](const UpcEanIds& type) { return type.Lists(id); })) SendAddOns(send);
 }
 
@@ -370,11 +394,6 @@ bool QvoTranslation::SetSpecial(SdPropertyId id, int32_t v, const Send& send) {
     case Gs1128MaxLength:
       SendLength(kCode128, code::kMaxLength,
                  std::max(Stored(Code128MaxLength).value_or(v), Stored(Gs1128MaxLength).value_or(v)), send);
-      return true;
-    case Code39MinLength:
-    case Code39MaxLength:
-      SendLength(kCode39, id == Code39MinLength ? code::kMinLength : code::kMaxLength, v > 0 ? v + kCode39StartStop : v,
-                 send);
       return true;
     case Code39Check:
       if (Option(Code32Enable) != 1) SendCheckMode(kCode39, v, send);

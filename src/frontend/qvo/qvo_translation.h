@@ -24,10 +24,10 @@ class QvoTranslation {
 
   // A property as last set; 0 when never set.
   int32_t Option(SdPropertyId id) const;
+  std::optional<int32_t> Stored(SdPropertyId id) const;
 
  private:
   bool SetSpecial(SdPropertyId id, int32_t value, const Send& send);
-  std::optional<int32_t> Stored(SdPropertyId id) const;
   void SendAddOns(const Send& send) const;
 
   std::map<SdPropertyId, int32_t> options_;
