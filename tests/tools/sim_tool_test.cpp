@@ -158,6 +158,25 @@ TEST_F(SimTool, ServesASerialProgramWhoseSettingsSurviveARestart) {
   EXPECT_EQ(Run(Patiently("--board flash code.pgm")), "ABC123\t");
 }
 
+TEST_F(SimTool, LeavesABoardInUseAlone) {
+  Start("--serve --board flash --set 'IF 1'");
+  ASSERT_EQ(ReadUntil(output_, "\n"), "ready\n");
+  const std::string second =
+      "cd '" + folder_.Path().string() + "' && '" KESTRO_SIM "' --board flash --set 'AIM ?' 2>&1";
+  FILE* other = popen(second.c_str(), "r");
+  std::string said;
+  for (int c = 0; (c = std::fgetc(other)) != EOF;) said += static_cast<char>(c);
+  EXPECT_EQ(pclose(other), W_EXITCODE(2, 0));
+  EXPECT_EQ(said, "kestro-sim: another kestro-sim runs on the board flash; end it first, or give another --board\n");
+
+  const Descriptor port(open((folder_.Path() / "flash/host/rs232").c_str(), O_RDWR | O_NOCTTY));
+  ASSERT_TRUE(isatty(port.Get()));
+  Write(port, "\2WM ?\3");
+  EXPECT_EQ(ReadUntil(port, "\6"), "WM 0\6");
+  Write(input_, "quit\n");
+  EXPECT_EQ(AwaitExit(0), "");
+}
+
 TEST_F(SimTool, ServesAPointOfSaleHost) {
   Start("--serve --board flash --set 'IF 3'");
   ASSERT_EQ(ReadUntil(output_, "\n"), "ready\n");
