@@ -177,6 +177,17 @@ TEST_F(SimTool, LeavesABoardInUseAlone) {
   EXPECT_EQ(AwaitExit(0), "");
 }
 
+TEST(Firmware, SaysWhichDeviceItLacks) {
+  if (access("/dev/tmr", F_OK) == 0) GTEST_SKIP() << "this machine has the board's timer device";
+  FILE* firmware = popen("'" KESTRO_FIRMWARE "' 2>&1", "r");
+  std::string said;
+  for (int c = 0; (c = std::fgetc(firmware)) != EOF;) said += static_cast<char>(c);
+  EXPECT_EQ(pclose(firmware), W_EXITCODE(255, 0));
+  EXPECT_EQ(said,
+            "kestro: cannot open /dev/tmr (No such file or directory), which the firmware needs to start; see "
+            "docs/porting.md\n");
+}
+
 TEST_F(SimTool, ServesAPointOfSaleHost) {
   Start("--serve --board flash --set 'IF 3'");
   ASSERT_EQ(ReadUntil(output_, "\n"), "ready\n");
