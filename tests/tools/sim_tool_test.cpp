@@ -121,6 +121,7 @@ TEST_F(SimTool, RefusesInOneLine) {
   EXPECT_THAT(Messages(), AllOf(HasSubstr("[answer] WM 0<ACK>;QRON<NAK>;<NAK>\n"), HasSubstr("\n  QRON takes 0, 1 ("),
                                 testing::EndsWith("\n  \"NOSUCH\" is no command (see docs/commands.md)\n")));
   EXPECT_EQ(Run("--host-layout xx code.pgm", 2), "");
+  EXPECT_EQ(Messages(), "kestro-sim: xkb has no keyboard layout xx\n");
 }
 
 TEST_F(SimTool, TypesAsAHostWithItsOwnLayoutWouldRead) {

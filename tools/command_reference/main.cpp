@@ -77,8 +77,19 @@ void PrintSection(std::string_view title, CommandRows commands, const SettingsPr
 }  // namespace
 }  // namespace kestro
 
-int main() {
+int main(int argc, char** argv) {
   using namespace kestro;
+  if (argc > 1) {
+    const std::string_view option = argv[1];
+    if (argc == 2 && (option == "--help" || option == "-h")) {
+      std::cout << "Usage: kestro-command-reference > docs/commands.md\n"
+                   "Prints the reference of every command, from the scanner's own command table.\n";
+      return 0;
+    }
+    std::cerr << "kestro-command-reference: takes no " << (option.starts_with('-') ? "option " : "argument ") << option
+              << "; see --help\n";
+    return 2;
+  }
   SettingsProfile defaults;
   SettingsDefaults(defaults);
   std::cout << kIntroduction;
