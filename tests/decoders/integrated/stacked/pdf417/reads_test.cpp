@@ -62,11 +62,11 @@ TEST_F(Pdf417Reads, ReadsSizesLevelsAndTurns) {
 
 // As a screen or a file shows them: whole pixels a module, rows three modules high, no blur, at the four right angles.
 TEST_F(Pdf417Reads, SharpSymbolsReadAtEveryModuleSizeAndTurn) {
-  const std::string data = "A sharp PDF417 symbol, 2026";
+  const std::string data = "Sharp PDF417";
   ModuleRows modules;
-  for (const auto& row : EncodeModules({.symbology = BARCODE_PDF417, .data = data, .option2 = 3}))
+  for (const auto& row : EncodeModules({.symbology = BARCODE_PDF417, .data = data, .option2 = 1}))
     modules.insert(modules.end(), 3, row);
-  for (const int moduleSize : {2, 3, 5}) {
+  for (const int moduleSize : {2, 3, 4, 5}) {
     for (int turns = 0; turns < 4; ++turns) {
       Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
       ExpectOne(frame, data, std::to_string(moduleSize) + " px a module, " + std::to_string(turns) + " quarter turns");
