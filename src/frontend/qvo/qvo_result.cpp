@@ -267,15 +267,35 @@ constexpr auto kLengthPairs = std::to_array<LengthPair>({
     {SdSymbology::KoreaPost, 0, KoreaPostMinLength, KoreaPostMaxLength},
 });
 
-bool LengthAllowed(const SdResult& symbol, const QvoTranslation& options) {
+bool Within(int32_t length, SdPropertyId minId, SdPropertyId maxId, const QvoTranslation& options) {
+  const int32_t min = options.Option(minId), max = options.Option(maxId);
+  return (min <= 0 || length >= min) && (max <= 0 || length <= max);
+}
+
+// The engine holds Code 128 and GS1-128 to limits that let either through, so each is held to its own here.
+std::optional<std::pair<SdPropertyId, SdPropertyId>> Code128Limits(uint16_t id) {
+  switch (static_cast<QvoId>(id)) {
+    case Code128:
+    case Isbt128:
+      return std::pair{Code128MinLength, Code128MaxLength};
+    case Gs1128:
+    case Gs1128CcA:
+    case Gs1128CcB:
+    case Gs1128CcC:
+      return std::pair{Gs1128MinLength, Gs1128MaxLength};
+    default:
+      return std::nullopt;
+  }
+}
+
+bool LengthAllowed(uint16_t id, const SdResult& symbol, const QvoTranslation& options) {
+  const auto length = static_cast<int32_t>(symbol.data.size());
+  if (const auto limits = Code128Limits(id)) return Within(length, limits->first, limits->second, options);
   for (const LengthPair& pair : kLengthPairs) {
     if (pair.symbology != symbol.symbology || (pair.codeLetter != 0 && pair.codeLetter != symbol.codeLetter)) continue;
-    auto length = static_cast<int32_t>(symbol.data.size());
-    if (pair.symbology == SdSymbology::KoreaPost) length -= options.Option(KoreaPostSendCheck);
-    const int32_t min = options.Option(pair.min), max = options.Option(pair.max);
-    if (min > 0 && length < min) return false;
-    if (max > 0 && length > max) return false;
-    return true;
+    const int32_t counted =
+        pair.symbology == SdSymbology::KoreaPost ? length - options.Option(KoreaPostSendCheck) : length;
+    return Within(counted, pair.min, pair.max, options);
   }
   return true;
 }
@@ -394,7 +414,7 @@ QvoDelivery ConvertQvoRecord(const qvo::QvoResultBlock& block, const QvoTranslat
   if (row == nullptr) return QvoDelivery::Deliver;  // an unnamed symbology: its data alone
   if (row->extra == Extra::Code128 && IsRawCommandSymbol(block, data)) return QvoDelivery::Withhold;
   ApplyRow(*row, symbol);
-  if (!LengthAllowed(symbol, options)) return QvoDelivery::Withhold;
+  if (!LengthAllowed(block.Symbology(), symbol, options)) return QvoDelivery::Withhold;
   if (symbol.symbology == SdSymbology::UpcEan) return ApplyUpcEanRules(symbol, options);
   return QvoDelivery::Deliver;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 
 #include "frontend/core/property.h"
@@ -26,6 +27,8 @@ class QvoTranslation {
 
  private:
   bool SetSpecial(SdPropertyId id, int32_t value, const Send& send);
+  std::optional<int32_t> Stored(SdPropertyId id) const;
+  void SendAddOns(const Send& send) const;
 
   std::map<SdPropertyId, int32_t> options_;
 };

@@ -1,5 +1,7 @@
 #include "decoders/qvo/protocol/store_file.h"
 
+#include <unistd.h>
+
 #include <set>
 #include <system_error>
 #include <vector>
@@ -197,6 +199,18 @@ int QvoStore::End(QvoStoreTransaction& transaction) const {
     transaction = {};
     return 0;
   }
+  const bool merged = MergeOlderEntries(transaction);
+  transaction = {};
+  // The merged file takes the store's name in one step, so the store is always either the old one or the new one,
+  // whenever the writing stops.
+  const auto temporary = Host(path_ + std::string(kTemporarySuffix));
+  std::error_code error;
+  if (merged) std::filesystem::rename(temporary, HostPath(), error);
+  if (!merged || error) std::filesystem::remove(temporary, error);
+  return merged && !error ? 0 : 1;
+}
+
+bool QvoStore::MergeOlderEntries(QvoStoreTransaction& transaction) const {
   std::FILE* temporary = transaction.temporary.get();
   bool good = std::fflush(temporary) == 0;
   std::set<std::string> rewritten;
@@ -211,19 +225,8 @@ int QvoStore::End(QvoStoreTransaction& transaction) const {
     if (entry && !rewritten.contains(entry->key)) good = WriteAll(temporary, *line) && good;
   }
   good = std::fflush(temporary) == 0 && good;
-  transaction.main.reset();
-  File main(std::fopen(HostPath().c_str(), "wb"));
-  good = main != nullptr && good;
-  if (main) {
-    std::rewind(temporary);
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, temporary)) > 0)
-      good = std::fwrite(buffer, 1, got, main.get()) == got && good;
-    good = std::fclose(main.release()) == 0 && good;
-  }
-  transaction = {};
-  return good ? 0 : 1;
+  good = fsync(fileno(temporary)) == 0 && good;  // on the medium before it replaces the store
+  return std::fclose(transaction.temporary.release()) == 0 && good;
 }
 
 }  // namespace kestro::qvo
