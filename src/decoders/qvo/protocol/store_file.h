@@ -80,7 +80,9 @@ class QvoStore {
 
 // Helpers of the file format, also for tests.
 bool QvoPathJoin(std::string& path, std::string_view name, size_t capacity);
+// Makes the directory and every missing parent, each with mode 0755; 0 when it is a directory afterwards.
 int QvoMakeDirs(const std::filesystem::path& directory);
+bool QvoIsDirectory(const std::filesystem::path& path);
 std::optional<std::string> QvoReadLine(std::FILE* stream);
 std::optional<StoreEntry> QvoParseLine(std::string_view line);
 int QvoHexDigitValue(int character);

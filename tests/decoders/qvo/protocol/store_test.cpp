@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -67,6 +68,23 @@ TEST(StoreFile, AnUpdatePutsItsEntriesFirstAndLeavesNothingOfTheOldTextBehind) {
   ASSERT_EQ(store.End(*transaction), 0);
   EXPECT_EQ(Contents(store.HostPath()), "B = 0B\nA = 0101010101\nC = 03\n");
   EXPECT_FALSE(std::filesystem::exists(store.HostPath().string() + ".tmp"));
+}
+
+// Every directory the store makes on its way is 0755, whatever the process's file mask; a file in the way fails.
+TEST(StoreFile, MakesEachMissingDirectoryWithItsOwnMode) {
+  FileRoot root;
+  const mode_t mask = umask(0);
+  const int made = QvoMakeDirs(root.Path() / "a/b/c");
+  umask(mask);
+  ASSERT_EQ(made, 0);
+  for (const char* directory : {"a", "a/b", "a/b/c"}) {
+    const auto perms = std::filesystem::status(root.Path() / directory).permissions();
+    EXPECT_EQ(perms, std::filesystem::perms(0755)) << directory;
+  }
+  EXPECT_EQ(QvoMakeDirs(root.Path() / "a/b"), 0);
+  Replace(root.Path() / "a/file", "");
+  EXPECT_NE(QvoMakeDirs(root.Path() / "a/file"), 0);
+  EXPECT_NE(QvoMakeDirs(root.Path() / "a/file/d"), 0);
 }
 
 // A store of two entries whose first one, "Big", holds `size` bytes of `fill`.
