@@ -154,5 +154,39 @@ TEST(SettingsAgree, EveryEngineThatReadsASymbologyGivesTheSameAnswer) {
   }
 }
 
+// ISO/IEC 15417 writes a character above 127 with FNC4, and marks a setting code with FNC3: Latin-1 text is data, its
+// high bits as C8FNC says.
+TEST(SettingsAgree, Code128WithExtendedCharactersIsData) {
+  struct Case {
+    std::string data;
+    Settings settings;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"M\xFCller", {}, "M|ller"},  // the factory strips the high bit
+      {"M\xFCller", {{kCode128StripHighBit, 0}}, "M\xFCller"},
+      {"\xFCller", {{kCode128StripHighBit, 0}}, "\xFCller"},
+      {"\xF1"
+       "and\xFA",
+       {{kCode128StripHighBit, 0}},
+       "\xF1"
+       "and\xFA"},  // as FNC1 is written by some engines
+      {"Stra\xDF"
+       "e \xC0\xC9\xCE\xD5\xDC",
+       {{kCode128StripHighBit, 0}},
+       "Stra\xDF"
+       "e \xC0\xC9\xCE\xD5\xDC"},
+  };
+  for (const Case& c : cases) {
+    for (const Engine engine : kEngines) {
+      Bench bench(c.settings);
+      EXPECT_EQ(bench.Read(Photograph(Encode({BARCODE_CODE128, c.data})), engine), c.text)
+          << c.data << ", engine " << static_cast<int>(engine);
+      EXPECT_FALSE(bench.results[0].isSettingCode) << c.data << ", engine " << static_cast<int>(engine);
+      EXPECT_EQ(bench.results[0].modifiers & modifier::kSettingCode, 0U) << c.data;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestro
