@@ -119,6 +119,10 @@ TEST_F(CommandTest, BadTextChangesNothing) {
       {"RAWCMD 876810", "RAWCMD"},
       {"RAWCMD 999993", "RAWCMD"},
       {"RAWCMD", "RAWCMD"},
+      {"RAWCMD 83863000", "RAWCMD"},  // a code's value is not cut to its field either
+      {"RAWCMD 1001052", "RAWCMD"},
+      {"RAWCMD 8386297", "RAWCMD"},
+      {"RAWCMD 100x14", "RAWCMD"},
       {"VN_WPN " + std::string(4000, 'x'), ""},
       {"VN_WPN " + std::string(16, 'x'), "VN_WPN"},
       {"NV", "NV"},
