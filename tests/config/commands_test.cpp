@@ -128,6 +128,9 @@ TEST_F(CommandTest, BadTextChangesNothing) {
       {"NV", "NV"},
       {"NV 1x", "NV"},
       {"DUMP -5", "DUMP"},
+      {"CAM_W 9999900100", "CAM_W"},  // no register has that number
+      {"CAM_W 1234501000", "CAM_W"},
+      {"CAM_R 70000", "CAM_R"},
       {std::string(4096, 'A'), ""},
   };
   for (const auto& [text, tag] : cases) EXPECT_EQ(Text(text), tag + kNak) << text;
