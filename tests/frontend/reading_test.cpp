@@ -1,4 +1,7 @@
 // The real engines behind the front end, on frames of symbols from the independent encoder.
+#include <algorithm>
+#include <functional>
+
 #include "frontend/scripted_engines.h"
 #include "settings/fields/decoder.h"
 #include "settings/fields/linear.h"
