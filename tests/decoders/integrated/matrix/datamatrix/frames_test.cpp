@@ -76,6 +76,21 @@ TEST_F(DmOneReader, TheGridGrowingReaderWalksItsWindowOverLargerSymbols) {
   }
 }
 
+// A faint symbol's edges are weaker than the period estimate asks of them, unless the faint-symbol setting lets a
+// corner of little contrast ask for less.
+TEST_F(DmOneReader, TheGridGrowingReaderReadsFaintSymbolsWhenFaintSymbolsAreOn) {
+  IntgEntries().decodeDataMatrixQuad = [](const IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
+  for (const int faint : {1, 0}) {
+    Set(Id::DataMatrixLowContrast, faint);
+    for (const auto& [size, angle] : {std::pair{1, 0.0}, std::pair{4, 20.0}, std::pair{9, 0.0}}) {
+      const std::string data = std::to_string(size);
+      Image frame = Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = size}),
+                               {.moduleSize = 5, .angle = angle, .blur = 1.0, .noise = 2, .ink = 120, .paper = 150});
+      EXPECT_EQ(ReadOne(frame), faint != 0 ? data : "<0 reads>") << "size option " << size << ", faint " << faint;
+    }
+  }
+}
+
 // The edge-leg driver, given the two legs as the grid scan finds them: segments along each leg's outer edge that
 // stop short of the corner.
 TEST_F(DmOneReader, TheEdgeLegDriverAloneReadsFromTwoLegSegments) {
