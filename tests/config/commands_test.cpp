@@ -120,6 +120,10 @@ TEST_F(CommandTest, BadTextChangesNothing) {
       {"RAWCMD 999993", "RAWCMD"},
       {"RAWCMD", "RAWCMD"},
       {"VN_WPN " + std::string(4000, 'x'), ""},
+      {"VN_WPN " + std::string(16, 'x'), "VN_WPN"},
+      {"NV", "NV"},
+      {"NV 1x", "NV"},
+      {"DUMP -5", "DUMP"},
       {std::string(4096, 'A'), ""},
   };
   for (const auto& [text, tag] : cases) EXPECT_EQ(Text(text), tag + kNak) << text;
@@ -163,6 +167,10 @@ TEST_F(CommandTest, BinaryCommandsReachTheirFields) {
       {{0x2F, 9, ' ', 2}, {{kGs1GtinOnly, 0}, {kKeyboardGsAsF8, 0}, {kKeyboardGsAsCtrlBracket, 1}}},
       {{0x2F, 5, ' ', 4}, {{kSuffix2, '\r'}, {kExtraCrBits, 3}, {kTerminatorCr, 1}}},
       {{0x2F, 5, ' ', ' '}, {{kSuffix2, 0}, {kExtraCrBits, 0}, {kTerminatorCr, 0}}},
+      {{0x50, 0x05, 0x20, ' '}, {{kAimIdentifier, 0}}},
+      {{0x50, 0x05, 0x20, 1}, {{kAimIdentifier, 1}}},
+      {{0x50, 0x04, 0x4C, 1}, {{kDataMatrixInverse, 1}, {kDataMatrixOrientation, 1}, {kDataMatrixDeformed, 1}}},
+      {{0x50, 0x04, 0x4C, ' '}, {{kDataMatrixInverse, 0}, {kDataMatrixOrientation, 0}, {kDataMatrixDeformed, 0}}},
   };
   for (const auto& [command, expected] : cases) {
     SCOPED_TRACE(testing::PrintToString(command));
@@ -173,6 +181,28 @@ TEST_F(CommandTest, BinaryCommandsReachTheirFields) {
   const int interval = live[kFrameInterval];
   EXPECT_EQ(Binary({0x44, 300 % 128, 300 / 128}), Refused);
   EXPECT_EQ(live[kFrameInterval], interval);
+}
+
+// A value that a binary map names is taken as it stands, whatever the width of the field it lands in.
+TEST_F(CommandTest, EveryValueOfEveryBinaryMapIsTaken) {
+  int walked = 0;
+  for (const ConfigCommand& command : CommandTable()) {
+    for (const auto [given, stored] : command.binaryMap) {
+      Bytes binary(command.code.begin(), command.code.end());
+      binary.push_back(given % 128);
+      if (given >= 128) binary.push_back(given / 128);
+      SCOPED_TRACE(std::string(command.tag) + " " + std::to_string(given));
+      EXPECT_NE(Binary(binary), Refused);
+      const bool shared = std::ranges::count(CommandTable(), command.code, &ConfigCommand::code) > 1;
+      const bool plain =
+          command.binaryValue == BinaryValue::Plain && !command.execute && !shared && command.field.width > 0;
+      if (plain) {
+        EXPECT_EQ(live[command.field], stored & (command.field.Mask() >> command.field.firstBit));
+      }
+      ++walked;
+    }
+  }
+  EXPECT_GT(walked, 300);
 }
 
 TEST_F(CommandTest, ProgrammingModeCommitsOnlyAtItsEnd) {

@@ -144,5 +144,19 @@ TEST(RealDecoders, EveryEngineReadsASharpCode128AtEveryRightAngle) {
   }
 }
 
+// Held close, the finder's middle covers whole blocks of the image, which have no contrast of their own.
+TEST(RealDecoders, CorvexaReadsAMicroQrHeldClose) {
+  const ZintSymbol symbol{BARCODE_MICROQR, "12345"};
+  const ModuleRows modules = EncodeModules(symbol);
+  for (const int moduleSize : {6, 12, 18, 20}) {
+    for (int turns = 0; turns < 4; ++turns) {
+      RealDecoder bench;
+      bench.frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
+      EXPECT_THAT(bench.Decode({.engines = {Engine::Corvexa}}), ElementsAre(symbol.data))
+          << moduleSize << " pixels a module, " << 90 * turns << " degrees";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestro

@@ -43,7 +43,7 @@ CommandStatus Afterwards(CommandCall& call, std::function<void()> action) {
 
 CommandStatus menu_debug_read_yelk(CommandCall& call) {
   const int byte = call.Number();
-  if (byte < 0 || byte >= kProfileSize) return Refused;
+  if (std::to_string(byte) != call.Text() || byte < 0 || byte >= kProfileSize) return Refused;
   ConsolePrint("menu_debug_read_yelk: %d , %s\r\n", byte, "");
   return AnswerNumber(call, ActiveProfile()[WholeByte(byte)]);
 }
@@ -92,6 +92,8 @@ CommandStatus LightingCheckCommand(CommandCall& call) {
 }
 
 CommandStatus ImageDumpCommand(CommandCall& call) {
+  constexpr int kEveryNoRead = -3;  // the lowest request; frame indices count up from 0
+  if (call.Number() < kEveryNoRead) return Refused;
   return Afterwards(call, [request = call.Number()] { TheConfigHooks().setDumpRequest(request); });
 }
 
@@ -148,7 +150,8 @@ CommandStatus ProductNameQuery(CommandCall& call) {
 }
 
 CommandStatus ProductNameWrite(CommandCall& call) {
-  if (call.Text().empty()) return Accepted;  // the bare command asks for the name
+  if (call.Text().empty()) return Accepted;                     // the bare command asks for the name
+  if (call.Text().size() > kProductName.count) return Refused;  // a name cut short is not the one sent
   Bytes name = ToBytes(call.Text());
   name.resize(kProductName.count);
   ActiveProfile().CopyIn(kProductName.first, name);

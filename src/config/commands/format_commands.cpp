@@ -131,7 +131,7 @@ constexpr ConfigCommand kCommands[] = {
         .Runs(BatchCommand<SymbologyBatch2D>),
     Option("SYB3", "All symbologies: 1 on, 0 off").Binary({0x69}, kNumber).Runs(BatchCommand<SymbologyBatchAll>),
     Option("AIM", kAimIdentifier, "Send the AIM identifier").Binary({0x50, 0x05, 0x20}, kOffIsTwo),
-    Option("SANYO", kSanyoIdentifier, "Send a one-letter identifier"),
+    Option("SANYO", kSanyoIdentifier, "Send a letter and the data length in two digits; UPC and EAN a letter alone"),
     Option("SI_RSE", kDataBarExpandedIdentifier, "DataBar Expanded: send ]e0").Binary({0x77, 0x01, 0x01}, kOffOn),
     Option("SI_RSL", kDataBarLimitedIdentifier, "DataBar Limited: send ]e0").Binary({0x77, 0x01, 0x02}, kOffOn),
     Option("SI_RS4", kDataBarOmniIdentifier, "DataBar omnidirectional: send ]e0").Binary({0x77, 0x01, 0x03}, kOffOn),

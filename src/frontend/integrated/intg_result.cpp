@@ -185,7 +185,7 @@ bool IntgResultConverter::Convert(IntgHandle handle, const IntgTranslation& opti
   if (!ReadProperties(handle, read)) return false;
   if (!LabelBySymbology(handle, read)) return false;
   const bool settingCode = flags_ != 0 || record_.Text().starts_with(kSettingCodePrefix);
-  if (!settingCode && !WithinLengthLimits()) return false;
+  if (!settingCode && !WithinLengthLimits(handle)) return false;
   if (record_.symbology == UpcEan && !ApplyUpcEanRules(handle, nowMs)) return false;
   Finish();
   record_.readerProgramming = flags_ != 0;
@@ -381,7 +381,7 @@ bool IntgResultConverter::ApplyCode128Rules(IntgHandle handle) {
   return true;
 }
 
-bool IntgResultConverter::WithinLengthLimits() const {
+bool IntgResultConverter::WithinLengthLimits(IntgHandle handle) const {
   const auto within = [&](SdPropertyId minimum, SdPropertyId maximum, int64_t length) {
     return length >= options_->Option(minimum) && length <= options_->Option(maximum);
   };
@@ -393,8 +393,12 @@ bool IntgResultConverter::WithinLengthLimits() const {
     case Pdf417:
       return record_.codeLetter == 'r' ? within(Fe::Pdf417MinLength, Fe::Pdf417MaxLength, length)
                                        : within(Fe::MicroPdf417MinLength, Fe::MicroPdf417MaxLength, length);
-    case Codabar:
-      return within(Fe::CodabarMinLength, Fe::CodabarMaxLength, length - 2);  // without start and stop
+    case Codabar: {
+      // Without start and stop, but with a check character that the engine stripped, as the other engines count.
+      constexpr int32_t kStripsCheck = 2;
+      const bool stripped = Number(handle, Id::CodabarCheck) == kStripsCheck;
+      return within(Fe::CodabarMinLength, Fe::CodabarMaxLength, length - 2 + (stripped ? 1 : 0));
+    }
     case KoreaPost:
       return within(Fe::KoreaPostMinLength, Fe::KoreaPostMaxLength, length - options_->Option(Fe::KoreaPostSendCheck));
     default:

@@ -25,7 +25,7 @@ class IntgResultConverter {
   bool ReadProperties(IntgHandle handle, Read& read);
   bool LabelBySymbology(IntgHandle handle, const Read& read);
   bool ApplyCode128Rules(IntgHandle handle);
-  bool WithinLengthLimits() const;
+  bool WithinLengthLimits(IntgHandle handle) const;
   bool ApplyUpcEanRules(IntgHandle handle, uint32_t nowMs);
   void Finish();
   void FinishUpcEan();

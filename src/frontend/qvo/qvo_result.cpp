@@ -267,15 +267,36 @@ constexpr auto kLengthPairs = std::to_array<LengthPair>({
     {SdSymbology::KoreaPost, 0, KoreaPostMinLength, KoreaPostMaxLength},
 });
 
-bool LengthAllowed(const SdResult& symbol, const QvoTranslation& options) {
+bool Within(int32_t length, SdPropertyId minId, SdPropertyId maxId, const QvoTranslation& options) {
+  const int32_t min = options.Option(minId), max = options.Option(maxId);
+  return (min <= 0 || length >= min) && (max <= 0 || length <= max);
+}
+
+bool IsGs1128(uint16_t id) {
+  const auto symbology = static_cast<QvoId>(id);
+  return symbology == Gs1128 || symbology == Gs1128CcA || symbology == Gs1128CcB || symbology == Gs1128CcC;
+}
+
+// The engine holds Code 128 and GS1-128 to limits that let either through, so each is held to its own here.
+std::optional<std::pair<SdPropertyId, SdPropertyId>> Code128Limits(uint16_t id) {
+  switch (static_cast<QvoId>(id)) {
+    case Code128:
+    case Isbt128:
+      return std::pair{Code128MinLength, Code128MaxLength};
+    default:
+      if (IsGs1128(id)) return std::pair{Gs1128MinLength, Gs1128MaxLength};
+      return std::nullopt;
+  }
+}
+
+bool LengthAllowed(uint16_t id, const SdResult& symbol, const QvoTranslation& options) {
+  const auto length = static_cast<int32_t>(symbol.data.size());
+  if (const auto limits = Code128Limits(id)) return Within(length, limits->first, limits->second, options);
   for (const LengthPair& pair : kLengthPairs) {
     if (pair.symbology != symbol.symbology || (pair.codeLetter != 0 && pair.codeLetter != symbol.codeLetter)) continue;
-    auto length = static_cast<int32_t>(symbol.data.size());
-    if (pair.symbology == SdSymbology::KoreaPost) length -= options.Option(KoreaPostSendCheck);
-    const int32_t min = options.Option(pair.min), max = options.Option(pair.max);
-    if (min > 0 && length < min) return false;
-    if (max > 0 && length > max) return false;
-    return true;
+    const int32_t counted =
+        pair.symbology == SdSymbology::KoreaPost ? length - options.Option(KoreaPostSendCheck) : length;
+    return Within(counted, pair.min, pair.max, options);
   }
   return true;
 }
@@ -394,7 +415,9 @@ QvoDelivery ConvertQvoRecord(const qvo::QvoResultBlock& block, const QvoTranslat
   if (row == nullptr) return QvoDelivery::Deliver;  // an unnamed symbology: its data alone
   if (row->extra == Extra::Code128 && IsRawCommandSymbol(block, data)) return QvoDelivery::Withhold;
   ApplyRow(*row, symbol);
-  if (!LengthAllowed(symbol, options)) return QvoDelivery::Withhold;
+  // The engine has no switch for GS1-128 of its own: it reads it as a kind of Code 128.
+  if (IsGs1128(block.Symbology()) && options.Option(Gs1128Enable) == 0) return QvoDelivery::Drop;
+  if (!LengthAllowed(block.Symbology(), symbol, options)) return QvoDelivery::Withhold;
   if (symbol.symbology == SdSymbology::UpcEan) return ApplyUpcEanRules(symbol, options);
   return QvoDelivery::Deliver;
 }

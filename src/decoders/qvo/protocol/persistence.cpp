@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "decoders/qvo/capture/diagnostics.h"
 #include "decoders/qvo/protocol/groups.h"
 
 namespace kestro::qvo {
@@ -65,7 +66,10 @@ int WriteStores(QvoProtocol& protocol, QvoStoreTransaction& transaction) {
       const std::string& revision = row.names->revision;
       if (protocol.store.WriteComment(transaction, RevisionKey(table, row), AsBytes(revision), revision) != 0) return 1;
     }
-    return protocol.store.Write(transaction, RowKey(table, index, row), StoreOf(protocol, row)) != 0 ? 1 : 0;
+    const std::string key = RowKey(table, index, row);
+    if (protocol.store.Write(transaction, key, StoreOf(protocol, row)) == 0) return 0;
+    LogPrintf(log_level::kError, "RegSetValueEx error: %d (%s, %0X)", 1, key.c_str(), unsigned(row.groupId & 0xFF));
+    return 1;
   });
 }
 
@@ -131,19 +135,21 @@ int ReadStores(QvoProtocol& protocol, QvoStoreTransaction& transaction) {
 
 int SaveConfigToNvm(QvoProtocol& protocol) {
   auto transaction = protocol.store.Begin(StoreMode::Update);
-  if (!transaction) return kSaveFailed;
-  const int error = WriteStores(protocol, *transaction);
+  int error = transaction ? WriteStores(protocol, *transaction) : 1;
   // What was written before an error is kept.
-  const int ended = protocol.store.End(*transaction);
-  return error != 0 || ended != 0 ? kSaveFailed : 0;
+  if (transaction && protocol.store.End(*transaction) != 0 && error == 0) error = 1;
+  if (error == 0) return 0;
+  LogPrintf(log_level::kError, "SaveConfigToNvm error: %d\r\n", error);
+  return kSaveFailed;
 }
 
 int ReadConfigFromNvm(QvoProtocol& protocol) {
   auto transaction = protocol.store.Begin(StoreMode::Read);
-  if (!transaction) return kSaveFailed;
-  const int error = ReadStores(protocol, *transaction);
-  protocol.store.End(*transaction);
-  return error != 0 ? kSaveFailed : 0;
+  const int error = transaction ? ReadStores(protocol, *transaction) : 1;
+  if (transaction) protocol.store.End(*transaction);
+  if (error == 0) return 0;
+  LogPrintf(log_level::kError, "ReadConfigFromNvm error: %d\r\n", error);
+  return kSaveFailed;
 }
 
 bool ItemNameAllowed(std::string_view name) {

@@ -1,8 +1,15 @@
 #include "decoders/qvo/protocol/store_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <set>
 #include <system_error>
 #include <vector>
+
+#include "decoders/qvo/capture/diagnostics.h"
 
 namespace kestro::qvo {
 
@@ -61,13 +68,36 @@ bool QvoPathJoin(std::string& path, std::string_view name, size_t capacity) {
   return true;
 }
 
-int QvoMakeDirs(const std::filesystem::path& directory) {
+bool QvoIsDirectory(const std::filesystem::path& path) {
   std::error_code error;
-  if (std::filesystem::is_directory(directory, error)) return 0;
-  std::filesystem::create_directories(directory, error);
-  if (error || !std::filesystem::is_directory(directory, error)) return 1;
-  std::filesystem::permissions(directory, std::filesystem::perms(0755), error);
-  return 0;
+  return std::filesystem::is_directory(path, error);
+}
+
+int QvoMakeDirs(const std::filesystem::path& directory) {
+  constexpr mode_t kDirectoryMode = 0755;
+  const std::string path = directory.string();
+  if (mkdir(path.c_str(), kDirectoryMode) == 0) return 0;
+  const int error = errno;
+  if (error == EEXIST && QvoIsDirectory(directory)) return 0;
+  if (error != ENOENT) {
+    LogPrintf(log_level::kError, "Error4 when making dir %s (errno: %d)", path.c_str(), error);
+    return 1;
+  }
+  // A missing parent is made first, and so on up.
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) {
+    LogPrintf(log_level::kError, "Error3 when making dir %s (errno: %d)", path.c_str(), error);
+    return 1;
+  }
+  if (QvoMakeDirs(path.substr(0, slash)) != 0) {
+    LogPrintf(log_level::kError, "Error2 when making dir %s (errno: %d)", path.c_str(), errno);
+    return 1;
+  }
+  if (mkdir(path.c_str(), kDirectoryMode) == 0) return 0;
+  const int retry = errno;
+  if (retry == EEXIST && QvoIsDirectory(directory)) return 0;
+  LogPrintf(log_level::kError, "Error1 when making dir %s (errno: %d)", path.c_str(), retry);
+  return 1;
 }
 
 std::optional<std::string> QvoReadLine(std::FILE* stream) {
@@ -153,12 +183,17 @@ std::optional<QvoStoreTransaction> QvoStore::Begin(StoreMode mode) const {
   if (!enabled_) return std::nullopt;
   QvoStoreTransaction transaction;
   transaction.mode = mode;
-  transaction.main.reset(std::fopen(HostPath().c_str(), mode == StoreMode::Read ? "r" : "r+"));
+  const auto opened = [](const std::filesystem::path& file, const char* how) {
+    File stream(std::fopen(file.c_str(), how));
+    if (!stream) LogPrintf(log_level::kError, "file %s open error (error: %d)", file.c_str(), errno);
+    return stream;
+  };
+  transaction.main = opened(HostPath(), mode == StoreMode::Read ? "r" : "r+");
   if (!transaction.main) return std::nullopt;
   if (mode == StoreMode::Update) {
     const auto temporary = Host(path_ + std::string(kTemporarySuffix));
-    if (File created{std::fopen(temporary.c_str(), "w")}; !created) return std::nullopt;
-    transaction.temporary.reset(std::fopen(temporary.c_str(), "r+"));
+    if (!opened(temporary, "w")) return std::nullopt;
+    transaction.temporary = opened(temporary, "r+");
     if (!transaction.temporary) return std::nullopt;
   }
   return transaction;
@@ -197,6 +232,18 @@ int QvoStore::End(QvoStoreTransaction& transaction) const {
     transaction = {};
     return 0;
   }
+  const bool merged = MergeOlderEntries(transaction);
+  transaction = {};
+  // The merged file takes the store's name in one step, so the store is always either the old one or the new one,
+  // whenever the writing stops.
+  const auto temporary = Host(path_ + std::string(kTemporarySuffix));
+  std::error_code error;
+  if (merged) std::filesystem::rename(temporary, HostPath(), error);
+  if (!merged || error) std::filesystem::remove(temporary, error);
+  return merged && !error ? 0 : 1;
+}
+
+bool QvoStore::MergeOlderEntries(QvoStoreTransaction& transaction) const {
   std::FILE* temporary = transaction.temporary.get();
   bool good = std::fflush(temporary) == 0;
   std::set<std::string> rewritten;
@@ -211,19 +258,8 @@ int QvoStore::End(QvoStoreTransaction& transaction) const {
     if (entry && !rewritten.contains(entry->key)) good = WriteAll(temporary, *line) && good;
   }
   good = std::fflush(temporary) == 0 && good;
-  transaction.main.reset();
-  File main(std::fopen(HostPath().c_str(), "wb"));
-  good = main != nullptr && good;
-  if (main) {
-    std::rewind(temporary);
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, temporary)) > 0)
-      good = std::fwrite(buffer, 1, got, main.get()) == got && good;
-    good = std::fclose(main.release()) == 0 && good;
-  }
-  transaction = {};
-  return good ? 0 : 1;
+  good = fsync(fileno(temporary)) == 0 && good;  // on the medium before it replaces the store
+  return std::fclose(transaction.temporary.release()) == 0 && good;
 }
 
 }  // namespace kestro::qvo

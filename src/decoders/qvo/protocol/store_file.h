@@ -1,5 +1,5 @@
 // The persistent store: one text file of named values, one "key = HEXDIGITS" line each, read in transactions and
-// updated through a temporary file that is merged into the store when the update ends.
+// updated through a temporary file that is merged with the store's other entries and then renamed over it.
 #pragma once
 
 #include <cstdint>
@@ -56,7 +56,8 @@ class QvoStore {
   std::filesystem::path Host(std::string_view firmwarePath) const;
 
   std::optional<QvoStoreTransaction> Begin(StoreMode mode) const;
-  // Ends a transaction; for an update, merges it into the store. 0 on success, 1 when the merge could not be written.
+  // Ends a transaction; for an update, merges it into the store. 0 on success, 1 when the merge could not be written,
+  // which leaves the store as it was.
   int End(QvoStoreTransaction& transaction) const;
 
   // The bytes of the first valid entry named `key`, at most `capacity` of them; nullopt when absent or invalid.
@@ -68,6 +69,9 @@ class QvoStore {
                    std::string_view comment) const;
 
  private:
+  // Appends the store's entries that the update did not rewrite to its temporary file, and closes that file.
+  bool MergeOlderEntries(QvoStoreTransaction& transaction) const;
+
   std::filesystem::path root_;
   std::string workingDirectory_;
   std::string path_;
@@ -76,7 +80,9 @@ class QvoStore {
 
 // Helpers of the file format, also for tests.
 bool QvoPathJoin(std::string& path, std::string_view name, size_t capacity);
+// Makes the directory and every missing parent, each with mode 0755; 0 when it is a directory afterwards.
 int QvoMakeDirs(const std::filesystem::path& directory);
+bool QvoIsDirectory(const std::filesystem::path& path);
 std::optional<std::string> QvoReadLine(std::FILE* stream);
 std::optional<StoreEntry> QvoParseLine(std::string_view line);
 int QvoHexDigitValue(int character);

@@ -60,6 +60,16 @@ TEST_F(OcrEngine, ReadsBothLinesOfAPassportZone) {
   }
 }
 
+TEST_F(OcrEngine, APassportsLastTwoCharactersAreItsCheckDigits) {
+  Enable(kMrzTemplate);
+  Set(Id::OcrSingleLines, 1);  // as the front end asks: it checks the zone's digits itself
+  constexpr const char* kZeroChecks = "L898902C25UTO7408122F1204159<<<<<<<<<<<<<<00";
+  for (const double angle : {0.0, 180.0}) {
+    const auto texts = Texts(Read(IntgOcrFontIndex::OcrB, {kNamesLine, kZeroChecks}, 13, angle));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), kZeroChecks), texts.end()) << angle;
+  }
+}
+
 TEST_F(OcrEngine, ReadsTheLinesOfIdentityCardsOfThirtyAndThirtySixCharacters) {
   Enable(kMrzTemplate);
   const std::vector<std::vector<std::string>> zones = {

@@ -232,9 +232,12 @@ TEST(PostalKix, TellsPostcodesAndFixedTextsFromOtherText) {
   }
 }
 
-// A KIX code on a measured bar list, with this many blank bars before and after it; "w" in the bars is a tracker bar
-// too faint to count. The first and last bar of a list are the measurement's own, never read.
-std::vector<std::string> ReadKixBars(const std::string& letters, int blankBefore, int blankAfter) {
+// A four-state code on a measured bar list, with this many blank bars before and after it; "w" in the bars is a
+// tracker bar too faint to count. The first and last bar of a list are the measurement's own, never read. The margins
+// are those of clear bars: an extender well beyond its threshold, a faint bar a little short of both.
+std::vector<std::string> ReadBars(void (*decoder)(IntgPostalContext&), const std::string& letters, int blankBefore,
+                                  int blankAfter) {
+  constexpr int32_t kClear = 100, kFaint = 10;
   static std::vector<std::string> texts;
   texts.clear();
   IntgEngineSettings().SetEngineDefaults();
@@ -247,16 +250,22 @@ std::vector<std::string> ReadKixBars(const std::string& letters, int blankBefore
   IntgPostalBars& bars = ctx->bars;
   const auto add = [&](char letter) {
     const bool weak = letter == 'w';
-    bars.state[static_cast<size_t>(bars.count)] =
-        weak ? kIntgBarTracker : static_cast<int32_t>(std::string_view("FADT").find(letter));
-    bars.weakClass[static_cast<size_t>(bars.count++)] = weak ? 1 : 0;
+    const auto i = static_cast<size_t>(bars.count++);
+    bars.state[i] = weak ? kIntgBarTracker : static_cast<int32_t>(std::string_view("FADT").find(letter));
+    bars.weakClass[i] = weak ? 1 : 0;
+    bars.topMargin[i] = weak ? kFaint : letter == 'F' || letter == 'A' ? -kClear : kClear;
+    bars.bottomMargin[i] = weak ? kFaint : letter == 'F' || letter == 'D' ? -kClear : kClear;
   };
   for (const char c : std::string(static_cast<size_t>(blankBefore), 'w') + letters +
                           std::string(static_cast<size_t>(blankAfter), 'w')) {
     add(c);
   }
-  IntgDecodeKix(*ctx);
+  decoder(*ctx);
   return texts;
+}
+
+std::vector<std::string> ReadKixBars(const std::string& letters, int blankBefore, int blankAfter) {
+  return ReadBars(IntgDecodeKix, letters, blankBefore, blankAfter);
 }
 
 // Without a check character, a KIX code read short is a wrong read: the blank beside it must have been seen.
@@ -272,6 +281,17 @@ TEST(PostalKix, ReadsOnlyBetweenBlanksItSaw) {
   ASSERT_EQ(longer[bars.size()], 'T');
   longer[bars.size()] = 'w';
   EXPECT_EQ(ReadKixBars(longer, 2, 2), std::vector<std::string>{"1923AD712"});
+}
+
+// The check character of RM4SCC fills in one character that the bars do not show: a code whose start bar and first
+// character were lost in the quiet zone (too faint to count) would read short, with a made-up character.
+TEST(PostalRm4scc, ReadsNoCodeWhoseStartWasLost) {
+  const std::string bars = Bars(BARCODE_RM4SCC, "DL76BG5F");
+  EXPECT_EQ(ReadBars(IntgDecodeRm4scc, bars, 8, 1), std::vector<std::string>{"DL76BG5F"});
+  for (const int lost : {1, 5, 8}) {
+    const std::string faint = std::string(static_cast<size_t>(lost), 'w') + bars.substr(static_cast<size_t>(lost));
+    EXPECT_TRUE(ReadBars(IntgDecodeRm4scc, faint, 8, 1).empty()) << lost << " bars lost";
+  }
 }
 
 }  // namespace

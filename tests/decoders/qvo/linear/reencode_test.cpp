@@ -36,10 +36,16 @@ TEST(QvoReencode, DecodedSymbolsGiveZintsElementWidths) {
   const std::vector<Case> cases = {
       {{.symbology = BARCODE_EANX, .data = "590123412345"}, 59},
       {{.symbology = BARCODE_UPCA, .data = "01234567890"}, 59},
+      {{.symbology = BARCODE_EANX, .data = "9638507"}, 43},
+      {{.symbology = BARCODE_UPCE, .data = "0123456"}, 33},
+      {{.symbology = BARCODE_UPCE, .data = "0654321"}, 33},
+      {{.symbology = BARCODE_UPCE, .data = "1654321"}, 33},
       {{.symbology = BARCODE_CODE39, .data = "CODE-39"}, 9 * 10 - 1, true},
   };
   for (const Case& c : cases) {
     LinearBench bench;
+    bench.SetByte('K', 3, uint8_t(SetupStore(bench.engine.protocol, 'K')[3] | 0x02));  // UPC-E number system 1
+    bench.Restart();
     bench.Show(Photograph(Encode(c.symbol), {.moduleSize = 3}));
     ASSERT_GT(bench.ScanRows(), 0) << c.symbol.data;
     std::array<uint8_t, 400> bytes{};

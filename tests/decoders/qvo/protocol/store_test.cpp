@@ -1,5 +1,12 @@
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "decoders/qvo/protocol/library.h"
 #include "decoders/qvo/protocol/persistence.h"
@@ -60,17 +67,103 @@ TEST(StoreFile, AnUpdatePutsItsEntriesFirstAndLeavesNothingOfTheOldTextBehind) {
   ASSERT_EQ(store.Write(*transaction, "B", value), 0);
   ASSERT_EQ(store.End(*transaction), 0);
   EXPECT_EQ(Contents(store.HostPath()), "B = 0B\nA = 0101010101\nC = 03\n");
+  EXPECT_FALSE(std::filesystem::exists(store.HostPath().string() + ".tmp"));
 }
 
-TEST(StoreFile, PathsStayUnderTheRoot) {
+// Every directory the store makes on its way is 0755, whatever the process's file mask; a file in the way fails.
+TEST(StoreFile, MakesEachMissingDirectoryWithItsOwnMode) {
   FileRoot root;
-  QvoStore store(root.Path(), "/work");
-  ASSERT_EQ(store.Enable("../../../tmp/config", true), 0);
-  EXPECT_EQ(store.HostPath(), root.Path() / "tmp/config/Kestro_IN.dat");
-  EXPECT_TRUE(std::filesystem::exists(store.HostPath()));
-  EXPECT_EQ(store.Enable("/tmp/config", false), store_status::kDisabled);
-  EXPECT_FALSE(store.Begin(StoreMode::Read));
-  EXPECT_EQ(store.Enable("", true), store_status::kDisabled);
+  const mode_t mask = umask(0);
+  const int made = QvoMakeDirs(root.Path() / "a/b/c");
+  umask(mask);
+  ASSERT_EQ(made, 0);
+  for (const char* directory : {"a", "a/b", "a/b/c"}) {
+    const auto perms = std::filesystem::status(root.Path() / directory).permissions();
+    EXPECT_EQ(perms, std::filesystem::perms(0755)) << directory;
+  }
+  EXPECT_EQ(QvoMakeDirs(root.Path() / "a/b"), 0);
+  Replace(root.Path() / "a/file", "");
+  EXPECT_NE(QvoMakeDirs(root.Path() / "a/file"), 0);
+  EXPECT_NE(QvoMakeDirs(root.Path() / "a/file/d"), 0);
+}
+
+// A store of two entries whose first one, "Big", holds `size` bytes of `fill`.
+std::string TwoEntryStore(uint8_t fill, size_t size) {
+  const char digits[] = {"0123456789ABCDEF"[fill >> 4], "0123456789ABCDEF"[fill & 0xF]};
+  std::string text = "Big = ";
+  for (size_t i = 0; i < size; ++i) text.append(digits, 2);
+  return text + "\nSmall = 01\n";
+}
+
+int UpdateBig(const QvoStore& store, uint8_t fill, size_t size) {
+  auto transaction = store.Begin(StoreMode::Update);
+  if (!transaction) return 1;
+  const std::vector<uint8_t> value(size, fill);
+  const int written = store.Write(*transaction, "Big", value);
+  return store.End(*transaction) != 0 || written != 0 ? 1 : 0;
+}
+
+class StoreUpdate : public ::testing::Test {
+ protected:
+  static constexpr size_t kBigSize = 256 * 1024;  // many buffers long, so that a stop can fall inside the writing
+
+  void SetUp() override {
+    ASSERT_EQ(store.Enable("/data", true), 0);
+    Replace(store.HostPath(), TwoEntryStore(0x11, 16));
+  }
+
+  FileRoot root;
+  QvoStore store{root.Path()};
+};
+
+TEST_F(StoreUpdate, AWriteThatFailsPartWayLeavesTheOldStoreWhole) {
+  const std::string before = Contents(store.HostPath());
+  // Files may grow no further than a quarter of the new store: every write past that fails.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = kBigSize / 2;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int updated = UpdateBig(store, 0x22, kBigSize);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_NE(updated, 0);
+  EXPECT_TRUE(Contents(store.HostPath()) == before) << Contents(store.HostPath()).size() << " bytes";
+  EXPECT_FALSE(std::filesystem::exists(store.HostPath().string() + ".tmp"));
+}
+
+TEST_F(StoreUpdate, AKillDuringAnUpdateLeavesTheOldStoreOrTheNew) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kKills = 20;
+  const std::string stores[] = {TwoEntryStore(0x11, kBigSize), TwoEntryStore(0x22, kBigSize)};
+  for (int kill = 0; kill < kKills; ++kill) {
+    std::array<int, 2> report{};
+    ASSERT_EQ(pipe(report.data()), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      // Writes the two stores in turn, saying when each is done, until it is killed.
+      for (uint8_t update = 0;; ++update) {
+        if (UpdateBig(store, update % 2 == 0 ? 0x11 : 0x22, kBigSize) != 0) _exit(EXIT_FAILURE);
+        if (write(report[1], &update, 1) != 1) _exit(EXIT_FAILURE);
+      }
+    }
+    close(report[1]);
+    // The kills fall at moments spread over the length of one update, as this machine takes it.
+    uint8_t update = 0;
+    ASSERT_EQ(read(report[0], &update, 1), 1);
+    const auto started = Clock::now();
+    ASSERT_EQ(read(report[0], &update, 1), 1);
+    const auto oneUpdate = Clock::now() - started;
+    std::this_thread::sleep_for(oneUpdate * kill / kKills);
+    ::kill(child, SIGKILL);
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    const std::string after = Contents(store.HostPath());
+    ASSERT_TRUE(after == stores[0] || after == stores[1]) << "after kill " << kill << ": " << after.size() << " bytes";
+  }
 }
 
 class Persistence : public ::testing::Test {

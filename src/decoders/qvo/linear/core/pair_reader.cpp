@@ -51,8 +51,11 @@ void QvoMeasureCharacter(QvoReaderContext& context) {
   reader.packed = reader.alternativePacked = 0;
   reader.widthSum = QvoSaturate16(total);
   if (total != 0) {
-    // An ambiguous pair lies within a fifth of a module of a half module.
-    const uint64_t lowAmbiguous = 8ull * total / 20, highAmbiguous = 12ull * total / 20;
+    // An ambiguous pair lies within a fifth of a module of a half module: its remainder from 8/20 to 12/20 of the
+    // total, both ends included, compared without dividing.
+    const auto isAmbiguous = [total](uint32_t remainder) {
+      return 20ull * remainder >= 8ull * total && 20ull * remainder <= 12ull * total;
+    };
     int ambiguous = 0;
     for (int pair = 0; pair + 1 < reader.elementsPerCharacter; ++pair) {
       const uint64_t sum =
@@ -61,7 +64,7 @@ void QvoMeasureCharacter(QvoReaderContext& context) {
       const uint32_t down = uint32_t(product / total), r = uint32_t(product % total);
       const uint32_t nearest = 2ull * r >= total ? down + 1 : down;
       uint32_t other = nearest;
-      if (reader.ambiguityOption && r >= lowAmbiguous && r <= highAmbiguous) {
+      if (reader.ambiguityOption && isAmbiguous(r)) {
         other = nearest == down ? down + 1 : down;
         ++reader.retries;
         if (++ambiguous > 1) {

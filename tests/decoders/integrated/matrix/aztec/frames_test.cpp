@@ -85,6 +85,27 @@ TEST_F(AztecFrames, CompactAndFullRangeSizesReadAtEveryTurn) {
   }
 }
 
+// As a screen or a file shows them: whole pixels a module, no blur, at the four right angles.
+TEST_F(AztecFrames, SharpSymbolsReadAtEveryModuleSizeAndTurn) {
+  struct Case {
+    int size;
+    std::string data;
+  };
+  const Case cases[] = {{1, "Sharp 1"},
+                        {9, "A sharp full-range symbol of five layers, its reference grid round the bullseye."}};
+  for (const Case& c : cases) {
+    const ModuleRows modules = EncodeModules({.symbology = BARCODE_AZTEC, .data = c.data, .option2 = c.size});
+    for (const int moduleSize : {4, 5, 7, 8}) {
+      for (int turns = 0; turns < 4; ++turns) {
+        Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
+        const auto got = Decode(frame);
+        EXPECT_TRUE(got.size() == 1 && got[0].data == c.data)
+            << "size " << c.size << ", " << moduleSize << " px a module, " << turns << " quarter turns";
+      }
+    }
+  }
+}
+
 // Where the scan lines miss the one-module centre by half a module, the radial profiles see the light first ring
 // over the centre; the third ring still gives the bullseye's square.
 TEST_F(AztecFrames, ABullseyeMeasuredBesideItsCentreModuleReads) {
