@@ -174,6 +174,27 @@ TEST(QvoCode128, IsbtJoiningRequiredHoldsBackALoneSymbol) {
   }
 }
 
+// Symbols that begin with FNC2 are segments of one message: each is held, and the next plain Code 128 symbol
+// delivers them all with its own data behind them. A new read forgets held segments.
+TEST(QvoCode128, AppendedSegmentsAreDeliveredWithTheClosingSymbol) {
+  constexpr int kFnc2 = 97;
+  const std::vector<int> first = {kStartB, kFnc2, 'A' - 32, 'B' - 32}, second = {kStartB, kFnc2, 'C' - 32, 'D' - 32};
+  const std::vector<int> closing = {kStartB, 'E' - 32, 'F' - 32};
+  LinearBench bench;
+  for (const auto& segment : {first, second}) {
+    bench.DecodeWidths(Scaled(SymbolModules(segment), 4), false);
+    EXPECT_NE(bench.engine.result.kind, QvoResultKind::Decoded);
+  }
+  bench.DecodeWidths(Scaled(SymbolModules(closing), 4), false);
+  EXPECT_EQ(bench.engine.result.kind, QvoResultKind::Decoded);
+  EXPECT_EQ(bench.Text(), "ABCDEF");
+
+  bench.DecodeWidths(Scaled(SymbolModules(first), 4), false);
+  QvoResetPartialReads(bench.engine);
+  bench.DecodeWidths(Scaled(SymbolModules(closing), 4), false);
+  EXPECT_EQ(bench.Text(), "EF");
+}
+
 TEST(QvoCode128, ElementPatternOfADecodedSymbolIsItsModules) {
   LinearBench bench;
   const std::vector<int> values = {kStartB, 'K' - 32, 'e' - 32, 's' - 32};

@@ -108,6 +108,8 @@ uint8_t QvoCode128Interpret(QvoEngine& engine, QvoSymbolResult& result) {
   if (!QvoCode128ChecksumOk(values)) return Fail(linear, QvoLineStatus::CheckFailed);
 
   state.flags = uint16_t((state.flags & flag::kJoinedPair) | values[values.size() - 2] << flag::kCheckShift);
+  // A linkage or append kind belongs to the symbol that carried it, not to the next one.
+  state.link &= uint16_t(~(0xFF << code128_link::kKindShift));
   result.rawSymbology = qvo_id::kCode128;
   if (!ScanFunctions(state, s)) return Fail(linear, QvoLineStatus::ConversionFailed);
   const bool gs1 = state.flags & flag::kFnc1First;
