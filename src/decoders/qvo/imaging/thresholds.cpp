@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,25 @@ PixelLanes LoadPixels(const uint8_t* p) {
   return __builtin_convertvector(v, PixelLanes);
 }
 
+// Sixteen pixels from one load, widened to two sets of lanes: interleaving the bytes with zeros makes the 16-bit
+// lanes of a little-endian machine.
+static_assert(std::endian::native == std::endian::little);
+using WideBytes = uint8_t __attribute__((vector_size(16)));
+struct WidePixels {
+  PixelLanes low, high;
+};
+WidePixels LoadWide(const uint8_t* p) {
+  WideBytes v;
+  std::memcpy(&v, p, sizeof v);
+  const WideBytes zero{};
+  return {PixelLanes(__builtin_shufflevector(v, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)),
+          PixelLanes(__builtin_shufflevector(v, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31))};
+}
+
+PixelLanes PackLanes(PixelLanes p, PixelLanes pr, PixelLanes pb, PixelLanes pd, PixelLanes t) {
+  return ((p >= t) & 1) | ((p + pr >= 2 * t) & 2) | ((p + pb >= 2 * t) & 4) | ((p + pr + pb + pd >= 4 * t) & 8);
+}
+
 uint8_t PackPixel(int p, int pr, int pb, int pd, int t) {
   return static_cast<uint8_t>((p >= t ? 1 : 0) | (p + pr >= 2 * t ? 2 : 0) | (p + pb >= 2 * t ? 4 : 0) |
                               (p + pr + pb + pd >= 4 * t ? 8 : 0));
@@ -70,12 +90,19 @@ void ImgPackHalfPixels(std::span<const uint8_t> grey, std::span<const uint8_t> l
     uint8_t* out = &packed[static_cast<size_t>(y) * width];
     int x = 0;
     // Inside the row every pixel has its right neighbour; the last one is its own.
+    for (; x + 2 * kPixelLanes < width; x += 2 * kPixelLanes) {
+      const WidePixels p = LoadWide(row + x), pr = LoadWide(row + x + 1), pb = LoadWide(rowBelow + x),
+                       pd = LoadWide(rowBelow + x + 1), t = LoadWide(levels + x);
+      const PixelLanes low = PackLanes(p.low, pr.low, pb.low, pd.low, t.low);
+      const PixelLanes high = PackLanes(p.high, pr.high, pb.high, pd.high, t.high);
+      const WideBytes codes = __builtin_shufflevector(WideBytes(low), WideBytes(high), 0, 2, 4, 6, 8, 10, 12, 14, 16,
+                                                      18, 20, 22, 24, 26, 28, 30);
+      std::memcpy(out + x, &codes, sizeof codes);
+    }
     for (; x + kPixelLanes < width; x += kPixelLanes) {
       const PixelLanes p = LoadPixels(row + x), pr = LoadPixels(row + x + 1), pb = LoadPixels(rowBelow + x),
                        pd = LoadPixels(rowBelow + x + 1), t = LoadPixels(levels + x);
-      const PixelLanes bits =
-          ((p >= t) & 1) | ((p + pr >= 2 * t) & 2) | ((p + pb >= 2 * t) & 4) | ((p + pr + pb + pd >= 4 * t) & 8);
-      const ByteLanes codes = __builtin_convertvector(bits, ByteLanes);
+      const ByteLanes codes = __builtin_convertvector(PackLanes(p, pr, pb, pd, t), ByteLanes);
       std::memcpy(out + x, &codes, sizeof codes);
     }
     for (; x < width; ++x) {
