@@ -193,6 +193,19 @@ TEST_F(Symbols, Codabar) {
   ExpectBothWays(DrawBars(gapped), "a]F0 A12345678B");
 }
 
+// All of ASCII, so every character of the symbology and all four shifts, as the independent encoder draws them.
+TEST_F(Symbols, Code93HasEveryCharacter) {
+  constexpr size_t kPerSymbol = 10;
+  std::string all;
+  for (int character = 0; character <= 0x7F; ++character) all += static_cast<char>(character);
+  Configure({{Code93Enable, 1}});
+  for (size_t first = 0; first < all.size(); first += kPerSymbol) {
+    const std::string data = all.substr(first, kPerSymbol);
+    SCOPED_TRACE(testing::PrintToString(data));
+    ExpectBothWays(DrawBars(WidthsOf({BARCODE_CODE93, data})), "i]G0 " + data, 2.4);
+  }
+}
+
 TEST_F(Symbols, Code93) {
   Expect({{BARCODE_CODE93, "Code 93 test", "i]G0 Code 93 test"}, {BARCODE_CODE93, "@\t!", "i]G0 @\t!"}},
          {{Code93Enable, 1}}, 2.4);
