@@ -134,10 +134,12 @@ struct KeyboardHost::Xkb {
 
 KeyboardHost::KeyboardHost(const std::string& layout, const std::string& variant) : xkb_(std::make_unique<Xkb>()) {
   if (!xkb_->context) throw std::runtime_error("xkb's layout data is not installed");
+  xkb_context_set_log_level(xkb_->context.get(), XKB_LOG_LEVEL_CRITICAL);  // a missing layout is said in one line
   const xkb_rule_names names{.rules = "evdev", .model = "pc105", .layout = layout.c_str(), .variant = variant.c_str()};
   const Owned<xkb_keymap> keymap(xkb_keymap_new_from_names(xkb_->context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS),
                                  xkb_keymap_unref);
-  if (!keymap) throw std::runtime_error("xkb has no layout " + layout);
+  if (!keymap)
+    throw std::runtime_error("xkb has no keyboard layout " + layout + (variant.empty() ? "" : "(" + variant + ")"));
   xkb_->state.reset(xkb_state_new(keymap.get()));
 }
 

@@ -1,5 +1,7 @@
 // kestro-sim: the firmware on the simulated board, as a command.
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -299,6 +301,27 @@ class Simulator {
   Bench bench_;
 };
 
+// Two simulators on one board would take each other's host links and write the same flash.
+class BoardLock {
+ public:
+  explicit BoardLock(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("cannot open the board folder " + folder.string());
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      close(fd_);
+      throw std::runtime_error("another kestro-sim runs on the board " + folder.string() +
+                               "; end it first, or give another --board");
+    }
+  }
+  ~BoardLock() { close(fd_); }
+  BoardLock(const BoardLock&) = delete;
+  BoardLock& operator=(const BoardLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 int Run(const Options& options) {
   for (const std::string& picture : options.pictures) LoadPicture(picture);  // refuse a bad file before anything runs
 
@@ -308,6 +331,7 @@ int Run(const Options& options) {
 
   std::optional<TemporaryFolder> temporary;
   const std::filesystem::path folder = options.board.empty() ? temporary.emplace().Path().string() : options.board;
+  const BoardLock lock(folder);
   const auto hold = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.holdSeconds));
   Simulator simulator(folder, hold, options.serve, options.hostLayout);
   simulator.Boot(options.settings);

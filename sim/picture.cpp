@@ -73,6 +73,25 @@ struct StbSource {
   static int AtEnd(void* self) { return static_cast<StbSource*>(self)->file.peek() == EOF; }
 };
 
+// A picture in another format is named as such, and not taken for a broken one.
+void RefuseUnreadFormat(const std::filesystem::path& path, std::istream& file) {
+  struct Format {
+    std::string_view name;
+    std::string_view magic;
+  };
+  constexpr Format kRead[] = {{"PNG", "\x89PNG"}, {"JPEG", "\xFF\xD8"}, {"BMP", "BM"}};
+  constexpr Format kNotRead[] = {{"GIF", "GIF8"}, {"TIFF", "II*"}, {"TIFF", "MM\0*"}, {"WebP", "RIFF"}};
+  std::string start(8, '\0');
+  start.resize(file.read(start.data(), std::ssize(start)).gcount());
+  file.clear();
+  file.seekg(0);
+  const auto startsWith = [&](const Format& format) { return start.starts_with(format.magic); };
+  if (std::ranges::any_of(kRead, startsWith)) return;
+  const auto other = std::ranges::find_if(kNotRead, startsWith);
+  if (other == std::end(kNotRead)) Refuse(path, "not a PNG, JPEG, BMP or PGM picture, the formats read here");
+  Refuse(path, "a " + std::string(other->name) + " picture; the formats read here are PNG, JPEG, BMP and PGM");
+}
+
 Image ReadWithStb(const std::filesystem::path& path, std::istream& file) {
   constexpr stbi_io_callbacks kCallbacks{StbSource::Read, StbSource::Skip, StbSource::AtEnd};
   StbSource source{file};
@@ -145,6 +164,7 @@ Image LoadPicture(const std::filesystem::path& path) {
   if (!file.read(magic.data(), std::ssize(magic))) Refuse(path, errno != 0 ? std::strerror(errno) : kCutShort);
   if (magic == "P5" || magic == "P2") return ReadPgm(path, file, magic == "P2");
   file.seekg(0);
+  RefuseUnreadFormat(path, file);
   return ReadWithStb(path, file);
 }
 

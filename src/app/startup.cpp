@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 #include "app/capture.h"
 #include "app/power.h"
@@ -11,6 +13,7 @@
 #include "app/trigger.h"
 #include "app/wiring.h"
 #include "base/console.h"
+#include "board/drivers.h"
 #include "config/execute.h"
 #include "config/symbology_batches.h"
 #include "devices/beeper.h"
@@ -77,6 +80,13 @@ void InitZUVO() {
   SaveSymbologyEnables();
 }
 
+// Before the timers there is neither sound nor log: the console alone can say why the scanner does not come up.
+int StartFailure(std::string_view device, int error) {
+  ConsolePrint("kestro: cannot open %.*s (%s), which the firmware needs to start; see docs/porting.md\n",
+               static_cast<int>(device.size()), device.data(), std::strerror(error));
+  return -1;
+}
+
 void KillCapturingTasks() {
   TheScanState().taskStopping = true;
   TaskKill(TaskKind::Scan);
@@ -87,7 +97,7 @@ void KillCapturingTasks() {
 
 int KestroStart() {
   InstallAllHooks();
-  if (!TimerServiceOpen()) return -1;
+  if (!TimerServiceOpen()) return StartFailure(timer_driver::kPath, errno);
   SegvHandlerInstall();
 
   const StartUpGate gate;

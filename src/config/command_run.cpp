@@ -11,6 +11,7 @@ std::mutex& CommandMutex() {
 
 void CommandRun::Save(SaveMode mode) {
   if (!detached) SettingsSave(mode);
+  saved = true;
   if (mode == SaveMode::SaveAndReconfigure) unsaved = false;
 }
 

@@ -26,6 +26,7 @@ struct CommandRun {
   bool detached = false;  // there is no board and no runtime
   bool feedbackGiven = false;
   bool unsaved = false;  // the live profile has changes that no save has taken yet
+  bool saved = false;    // a save has been started
 
   std::string information;  // for the host, as a message
   Bytes binaryInformation;  // the same for a reply frame

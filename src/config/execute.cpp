@@ -1,6 +1,10 @@
 #include "config/execute.h"
 
+#include <algorithm>
+#include <ranges>
+
 #include "base/console.h"
+#include "config/codes/session.h"
 #include "config/codes/setting_code.h"
 #include "config/command_run.h"
 #include "config/commands/parser.h"
@@ -42,6 +46,55 @@ CommandResult RunText(CommandRun& run, std::string_view text) {
   return result;
 }
 
+std::vector<std::string_view> Pieces(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  for (const auto piece : std::views::split(text, kCommandSeparator)) {
+    if (!piece.empty()) pieces.emplace_back(piece.begin(), piece.end());
+  }
+  return pieces;
+}
+
+// Each command answered NAK, for a text of which nothing was kept.
+CommandResult RefusedWhole(std::string_view text) {
+  CommandResult result{.anyRefused = true};
+  for (const std::string_view piece : Pieces(text)) {
+    if (!result.response.empty()) result.response += kCommandSeparator;
+    result.response += CommandTag(piece);
+    result.response += static_cast<char>(ascii::kNak);
+  }
+  return result;
+}
+
+// A setting barcode is one setting to whoever scans it: its commands are checked together first, and a refusal
+// that only a handler can make undoes what the others wrote. What a handler did outside the profile stays.
+CommandResult RunWhole(CommandRun& run, std::string_view text) {
+  const std::vector<std::string_view> pieces = Pieces(text);
+  if (!std::ranges::all_of(pieces, [](std::string_view piece) { return CommandCheck(piece); })) {
+    return RefusedWhole(text);
+  }
+  const bool programming = ProgrammingMode();
+  const SettingsProfile live = ActiveProfile();
+  const SettingsProfile target = TargetProfile();
+  CommandResult result = RunText(run, text);
+  if (!result.anyRefused || ProgrammingMode() != programming) return result;
+
+  const bool liveTouched = run.saved || ActiveProfile().Image() != live.Image();
+  ActiveProfile() = live;
+  TargetProfile() = target;
+  run.unsaved = liveTouched;  // the flash may hold what was undone
+  run.afterwards.clear();
+  run.information.clear();
+  return RefusedWhole(text);
+}
+
+void AnswerDropped(CommandResult& result, int dropped) {
+  for (int i = 0; i < dropped; ++i) {
+    if (!result.response.empty() && !result.response.ends_with(kCommandSeparator)) result.response += kCommandSeparator;
+    result.response += static_cast<char>(ascii::kNak);
+    result.anyRefused = true;
+  }
+}
+
 void SoundAndSave(CommandRun& run, const CommandResult& result, bool customDefaults) {
   if (!result.anyRefused) {
     run.Confirm(customDefaults);
@@ -68,13 +121,18 @@ void RunAfterwards(const CommandRun& run) {
 }  // namespace
 
 CommandResult CommandExecute(std::string_view text, CommandOrigin origin, const CommandAnswerer& answer) {
+  return CommandExecute(text, origin, 0, answer);
+}
+
+CommandResult CommandExecute(std::string_view text, CommandOrigin origin, int dropped, const CommandAnswerer& answer) {
   const KillShield shield;  // the save that a barcode starts ends the very task that read it
   text = UpToNul(text);
   CommandRun run;
   CommandResult result;
   {
     const std::lock_guard lock(CommandMutex());
-    result = RunText(run, text);
+    result = origin == CommandOrigin::Barcode ? RunWhole(run, text) : RunText(run, text);
+    AnswerDropped(result, dropped);
     SoundAndSave(run, result, text.ends_with(kCommandSeparator) && CustomDefaultsActive());
   }
   RunAfterwards(run);
@@ -88,6 +146,12 @@ CommandResult CommandExecute(const BinaryCommands& batch) {
   const KillShield shield;
   CommandRun run;
   CommandResult result;
+  if (batch.origin == CommandOrigin::Barcode &&
+      !std::ranges::all_of(batch.commands, [](ByteView command) { return CommandCheck(command); })) {
+    ErrorBeep();  // the symbol is one setting, and none of it is kept
+    result.anyRefused = true;
+    return result;
+  }
   for (const ByteView& command : batch.commands) {
     {
       const std::lock_guard lock(CommandMutex());

@@ -24,9 +24,11 @@ struct CommandResult {
 };
 
 // Commands separated by ";". The text ends at its first zero byte, if it has one. `answer`, when given, sends the
-// response after what the commands do once they have run, and before what they have to tell.
+// response after what the commands do once they have run, and before what they have to tell. `dropped` commands
+// followed the text but were lost on the way: they are answered NAK and count as refused.
 using CommandAnswerer = std::function<void(const CommandResult&)>;
 CommandResult CommandExecute(std::string_view text, CommandOrigin origin, const CommandAnswerer& answer = {});
+CommandResult CommandExecute(std::string_view text, CommandOrigin origin, int dropped, const CommandAnswerer& answer);
 
 // The command code and the two bytes after it. A reply repeats them.
 using FrameHeader = std::array<uint8_t, 3>;

@@ -74,7 +74,7 @@ class CommandTest : public ::testing::Test {
 TEST_F(CommandTest, EveryFieldCanBeSetAndAskedFor) {
   EXPECT_EQ(std::ranges::distance(CommandTable()), 463);
   for (const ConfigCommand& command : CommandTable()) {
-    if (command.field.width == 0) continue;
+    if (command.field.width == 0 || command.binaryOnly) continue;
     const int widest = (1 << command.field.width) - 1;
     const std::vector<ValuePair> extremes = {{widest, widest}, {0, 0}};
     for (const auto [given, stored] : command.textMap.empty() ? ValueMap(extremes) : command.textMap) {
@@ -119,7 +119,22 @@ TEST_F(CommandTest, BadTextChangesNothing) {
       {"RAWCMD 876810", "RAWCMD"},
       {"RAWCMD 999993", "RAWCMD"},
       {"RAWCMD", "RAWCMD"},
+      {"RAWCMD 83863000", "RAWCMD"},  // a code's value is not cut to its field either
+      {"RAWCMD 1001052", "RAWCMD"},
+      {"RAWCMD 8386297", "RAWCMD"},
+      {"RAWCMD 100x14", "RAWCMD"},
       {"VN_WPN " + std::string(4000, 'x'), ""},
+      {"VN_WPN " + std::string(16, 'x'), "VN_WPN"},
+      {"NV", "NV"},
+      {"NV 1x", "NV"},
+      {"DUMP -5", "DUMP"},
+      {"CUT 1", "CUT"},  // the characters of a text are no value bytes
+      {"PH 3", "PH"},
+      {"POGR 1", "POGR"},
+      {"PFSFCK 1", "PFSFCK"},
+      {"CAM_W 9999900100", "CAM_W"},  // no register has that number
+      {"CAM_W 1234501000", "CAM_W"},
+      {"CAM_R 70000", "CAM_R"},
       {std::string(4096, 'A'), ""},
   };
   for (const auto& [text, tag] : cases) EXPECT_EQ(Text(text), tag + kNak) << text;
@@ -163,6 +178,10 @@ TEST_F(CommandTest, BinaryCommandsReachTheirFields) {
       {{0x2F, 9, ' ', 2}, {{kGs1GtinOnly, 0}, {kKeyboardGsAsF8, 0}, {kKeyboardGsAsCtrlBracket, 1}}},
       {{0x2F, 5, ' ', 4}, {{kSuffix2, '\r'}, {kExtraCrBits, 3}, {kTerminatorCr, 1}}},
       {{0x2F, 5, ' ', ' '}, {{kSuffix2, 0}, {kExtraCrBits, 0}, {kTerminatorCr, 0}}},
+      {{0x50, 0x05, 0x20, ' '}, {{kAimIdentifier, 0}}},
+      {{0x50, 0x05, 0x20, 1}, {{kAimIdentifier, 1}}},
+      {{0x50, 0x04, 0x4C, 1}, {{kDataMatrixInverse, 1}, {kDataMatrixOrientation, 1}, {kDataMatrixDeformed, 1}}},
+      {{0x50, 0x04, 0x4C, ' '}, {{kDataMatrixInverse, 0}, {kDataMatrixOrientation, 0}, {kDataMatrixDeformed, 0}}},
   };
   for (const auto& [command, expected] : cases) {
     SCOPED_TRACE(testing::PrintToString(command));
@@ -173,6 +192,28 @@ TEST_F(CommandTest, BinaryCommandsReachTheirFields) {
   const int interval = live[kFrameInterval];
   EXPECT_EQ(Binary({0x44, 300 % 128, 300 / 128}), Refused);
   EXPECT_EQ(live[kFrameInterval], interval);
+}
+
+// A value that a binary map names is taken as it stands, whatever the width of the field it lands in.
+TEST_F(CommandTest, EveryValueOfEveryBinaryMapIsTaken) {
+  int walked = 0;
+  for (const ConfigCommand& command : CommandTable()) {
+    for (const auto [given, stored] : command.binaryMap) {
+      Bytes binary(command.code.begin(), command.code.end());
+      binary.push_back(given % 128);
+      if (given >= 128) binary.push_back(given / 128);
+      SCOPED_TRACE(std::string(command.tag) + " " + std::to_string(given));
+      EXPECT_NE(Binary(binary), Refused);
+      const bool shared = std::ranges::count(CommandTable(), command.code, &ConfigCommand::code) > 1;
+      const bool plain =
+          command.binaryValue == BinaryValue::Plain && !command.execute && !shared && command.field.width > 0;
+      if (plain) {
+        EXPECT_EQ(live[command.field], stored & (command.field.Mask() >> command.field.firstBit));
+      }
+      ++walked;
+    }
+  }
+  EXPECT_GT(walked, 300);
 }
 
 TEST_F(CommandTest, ProgrammingModeCommitsOnlyAtItsEnd) {

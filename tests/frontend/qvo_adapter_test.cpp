@@ -53,8 +53,9 @@ TEST_F(QvoSettings, PropertiesBecomeTheirSettingRequests) {
       {Code11Check, 9, {}},
       {MsiCheck, 3, {{'F', 0x4C, 2}, {'F', 0x54, 1}, {'G', 0x54, 1}}},
       {CodabarCheck, 7, {{'@', 0x4C, 0}}},
-      {Ean8Enable, 1, {{'K', 0x42, 1}, {'K', 0x5C, 0}, {'K', 0x5D, 1}}},
-      {UpcAAddOn5, 9, {{'K', 0x46, 1}}},
+      // The add-on parameters follow the enabled types alone.
+      {Ean8Enable, 1, {{'K', 0x42, 1}, {'K', 0x5C, 0}, {'K', 0x45, 0}, {'K', 0x46, 0}, {'K', 0x5D, 0}}},
+      {UpcAAddOn5, 9, {{'K', 0x45, 0}, {'K', 0x46, 0}, {'K', 0x5D, 0}}},
       {PostalSymbologies,
        1,
        {{'0', 0x40, 0},
@@ -113,6 +114,7 @@ struct Record {
 
 class QvoResults : public testing::Test {
  protected:
+  QvoResults() { Enable({Gs1128Enable}); }  // as the factory has it
   QvoDelivery Convert(const Record& r) {
     bytes.assign(4056, 0);
     qvo::QvoResultBlock block(bytes);
@@ -192,13 +194,18 @@ TEST_F(QvoResults, Code128CommandSymbolsAreWithheldButItsTextIsNot) {
   EXPECT_EQ(Convert({23, command, "]C0", 0, 3}), QvoDelivery::Withhold);
   EXPECT_EQ(Convert({23, command, "]C0", 0, 1}), QvoDelivery::Deliver);  // the same bytes as plain text
   EXPECT_EQ(Convert({23, "h`ABCj", "]C0"}), QvoDelivery::Deliver);
+  // The engine gives extended characters as they are: one at the start marks no setting code.
   EXPECT_EQ(Convert({23,
                      "\xC1"
                      "BC",
                      "]C0"}),
             QvoDelivery::Deliver);
+  EXPECT_FALSE(symbol.readerProgramming);
+  EXPECT_EQ(symbol.Text(),
+            "\xC1"
+            "BC");
+  EXPECT_EQ(Convert({23, "SET", "]C0", 0, 3}), QvoDelivery::Deliver);  // a command record read as text
   EXPECT_TRUE(symbol.readerProgramming);
-  EXPECT_EQ(symbol.Text(), "ABC");
 }
 
 TEST_F(QvoResults, LengthLimitsApplyOnlyWhenPositive) {
@@ -211,6 +218,21 @@ TEST_F(QvoResults, LengthLimitsApplyOnlyWhenPositive) {
   options.Set(MicroPdf417MinLength, 50, [](auto) {});
   EXPECT_EQ(Convert({33, std::string(40, 'x'), "]L2"}), QvoDelivery::Deliver);  // PDF417 has its own pair
   EXPECT_EQ(Convert({36, std::string(40, 'x'), "]L2"}), QvoDelivery::Withhold);
+}
+
+TEST_F(QvoResults, Code128AndGs1128KeepTheirOwnLengths) {
+  // The factory's pairs: Code 128 10 to 80, GS1-128 0 to 500. The engine, told 0 to 255, reads either.
+  for (const auto& [id, value] :
+       {std::pair{Code128MinLength, 10}, {Code128MaxLength, 80}, {Gs1128MinLength, 0}, {Gs1128MaxLength, 500}}) {
+    options.Set(id, value, [](auto) {});
+  }
+  EXPECT_EQ(Convert({23, "ABCDEFGHI", "]C0"}), QvoDelivery::Withhold);
+  EXPECT_EQ(Convert({23, "ABCDEFGHIJ", "]C0"}), QvoDelivery::Deliver);
+  EXPECT_EQ(Convert({34, "0112345", "]C1"}), QvoDelivery::Deliver);
+  EXPECT_EQ(Convert({34, std::string(90, '1'), "]C1"}), QvoDelivery::Deliver);
+  EXPECT_EQ(Convert({23, std::string(90, '1'), "]C0"}), QvoDelivery::Withhold);
+  options.Set(Gs1128Enable, 0, [](auto) {});
+  EXPECT_EQ(Convert({34, "0112345", "]C1"}), QvoDelivery::Drop);  // the engine reads GS1-128 as Code 128
 }
 
 TEST_F(QvoResults, UpcEanFollowsItsTypesOptions) {

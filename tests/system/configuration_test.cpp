@@ -62,7 +62,42 @@ TEST_F(ConfigurationTest, TextCommandsAreAnsweredSoundedAndSavedOnce) {
   EXPECT_EQ(TakePitches(), std::vector{250});
   EXPECT_EQ(Command("XYZ"), kNak);
   EXPECT_EQ(Command("RL_"), "RL_" + kNak);
-  EXPECT_EQ(Command("WM ?" + std::string(60, ' ') + ";IF 2"), "WM 0" + kAck);
+  // What passes the 64 bytes that a text may hold is answered, and a command cut by the limit does not run.
+  std::string tenTimes;
+  std::string tenAcks;
+  for (int i = 0; i < 10; ++i) {
+    tenTimes += "AIM 0;";
+    tenAcks += "AIM 0" + kAck + ";";
+  }
+  EXPECT_EQ(Command(tenTimes + "IF 1;WM 1"), tenAcks + "IF 1" + kAck + ";" + kNak);
+  EXPECT_EQ(TakePitches().back(), 250);
+  EXPECT_EQ(Command(tenTimes + "WM;WM 1;;IF 1"), tenAcks + "WM" + kNak + ";" + kNak + ";" + kNak);
+  const std::string eightTimes = tenTimes.substr(0, 48);
+  EXPECT_EQ(Command(eightTimes + "AIM 0  ;SFIX1 100"), tenAcks.substr(0, 9 * 7) + kNak);  // not SFIX1 10
+  EXPECT_EQ(Stored(kSuffix1), 13);
+  EXPECT_EQ(Command("WM ?"), "WM 0" + kAck);
+}
+
+TEST_F(ConfigurationTest, ASettingBarcodeIsAppliedWholeOrNotAtAll) {
+  Boot({"IF 1"});
+  ASSERT_TRUE(bench.Set("AIM 0"));
+  TakePitches();
+  ASSERT_TRUE(ScanSettingBarcode("XYZ"));
+  const std::vector<int> refusal = TakePitches();
+  ASSERT_FALSE(refusal.empty());
+  EXPECT_EQ(refusal.back(), 250);
+  const std::string before = ReadFile("/data/nvram");
+  for (const char* partlyBad :
+       {"AIM 1;XYZ;WM 1", "AIM 1;WM 7", "AIM 1;DUMP -5;WM 1", "AIM 1;VN_WPN 1234567890123456"}) {
+    ASSERT_TRUE(Scan({.data = partlyBad, .outputOptions = READER_INIT}, {.moduleSize = 2})) << partlyBad;
+    EXPECT_EQ(TakePitches(), refusal) << partlyBad;
+    EXPECT_EQ(Command("AIM ?;WM ?"), "AIM 0" + kAck + ";WM 0" + kAck) << partlyBad;
+    EXPECT_EQ(ReadFile("/data/nvram"), before) << partlyBad;
+    TakePitches();
+  }
+  ASSERT_TRUE(ScanSettingBarcode("AIM 1;WM 1"));
+  EXPECT_EQ(TakePitches(), kConfirmation);
+  EXPECT_EQ(Command("AIM ?;WM ?"), "AIM 1" + kAck + ";WM 1" + kAck);
 }
 
 TEST_F(ConfigurationTest, FramesSetAndReply) {

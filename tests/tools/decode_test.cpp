@@ -56,6 +56,10 @@ TEST_F(DecodeTool, ObeysSettingsAndTheChoiceOfEngine) {
   EXPECT_THAT(Run("--set '39ON 0' code.pgm"), HasSubstr(R"("results":[])"));
   // As above, without the decode time limit.
   EXPECT_THAT(Run("--set 'DI 0' --engine qvo code.pgm"), HasSubstr(R"("results":[{"engine":"qvo","name":"C39")"));
+  // Text reading is on with all symbologies, and its follow-up runs the Integrated engine only where it exists.
+  WritePgm(folder_.Path() / "qr.pgm", Photograph(Encode({BARCODE_QRCODE, "https://example.org/kestro"})));
+  EXPECT_THAT(Run("--set 'DI 0' --set 'SYB3 1' qr.pgm"), HasSubstr(R"("results":[{"engine")"));
+  EXPECT_THAT(Run("--set 'DI 0' --set 'SYB3 1' --engine fast qr.pgm"), HasSubstr(R"("results":[])"));
 }
 
 // QR Codes that once took the scanner several frames: softened as a camera shows them, at sizes that engine A's first
@@ -108,6 +112,18 @@ TEST_F(DecodeTool, RefusesInOneLine) {
     EXPECT_EQ(std::ranges::count(Run(arguments, 2), '\n'), 1) << arguments;
   }
   EXPECT_THAT(Run("--frobnicate", 2), testing::HasSubstr("--frobnicate"));
+}
+
+TEST_F(DecodeTool, DecodesEveryPictureAndNamesEachBadFile) {
+  std::FILE* gif = std::fopen((folder_.Path() / "a.gif").c_str(), "wb");
+  std::fputs("GIF89a", gif);
+  std::fclose(gif);
+  const std::string said = Run("--set 'DI 0' code.pgm missing.pgm a.gif code.pgm", 2);
+  EXPECT_EQ(CountOf(said, R"("hex":"414243")"), 2U) << said;
+  EXPECT_THAT(
+      said,
+      AllOf(HasSubstr("kestro-decode: missing.pgm: "),
+            HasSubstr("kestro-decode: a.gif: a GIF picture; the formats read here are PNG, JPEG, BMP and PGM\n")));
 }
 
 }  // namespace

@@ -121,6 +121,7 @@ TEST_F(SimTool, RefusesInOneLine) {
   EXPECT_THAT(Messages(), AllOf(HasSubstr("[answer] WM 0<ACK>;QRON<NAK>;<NAK>\n"), HasSubstr("\n  QRON takes 0, 1 ("),
                                 testing::EndsWith("\n  \"NOSUCH\" is no command (see docs/commands.md)\n")));
   EXPECT_EQ(Run("--host-layout xx code.pgm", 2), "");
+  EXPECT_EQ(Messages(), "kestro-sim: xkb has no keyboard layout xx\n");
 }
 
 TEST_F(SimTool, TypesAsAHostWithItsOwnLayoutWouldRead) {
@@ -156,6 +157,36 @@ TEST_F(SimTool, ServesASerialProgramWhoseSettingsSurviveARestart) {
                                 HasSubstr("\"jump\" is none of"), HasSubstr("missing.pgm")));
 
   EXPECT_EQ(Run(Patiently("--board flash code.pgm")), "ABC123\t");
+}
+
+TEST_F(SimTool, LeavesABoardInUseAlone) {
+  Start("--serve --board flash --set 'IF 1'");
+  ASSERT_EQ(ReadUntil(output_, "\n"), "ready\n");
+  const std::string second =
+      "cd '" + folder_.Path().string() + "' && '" KESTRO_SIM "' --board flash --set 'AIM ?' 2>&1";
+  FILE* other = popen(second.c_str(), "r");
+  std::string said;
+  for (int c = 0; (c = std::fgetc(other)) != EOF;) said += static_cast<char>(c);
+  EXPECT_EQ(pclose(other), W_EXITCODE(2, 0));
+  EXPECT_EQ(said, "kestro-sim: another kestro-sim runs on the board flash; end it first, or give another --board\n");
+
+  const Descriptor port(open((folder_.Path() / "flash/host/rs232").c_str(), O_RDWR | O_NOCTTY));
+  ASSERT_TRUE(isatty(port.Get()));
+  Write(port, "\2WM ?\3");
+  EXPECT_EQ(ReadUntil(port, "\6"), "WM 0\6");
+  Write(input_, "quit\n");
+  EXPECT_EQ(AwaitExit(0), "");
+}
+
+TEST(Firmware, SaysWhichDeviceItLacks) {
+  if (access("/dev/tmr", F_OK) == 0) GTEST_SKIP() << "this machine has the board's timer device";
+  FILE* firmware = popen("'" KESTRO_FIRMWARE "' 2>&1", "r");
+  std::string said;
+  for (int c = 0; (c = std::fgetc(firmware)) != EOF;) said += static_cast<char>(c);
+  EXPECT_EQ(pclose(firmware), W_EXITCODE(255, 0));
+  EXPECT_EQ(said,
+            "kestro: cannot open /dev/tmr (No such file or directory), which the firmware needs to start; see "
+            "docs/porting.md\n");
 }
 
 TEST_F(SimTool, ServesAPointOfSaleHost) {

@@ -1,5 +1,6 @@
 // Prints docs/commands.md from the command table.
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -22,8 +23,10 @@ in a frame or as a barcode.
   of 0 stands for the symbology's own limit. A value outside *Values* is refused with NAK and changes nothing.
 - *Stored* is the byte of the profile and its bits. Some settings share theirs; writing one then writes the other.
 - *Binary* is the code of the binary command in hexadecimal, and the value bytes that are translated (`given:stored`, in
-  decimal). Any other value is stored as it is. A value of 0 is sent as 32.
+  decimal). Any other value is stored as it is. A value of 0 is sent as 32. A stored value wider than its field
+  leaves the field's low bits: `AIM`'s 32:2 switches it off.
 - The presets are lists of settings, not the factory values of their symbology.
+- A tag marked (binary) is that of an earlier row too, which the text command runs; only the binary code reaches this one.
 )";
 
 template <typename Items, typename Format>
@@ -64,21 +67,40 @@ std::string Binary(const ConfigCommand& command) {
   return text;
 }
 
+// A text command runs the first row of its tag; a later row of the same tag is reached by its binary code alone.
+bool IsFirstOfItsTag(const ConfigCommand& command) {
+  const auto rows = CommandTable();
+  return &*std::ranges::find(rows, command.tag, &ConfigCommand::tag) == &command;
+}
+
 void PrintSection(std::string_view title, CommandRows commands, const SettingsProfile& defaults) {
   std::cout << "\n## " << title
             << "\n\n| Tag | Meaning | Values | Default | Stored | Binary |\n|---|---|---|---|---|---|\n";
   for (const ConfigCommand& command : commands) {
+    const bool isText = IsFirstOfItsTag(command);
     const std::string factory = command.field.width > 0 ? CommandValueText(command, defaults) : "";
-    std::cout << "| `" << command.tag << "` | " << command.meaning << " | " << AllowedValues(command) << " | "
-              << factory << " | " << Stored(command) << " | " << Binary(command) << " |\n";
+    std::cout << "| `" << command.tag << "`" << (isText ? "" : " (binary)") << " | " << command.meaning << " | "
+              << (isText ? AllowedValues(command) : "") << " | " << factory << " | " << Stored(command) << " | "
+              << Binary(command) << " |\n";
   }
 }
 
 }  // namespace
 }  // namespace kestro
 
-int main() {
+int main(int argc, char** argv) {
   using namespace kestro;
+  if (argc > 1) {
+    const std::string_view option = argv[1];
+    if (argc == 2 && (option == "--help" || option == "-h")) {
+      std::cout << "Usage: kestro-command-reference > docs/commands.md\n"
+                   "Prints the reference of every command, from the scanner's own command table.\n";
+      return 0;
+    }
+    std::cerr << "kestro-command-reference: takes no " << (option.starts_with('-') ? "option " : "argument ") << option
+              << "; see --help\n";
+    return 2;
+  }
   SettingsProfile defaults;
   SettingsDefaults(defaults);
   std::cout << kIntroduction;

@@ -36,7 +36,12 @@ under the firmware's time-out, until a frame gives a result. Standard output has
 "hex" is the whole data, an add-on included, before any output formatting; "ms" is processor time over all frames.
 A symbol must touch the middle of the frame unless --set "DECWIN 0" is given. With --set "DBG 1" the firmware's
 console goes to standard error.
-Exit status: 0 whether or not anything was read, 2 for a bad option, setting or file.)";
+One picture is one scan cycle of --frames frames, 1 unless given. A held trigger goes on until a read or the end of
+its session, and the factory settings run the Integrated engine, the only one that reads postal codes and text, on
+the second frame and every other one after it: those need --frames 2 or more. With --engine the other engines are
+not created, so neither the Integrated engine's retry on an inverted frame nor its text follow-up runs for another.
+Exit status: 0 whether or not anything was read, 2 for a bad option or setting, or when a file is no picture: each
+such file is named on standard error, and the others are decoded all the same.)";
 
 struct Options {
   std::optional<Engine> engine;
@@ -60,12 +65,21 @@ Json Describe(const DecodeResult& result) {
   return {{"engine", kEngineNames[static_cast<size_t>(*result.engine)]}, {"name", result.name}, {"hex", hex}};
 }
 
+// Only the chosen engine exists, so that no follow-up of the front end runs another.
+EngineAdapters EnginesFor(const Options& options) {
+  EngineAdapters installed = InstalledEngines();
+  if (!options.engine) return installed;
+  EngineAdapters chosen;
+  chosen[*options.engine] = std::move(installed[*options.engine]);
+  return chosen;
+}
+
 Json ScanPicture(const std::string& file, const Options& options) {
   const SettingsProfile& profile = ActiveProfile();
   Image frame = LoadScene(file);
   // A retry for inverse symbols changes the frame, and the camera would bring a fresh one.
   const Image scene = options.frames > 1 ? frame : Image();
-  const auto decoder = std::make_unique<DecoderOps>(profile);
+  const auto decoder = std::make_unique<DecoderOps>(profile, EnginesFor(options));
   if (!decoder->DecoderCreate()) throw std::runtime_error("SD_Create failed");
   std::vector<DecodeResult> results(std::max(profile[kSymbolsPerFrame], 1));
 
@@ -88,7 +102,8 @@ Json ScanPicture(const std::string& file, const Options& options) {
   return {{"file", file}, {"ms", std::round(ms * 1000) / 1000}, {"frames", frameIndex}, {"results", read}};
 }
 
-void Run(const Options& options) {
+// False when a file was no picture.
+bool Run(const Options& options) {
   SetConsoleSink([](std::string_view text) {
     if (DebugOutput()) std::fwrite(text.data(), 1, text.size(), stderr);
   });
@@ -97,11 +112,18 @@ void Run(const Options& options) {
     if (!CommandApplyDetached(setting)) throw std::runtime_error("the scanner refuses the setting \"" + setting + "\"");
   }
   SetDebugOutput(ActiveProfile()[kDebugLevel] % 2 != 0);
+  bool allPictures = true;
   for (const std::string& file : options.pictures) {
-    // A file name need not be UTF-8.
-    std::puts(ScanPicture(file, options).dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
-    std::fflush(stdout);
+    try {
+      // A file name need not be UTF-8.
+      std::puts(ScanPicture(file, options).dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+      std::fflush(stdout);
+    } catch (const PictureError& error) {
+      std::fprintf(stderr, "kestro-decode: %s\n", error.what());
+      allPictures = false;
+    }
   }
+  return allPictures;
 }
 
 // Nothing when --help has been answered.
@@ -114,7 +136,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   app.add_option("--set", options.settings, "A text command, applied to the factory settings; may be repeated")
       ->type_name("\"TAG VALUE\"")
       ->allow_extra_args(false);
-  app.add_option("--frames", options.frames, "How many frames a picture gets (default 1)")->check(CLI::Range(1, 10000));
+  app.add_option("--frames", options.frames, "How many frames a picture gets at most (default 1; see below)")
+      ->check(CLI::Range(1, 10000));
   // Checked after the parse, so that an unknown option is named before a missing picture.
   app.add_option("PICTURE", options.pictures, "The pictures to decode");
   try {
@@ -133,8 +156,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    if (const auto options = kestro::ParseOptions(argc, argv)) kestro::Run(*options);
-    return 0;
+    const auto options = kestro::ParseOptions(argc, argv);
+    return !options || kestro::Run(*options) ? 0 : kestro::kRefused;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kestro-decode: %s\n", error.what());
     return kestro::kRefused;

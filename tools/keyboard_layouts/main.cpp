@@ -158,13 +158,24 @@ void PrintMarkdown() {
 }  // namespace
 }  // namespace kestro::tools
 
+constexpr const char* kUsage =
+    "Usage: kestro-keyboard-layouts [--markdown]\n"
+    "Prints src/output/keyboard/layout_lists.cpp from the xkb layout data, or with --markdown the table of layouts\n"
+    "of docs/keyboard.md.\n";
+
 int main(int argc, char** argv) try {
-  if (argc > 1 && std::string_view(argv[1]) == "--markdown") {
+  const std::string_view option = argc > 1 ? argv[1] : "";
+  if (argc > 2 || (argc == 2 && option != "--markdown" && option != "--help" && option != "-h")) {
+    throw std::runtime_error("takes no " + std::string(argc > 2 ? argv[2] : option) + "; see --help");
+  }
+  if (option == "--help" || option == "-h") {
+    std::fputs(kUsage, stdout);
+  } else if (option == "--markdown") {
     kestro::tools::PrintMarkdown();
   } else {
     kestro::tools::PrintSource();
   }
 } catch (const std::exception& error) {
-  std::fprintf(stderr, "%s\n", error.what());
-  return 1;
+  std::fprintf(stderr, "kestro-keyboard-layouts: %s\n", error.what());
+  return 2;
 }

@@ -3,13 +3,21 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "base/console.h"
 #include "tools/setting_sheet/sheet.h"
 
+constexpr const char* kUsage =
+    "Usage: kestro-setting-sheet FOLDER\n"
+    "Writes the pages of setting barcodes, sheet-1.png and on, as A4 at 300 dpi into FOLDER, which must exist.\n";
+
 int main(int argc, char** argv) try {
   using namespace kestro;
-  if (argc != 2) throw std::runtime_error("usage: kestro-setting-sheet FOLDER");
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (first == "--help" || first == "-h")) return std::fputs(kUsage, stdout) < 0;
+  if (first.starts_with('-')) throw std::runtime_error("there is no option " + std::string(first) + "; see --help");
+  if (argc != 2) throw std::runtime_error("name one FOLDER; see --help");
   SetConsoleSink([](std::string_view) {});
   const sheet::Sheet pages = sheet::ComposeSheet();
   for (size_t page = 0; page < pages.pages.size(); ++page) {

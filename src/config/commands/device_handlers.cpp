@@ -43,26 +43,36 @@ CommandStatus Afterwards(CommandCall& call, std::function<void()> action) {
 
 CommandStatus menu_debug_read_yelk(CommandCall& call) {
   const int byte = call.Number();
-  if (byte < 0 || byte >= kProfileSize) return Refused;
+  if (std::to_string(byte) != call.Text() || byte < 0 || byte >= kProfileSize) return Refused;
   ConsolePrint("menu_debug_read_yelk: %d , %s\r\n", byte, "");
   return AnswerNumber(call, ActiveProfile()[WholeByte(byte)]);
 }
 
 CommandStatus RawSettingCode(CommandCall& call) { return SettingCodeDispatch(call.run, call.Text()); }
 
+// A sensor register's address, in decimal. Nothing for a number that no 16-bit register has.
+std::optional<uint16_t> RegisterNumber(std::string_view digits) {
+  const int number = LeadingNumber(digits);
+  if (digits.empty() || !std::ranges::all_of(digits, IsDigit) || number > UINT16_MAX) return std::nullopt;
+  return static_cast<uint16_t>(number);
+}
+
 // Five digits for the register, then four for its value.
 CommandStatus CameraRegisterWriteCommand(CommandCall& call) {
-  const auto address = static_cast<uint16_t>(LeadingNumber(output::Slice(call.Text(), 0, 5)));
-  const auto value = static_cast<uint16_t>(LeadingNumber(output::Slice(call.Text(), 5, 9)));
-  ConsolePrint("addr is %x value is %d\n", address, value);
-  return AppliedIf(CameraRegisterWrite(address, value));
+  const auto address = RegisterNumber(output::Slice(call.Text(), 0, 5));
+  const std::string_view valueDigits = output::Slice(call.Text(), 5);
+  const auto value = valueDigits.empty() ? std::optional<uint16_t>(0) : RegisterNumber(valueDigits);
+  if (!address || !value || call.Text().size() > 9) return Refused;
+  ConsolePrint("addr is %x value is %d\n", *address, *value);
+  return AppliedIf(CameraRegisterWrite(*address, *value));
 }
 
 CommandStatus CameraRegisterReadCommand(CommandCall& call) {
   constexpr uint16_t kUnreadable = 255;
-  const auto address = static_cast<uint16_t>(call.Number());
-  ConsolePrint("addr is %x value is %d\n", address, 0);
-  return AnswerNumber(call, CameraRegisterRead(address).value_or(kUnreadable));
+  const auto address = RegisterNumber(call.Text());
+  if (!address) return Refused;
+  ConsolePrint("addr is %x value is %d\n", *address, 0);
+  return AnswerNumber(call, CameraRegisterRead(*address).value_or(kUnreadable));
 }
 
 CommandStatus CameraOnCommand(CommandCall&) { return AppliedIf(CameraSetPower(true)); }
@@ -92,6 +102,8 @@ CommandStatus LightingCheckCommand(CommandCall& call) {
 }
 
 CommandStatus ImageDumpCommand(CommandCall& call) {
+  constexpr int kEveryNoRead = -3;  // the lowest request; frame indices count up from 0
+  if (call.Number() < kEveryNoRead) return Refused;
   return Afterwards(call, [request = call.Number()] { TheConfigHooks().setDumpRequest(request); });
 }
 
@@ -148,7 +160,8 @@ CommandStatus ProductNameQuery(CommandCall& call) {
 }
 
 CommandStatus ProductNameWrite(CommandCall& call) {
-  if (call.Text().empty()) return Accepted;  // the bare command asks for the name
+  if (call.Text().empty()) return Accepted;                     // the bare command asks for the name
+  if (call.Text().size() > kProductName.count) return Refused;  // a name cut short is not the one sent
   Bytes name = ToBytes(call.Text());
   name.resize(kProductName.count);
   ActiveProfile().CopyIn(kProductName.first, name);

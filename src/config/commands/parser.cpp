@@ -42,40 +42,60 @@ int BinaryNumber(const CommandCall& call) {
   return first + 128 * call.Byte(1);
 }
 
-int BinaryValueToStore(const CommandCall& call) {
-  const int number = BinaryNumber(call);
-  if (call.command.binaryValue == BinaryValue::KeyboardCountry) return KeyboardCountry(number);
-  // Twice 16 is no space.
-  if (call.command.binaryValue == BinaryValue::Doubled) return number;
-  return StoredValue(call.command.binaryMap, number).value_or(number);
-}
-
 std::string_view FirstWord(std::string_view text) { return text.substr(0, text.find(' ')); }
 
-std::optional<int> TextValueToStore(const CommandCall& call) {
-  const std::string_view word = FirstWord(call.Text());
-  const int number = LeadingNumber(word);
-  if (std::to_string(number) != word || (number < 0 && !call.command.takesSign)) return std::nullopt;
-  return call.command.textMap.empty() ? number : StoredValue(call.command.textMap, number);
+// A number that the field cannot hold would be cut to its low bits, and something else stored than was acknowledged.
+bool Fits(Field field, int value) { return value >= 0 && value <= field.Mask() >> field.firstBit; }
+
+// The range is that of what was sent: a value that a map names is the table's own, and a field narrower than it keeps
+// the low bits.
+std::optional<int> ValueToStore(const CommandCall& call) {
+  const ConfigCommand& command = call.command;
+  // A handler of a binary command reads the value bytes as it pleases, and the number is not its value then.
+  const bool isNumber = command.field.width > 0 && (!call.binary || !command.execute);
+  const auto fitting = [&](int number) -> std::optional<int> {
+    if (isNumber && !Fits(command.field, number)) return std::nullopt;
+    return number;
+  };
+  if (!call.binary) {
+    const std::string_view word = FirstWord(call.Text());
+    const int number = LeadingNumber(word);
+    if (std::to_string(number) != word || (number < 0 && !command.takesSign)) return std::nullopt;
+    return command.textMap.empty() ? fitting(number) : StoredValue(command.textMap, number);
+  }
+  const int number = BinaryNumber(call);
+  switch (command.binaryValue) {
+    case BinaryValue::KeyboardCountry:
+      return fitting(KeyboardCountry(number));
+    case BinaryValue::Doubled:  // twice 16 is no space
+      return fitting(number);
+    case BinaryValue::Plain:
+    case BinaryValue::CodePageChoice:
+      break;
+  }
+  if (const auto mapped = StoredValue(command.binaryMap, number)) return mapped;
+  // A space stands for a zero, and is one in a field too narrow to hold it as a character.
+  if (number == kBinaryZero && isNumber && !Fits(command.field, number)) return 0;
+  return fitting(number);
 }
 
-// A value that the field cannot hold would be cut to its low bits, and something else stored than was acknowledged.
-bool Fits(Field field, int value) { return value >= 0 && value <= field.Mask() >> field.firstBit; }
+bool IsQuery(const CommandCall& call) { return call.Text() == kQuery; }
+
+// Such a handler would take the characters of a text for value bytes; a text may only ask.
+bool IsTextForBinaryOnly(const CommandCall& call) { return call.command.binaryOnly && !call.binary && !IsQuery(call); }
 
 CommandStatus RunField(CommandCall& call) {
   const ConfigCommand& command = call.command;
-  if (call.Text() == kQuery) {
+  if (IsQuery(call)) {
     call.answer = " " + GivenValue(call.binary ? command.binaryMap : command.textMap, ActiveProfile()[command.field]);
     return Applied;
   }
   if (call.binary && IsMeantForAnotherRow(call)) return Accepted;
-  const std::optional<int> value = call.binary ? BinaryValueToStore(call) : TextValueToStore(call);
-  const bool hasField = command.field.width > 0;
-  // A handler of a binary command reads the value bytes as it pleases, and the number is not its value then.
-  const bool isNumber = !call.binary || !command.execute;
-  if (!value || (hasField && isNumber && !Fits(command.field, *value))) return Refused;
+  const std::optional<int> value = ValueToStore(call);
+  if (!value) return Refused;
 
   // The field is written whatever the handler says; without a field, the handler alone judges the value.
+  const bool hasField = command.field.width > 0;
   const CommandStatus handled = command.execute ? command.execute(call) : Accepted;
   if (!hasField && handled == Refused) return Refused;
   if (WriteSetting(call.run, {command.field, static_cast<unsigned>(*value)}) == Refused) return Refused;
@@ -101,7 +121,7 @@ CommandStatus RunAction(CommandCall& call) {
 CommandStatus RunSpecial(CommandCall& call) {
   const ConfigCommand& command = call.command;
   const std::string_view value = call.Text();
-  if (!value.empty() && value != kQuery) return command.execute ? command.execute(call) : Refused;
+  if (!value.empty() && !IsQuery(call)) return command.execute ? command.execute(call) : Refused;
   if (command.query) command.query(call);
   if (value.empty() && command.execute) command.execute(call);
   return Applied;
@@ -109,6 +129,7 @@ CommandStatus RunSpecial(CommandCall& call) {
 
 CommandStatus Run(CommandCall call, std::string& response) {
   response += call.command.tag;
+  if (IsTextForBinaryOnly(call)) return Refused;
   CommandStatus status = Refused;
   switch (call.command.kind) {
     case CommandKind::Action:
@@ -134,6 +155,48 @@ bool HasCode(const ConfigCommand& command, ByteView binary) {
   return true;
 }
 
+// The tag, a space and the value.
+struct TextCommand {
+  std::string tag;  // in capitals
+  std::string_view value;
+
+  // Nothing when the tag or the value is too long to be any command's.
+  static std::optional<TextCommand> Split(std::string_view text) {
+    std::string tag(FirstWord(text));
+    const bool hasSpace = tag.size() < text.size();
+    if (tag.size() > (hasSpace ? kMaxTagLength : kMaxTagLength - 1)) return std::nullopt;
+    for (char& letter : tag) letter = IsLower(letter) ? static_cast<char>(letter - 'a' + 'A') : letter;
+    std::string_view value = hasSpace ? text.substr(tag.size() + 1) : "";
+    while (value.ends_with(' ')) value.remove_suffix(1);
+    if (value.size() > kMaxValueLength) return std::nullopt;
+    return TextCommand{std::move(tag), value};
+  }
+
+  const ConfigCommand* Row() const {
+    const auto rows = CommandTable();
+    const auto row = std::ranges::find(rows, tag, &ConfigCommand::tag);
+    return row == rows.end() ? nullptr : &*row;
+  }
+};
+
+ByteView BinaryValueBytes(const ConfigCommand& command, ByteView binary) {
+  return binary.subspan(std::min(command.code.size(), binary.size()));
+}
+
+// What is refused for its value alone, before any handler or writer runs.
+bool RefusesAtOnce(const CommandCall& call) {
+  if (IsTextForBinaryOnly(call)) return true;
+  switch (call.command.kind) {
+    case CommandKind::Action:
+      return false;
+    case CommandKind::Field:
+      return !IsQuery(call) && !(call.binary && IsMeantForAnotherRow(call)) && !ValueToStore(call);
+    case CommandKind::Special:
+      return !call.Text().empty() && !IsQuery(call) && !call.command.execute;
+  }
+  return true;
+}
+
 }  // namespace
 
 int LeadingNumber(std::string_view text) {
@@ -144,32 +207,47 @@ int LeadingNumber(std::string_view text) {
 int CommandCall::Number() const { return binary ? ByteOrZero(0) : LeadingNumber(Text()); }
 
 CommandStatus CommandParse(CommandRun& run, std::string_view text, std::string& response) {
-  std::string tag(FirstWord(text));
-  const bool hasSpace = tag.size() < text.size();
-  if (tag.size() > (hasSpace ? kMaxTagLength : kMaxTagLength - 1)) return Refused;
-  for (char& letter : tag) letter = IsLower(letter) ? static_cast<char>(letter - 'a' + 'A') : letter;
-
-  std::string_view value = hasSpace ? text.substr(tag.size() + 1) : "";
-  while (value.ends_with(' ')) value.remove_suffix(1);
-  if (value.size() > kMaxValueLength) return Refused;
-
-  for (const ConfigCommand& command : CommandTable()) {
-    if (command.tag == tag) return Run({.run = run, .command = command, .value = AsBytes(value)}, response);
-  }
-  return Refused;
+  const auto command = TextCommand::Split(text);
+  if (!command) return Refused;
+  const ConfigCommand* row = command->Row();
+  return row ? Run({.run = run, .command = *row, .value = AsBytes(command->value)}, response) : Refused;
 }
 
 CommandStatus CommandParse(CommandRun& run, ByteView binary, std::string& response) {
   CommandStatus status = Refused;
   for (const ConfigCommand& command : CommandTable()) {
     if (!HasCode(command, binary)) continue;
-    const ByteView value = binary.subspan(std::min(command.code.size(), binary.size()));
-    status = Run({.run = run, .command = command, .value = value, .binary = true}, response);
+    status =
+        Run({.run = run, .command = command, .value = BinaryValueBytes(command, binary), .binary = true}, response);
   }
   return status;
 }
 
+bool CommandCheck(std::string_view text) {
+  const auto command = TextCommand::Split(text);
+  const ConfigCommand* row = command ? command->Row() : nullptr;
+  CommandRun run;
+  return row && !RefusesAtOnce({.run = run, .command = *row, .value = AsBytes(command->value)});
+}
+
+std::string_view CommandTag(std::string_view text) {
+  const auto command = TextCommand::Split(text);
+  const ConfigCommand* row = command ? command->Row() : nullptr;
+  return row ? row->tag : std::string_view();
+}
+
+bool CommandCheck(ByteView binary) {
+  const ConfigCommand* last = nullptr;
+  for (const ConfigCommand& command : CommandTable()) {
+    if (HasCode(command, binary)) last = &command;
+  }
+  CommandRun run;
+  return last &&
+         !RefusesAtOnce({.run = run, .command = *last, .value = BinaryValueBytes(*last, binary), .binary = true});
+}
+
 std::string AllowedValues(const ConfigCommand& command) {
+  if (command.binaryOnly) return "";
   std::string text;
   for (const ValuePair pair : command.textMap) text += (text.empty() ? "" : ", ") + std::to_string(pair.given);
   if (!text.empty() || command.field.width == 0) return text;

@@ -241,6 +241,7 @@ enum class SdPropertyId : uint32_t {
   AustraliaPostBarOutput = 0x1A140001,
   AustraliaPostInterpretation = 0x1A140002,
   AustraliaPostEnable = 0x1A140003,
+  AustraliaPostCheck = 0x1A140004,
 
   MarkingFilter = 0x1A140005,     // bytes, or 0
   MarkingWorkImage = 0x1A140006,  // a frame that the engine may fill
@@ -269,9 +270,10 @@ enum class SdPropertyId : uint32_t {
   RasterMode = 0x1A160012,
 
   DamagedCodes = 0x1A170001,
-  SearchShortcut = 0x1A170003,  // 0 none, 1 linear symbols only, 2 quick
-  RoutingMask = 0x1A170004,     // which engines a property goes to; negative for all
-  ImageMotion = 0x1A170005,     // measured
+  GridInterpolation = 0x1A170002,  // as PixelGridEnable, for the Integrated engine alone
+  SearchShortcut = 0x1A170003,     // 0 none, 1 linear symbols only, 2 quick
+  RoutingMask = 0x1A170004,        // which engines a property goes to; negative for all
+  ImageMotion = 0x1A170005,        // measured
 
   MultiReadEnable = 0x1A180001,
   MultiReadCount = 0x1A180002,
@@ -373,6 +375,16 @@ enum class SdPropertyId : uint32_t {
   TuneNec25 = 0x1B02F001,
   TuneGridMatrixEnable = 0x1B031001,
   TunePostalMinBars = 0x1B200001,
+  TunePostalMaxPitch = 0x1B200002,
+  TunePostalOrientation = 0x1B200003,
+  TunePostalWordE = 0x1B200004,
+  TunePostalWordF = 0x1B200005,
+  TunePostalWordG = 0x1B200006,
+  TunePostalWordH = 0x1B200007,
+  TunePostalWordA = 0x1B200008,
+  TunePostalWordB = 0x1B200009,
+  TunePostalWordC = 0x1B20000A,
+  TunePostalWordD = 0x1B20000B,
 };
 
 enum class InverseMode : int { Normal = 0, InverseOnly = 1, Both = 2 };

@@ -25,7 +25,8 @@ class IntgResultConverter {
   bool ReadProperties(IntgHandle handle, Read& read);
   bool LabelBySymbology(IntgHandle handle, const Read& read);
   bool ApplyCode128Rules(IntgHandle handle);
-  bool WithinLengthLimits() const;
+  bool WithinLengthLimits(IntgHandle handle) const;
+  bool ResolveFunctions(bool keep, bool gs1);
   bool ApplyUpcEanRules(IntgHandle handle, uint32_t nowMs);
   void Finish();
   void FinishUpcEan();

@@ -57,6 +57,14 @@ constexpr Forward kForwards[] = {
     {Fe::AustraliaPostInterpretation, Ie::AustraliaPostInterpretation},
     {Fe::AustraliaPostEnable, Ie::AustraliaPostEnable},
     {Fe::ChinaPostCornersFromRows, Ie::ChinaPostTuning},
+    {Fe::KoreaPostEnable, Ie::KoreaPostEnable},
+    {Fe::KoreaPostReversed, Ie::KoreaPostReversed},
+    {Fe::AustraliaPostCheck, Ie::AustraliaPostCheck},
+    {Fe::MarkingFilter, Ie::PreFilter},
+    {Fe::MarkingWorkImage, Ie::PreFilterImage},
+    {Fe::DamagedCodes, Ie::DamagedCodes},
+    {Fe::GridInterpolation, Ie::GridInterpolation},
+    {Fe::SearchShortcut, Ie::SearchShortcut},
     {Fe::OcrEnable, Ie::OcrEnable},
     {Fe::Nec25Enable, Ie::Nec25Enable},
     {Fe::Nec25Check, Ie::Nec25Check},
@@ -157,6 +165,17 @@ constexpr Forward kForwards[] = {
     {Fe::TuneX1OptionB, Ie::X1OptionB},
     {Fe::TuneNec25, Ie::Nec25Tuning},
     {Fe::TuneGridMatrixEnable, Ie::GridMatrixEnable},
+    {Fe::TunePostalMinBars, Ie::PostalMinPitch},
+    {Fe::TunePostalMaxPitch, Ie::PostalMaxPitch},
+    {Fe::TunePostalOrientation, Ie::PostalOrientation},
+    {Fe::TunePostalWordE, Ie::PostalWordE},
+    {Fe::TunePostalWordF, Ie::PostalWordF},
+    {Fe::TunePostalWordG, Ie::PostalWordG},
+    {Fe::TunePostalWordH, Ie::PostalWordH},
+    {Fe::TunePostalWordA, Ie::PostalWordA},
+    {Fe::TunePostalWordB, Ie::PostalWordB},
+    {Fe::TunePostalWordC, Ie::PostalWordC},
+    {Fe::TunePostalWordD, Ie::PostalWordD},
     {Fe::OcrTemplateText, Ie::OcrTemplate},
 };
 
@@ -453,7 +472,6 @@ std::optional<int32_t> IntgTranslation::SetSpecial(IntgHandle handle, SdProperty
   constexpr std::array<int32_t, 4> kOcrDirections{3, 0, 2, 1};
   constexpr int32_t kOtherOcrDirection = 4;
   constexpr int32_t kSearchLevel = 0x34;
-  constexpr int32_t kCheckVerified = 1;
   constexpr int32_t kDataMatrixOff = 0x10;
   constexpr std::pair<SdPropertyId, IntgPropertyId> kTwoDigitMinimums[] = {
       {Fe::Straight25MinLength, Ie::Straight25ShortLengths}, {Fe::Iata25MinLength, Ie::Iata25ShortLengths},
@@ -493,7 +511,8 @@ std::optional<int32_t> IntgTranslation::SetSpecial(IntgHandle handle, SdProperty
     case Fe::Interleaved25Check:
       return WriteEngine(handle, Ie::Interleaved25Check, value & 3);
     case Fe::CodabarCheck:
-      return WriteEngine(handle, Ie::CodabarCheck, value == 1 || value == 2 ? kCheckVerified : value);
+      // The engine strips the check character itself when told to.
+      return WriteEngine(handle, Ie::CodabarCheck, value);
     case Fe::AztecEnable:
       return WriteEngine(handle, Ie::AztecEnable, value != 0 ? value : 1);
     case Fe::DataMatrixEnable:

@@ -57,6 +57,9 @@ inline constexpr uint8_t kMaxLength = 0x51;
 inline constexpr uint8_t kLengthMode = 0x53;
 inline constexpr uint8_t kSendCheck = 0x54;
 inline constexpr uint8_t kMultiReadSeparator = 0xD2;  // a run of bytes behind a 16-bit length
+inline constexpr uint8_t kAddOn2 = 0x45;
+inline constexpr uint8_t kAddOn5 = 0x46;
+inline constexpr uint8_t kAddOnRequired = 0x5D;
 }  // namespace code
 // A length limit takes effect in length mode 2: between the minimum and the maximum.
 inline constexpr uint8_t kLengthsBetween = 2;
@@ -136,41 +139,23 @@ constexpr auto kTranslations = std::to_array<Translation>({
     Sends(UpcAEnable, Low(kUpcEan, 0x40), Fixed(kUpcEan, 0x5A, 0)),
     Sends(UpcASendCheck, Low(kUpcEan, 0x54)),
     Sends(UpcASendNumberSystem, Low(kUpcEan, 0x58)),
-    Sends(UpcAAddOn2, Flag(kUpcEan, 0x45)),
-    Sends(UpcAAddOn5, Flag(kUpcEan, 0x46)),
-    Sends(UpcAAddOnRequired, Flag(kUpcEan, 0x5D)),
     Sends(UpcEEnable, Low(kUpcEan, 0x41)),
     Sends(UpcE1Enable, Low(kUpcEan, 0x4C)),
     Sends(UpcEExpand, Low(kUpcEan, 0x5B)),
     Sends(UpcESendCheck, Low(kUpcEan, 0x55)),
     Sends(UpcESendNumberSystem, Low(kUpcEan, 0x59)),
-    Sends(UpcEAddOn2, Flag(kUpcEan, 0x45)),
-    Sends(UpcEAddOn5, Flag(kUpcEan, 0x46)),
-    Sends(UpcEAddOnRequired, Flag(kUpcEan, 0x5D)),
-    Sends(Ean8Enable, Low(kUpcEan, 0x42), Fixed(kUpcEan, 0x5C, 0), Fixed(kUpcEan, 0x5D, 1)),
+    Sends(Ean8Enable, Low(kUpcEan, 0x42), Fixed(kUpcEan, 0x5C, 0)),
     Sends(Ean8SendCheck, Low(kUpcEan, 0x56)),
-    Sends(Ean8AddOn2, Flag(kUpcEan, 0x45)),
-    Sends(Ean8AddOn5, Flag(kUpcEan, 0x46)),
-    Sends(Ean8AddOnRequired, Flag(kUpcEan, 0x5D)),
     Sends(Ean13Enable, Low(kUpcEan, 0x43), Fixed(kUpcEan, 0x47, 10), Fixed(kUpcEan, 0x4D, 1)),
     Sends(Ean13SendCheck, Low(kUpcEan, 0x57)),
-    Sends(Ean13AddOn2, Flag(kUpcEan, 0x45)),
-    Sends(Ean13AddOn5, Flag(kUpcEan, 0x46)),
-    Sends(Ean13AddOnRequired, Flag(kUpcEan, 0x5D)),
     Sends(Ean13ToIsbn, Low(kUpcEan, 0x44)),
     Sends(Ean8ToEan13, Low(kUpcEan, 0x5C)),
 
     Sends(Code128Enable, Flag(kCode128, code::kEnable), Fixed(kCode128, 0x61, 0), Fixed(kCode128, 0x42, 0)),
-    Minimum(Code128MinLength, kCode128),
-    Maximum(Code128MaxLength, kCode128),
     Sends(IsbtEnable, Low(kCode128, 0x41)),
     Sends(Gs1128Enable, Low(kCode128, 0x42)),
-    Minimum(Gs1128MinLength, kCode128),
-    Maximum(Gs1128MaxLength, kCode128),
 
     Sends(Code39Enable, Low(kCode39, code::kEnable)),
-    Minimum(Code39MinLength, kCode39),
-    Maximum(Code39MaxLength, kCode39),
     Sends(Code39Append, Low(kCode39, 0x5E)),
     Sends(Code39FullAscii, Low(kCode39, 0x5A)),
     Sends(Code39SendStartStop, Low(kCode39, 0x58)),
@@ -178,8 +163,6 @@ constexpr auto kTranslations = std::to_array<Translation>({
     Sends(Tlc39Enable, Low(kTlc39, code::kEnable)),
 
     Sends(Interleaved25Enable, Low(kInterleaved25, code::kEnable)),
-    Minimum(Interleaved25MinLength, kInterleaved25),
-    Maximum(Interleaved25MaxLength, kInterleaved25),
     Sends(Straight25Enable, Low(kStraight25, code::kEnable)),
     Minimum(Straight25MinLength, kStraight25),
     Maximum(Straight25MaxLength, kStraight25),
@@ -194,8 +177,6 @@ constexpr auto kTranslations = std::to_array<Translation>({
     Minimum(Code11MinLength, kCode11),
     Maximum(Code11MaxLength, kCode11),
     Sends(CodabarEnable, Low(kCodabar, code::kEnable), Fixed(kCodabar, 0x58, 2)),
-    Minimum(CodabarMinLength, kCodabar),
-    Maximum(CodabarMaxLength, kCodabar),
     Sends(CodabarPairing, Flag(kCodabar, 0x5A, 2), Flag(kCodabar, 0x5B)),
     Sends(TelepenEnable, Low(kTelepen, code::kEnable)),
     Minimum(TelepenMinLength, kTelepen),
@@ -242,6 +223,37 @@ constexpr bool Unique(std::span<const Translation> table) {
 }
 static_assert(Unique(kTranslations), "one row per property");
 
+// The types, each with the properties of its own that the engine's shared add-on parameters follow. UPC-E1 has
+// UPC-E's add-on options.
+struct UpcEanIds {
+  SdPropertyId enable, otherEnable, addOn2, addOn5, required;
+  bool Lists(SdPropertyId id) const {
+    return id == enable || id == otherEnable || id == addOn2 || id == addOn5 || id == required;
+  }
+};
+constexpr UpcEanIds kUpcEanTypes[] = {
+    {UpcAEnable, UpcAEnable, UpcAAddOn2, UpcAAddOn5, UpcAAddOnRequired},
+    {UpcEEnable, UpcE1Enable, UpcEAddOn2, UpcEAddOn5, UpcEAddOnRequired},
+    {Ean8Enable, Ean8Enable, Ean8AddOn2, Ean8AddOn5, Ean8AddOnRequired},
+    {Ean13Enable, Ean13Enable, Ean13AddOn2, Ean13AddOn5, Ean13AddOnRequired},
+};
+
+// The engine measures a symbol by the text it decoded, with the start and stop characters of Code 39 and Codabar and
+// with a check character that is stripped afterwards; the front end's limits count the characters sent (a Codabar
+// check character always). The engine's limits are moved by the difference, and follow a change of the check mode.
+struct CountedLengths {
+  uint8_t group;
+  SdPropertyId min, max;
+  int32_t startStop;
+  std::optional<SdPropertyId> check;  // whose VerifyAndStrip adds the check character
+  bool Lists(SdPropertyId id) const { return id == min || id == max || id == check; }
+};
+constexpr CountedLengths kCountedLengths[] = {
+    {group::kCode39, Code39MinLength, Code39MaxLength, 2, Code39Check},
+    {group::kInterleaved25, Interleaved25MinLength, Interleaved25MaxLength, 0, Interleaved25Check},
+    {group::kCodabar, CodabarMinLength, CodabarMaxLength, 2, std::nullopt},
+};
+
 void SendAll(const Translation& row, int32_t value, const QvoTranslation::Send& send) {
   for (const Write& write : std::span(row.writes).first(row.count)) {
     const std::array<uint8_t, 3> request{write.group, write.code, write.ValueFor(value)};
@@ -252,6 +264,26 @@ void SendAll(const Translation& row, int32_t value, const QvoTranslation::Send& 
 void SendByte(uint8_t g, uint8_t c, uint8_t value, const QvoTranslation::Send& send) {
   const std::array<uint8_t, 3> request{g, c, value};
   send(request);
+}
+
+// A length as the engine's one byte holds it: a longer limit is no limit.
+uint8_t LengthByte(int32_t length) { return static_cast<uint8_t>(std::clamp(length, 0, int32_t{UINT8_MAX})); }
+
+void SendLength(uint8_t g, uint8_t c, int32_t length, const QvoTranslation::Send& send) {
+  SendByte(g, code::kLengthMode, kLengthsBetween, send);
+  SendByte(g, c, LengthByte(length), send);
+}
+
+// A limit that was set, or both after a check mode.
+void SendCountedLengths(const CountedLengths& lengths, SdPropertyId id, const QvoTranslation& options,
+                        const QvoTranslation::Send& send) {
+  const bool stripped =
+      lengths.check && options.Option(*lengths.check) == static_cast<int32_t>(CheckMode::VerifyAndStrip);
+  for (const auto& [limit, parameter] : {std::pair{lengths.min, code::kMinLength}, {lengths.max, code::kMaxLength}}) {
+    const auto value = options.Stored(limit);
+    if (!value || (id != limit && id != lengths.check)) continue;
+    SendLength(lengths.group, parameter, *value > 0 ? *value + lengths.startStop + (stripped ? 1 : 0) : *value, send);
+  }
 }
 
 // The check-digit choice of Code 39 and Interleaved 2 of 5: 1 verify and send, 2 verify only, else neither.
@@ -304,12 +336,37 @@ int32_t QvoTranslation::Option(SdPropertyId id) const {
 }
 
 void QvoTranslation::Set(SdPropertyId id, int32_t value, const Send& send) {
+  options_[id] = value;  // first: some writes combine it with others
   if (!SetSpecial(id, value, send)) {
     const auto* row = std::ranges::find(kTranslations, id, &Translation::id);
     if (row != kTranslations.end()) SendAll(*row, value, send);
   }
   if (id == PostalSymbologies) SendPostalRest(value, send);
-  options_[id] = value;
+  for (const CountedLengths& lengths : kCountedLengths) {
+    if (lengths.Lists(id)) SendCountedLengths(lengths, id, *this, send);
+  }
+  if (std::ranges::any_of(kUpcEanTypes, [id](const UpcEanIds& type) { return type.Lists(id); })) SendAddOns(send);
+}
+
+std::optional<int32_t> QvoTranslation::Stored(SdPropertyId id) const {
+  const auto found = options_.find(id);
+  return found == options_.end() ? std::nullopt : std::optional(found->second);
+}
+
+// The four UPC/EAN types share the engine's add-on parameters: it reads an add-on that any enabled type takes, and
+// insists on one only when every enabled type does. The adapter then strips or drops by the symbol's own type.
+void QvoTranslation::SendAddOns(const Send& send) const {
+  bool anyEnabled = false, twoDigits = false, fiveDigits = false, allRequire = true;
+  for (const UpcEanIds& type : kUpcEanTypes) {
+    if (Option(type.enable) == 0 && (type.otherEnable == type.enable || Option(type.otherEnable) == 0)) continue;
+    anyEnabled = true;
+    twoDigits = twoDigits || Option(type.addOn2) != 0;
+    fiveDigits = fiveDigits || Option(type.addOn5) != 0;
+    allRequire = allRequire && Option(type.required) != 0;
+  }
+  SendByte(kUpcEan, code::kAddOn2, twoDigits ? 1 : 0, send);
+  SendByte(kUpcEan, code::kAddOn5, fiveDigits ? 1 : 0, send);
+  SendByte(kUpcEan, code::kAddOnRequired, anyEnabled && allRequire ? 1 : 0, send);
 }
 
 // Answers whether the property was one of these.
@@ -326,6 +383,18 @@ bool QvoTranslation::SetSpecial(SdPropertyId id, int32_t v, const Send& send) {
       send(separator);
       return true;
     }
+    // Code 128 and GS1-128 share the engine's limits, which let through the lengths of either; the adapter holds
+    // each symbol to its own.
+    case Code128MinLength:
+    case Gs1128MinLength:
+      SendLength(kCode128, code::kMinLength,
+                 std::min(Stored(Code128MinLength).value_or(v), Stored(Gs1128MinLength).value_or(v)), send);
+      return true;
+    case Code128MaxLength:
+    case Gs1128MaxLength:
+      SendLength(kCode128, code::kMaxLength,
+                 std::max(Stored(Code128MaxLength).value_or(v), Stored(Gs1128MaxLength).value_or(v)), send);
+      return true;
     case Code39Check:
       if (Option(Code32Enable) != 1) SendCheckMode(kCode39, v, send);
       return true;

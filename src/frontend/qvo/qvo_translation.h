@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 
 #include "frontend/core/property.h"
@@ -23,9 +24,11 @@ class QvoTranslation {
 
   // A property as last set; 0 when never set.
   int32_t Option(SdPropertyId id) const;
+  std::optional<int32_t> Stored(SdPropertyId id) const;
 
  private:
   bool SetSpecial(SdPropertyId id, int32_t value, const Send& send);
+  void SendAddOns(const Send& send) const;
 
   std::map<SdPropertyId, int32_t> options_;
 };

@@ -1,30 +1,14 @@
 // No independent encoder makes these symbols, so the tests show only that reader and layout agree with each other.
+// Their Reed-Solomon check words were computed apart from the decoder's field tables, from each field's rule alone
+// (GF(53) with the primitive element 2; GF(256) with x^8 + x^5 + x^3 + x^2 + 1) and a generator with the roots
+// 2^1 .. 2^count, so that a wrong table shows.
 #include "decoders/fastlinear/engine_fixture.h"
-#include "decoders/symbology/galois_field.h"
 #include "decoders/symbology/linear/code93.h"
 
 namespace kestro {
 namespace {
 
 using Words = std::vector<int>;
-
-// The generator has the roots 2^1 .. 2^count.
-Words WithChecks(const GaloisField& field, Words words, int count) {
-  Words generator = {1};
-  for (int root = 1; root <= count; ++root) {
-    generator.push_back(0);
-    for (int i = root; i > 0; --i) {
-      generator[i] = field.Subtract(generator[i], field.Multiply(generator[i - 1], field.Power(root)));
-    }
-  }
-  Words rest = words;
-  rest.resize(words.size() + count);
-  for (size_t i = 0; i < words.size(); ++i) {
-    for (int j = count; j >= 0; --j) rest[i + j] = field.Subtract(rest[i + j], field.Multiply(rest[i], generator[j]));
-  }
-  for (const int word : std::span(rest).last(count)) words.push_back(field.Negate(word));
-  return words;
-}
 
 Artwork DrawCode93(int start, Words values, int stop) {
   values.insert(values.begin(), start);
@@ -55,7 +39,7 @@ TEST_F(FastLinear, ExtendedCode93) {
 
 TEST_F(FastLinear, ErrorCorrectingCode93) {
   Configure({{FldProperty::Code93Enable, 1}});
-  const Words b = WithChecks(kGf53, {14, 13, 5, 52, 12, 11, 10}, 6);
+  const Words b = {14, 13, 5, 52, 12, 11, 10, 32, 14, 0, 31, 46, 28};
   Words values = {b[12], b[11], b[10], b[6], b[5], b[4], b[3], b[2], b[1], b[0], b[9], b[8], b[7]};
   values[3] = 33;
   values[9] = code93::kStart;
@@ -80,7 +64,7 @@ Artwork DrawHexCode(const Words& cells, bool layoutA, int wideSpace = 7) {
 }
 
 TEST_F(FastLinear, HexCode) {
-  const Words cells = WithChecks(kGf256, {0x5A, 0x96, 0xA5, 0x2D, 0xB4, 0x69, 0xD2}, 7);
+  const Words cells = {0x5A, 0x96, 0xA5, 0x2D, 0xB4, 0x69, 0xD2, 0x09, 0xBE, 0xFE, 0x57, 0x1D, 0xFF, 0x1C};
   Words damaged = cells;
   damaged[1] ^= 0x24;
   damaged[9] ^= 0x81;

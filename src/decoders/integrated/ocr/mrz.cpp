@@ -23,6 +23,8 @@ constexpr std::string_view kFrenchCard = "IDFRA";
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 bool IsLetter(uint8_t c) { return c >= 'A' && c <= 'Z'; }
 bool IsLetterOrFiller(uint8_t c) { return IsLetter(c) || c == kFiller; }
+// Where only a digit or a filler may stand, a round glyph is a zero.
+bool DigitPlace(Type type) { return type == Type::Digit || type == Type::DigitOrFiller; }
 
 bool Fits(Type type, uint8_t c) {
   switch (type) {
@@ -51,13 +53,17 @@ constexpr std::array<Span, 6> kTd1Second = {{{0, 6, Type::Digit},
                                              {15, 17, Type::LetterOrFiller},
                                              {18, 28, Type::Either},
                                              {29, 29, Type::Digit}}};
-constexpr std::array<Span, 7> kLongSecond = {{{0, 8, Type::Either},
+// A 36-character line's optional data runs to its end; a passport's ends in the check digits of the personal number
+// (a filler while that number is all fillers) and of the whole line (ICAO Doc 9303).
+constexpr std::array<Span, 9> kLongSecond = {{{0, 8, Type::Either},
                                               {9, 9, Type::Digit},
                                               {10, 12, Type::LetterOrFiller},
                                               {13, 19, Type::Digit},
                                               {20, 20, Type::LetterOrFiller},
                                               {21, 27, Type::Digit},
-                                              {28, 43, Type::Either}}};
+                                              {28, 41, Type::Either},
+                                              {42, 42, Type::DigitOrFiller},
+                                              {43, 43, Type::Digit}}};
 constexpr std::array<Span, 2> kFrenchFirst = {{{0, 29, Type::LetterOrFiller}, {30, 35, Type::DigitOrFiller}}};
 constexpr std::array<Span, 5> kFrenchSecond = {{{0, 12, Type::Digit},
                                                 {13, 26, Type::LetterOrFiller},
@@ -239,7 +245,7 @@ bool Parse::Identify() {
 void Parse::ApplyPositionTypes() {
   for (int p = 0; p < row_.Count(); ++p) {
     if (At(p) != '0' && At(p) != 'O') continue;
-    if (TypeAt(p) == Type::Digit) row_.SetBest(p, '0');
+    if (DigitPlace(TypeAt(p))) row_.SetBest(p, '0');
     if (TypeAt(p) == Type::LetterOrFiller) row_.SetBest(p, 'O');
   }
 }
@@ -264,9 +270,9 @@ void Parse::RepairConfusions() {
       continue;
     }
     if (row_.Has(p, kIntgOcrCharZeroOrO)) {
-      if (type == Type::Digit || type == Type::LetterOrFiller) {
+      if (DigitPlace(type) || type == Type::LetterOrFiller) {
         c.flags = static_cast<uint8_t>(c.flags & ~kIntgOcrCharZeroOrO);
-        row_.SetBest(p, type == Type::Digit ? '0' : 'O');
+        row_.SetBest(p, DigitPlace(type) ? '0' : 'O');
       } else {
         // Where either may stand, the flag stays for the density test to weigh the glyph's ink.
         row_.SetBest(p, 'O');
@@ -290,7 +296,7 @@ void Parse::RepairConfusions() {
       bool fixed = false;
       for (const auto& pair : kDigitLetter) {
         if (!pairIs(p, pair[0], pair[1]) || 3 * d0 >= 2 * d2) continue;
-        if (type == Type::Digit || type == Type::DigitOrFiller) {
+        if (DigitPlace(type)) {
           row_.SetBest(p, pair[0]);
           fixed = true;
         } else if (type == Type::LetterOrFiller) {
@@ -586,7 +592,7 @@ int IntgOcrResolvePair(IntgOcrContext& ctx, const IntgOcrMrzLine* line, int posi
     if (roundPair && dark) {
       if (type == Type::LetterOrFiller) {
         decided = 'O';
-      } else if (type == Type::Digit) {
+      } else if (DigitPlace(type)) {
         decided = '0';
       } else {
         row.SetBest(position, '0');  // a digit or a letter: the best guess, still unresolved

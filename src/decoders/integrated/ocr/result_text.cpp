@@ -364,15 +364,29 @@ int DensityVerdict(IntgOcrContext& ctx, const IntgOcrRowView& row, int target, i
   return 0;
 }
 
-// The nearest confident letter or digit, looking -1, +1, -2, +2, ... (or +1, -1, ... with plusFirst); -1 for none.
-int NearestConfident(const IntgOcrRowView& row, int p, bool plusFirst, int reach) {
+// The nearest confident letter or digit that passes the test, looking -1, +1, -2, +2, ... (or +1, -1, ... with
+// plusFirst); -1 for none.
+int NearestConfident(const IntgOcrRowView& row, int p, bool plusFirst, int reach,
+                     bool (*test)(uint8_t) = IsLetterOrDigit) {
   for (int d = 1; d <= reach; ++d) {
     for (const int sign : plusFirst ? std::array{1, -1} : std::array{-1, 1}) {
       const int q = p + sign * d;
-      if (q >= 0 && q < row.Count() && Confident(row, q)) return q;
+      if (q >= 0 && q < row.Count() && Confident(row, q) && test(row.Reads(q))) return q;
     }
   }
   return -1;
+}
+
+// OCR-B's digits stand taller than its capitals, and its "0" as tall as the other digits while its "O" stands about
+// as high as the capitals. So only a digit's outline shows where a "0"'s top must be: beside a capital the window
+// meets the top stroke of an "O" and of a "0" alike. The point of a "4" and the flag of a "1" are too thin to show
+// their digit's top.
+bool FlatTopDigit(uint8_t c) { return c >= '0' && c <= '9' && c != '1' && c != '4'; }
+
+int DensityReference(const IntgOcrRowView& row, int target) {
+  constexpr int kReferenceReach = 4;
+  const int digit = NearestConfident(row, target, true, kReferenceReach, FlatTopDigit);
+  return digit >= 0 ? digit : NearestConfident(row, target, true, kReferenceReach);
 }
 
 }  // namespace
@@ -405,8 +419,7 @@ int IntgOcrResolveByDensity(IntgOcrContext& ctx, int rowSlot) {
                3 * d0 <= 2 * row.Distance(target, 2)) {
       pair = {'B', '8'};
     }
-    constexpr int kReferenceReach = 4;
-    const int reference = pair[0] != 0 ? NearestConfident(row, target, true, kReferenceReach) : -1;
+    const int reference = pair[0] != 0 ? DensityReference(row, target) : -1;
     const int verdict = reference >= 0 ? DensityVerdict(ctx, row, target, reference) : 0;
     if (verdict != 0) {
       row.SetBest(target, pair[static_cast<size_t>(verdict - 1)]);

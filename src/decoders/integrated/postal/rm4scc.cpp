@@ -144,7 +144,9 @@ struct Rm4sccReader {
       const int s = e - n;
       if (s + 1 < 3) break;
       if (s + 1 > kRelaxedEnds) continue;
-      if (!QuietBar(bars, e + 1) || Weak(bars, e) || !Weak(bars, s - 1)) continue;
+      // A start bar too faint to count is no start bar at all but the quiet zone: the check character would fill in
+      // a first character that the bars do not show.
+      if (!QuietBar(bars, e + 1) || Weak(bars, e) || !Weak(bars, s - 1) || QuietBar(bars, s + 1)) continue;
       if (WeakCount(bars, e - 4, e - 1) > 1 || WeakCount(bars, s + 2, s + n - 1) > (n - 2) / 8) continue;
       const bool cleanStart = QuietBar(bars, s) && !Weak(bars, s + 1);
       for (const bool turnedRead : {false, true}) {

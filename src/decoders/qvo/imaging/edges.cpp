@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 
 namespace kestro {
@@ -32,13 +34,64 @@ void CellMeans(const uint8_t* image, int width, ImgGradientField& field, int cel
     }
   }
 }
+// Sixteen pixels of a row from one load, widened to 16-bit lanes: interleaving the bytes with zeros makes the
+// lanes of a little-endian machine. The sum of a cell of 4 x 4 pixels stays below 2^12.
+static_assert(std::endian::native == std::endian::little);
+using Bytes = uint8_t __attribute__((vector_size(16)));
+using Sums = uint16_t __attribute__((vector_size(16)));
+using CellSums = uint16_t __attribute__((vector_size(8)));
+using CellBytes = uint8_t __attribute__((vector_size(4)));
+struct RowSums {
+  Sums low, high;
+};
+RowSums LoadRow(const uint8_t* p) {
+  Bytes v;
+  std::memcpy(&v, p, sizeof v);
+  const Bytes zero{};
+  return {Sums(__builtin_shufflevector(v, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)),
+          Sums(__builtin_shufflevector(v, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31))};
+}
+RowSums operator+(RowSums a, RowSums b) { return {a.low + b.low, a.high + b.high}; }
+
+// The rounded means of the four cells of 4 x 4 pixels whose top-left pixels are at top, top + 4 .. top + 12.
+void FourCellMeans(const uint8_t* top, int width, uint8_t* out) {
+  const RowSums rows = LoadRow(top) + LoadRow(top + width) + LoadRow(top + 2 * width) + LoadRow(top + 3 * width);
+  const auto quads = [](Sums v) {
+    const Sums pairs = v + __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6);
+    return pairs + __builtin_shufflevector(pairs, pairs, 2, 3, 0, 1, 6, 7, 4, 5);
+  };
+  const Sums low = quads(rows.low), high = quads(rows.high);
+  const CellSums cells = (__builtin_shufflevector(low, high, 0, 4, 8, 12) + 8) >> 4;
+  const CellBytes bytes = __builtin_convertvector(cells, CellBytes);
+  std::memcpy(out, &bytes, sizeof bytes);
+}
+
+// The same for the eight cells of 2 x 2 pixels from top on.
+void EightCellMeans(const uint8_t* top, int width, uint8_t* out) {
+  const RowSums rows = LoadRow(top) + LoadRow(top + width);
+  const auto pairs = [](Sums v) { return v + __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6); };
+  const Sums cells = (__builtin_shufflevector(pairs(rows.low), pairs(rows.high), 0, 2, 4, 6, 8, 10, 12, 14) + 2) >> 2;
+  const Bytes bytes =
+      __builtin_shufflevector(Bytes(cells), Bytes(cells), 0, 2, 4, 6, 8, 10, 12, 14, 0, 2, 4, 6, 8, 10, 12, 14);
+  std::memcpy(out, &bytes, 8);
+}
+
 template <int kCell>
 void CellMeans(const uint8_t* image, int width, ImgGradientField& field) {
   constexpr int kArea = kCell * kCell;
+  // Sixteen pixels across at a time: four cells of 4, eight of 2.
+  constexpr int kCellsAtOnce = 16 / kCell;
   for (int cy = 0; cy < field.height; ++cy) {
     uint8_t* out = &field.grey[static_cast<size_t>(cy) * field.width];
     const uint8_t* top = &image[static_cast<size_t>(cy * kCell) * width];
-    for (int cx = 0; cx < field.width; ++cx) {
+    int cx = 0;
+    for (; cx + kCellsAtOnce <= field.width; cx += kCellsAtOnce) {
+      if constexpr (kCell == 4)
+        FourCellMeans(top + cx * kCell, width, out + cx);
+      else
+        EightCellMeans(top + cx * kCell, width, out + cx);
+    }
+    for (; cx < field.width; ++cx) {
       int sum = 0;
       for (int y = 0; y < kCell; ++y)
         for (int x = 0; x < kCell; ++x) sum += top[static_cast<size_t>(y) * width + cx * kCell + x];

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace kestro {
@@ -40,6 +42,41 @@ int OtsuThreshold(const std::array<uint32_t, 256>& histogram) {
   return threshold;
 }
 
+// Eight pixels at a time in 16-bit lanes: a sum of four grey levels, or four times a level, stays below 2^10.
+using PixelLanes = int16_t __attribute__((vector_size(16)));
+using ByteLanes = uint8_t __attribute__((vector_size(8)));
+constexpr int kPixelLanes = 8;
+
+PixelLanes LoadPixels(const uint8_t* p) {
+  ByteLanes v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_convertvector(v, PixelLanes);
+}
+
+// Sixteen pixels from one load, widened to two sets of lanes: interleaving the bytes with zeros makes the 16-bit
+// lanes of a little-endian machine.
+static_assert(std::endian::native == std::endian::little);
+using WideBytes = uint8_t __attribute__((vector_size(16)));
+struct WidePixels {
+  PixelLanes low, high;
+};
+WidePixels LoadWide(const uint8_t* p) {
+  WideBytes v;
+  std::memcpy(&v, p, sizeof v);
+  const WideBytes zero{};
+  return {PixelLanes(__builtin_shufflevector(v, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)),
+          PixelLanes(__builtin_shufflevector(v, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31))};
+}
+
+PixelLanes PackLanes(PixelLanes p, PixelLanes pr, PixelLanes pb, PixelLanes pd, PixelLanes t) {
+  return ((p >= t) & 1) | ((p + pr >= 2 * t) & 2) | ((p + pb >= 2 * t) & 4) | ((p + pr + pb + pd >= 4 * t) & 8);
+}
+
+uint8_t PackPixel(int p, int pr, int pb, int pd, int t) {
+  return static_cast<uint8_t>((p >= t ? 1 : 0) | (p + pr >= 2 * t ? 2 : 0) | (p + pb >= 2 * t ? 4 : 0) |
+                              (p + pr + pb + pd >= 4 * t ? 8 : 0));
+}
+
 }  // namespace
 
 void ImgPackHalfPixels(std::span<const uint8_t> grey, std::span<const uint8_t> level, int width, int height,
@@ -51,14 +88,90 @@ void ImgPackHalfPixels(std::span<const uint8_t> grey, std::span<const uint8_t> l
     const uint8_t* rowBelow = &grey[static_cast<size_t>(std::min(y + 1, height - 1)) * width];
     const uint8_t* levels = &level[static_cast<size_t>(y) * width];
     uint8_t* out = &packed[static_cast<size_t>(y) * width];
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+    // Inside the row every pixel has its right neighbour; the last one is its own.
+    for (; x + 2 * kPixelLanes < width; x += 2 * kPixelLanes) {
+      const WidePixels p = LoadWide(row + x), pr = LoadWide(row + x + 1), pb = LoadWide(rowBelow + x),
+                       pd = LoadWide(rowBelow + x + 1), t = LoadWide(levels + x);
+      const PixelLanes low = PackLanes(p.low, pr.low, pb.low, pd.low, t.low);
+      const PixelLanes high = PackLanes(p.high, pr.high, pb.high, pd.high, t.high);
+      const WideBytes codes = __builtin_shufflevector(WideBytes(low), WideBytes(high), 0, 2, 4, 6, 8, 10, 12, 14, 16,
+                                                      18, 20, 22, 24, 26, 28, 30);
+      std::memcpy(out + x, &codes, sizeof codes);
+    }
+    for (; x + kPixelLanes < width; x += kPixelLanes) {
+      const PixelLanes p = LoadPixels(row + x), pr = LoadPixels(row + x + 1), pb = LoadPixels(rowBelow + x),
+                       pd = LoadPixels(rowBelow + x + 1), t = LoadPixels(levels + x);
+      const ByteLanes codes = __builtin_convertvector(PackLanes(p, pr, pb, pd, t), ByteLanes);
+      std::memcpy(out + x, &codes, sizeof codes);
+    }
+    for (; x < width; ++x) {
       const int right = x + 1 < width ? x + 1 : x;
-      const int p = row[x], pr = row[right], pb = rowBelow[x], pd = rowBelow[right], t = levels[x];
-      out[x] = static_cast<uint8_t>((p >= t ? 1 : 0) | (p + pr >= 2 * t ? 2 : 0) | (p + pb >= 2 * t ? 4 : 0) |
-                                    (p + pr + pb + pd >= 4 * t ? 8 : 0));
+      out[x] = PackPixel(row[x], row[right], rowBelow[x], rowBelow[right], levels[x]);
     }
   }
 }
+
+namespace {
+
+// Grey x 16 stays below 2^12, and every weighted sum of the two-sided exponential mean below 2^16 times that, so
+// 32 bits hold the arithmetic of its 64-bit definition exactly.
+struct ExpWeights {
+  int32_t a = 0;     // the factor in 16-bit fixed point
+  int32_t rest = 0;  // 65536 - a
+  double both = 0;   // the weight of both passes together
+};
+
+// both * 65536 / weight, truncated. The division is exact in double precision (the dividend stays far below 2^53,
+// so a quotient that is not whole lies farther from an integer than the rounding error) and cheaper than in 64 bits.
+int32_t Normalised(int32_t both, const ExpWeights& k) {
+  return static_cast<int32_t>(static_cast<double>(both * 65536) / k.both);
+}
+
+// One row, causal then anti-causal.
+void SmoothRow(int32_t* line, int count, const ExpWeights& k, int32_t* forward) {
+  int32_t acc = line[0];
+  for (int i = 0; i < count; ++i) {
+    acc = (k.a * acc + k.rest * line[i]) >> 16;
+    forward[i] = acc;
+  }
+  acc = line[count - 1];
+  for (int i = count - 1; i >= 0; --i) {
+    const int32_t own = k.rest * line[i];
+    acc = (k.a * acc + own) >> 16;
+    // The centre pixel is in both passes; take it out once.
+    line[i] = Normalised(forward[i] + acc - (own >> 16), k);
+  }
+}
+
+// Every column at once, row by row, so that the image is read in the order it lies in memory.
+void SmoothColumns(int32_t* mean, int width, int height, const ExpWeights& k, std::vector<int32_t>& forward,
+                   std::vector<int32_t>& acc) {
+  forward.resize(static_cast<size_t>(width) * height);
+  acc.assign(mean, mean + width);
+  for (int y = 0; y < height; ++y) {
+    const int32_t* row = mean + static_cast<size_t>(y) * width;
+    int32_t* f = forward.data() + static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; ++x) f[x] = acc[x] = (k.a * acc[x] + k.rest * row[x]) >> 16;
+  }
+  acc.assign(mean + static_cast<size_t>(height - 1) * width, mean + static_cast<size_t>(height) * width);
+  for (int y = height - 1; y >= 0; --y) {
+    int32_t* row = mean + static_cast<size_t>(y) * width;
+    const int32_t* f = forward.data() + static_cast<size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      const int32_t own = k.rest * row[x];
+      acc[x] = (k.a * acc[x] + own) >> 16;
+      row[x] = Normalised(f[x] + acc[x] - (own >> 16), k);
+    }
+  }
+}
+
+struct ExpBuffers {
+  std::vector<int32_t> mean, forward, acc;
+  std::vector<uint8_t> level;
+};
+
+}  // namespace
 
 bool ImgExpSmooth(std::span<const uint8_t> src, std::span<uint8_t> packed, int width, int height, double factor) {
   // A pixel must lie this far below the local mean to read dark, so that paper and flat ink read light.
@@ -67,32 +180,22 @@ bool ImgExpSmooth(std::span<const uint8_t> src, std::span<uint8_t> packed, int w
   if (area == 0 || src.size() < area || packed.size() < area || !(factor >= 0 && factor < 1)) return false;
   // Grey x 16 in 16-bit fixed point factors, each pass causal then anti-causal; the two passes together weigh
   // every pixel of a row by factor^distance.
-  const int a = static_cast<int>(std::lround(factor * 65536));
-  // The division by the weight of both passes is exact in double precision (the dividend stays far below 2^53, so a
-  // quotient that is not whole lies farther from an integer than the rounding error) and cheaper than in 64 bits.
-  const double weight = static_cast<double>(2 * 65536 - (65536 - a));
-  std::vector<int32_t> mean(area);
-  std::vector<int32_t> forward(std::max(width, height));
-  const auto smooth = [&](int32_t* line, int count, int stride) {
-    int64_t acc = line[0];
-    for (int i = 0; i < count; ++i) {
-      acc = (a * acc + int64_t{65536 - a} * line[i * stride]) >> 16;
-      forward[i] = static_cast<int32_t>(acc);
-    }
-    acc = line[(count - 1) * stride];
-    for (int i = count - 1; i >= 0; --i) {
-      acc = (a * acc + int64_t{65536 - a} * line[i * stride]) >> 16;
-      // The centre pixel is in both passes; take it out once.
-      const int64_t both = forward[i] + acc - ((int64_t{65536 - a} * line[i * stride]) >> 16);
-      line[i * stride] = static_cast<int32_t>(static_cast<double>(both * 65536) / weight);
-    }
-  };
+  ExpWeights k;
+  k.a = static_cast<int32_t>(std::lround(factor * 65536));
+  k.rest = 65536 - k.a;
+  k.both = static_cast<double>(2 * 65536 - k.rest);
+  // Kept from image to image, so that a frame of the same size allocates nothing.
+  thread_local ExpBuffers buffers;
+  std::vector<int32_t>& mean = buffers.mean;
+  mean.resize(area);
   for (size_t i = 0; i < area; ++i) mean[i] = src[i] * 16;
-  for (int y = 0; y < height; ++y) smooth(&mean[static_cast<size_t>(y) * width], width, 1);
-  for (int x = 0; x < width; ++x) smooth(&mean[x], height, width);
-  std::vector<uint8_t> level(area);
+  buffers.forward.resize(static_cast<size_t>(std::max(width, height)));
+  for (int y = 0; y < height; ++y) SmoothRow(&mean[static_cast<size_t>(y) * width], width, k, buffers.forward.data());
+  SmoothColumns(mean.data(), width, height, k, buffers.forward, buffers.acc);
+  std::vector<uint8_t>& level = buffers.level;
+  level.resize(area);
   for (size_t i = 0; i < area; ++i)
-    level[i] = static_cast<uint8_t>(std::clamp((mean[i] + 8) / 16 - kFlatMargin, 1, 255));
+    level[i] = static_cast<uint8_t>(std::clamp(((mean[i] + 8) >> 4) - kFlatMargin, 1, 255));
   ImgPackHalfPixels(src, level, width, height, packed);
   return true;
 }

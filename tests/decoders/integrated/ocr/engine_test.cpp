@@ -60,6 +60,29 @@ TEST_F(OcrEngine, ReadsBothLinesOfAPassportZone) {
   }
 }
 
+TEST_F(OcrEngine, APassportsLastTwoCharactersAreItsCheckDigits) {
+  Enable(kMrzTemplate);
+  Set(Id::OcrSingleLines, 1);  // as the front end asks: it checks the zone's digits itself
+  constexpr const char* kZeroChecks = "L898902C25UTO7408122F1204159<<<<<<<<<<<<<<00";
+  for (const double angle : {0.0, 180.0}) {
+    const auto texts = Texts(Read(IntgOcrFontIndex::OcrB, {kNamesLine, kZeroChecks}, 13, angle));
+    EXPECT_NE(std::find(texts.begin(), texts.end(), kZeroChecks), texts.end()) << angle;
+  }
+}
+
+// Where a letter or a digit may stand, only the glyph's height tells a capital "O" from a "0".
+TEST_F(OcrEngine, TellsARoundLetterFromAZeroByItsHeight) {
+  Enable(kMrzTemplate);
+  Set(Id::OcrSingleLines, 1);
+  constexpr const char* kRoundOnes = "L8OE50K2O8UTO7408122F12041593OX80A2OW<<<<<04";
+  for (const double height : {12.0, 13.0, 14.0, 15.0}) {
+    for (const double angle : {0.0, 180.0}) {
+      const auto texts = Texts(Read(IntgOcrFontIndex::OcrB, {kNamesLine, kRoundOnes}, height, angle));
+      EXPECT_NE(std::find(texts.begin(), texts.end(), kRoundOnes), texts.end()) << height << " " << angle;
+    }
+  }
+}
+
 TEST_F(OcrEngine, ReadsTheLinesOfIdentityCardsOfThirtyAndThirtySixCharacters) {
   Enable(kMrzTemplate);
   const std::vector<std::vector<std::string>> zones = {

@@ -31,9 +31,9 @@ TEST(QvoReduction, GreyRowsAndYuvLumaReduceAlike) {
 }
 
 // The smoothed binariser written out line by line: each row, then each column, a causal and an anti-causal pass of
-// factor 0.88 in 16-bit fixed point, then the packed half-pixel image against the mean less 4.
-std::vector<uint8_t> ReferenceExpSmooth(const std::vector<uint8_t>& src, int w, int h) {
-  const int a = int(std::lround(0.88 * 65536));
+// the factor in 16-bit fixed point, then each pixel and its three half-pixel means against the mean less 4.
+std::vector<uint8_t> ReferenceExpSmooth(const std::vector<uint8_t>& src, int w, int h, double factor) {
+  const int a = int(std::lround(factor * 65536));
   std::vector<int32_t> mean(src.size());
   for (size_t i = 0; i < src.size(); ++i) mean[i] = src[i] * 16;
   const auto smooth = [&](size_t start, int count, int stride) {
@@ -53,19 +53,39 @@ std::vector<uint8_t> ReferenceExpSmooth(const std::vector<uint8_t>& src, int w, 
   };
   for (int y = 0; y < h; ++y) smooth(size_t(y) * w, w, 1);
   for (int x = 0; x < w; ++x) smooth(size_t(x), h, w);
-  std::vector<uint8_t> level(src.size()), packed(src.size());
-  for (size_t i = 0; i < src.size(); ++i) level[i] = uint8_t(std::clamp((mean[i] + 8) / 16 - 4, 1, 255));
-  ImgPackHalfPixels(src, level, w, h, packed);
+  std::vector<uint8_t> packed(src.size());
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const auto at = [&](int xx, int yy) { return int(src[size_t(std::min(yy, h - 1)) * w + std::min(xx, w - 1)]); };
+      const int t = std::clamp((mean[size_t(y) * w + x] + 8) / 16 - 4, 1, 255);
+      const int p = at(x, y), pr = at(x + 1, y), pb = at(x, y + 1), pd = at(x + 1, y + 1);
+      packed[size_t(y) * w + x] = uint8_t((p >= t ? 1 : 0) | (p + pr >= 2 * t ? 2 : 0) | (p + pb >= 2 * t ? 4 : 0) |
+                                          (p + pr + pb + pd >= 4 * t ? 8 : 0));
+    }
+  }
   return packed;
 }
 
+// Sizes that leave lines and pixels over beside the ones worked four or eight at a time, factors up to the largest,
+// and images of noise, of only black and white, and of one grey.
 TEST(QvoReduction, SmoothedBinarisationFollowsItsLineByLineDefinition) {
-  const int w = 53, h = 37;
-  std::vector<uint8_t> src(size_t(w) * h), packed(src.size());
-  uint32_t seed = 7;
-  for (uint8_t& v : src) v = uint8_t((seed = seed * 1103515245 + 12345) >> 23);
-  ASSERT_TRUE(ImgExpSmooth(src, packed, w, h, 0.88));
-  EXPECT_EQ(packed, ReferenceExpSmooth(src, w, h));
+  struct Case {
+    int w, h;
+    double factor;
+  };
+  for (const Case c : {Case{53, 37, 0.88}, Case{1, 1, 0.88}, Case{3, 2, 0.88}, Case{9, 5, 0.5}, Case{64, 48, 0.88},
+                       Case{17, 70, 0.999999}, Case{8, 8, 0.0}}) {
+    for (int kind = 0; kind < 3; ++kind) {
+      std::vector<uint8_t> src(size_t(c.w) * c.h), packed(src.size());
+      uint32_t seed = 7;
+      for (uint8_t& v : src) {
+        seed = seed * 1103515245 + 12345;
+        v = kind == 0 ? uint8_t(seed >> 23) : kind == 1 ? uint8_t((seed >> 28) & 1 ? 255 : 0) : uint8_t(200);
+      }
+      ASSERT_TRUE(ImgExpSmooth(src, packed, c.w, c.h, c.factor));
+      EXPECT_EQ(packed, ReferenceExpSmooth(src, c.w, c.h, c.factor)) << c.w << " x " << c.h << ", kind " << kind;
+    }
+  }
 }
 
 }  // namespace

@@ -58,8 +58,11 @@ Quad SquareAround(const CvxProbeFrame& finder) {
   return square;
 }
 
+// By the thresholds that reach into blocks without contrast: held close, the finder's middle covers whole blocks,
+// whose own threshold is their grey, and would read as ground.
 bool IsDarkOnItsGround(CorvexaContext& ctx) {
   const CvxRestore bits(ctx.frame.fractionBits, kCvxFinderBits);
+  const CvxRestore thresholds(ctx.frame.thresholds, CvxThresholds::Matrix);
   return CvxPixelClass(ctx, ctx.probe.point) != 0;
 }
 

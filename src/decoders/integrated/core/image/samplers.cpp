@@ -138,12 +138,11 @@ template <typename Rows>
     sum = kColumnWeights[0][1] * RowTaps(rows(cy) + cx - 1, h);
   } else {
     const auto& v = kColumnWeights[static_cast<size_t>(rowPhase)];
-    const uint8_t* row = rows(cy - 1) + cx - 1;
-    sum = v[0] * RowTaps(row, h);
-    for (int i = 1; i < 4; ++i) {
-      row = rows.Below(row, cy - 2 + i, cx - 1);
-      sum += v[i] * RowTaps(row, h);
-    }
+    const uint8_t* row0 = rows(cy - 1) + cx - 1;
+    const uint8_t* row1 = rows.Below(row0, cy - 1, cx - 1);
+    const uint8_t* row2 = rows.Below(row1, cy, cx - 1);
+    const uint8_t* row3 = rows.Below(row2, cy + 1, cx - 1);
+    sum = v[0] * RowTaps(row0, h) + v[1] * RowTaps(row1, h) + v[2] * RowTaps(row2, h) + v[3] * RowTaps(row3, h);
   }
   return sum < 0 ? 0 : sum >> kIntgQ10Bits;
 }

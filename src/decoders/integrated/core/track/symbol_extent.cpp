@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "decoders/integrated/core/image/line_ends.h"
-#include "decoders/integrated/core/math/arrays.h"
 #include "decoders/integrated/core/math/wrap.h"
 #include "decoders/integrated/core/track/bar_edges.h"
 
@@ -187,25 +186,44 @@ class PatternFollower {
 
   // How far the template moved on this line (-1, 0, +1), or kLost.
   int BestShift(const SearchState& s, const Template& t) const {
-    std::array<int32_t, kMostSamples> b;  // only the samples read are used
-    Read(s, s.start - 1, window_ + 4, b.data());
+    std::array<uint32_t, kMostSamples> d;  // only the edges taken are used
+    Edges(s, s.start - 1, window_ + 2, d.data());
     const std::array<uint32_t, 3> sums = window_ == kUsualWindow
-                                             ? ShiftSums<kUsualWindow>(b.data(), t.a.data(), window_)
-                                             : ShiftSums<0>(b.data(), t.a.data(), window_);
-    std::array<int32_t, 3> c{};
-    for (int j = 0; j < 3; ++j) c[j] = static_cast<int32_t>(sums[j]);
-    const IntgExtreme best = IntgArrayArgMax(c.data(), 3);
-    if (t.energy > 4 * static_cast<int64_t>(best.value)) return kLost;
-    return best.index - 1;
+                                             ? ShiftSums<kUsualWindow>(d.data(), t.a.data(), window_)
+                                             : ShiftSums<0>(d.data(), t.a.data(), window_);
+    // The first of the largest, as the sums are compared as signed words.
+    int best = 0;
+    for (int j = 1; j < 3; ++j) {
+      if (static_cast<int32_t>(sums[j]) > static_cast<int32_t>(sums[best])) best = j;
+    }
+    if (t.energy > 4 * static_cast<int64_t>(static_cast<int32_t>(sums[best]))) return kLost;
+    return best - 1;
   }
 
-  // The template a against the line's edges b[i] - b[i + 2] at the three shifts; the sums wrap as 32-bit products
-  // do. Instantiated for the window that the decoders ask for, so that its loops have a known length.
+  // The line's edges from `from`: the grey differences b[i] - b[i + 2] of the readings that `Read` gives, as the
+  // 32-bit words that the shift sums multiply.
+  void Edges(const SearchState& s, int from, int n, uint32_t* d) const {
+    const auto take = [&](const auto& grey) {
+      for (int i = 0; i < n; ++i) d[i] = static_cast<uint32_t>(grey(i) - grey(i + 2));
+    };
+    if (s.reading == Reading::Row) {
+      const uint8_t* p =
+          image_.pixels + static_cast<int64_t>(static_cast<uint32_t>(s.line) & image_.rowMask) * image_.stride + from;
+      take([p](int i) { return int32_t{p[i]}; });
+    } else if (image_.rowMask == ~0u) {
+      const int64_t stride = image_.stride;
+      const uint8_t* p = image_.pixels + static_cast<int64_t>(from) * stride + s.line;
+      take([p, stride](int i) { return int32_t{p[i * stride]}; });
+    } else {
+      take([&](int i) { return IntgPixel(image_, s.line, from + i); });
+    }
+  }
+
+  // The template a against the line's edges d at the three shifts; the sums wrap as 32-bit products do.
+  // Instantiated for the window that the decoders ask for, so that its loops have a known length.
   template <int kFixedWindow>
-  static std::array<uint32_t, 3> ShiftSums(const int32_t* b, const int32_t* a, int window) {
+  static std::array<uint32_t, 3> ShiftSums(const uint32_t* d, const int32_t* a, int window) {
     const int w = kFixedWindow > 0 ? kFixedWindow : window;
-    std::array<uint32_t, kMostSamples> d;
-    for (int i = 0; i < w + 2; ++i) d[i] = static_cast<uint32_t>(b[i] - b[i + 2]);
     std::array<uint32_t, 3> sums{};
     for (int i = 0; i < w; ++i) {
       const auto ai = static_cast<uint32_t>(a[i]);

@@ -94,18 +94,24 @@ int GridMismatch(IntgHanXinContext& hx, int row, int column, int rowStep, int co
   return FinderMismatch([&](int r, int c) { return hx.Grey(row + r * rowStep, column + c * columnStep); });
 }
 
-// Where a transition between two modules lies, in quarter modules from their border: -1, 0 or 1.
-int TransitionOffset(const IntgHanXinContext& hx, IntgPointF border, IntgPointF step, int threshold) {
-  int best = 0, nearest = 1 << 30;
-  for (int t = -1; t <= 1; ++t) {
-    const int distance =
-        std::abs(Sample(hx, border + (0.25f * static_cast<float>(t)) * step, hx.refineSampler) - threshold);
-    if (distance < nearest) {
-      nearest = distance;
-      best = t;
+// Where the grey level crosses the threshold between two modules of which the first is darkFirst, in quarter modules
+// from their border (-1 .. 1), from three samples a quarter module apart: between the two samples either side of the
+// crossing, in proportion to their values. A step edge, as a screen shows one, lies halfway between them, a blurred
+// one where its slope crosses. Samples that all show one module put the transition a quarter module or more into the
+// other.
+float TransitionOffset(const IntgHanXinContext& hx, IntgPointF border, IntgPointF step, int threshold, bool darkFirst) {
+  constexpr int kSamples = 3;
+  int previous = 0;  // how far the previous sample lay into the second module's shade
+  for (int i = 0; i < kSamples; ++i) {
+    const float t = static_cast<float>(i - 1);
+    const int value = Sample(hx, border + (0.25f * t) * step, hx.refineSampler);
+    const int into = darkFirst ? value - threshold : threshold - value;
+    if (into >= 0) {
+      return i == 0 ? -1.0f : t - 1.0f + static_cast<float>(-previous) / static_cast<float>(into - previous);
     }
+    previous = into;
   }
-  return best;
+  return 1.0f;
 }
 
 // Moves the point onto the module edges of the 5 x 5 modules round it; the score is the number of edges seen along
@@ -127,23 +133,23 @@ int RefinePoint(const IntgHanXinContext& hx, IntgPointF& p) {
     return values[static_cast<size_t>((j + kHalf) * kSide + i + kHalf)] < threshold;
   };
   std::array<int, 2> counts{};
-  std::array<int, 2> sums{};
+  std::array<float, 2> sums{};
   for (int a = -kHalf; a <= kHalf; ++a) {
     for (int b = -kHalf; b < kHalf; ++b) {
       if (dark(b, a) != dark(b + 1, a)) {  // along u
         const IntgPointF border = p + (static_cast<float>(b) + 0.5f) * hx.u + static_cast<float>(a) * hx.v;
-        sums[0] += TransitionOffset(hx, border, hx.u, threshold);
+        sums[0] += TransitionOffset(hx, border, hx.u, threshold, dark(b, a));
         ++counts[0];
       }
       if (dark(a, b) != dark(a, b + 1)) {  // along v
         const IntgPointF border = p + static_cast<float>(a) * hx.u + (static_cast<float>(b) + 0.5f) * hx.v;
-        sums[1] += TransitionOffset(hx, border, hx.v, threshold);
+        sums[1] += TransitionOffset(hx, border, hx.v, threshold, dark(a, b));
         ++counts[1];
       }
     }
   }
-  if (counts[0] > 0) p = p + (0.25f * static_cast<float>(sums[0]) / static_cast<float>(counts[0])) * hx.u;
-  if (counts[1] > 0) p = p + (0.25f * static_cast<float>(sums[1]) / static_cast<float>(counts[1])) * hx.v;
+  if (counts[0] > 0) p = p + (0.25f * sums[0] / static_cast<float>(counts[0])) * hx.u;
+  if (counts[1] > 0) p = p + (0.25f * sums[1] / static_cast<float>(counts[1])) * hx.v;
   return counts[0] * counts[1];
 }
 

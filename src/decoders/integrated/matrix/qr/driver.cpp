@@ -28,11 +28,33 @@ constexpr int kGradientSpan = 4;
 constexpr int kGradients = kProfileSamples - kGradientSpan - 1;  // 45
 constexpr int kBoundaries = 8;
 
+// Positions in half samples of the profile.
 using Boundaries = std::array<int32_t, kBoundaries>;
 using FinderEdges = std::array<int32_t, 6>;
 
 IntgPoint Divide(IntgPoint v, int by) { return {v.x / by, v.y / by}; }
 IntgPoint Half(IntgPoint v) { return Divide(v, 2); }
+
+// Where the edge of the gradient extreme at `at` lies, in samples of the profile: the centroid of the gradients round
+// it that reach half its value. A step edge, as a screen shows one, gives a run of gradients as long as their span,
+// nearly equal (the interpolation overshoots), and the edge lies in its middle; a blurred one gives a single peak.
+float EdgeAt(std::span<const int32_t> g, int at) {
+  const int32_t peak = g[static_cast<size_t>(at)];
+  if (peak == 0) return static_cast<float>(at + kGradientSpan / 2);  // a flat profile has no edge to place
+  const auto strong = [&](int i) {
+    return 2 * static_cast<int64_t>(g[static_cast<size_t>(i)]) * (peak < 0 ? -1 : 1) >=
+           std::abs(static_cast<int64_t>(peak));
+  };
+  int first = at, last = at;
+  while (first > 0 && strong(first - 1)) --first;
+  while (last + 1 < static_cast<int>(g.size()) && strong(last + 1)) ++last;
+  double weight = 0, moment = 0;
+  for (int i = first; i <= last; ++i) {
+    weight += g[static_cast<size_t>(i)];
+    moment += static_cast<double>(g[static_cast<size_t>(i)]) * i;
+  }
+  return static_cast<float>(moment / weight) + kGradientSpan / 2;
+}
 
 // The fixed edges of a finder profile: the falling outer edge, then rising and falling in turn, each searched from
 // the one before over about the width of its element.
@@ -46,19 +68,20 @@ Boundaries FinderEdgesFromProfile(const std::array<int32_t, kProfileSamples>& p)
     const int n = std::min(kSpans[e], kGradients - from);
     const IntgExtreme x = e % 2 == 0 ? IntgArrayArgMin(&g[from], n) : IntgArrayArgMax(&g[from], n);
     from += x.index;
-    b[e + 1] = from + kGradientSpan / 2;
+    b[e + 1] = static_cast<int32_t>(std::lround(2 * EdgeAt(g, from)));
   }
   b[0] = 0;
-  b[7] = kProfileSamples + 1;
+  b[7] = 2 * (kProfileSamples + 1);
   return b;
 }
 
 std::optional<FinderEdges> CheckFinderRatios(const Boundaries& b) {
+  constexpr int32_t kShortestFinder = 2 * 23;  // half samples over twelve modules
   for (int s = 1; s + 5 < kBoundaries; s += 2) {
     const int32_t p1 = b[s], p2 = b[s + 1], p3 = b[s + 2], p4 = b[s + 3], p5 = b[s + 4], p6 = b[s + 5];
     const int32_t t = (p5 - p1) + (p6 - p2);  // twelve modules
     const auto within = [t](int32_t span, int low, int high) { return low * t <= 48 * span && 48 * span <= high * t; };
-    if (t > 23 && within(p3 - p1, 5, 12) && within(p6 - p4, 5, 12) && within(p4 - p2, 11, 19) &&
+    if (t > kShortestFinder && within(p3 - p1, 5, 12) && within(p6 - p4, 5, 12) && within(p4 - p2, 11, 19) &&
         within(p5 - p3, 11, 19)) {
       return FinderEdges{p1, p2, p3, p4, p5, p6};
     }
@@ -73,9 +96,9 @@ void SampleFixed16(const IntgQrWork& work, IntgPoint start, IntgPoint step, std:
 
 // The finder measured along one axis through a point: its edges, and the point moved to its centre along the axis.
 struct AxisMeasure {
-  FinderEdges edges;
+  FinderEdges edges;  // half samples
   IntgPoint centre;
-  int32_t centreIndex2;  // twice the centre's index in the profile
+  float centreIndex;  // samples
 };
 
 std::optional<AxisMeasure> MeasureAxis(const IntgQrWork& work, IntgPoint through, IntgPoint axis) {
@@ -85,9 +108,9 @@ std::optional<AxisMeasure> MeasureAxis(const IntgQrWork& work, IntgPoint through
   SampleFixed16(work, start, step, p);
   const auto edges = CheckFinderRatios(FinderEdgesFromProfile(p));
   if (!edges) return std::nullopt;
-  const int32_t centre2 = (*edges)[2] + (*edges)[3];
-  const IntgPoint centre = IntgPointAdd(start, Half(IntgPointScale(centre2, step)));
-  return AxisMeasure{*edges, centre, centre2};
+  const int32_t centre4 = (*edges)[2] + (*edges)[3];  // quarter samples
+  const IntgPoint centre = IntgPointAdd(start, Divide(IntgPointScale(centre4, step), 4));
+  return AxisMeasure{*edges, centre, static_cast<float>(centre4) / 4};
 }
 
 // Where the centre line of the finder's outer ring crosses one profile run inwards across a side; in samples.
@@ -103,10 +126,11 @@ std::optional<float> RingCentreOnProfile(std::span<const int32_t> p, int32_t con
     if (g[i] < g[i - 1] && g[i] <= g[i + 1]) break;
   }
   if (i + 1 >= n) return std::nullopt;
+  const auto gradients = std::span<const int32_t>(g).first(static_cast<size_t>(n));
   const float falling = static_cast<float>(i + kGradientSpan / 2);
-  const IntgPlateau rise = IntgArgMaxPlateau(&g[i], n - i);
+  const IntgExtreme rise = IntgArrayArgMax(&g[i], n - i);
   if (rise.value < needed) return std::nullopt;
-  const float rising = static_cast<float>(i) + static_cast<float>(rise.pos2) / 2 + kGradientSpan / 2;
+  const float rising = EdgeAt(gradients, i + rise.index);
   return (falling + rising) / 2;
 }
 
@@ -117,7 +141,7 @@ std::optional<std::array<IntgLineF, 2>> FitFinderEdges(const IntgQrWork& work, I
   const IntgPointF c = IntgPointToFloat(centre);
   const IntgPointF a = IntgPointToFloat(side);
   const IntgPointF s = IntgPointToFloat(Divide(axis, kSamplesPerModule));
-  const float centreIndex = static_cast<float>(m.centreIndex2) / 2;
+  const float centreIndex = m.centreIndex;
   struct SidePoints {
     std::array<float, kProfiles> x{};
     std::array<float, kProfiles> y{};  // samples along the axis from the centre
@@ -125,12 +149,12 @@ std::optional<std::array<IntgLineF, 2>> FitFinderEdges(const IntgQrWork& work, I
   };
   std::array<SidePoints, 2> sides;
   for (int which = 0; which < 2; ++which) {
-    const int32_t outer = which == 0 ? m.edges[0] : m.edges[5];
-    const int32_t w = which == 0 ? m.edges[1] - m.edges[0] : m.edges[5] - m.edges[4];
+    const float outer = 0.5f * static_cast<float>(which == 0 ? m.edges[0] : m.edges[5]);
+    const int32_t w = ((which == 0 ? m.edges[1] - m.edges[0] : m.edges[5] - m.edges[4]) + 1) / 2;
     // A module of ground before the ring, so that the gradient sees the falling edge whole.
     const int n = std::clamp(3 * w + 2, kGradientSpan + 3, 64);
     const float direction = which == 0 ? 1.0f : -1.0f;  // inwards
-    const float first = static_cast<float>(outer) - centreIndex - direction * static_cast<float>(w);
+    const float first = outer - centreIndex - direction * static_cast<float>(w);
     for (int k = 0; k < kProfiles; ++k) {
       const float along = -2 + 0.5f * static_cast<float>(k);
       const IntgPointF start{c.x + along * a.x + first * s.x, c.y + along * a.y + first * s.y};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "decoders/qvo/linear/context.h"
 
@@ -17,6 +18,29 @@ constexpr int kSpanWindow = 10;
 
 int32_t At(std::span<const int32_t> s, int i) { return s[size_t(std::clamp(i, 0, int(s.size()) - 1))]; }
 
+// Four samples at a time in 32-bit lanes where a loop needs only adds, subtractions, shifts and compares.
+using Lanes = int32_t __attribute__((vector_size(16)));
+constexpr int kLanes = 4;
+Lanes Load(const int32_t* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+void Store(int32_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+
+// The derivative 2 (s[i + 2] - s[i - 2]) at every sample two or more from either end.
+void Derivative(std::span<const int32_t> s, std::vector<int32_t>& out) {
+  const int n = int(s.size());
+  const int32_t* in = s.data();
+  int32_t* d = out.data();
+  int i = 2;
+  for (; i + kLanes + 1 < n; i += kLanes) {
+    const Lanes step = Load(in + i + 2) - Load(in + i - 2);
+    Store(d + i, step + step);
+  }
+  for (; i + 2 < n; ++i) d[i] = 2 * (in[i + 2] - in[i - 2]);
+}
+
 // The region of the profile with the bar code: blocks around the most active one.
 struct Region {
   int start = 0, end = 0, blocks = 0;
@@ -29,10 +53,19 @@ Region FindRegion(const QvoEdgeRequest& request, std::vector<int64_t>& activity)
   const int nb = bl > 0 ? length / bl : 0;
   activity.assign(size_t(std::max(nb, 0)), 0);
   const int reach = bl < kWideBlock ? 1 : 4;
+  const auto stepAt = [&](int i) {
+    return std::abs(int(p[size_t(std::min(i + reach, length - 1))]) - int(p[size_t(std::max(i - reach, 0))]));
+  };
   for (int b = 0; b < nb; ++b) {
+    // Only the samples within reach of an end clamp their neighbours.
+    const int from = b * bl, to = (b + 1) * bl;
+    const int innerFrom = std::clamp(reach, from, to), innerTo = std::clamp(length - 1 - reach, innerFrom, to);
     int64_t sum = 0;
-    for (int i = b * bl; i < (b + 1) * bl; ++i)
-      sum += std::abs(int(p[size_t(std::min(i + reach, length - 1))]) - int(p[size_t(std::max(i - reach, 0))]));
+    for (int i = from; i < innerFrom; ++i) sum += stepAt(i);
+    int inner = 0;
+    for (int i = innerFrom; i < innerTo; ++i) inner += std::abs(int(p[size_t(i + reach)]) - int(p[size_t(i - reach)]));
+    sum += inner;
+    for (int i = innerTo; i < to; ++i) sum += stepAt(i);
     // The middle of the line counts more.
     if (b >= 3 * nb / 10 && b < 2 * nb / 5)
       sum += sum >> 2;
@@ -137,6 +170,14 @@ void Envelope(std::span<const int32_t> d, std::span<int32_t> e) {
 }
 
 bool OutOfEnvelope(int32_t d, int32_t e) { return d >= 0 ? d > e : d < e; }
+bool AnyOutOfEnvelope(const int32_t* d, const int32_t* e) {
+  const Lanes dv = Load(d), ev = Load(e);
+  const Lanes negative = dv < 0;
+  const Lanes out = (~negative & (dv > ev)) | (negative & (dv < ev));
+  uint64_t halves[2];
+  std::memcpy(halves, &out, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
 
 // Widths with their sign (negative dark), between the derivative's edges; in the line buffers.
 struct SignedElements {
@@ -170,6 +211,11 @@ bool CutEdges(std::span<const int32_t> d, std::span<const int32_t> e, int capaci
     return int(out.widths.size()) < capacity;
   };
   for (int i = 0; i < n; ++i) {
+    // Outside an edge, samples within the envelope change nothing: pass over them four at a time.
+    if (!inside) {
+      while (i + kLanes <= n && !AnyOutOfEnvelope(d.data() + i, e.data() + i)) i += kLanes;
+      if (i >= n) break;
+    }
     const int32_t v = d[size_t(i)];
     if (OutOfEnvelope(v, e[size_t(i)])) {
       if (!inside) {
@@ -208,13 +254,31 @@ void Extremes(const SignedElements& elements, std::span<const int32_t> s, std::s
     const bool lastOfRun = k + 1 >= count || (elements.widths[size_t(k) + 1] < 0) != dark;
     int position = from;
     if (!lastOfRun) {
-      int32_t best = dark ? INT32_MIN : INT32_MAX;
-      for (int i = from; i < to && i < int(d.size()); ++i)
-        if (dark ? d[size_t(i)] >= best : d[size_t(i)] <= best) best = d[size_t(i)], position = i;
+      // The last of equal derivative peaks.
+      const int32_t* v = d.data();
+      const int end = std::min(to, int(d.size()));
+      if (dark) {
+        int32_t best = INT32_MIN;
+        for (int i = from; i < end; ++i)
+          if (v[i] >= best) best = v[i], position = i;
+      } else {
+        int32_t best = INT32_MAX;
+        for (int i = from; i < end; ++i)
+          if (v[i] <= best) best = v[i], position = i;
+      }
     } else {
-      int32_t best = dark ? INT32_MAX : INT32_MIN;
-      for (int i = from; i < to && i < int(s.size()); ++i)
-        if (dark ? s[size_t(i)] < best : s[size_t(i)] > best) best = s[size_t(i)], position = i;
+      // The first of equal grey extremes.
+      const int32_t* v = s.data();
+      const int end = std::min(to, int(s.size()));
+      if (dark) {
+        int32_t best = INT32_MAX;
+        for (int i = from; i < end; ++i)
+          if (v[i] < best) best = v[i], position = i;
+      } else {
+        int32_t best = INT32_MIN;
+        for (int i = from; i < end; ++i)
+          if (v[i] > best) best = v[i], position = i;
+      }
     }
     b.levels[size_t(k)] = uint16_t(std::clamp<int32_t>(At(s, position), 0, 0xFFFF));
     b.offsets[size_t(k)] = uint16_t(std::clamp(k == 0 ? 0 : position - previousPosition, 0, 0xFFFF));
@@ -354,7 +418,14 @@ void QvoSmooth121(std::span<const int32_t> in, std::span<int32_t> out) {
   }
   out[0] = (3 * in[0] + in[1]) >> 2;
   out[size_t(n - 1)] = (3 * in[size_t(n - 1)] + in[size_t(n - 2)]) >> 2;
-  for (int i = 1; i + 1 < n; ++i) out[size_t(i)] = (in[size_t(i) - 1] + 2 * in[size_t(i)] + in[size_t(i) + 1]) >> 2;
+  const int32_t* p = in.data();
+  int32_t* o = out.data();
+  int i = 1;
+  for (; i + kLanes < n; i += kLanes) {
+    const Lanes centre = Load(p + i);
+    Store(o + i, (Load(p + i - 1) + centre + centre + Load(p + i + 1)) >> 2);
+  }
+  for (; i + 1 < n; ++i) o[i] = (p[i - 1] + 2 * p[i] + p[i + 1]) >> 2;
 }
 
 void QvoSmooth121Wide(std::span<const int32_t> in, std::span<int32_t> out) {
@@ -363,7 +434,14 @@ void QvoSmooth121Wide(std::span<const int32_t> in, std::span<int32_t> out) {
     std::copy(in.begin(), in.end(), out.begin());
     return;
   }
-  for (int i = 2; i + 2 < n; ++i) out[size_t(i)] = (in[size_t(i) - 2] + 2 * in[size_t(i)] + in[size_t(i) + 2]) >> 2;
+  const int32_t* p = in.data();
+  int32_t* o = out.data();
+  int i = 2;
+  for (; i + kLanes + 1 < n; i += kLanes) {
+    const Lanes centre = Load(p + i);
+    Store(o + i, (Load(p + i - 2) + centre + centre + Load(p + i + 2)) >> 2);
+  }
+  for (; i + 2 < n; ++i) o[i] = (p[i - 2] + 2 * p[i] + p[i + 2]) >> 2;
   out[0] = (3 * in[0] + in[2]) >> 2;
   out[1] = (in[0] + 2 * in[1] + in[3]) >> 2;
   out[size_t(n - 2)] = (in[size_t(n - 3)] + 2 * in[size_t(n - 2)] + in[size_t(n - 1)]) >> 2;
@@ -392,7 +470,7 @@ QvoEdgeOutput CutProfile(QvoEdgeElements& b, const QvoEdgeRequest& request) {
   const int ends = std::min(2, n);
   std::fill_n(b.derivative.begin(), ends, 0);
   std::fill(b.derivative.begin() + std::max(n - 2, ends), b.derivative.end(), 0);
-  for (int i = 2; i + 2 < n; ++i) b.derivative[size_t(i)] = 2 * (s[size_t(i) + 2] - s[size_t(i) - 2]);
+  Derivative(s, b.derivative);
   b.envelope.resize(size_t(n));
   Envelope(b.derivative, b.envelope);
   SignedElements elements{b.signedWidths, b.starts};

@@ -3,6 +3,7 @@
 #include "decoders/qvo/linear/line/sampling.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -326,11 +327,33 @@ MeanLanes LoadSamples(const uint16_t* p) {
   std::memcpy(&v, p, sizeof v);
   return __builtin_convertvector(v, MeanLanes);
 }
+// Eight samples from one load, widened to two sets of lanes: interleaving the words with zeros makes the 32-bit
+// lanes of a little-endian machine.
+static_assert(std::endian::native == std::endian::little);
+using WideSamples = uint16_t __attribute__((vector_size(16)));
+struct WideMeans {
+  MeanLanes low, high;
+};
+WideMeans LoadWide(const uint16_t* p) {
+  WideSamples v;
+  std::memcpy(&v, p, sizeof v);
+  const WideSamples zero{};
+  return {MeanLanes(__builtin_shufflevector(v, zero, 0, 8, 1, 9, 2, 10, 3, 11)),
+          MeanLanes(__builtin_shufflevector(v, zero, 4, 12, 5, 13, 6, 14, 7, 15))};
+}
 void FillLocalMeans(const Walker& walker, int32_t* means, int from, int to) {
   const uint16_t* p = walker.profile.data();
   const int s = walker.step, shift = walker.meanShift;
   const int round = 1 << (shift - 1);
   int i = from;
+  for (; i + 2 * kMeanLanes - 1 <= to; i += 2 * kMeanLanes) {
+    const WideMeans m2 = LoadWide(p + i - 2 * s), m1 = LoadWide(p + i - s), c = LoadWide(p + i),
+                    p1 = LoadWide(p + i + s), p2 = LoadWide(p + i + 2 * s);
+    const MeanLanes low = (m2.low + 4 * m1.low + 6 * c.low + 4 * p1.low + p2.low + round) >> shift;
+    const MeanLanes high = (m2.high + 4 * m1.high + 6 * c.high + 4 * p1.high + p2.high + round) >> shift;
+    std::memcpy(means + i, &low, sizeof low);
+    std::memcpy(means + i + kMeanLanes, &high, sizeof high);
+  }
   for (; i + kMeanLanes - 1 <= to; i += kMeanLanes) {
     const MeanLanes taps = LoadSamples(p + i - 2 * s) + 4 * LoadSamples(p + i - s) + 6 * LoadSamples(p + i) +
                            4 * LoadSamples(p + i + s) + LoadSamples(p + i + 2 * s);

@@ -14,6 +14,9 @@
 #include "decoders/qvo/imaging/maths.h"
 #include "decoders/qvo/matrix/qr/qr_context.h"
 #include "decoders/qvo/matrix/qr/samplers.h"
+#include "decoders/qvo/protocol/groups.h"
+#include "decoders/qvo/protocol/protocol.h"
+#include "decoders/qvo/result/symbology_ids.h"
 #include "decoders/symbology/qr/format.h"
 
 namespace kestro::qvo {
@@ -161,13 +164,23 @@ void ScanFrame(QvoEngine& engine, QvoQrContext& qr) {
                     MidpointOfTwoIntersections(bottom, leftEdge, innerBottomBl, innerLeftBl) * 2};
 }
 
-// One of the image-region records of group 'v' asks for QR Code: the frame is then fitted by scans.
-bool RegionModeSet(const QvoEngine&) { return false; }
-
 }  // namespace
 
+// A capture rule takes an area beside a QR Code symbol: the frame is then fitted by scans, whose corners follow the
+// symbol's outer edges, where the area is placed.
+bool QvoQrRegionModeSet(const QvoEngine& engine) {
+  namespace store = capture_rule_store;
+  constexpr uint8_t kBesideSymbol = 1;
+  const auto rules = SetupStore(engine.protocol, store::kGroup);
+  for (uint32_t i = 0; i < store::kRuleCount && (i + 1) * store::kRuleBytes <= rules.size(); ++i) {
+    const auto rule = rules.subspan(i * store::kRuleBytes, store::kRuleBytes);
+    if (rule[store::kMode] == kBesideSymbol && rule[store::kSymbology] == qvo_id::kQrCode) return true;
+  }
+  return false;
+}
+
 bool QvoQrFitSymbolFrame(QvoEngine& engine, QvoQrContext& qr, uint32_t gridOption) {
-  if (gridOption == 0 && !RegionModeSet(engine)) {
+  if (gridOption == 0 && !QvoQrRegionModeSet(engine)) {
     if (!TraceFrame(engine, qr)) return false;
   } else {
     ScanFrame(engine, qr);

@@ -240,6 +240,8 @@ QvoQrTracedEdge QvoQrTraceEdge(const QvoQrContext& qr, const QvoImageFrames& fra
 
 // Frame, corners and samplers.
 bool QvoQrFitSymbolFrame(QvoEngine& engine, QvoQrContext& qr, uint32_t gridOption);
+// Whether a capture rule places an area beside a QR Code symbol; the frame is then fitted by the edge scans.
+bool QvoQrRegionModeSet(const QvoEngine& engine);
 bool QvoQrSampleByCorners(QvoEngine& engine, QvoQrContext& qr, std::array<QvoPoint, 4> corners, uint8_t stripMode,
                           uint32_t gridOption);
 bool QvoQrSampleByAnchorLattice(QvoEngine& engine, QvoQrContext& qr, std::array<QvoPoint, 4> corners, uint8_t stripMode,

@@ -153,6 +153,28 @@ TEST_F(HanXinFrames, DamageWithinTheCorrectionGivesTheExactData) {
   EXPECT_LT(got[0].quality, 100);
 }
 
+// As a screen or a file shows it: every module a square of whole pixels, edges one pixel wide. Edge points of the
+// lattice that took the sample nearest the threshold moved a quarter module toward the dark side, and the lattice
+// grew past the symbol.
+TEST_F(HanXinFrames, SharpSymbolsReadAtEveryModuleSizeAndTurn) {
+  struct Case {
+    int version;
+    std::string data;
+  };
+  const Case cases[] = {{1, "Hello HX"}, {9, "A sharp Han Xin symbol of version nine, 39 modules a side"}};
+  for (const Case& c : cases) {
+    const ModuleRows modules = EncodeModules({.symbology = BARCODE_HANXIN, .data = c.data, .option2 = c.version});
+    for (int moduleSize = 2; moduleSize <= 8; ++moduleSize) {
+      for (int turns = 0; turns < 4; ++turns) {
+        Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
+        const auto got = Decode(frame);
+        EXPECT_TRUE(got.size() == 1 && got[0].data == c.data)
+            << "version " << c.version << ", " << moduleSize << " px a module, " << turns << " quarter turns";
+      }
+    }
+  }
+}
+
 TEST_F(HanXinFrames, NothingIsReadWhereThereIsNoSymbol) {
   Image frame = Photograph(Encode({.symbology = BARCODE_QRCODE, .data = "Not Han Xin"}), {.moduleSize = 5});
   EXPECT_TRUE(Decode(frame).empty());

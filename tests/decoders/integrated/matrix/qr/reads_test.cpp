@@ -132,6 +132,31 @@ TEST_F(QrReads, EveryMicroQrKindReadsInFourTurns) {
   }
 }
 
+// As a screen or a file shows them: whole pixels a module, no blur, at the four right angles.
+TEST_F(QrReads, SharpSymbolsReadAtEveryRightAngle) {
+  struct Case {
+    int symbology;
+    int version;
+    std::string data;
+    int32_t kind;
+  };
+  const Case cases[] = {
+      {BARCODE_MICROQR, 1, "123", kMicroKind}, {BARCODE_MICROQR, 2, "123", kMicroKind},
+      {BARCODE_MICROQR, 3, "123", kMicroKind}, {BARCODE_MICROQR, 4, "123", kMicroKind},
+      {BARCODE_QRCODE, 1, "HELLO", 0},         {BARCODE_QRCODE, 7, "Kestro reads a sharp QR Code of version seven", 0}};
+  for (const Case& c : cases) {
+    const ModuleRows modules = EncodeModules({.symbology = c.symbology, .data = c.data, .option2 = c.version});
+    for (const int moduleSize : {2, 3, 4, 5, 6, 7, 8, 9, 10}) {
+      for (int turns = 0; turns < 4; ++turns) {
+        Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
+        ExpectOneRead(frame, c.data, c.kind,
+                      std::string(c.kind == kMicroKind ? "M" : "version ") + std::to_string(c.version) + ", " +
+                          std::to_string(moduleSize) + " px a module, " + std::to_string(turns) + " quarter turns");
+      }
+    }
+  }
+}
+
 TEST_F(QrReads, BlankAndNoisyFramesGiveNothing) {
   Image blank = BlankFrame({.noise = 6});
   Develop(blank, {.noise = 6});

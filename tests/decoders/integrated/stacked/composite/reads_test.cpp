@@ -53,6 +53,22 @@ TEST_F(CompositeReads, ReadsMicroPdf417OfEveryWidthUprightAndUpsideDown) {
   }
 }
 
+// As a screen or a file shows them: whole pixels a module, rows two modules high, no blur, at the four right angles.
+TEST_F(CompositeReads, SharpMicroPdf417ReadsAtEveryModuleSizeAndTurn) {
+  const std::string data = "Sharp micro";
+  ModuleRows modules;
+  for (const auto& row : EncodeModules({.symbology = BARCODE_MICROPDF417, .data = data, .option2 = 2}))
+    modules.insert(modules.end(), 2, row);
+  for (const int moduleSize : {2, 3, 4, 5}) {
+    for (int turns = 0; turns < 4; ++turns) {
+      Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
+      const auto got = Decode(frame);
+      EXPECT_TRUE(got.size() == 1 && got[0].data == data)
+          << moduleSize << " px a module, " << turns << " quarter turns";
+    }
+  }
+}
+
 TEST_F(CompositeReads, ReadsTheCcCComponentOverGs1128) {
   Set(Id::Code128Enable, 1);
   Set(Id::Composite, 1);

@@ -60,6 +60,20 @@ TEST_F(Pdf417Reads, ReadsSizesLevelsAndTurns) {
   }
 }
 
+// As a screen or a file shows them: whole pixels a module, rows three modules high, no blur, at the four right angles.
+TEST_F(Pdf417Reads, SharpSymbolsReadAtEveryModuleSizeAndTurn) {
+  const std::string data = "Sharp PDF417";
+  ModuleRows modules;
+  for (const auto& row : EncodeModules({.symbology = BARCODE_PDF417, .data = data, .option2 = 1}))
+    modules.insert(modules.end(), 3, row);
+  for (const int moduleSize : {2, 3, 4, 5}) {
+    for (int turns = 0; turns < 4; ++turns) {
+      Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
+      ExpectOne(frame, data, std::to_string(moduleSize) + " px a module, " + std::to_string(turns) + " quarter turns");
+    }
+  }
+}
+
 TEST_F(Pdf417Reads, CorrectsABlotToTheExactData) {
   const std::string data = "Damaged but still read to the very last character, 1234567890.";
   const Artwork artwork = Encode({.symbology = BARCODE_PDF417, .data = data, .option1 = 4, .option2 = 4});

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "decoders/qvo/protocol/groups.h"
 #include "qr_fixture.h"
 
 namespace kestro::qvo {
@@ -46,6 +47,32 @@ TEST(QvoQrRead, ReadsSymbolsTurnedByHalfARightAngle) {
     QrReader reader;
     reader.Show(QrFrame({BARCODE_QRCODE, data, c.level, c.version}, {.moduleSize = c.module, .angle = c.angle}));
     EXPECT_EQ(reader.Read(), data) << reader.Describe();
+  }
+}
+
+// A capture rule beside a QR Code symbol fits the frame by the edge scans, which leave the traced edges unset; any
+// other rule leaves the traces to it.
+TEST(QvoQrRead, ACaptureRuleBesideQrCodeFitsTheFrameByScans) {
+  namespace store = capture_rule_store;
+  struct Rule {
+    uint32_t index;
+    uint8_t mode, symbology;
+    bool scans;
+  };
+  const Rule rules[] = {{0, 0, 0, false}, {2, 1, 41, true}, {0, 2, 41, false}, {3, 1, 23, false}};
+  const std::string data = Message(30);
+  for (const Rule& rule : rules) {
+    SCOPED_TRACE("rule " + std::to_string(rule.index) + " mode " + std::to_string(rule.mode) + " symbology " +
+                 std::to_string(rule.symbology));
+    QrReader reader;
+    const auto record = SetupStore(reader.engine.protocol, store::kGroup).subspan(rule.index * store::kRuleBytes);
+    record[store::kMode] = rule.mode;
+    record[store::kSymbology] = rule.symbology;
+    EXPECT_EQ(QvoQrRegionModeSet(reader.engine), rule.scans);
+    reader.Show(QrFrame({BARCODE_QRCODE, data, 2, 3}, {.moduleSize = 5}));
+    EXPECT_EQ(reader.Read(), data) << reader.Describe();
+    const auto& traced = reader.Context().frame.left;
+    EXPECT_EQ(traced[0].x == 0 && traced[0].y == 0 && traced[1].x == 0 && traced[1].y == 0, rule.scans);
   }
 }
 

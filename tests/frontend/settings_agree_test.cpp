@@ -1,0 +1,192 @@
+// A setting means the same to every engine: for a symbology that several engines read, its enable, its lengths, its
+// check-character and add-on options give the same answer from each engine alone and from the whole decoder, on
+// frames of symbols from the independent encoder.
+#include "frontend/frame_plan.h"
+#include "frontend/scripted_engines.h"
+#include "settings/fields/decoder.h"
+#include "settings/fields/linear.h"
+#include "settings/fields/two_dimensional.h"
+#include "settings/fields/upc_ean.h"
+#include "support/frames.h"
+
+namespace kestro {
+namespace {
+
+struct Agreement {
+  ZintSymbol symbol;
+  Settings settings;      // on the factory profile
+  std::string text;       // what every engine that reads the symbology gives; empty for nothing
+  Settings reading = {};  // what makes the engines read the symbology at all
+};
+
+const ZintSymbol kCode128{BARCODE_CODE128, "ABCDEFGHI"};
+const ZintSymbol kGs1128{.symbology = BARCODE_GS1_128, .data = "[01]09501101530003", .inputMode = GS1_MODE};
+const ZintSymbol kCode39{BARCODE_CODE39, "KESTRO42"};
+const ZintSymbol kCode39Checked{.symbology = BARCODE_CODE39, .data = "KESTRO42", .option2 = 1};  // check 'J'
+const ZintSymbol kInterleaved{BARCODE_C25INTER, "1234567890"};
+const ZintSymbol kInterleavedChecked{.symbology = BARCODE_C25INTER, .data = "123456789", .option2 = 1};  // check 5
+const ZintSymbol kCodabar{BARCODE_CODABAR, "A123456B"};
+const ZintSymbol kCodabarChecked{.symbology = BARCODE_CODABAR, .data = "A123456B", .option2 = 1};  // check '-'
+const ZintSymbol kCode93{BARCODE_CODE93, "KESTRO93"};
+const ZintSymbol kUpcA{BARCODE_UPCA, "01234567890"};
+const ZintSymbol kUpcAWithAddOn{BARCODE_UPCA, "01234567890+12"};
+const ZintSymbol kEan13{BARCODE_EANX, "590123412345"};
+const ZintSymbol kEan13WithAddOn{BARCODE_EANX, "590123412345+12"};
+const ZintSymbol kEan8{BARCODE_EANX, "5901234"};
+const ZintSymbol kUpcE{BARCODE_UPCE, "0123456"};
+const ZintSymbol kDataBar{BARCODE_DBAR_OMN, "0123456789012"};
+const ZintSymbol kCode11{BARCODE_CODE11, "123456"};  // two check digits, 11
+const ZintSymbol kQr{BARCODE_QRCODE, "KESTRO QR"};
+const ZintSymbol kDataMatrix{BARCODE_DATAMATRIX, "KESTRO DM"};
+const ZintSymbol kPdf417{BARCODE_PDF417, "KESTRO PDF"};
+
+const Agreement kAgreements[] = {
+    {kCode128, {{kCode128Enabled, 0}}, ""},
+    {kCode128, {{kCode128MinLength, 10}}, ""},
+    {kCode128, {{kCode128MaxLength, 8}}, ""},
+    {kCode128, {{kCode128MinLength, 9}, {kCode128MaxLength, 9}}, "ABCDEFGHI"},
+    {kGs1128, {{kGs1128Enabled, 0}}, ""},
+
+    {kCode39, {{kCode39Enabled, 0}}, ""},
+    {kCode39, {{kCode39MinLength, 9}}, ""},
+    {kCode39, {{kCode39MaxLength, 7}}, ""},
+    {kCode39, {{kCode39MinLength, 8}, {kCode39MaxLength, 8}}, "KESTRO42"},
+    {kCode39, {{kCode39Check, 1}}, ""},
+    {kCode39Checked, {{kCode39Check, 1}}, "KESTRO42"},
+    {kCode39Checked, {{kCode39Check, 1}, {kCode39SendCheck, 1}}, "KESTRO42J"},
+    {kCode39Checked, {{kCode39Check, 1}, {kCode39MaxLength, 8}}, "KESTRO42"},
+    {kCode39Checked, {{kCode39Check, 1}, {kCode39MaxLength, 7}}, ""},
+    {kCode39Checked, {{kCode39Check, 1}, {kCode39SendCheck, 1}, {kCode39MaxLength, 8}}, ""},
+
+    {kInterleaved, {{kInterleaved25Enabled, 0}}, ""},
+    {kInterleaved, {{kInterleaved25MinLength, 12}}, ""},
+    {kInterleaved, {{kInterleaved25MaxLength, 8}}, ""},
+    {kInterleaved, {{kInterleaved25Check, 1}}, ""},
+    {kInterleavedChecked, {{kInterleaved25Check, 1}, {kInterleaved25SendCheck, 1}}, "1234567895"},
+    {kInterleavedChecked, {{kInterleaved25Check, 1}, {kInterleaved25SendCheck, 1}, {kInterleaved25MaxLength, 9}}, ""},
+
+    {kCodabar, {{kCodabarEnabled, 0}}, ""},
+    {kCodabar, {{kCodabarMinLength, 7}}, ""},
+    {kCodabar, {{kCodabarMinLength, 6}}, "A123456B"},  // the limits count neither start nor stop
+    {kCodabar, {{kCodabarMaxLength, 5}}, ""},
+    {kCodabar, {{kCodabarMaxLength, 6}}, "A123456B"},
+    {kCodabarChecked, {{kCodabarCheck, 1}}, "A123456B"},
+    {kCodabarChecked, {{kCodabarCheck, 1}, {kCodabarStripCheck, 0}}, "A123456-B"},
+    {kCodabarChecked, {{kCodabarCheck, 1}, {kCodabarMaxLength, 6}}, ""},  // a stripped check character counts
+    {kCodabarChecked, {{kCodabarCheck, 1}, {kCodabarMaxLength, 7}}, "A123456B"},
+
+    {kCode93, {{kCode93Enabled, 0}}, ""},
+    {kCode93, {{kCode93MinLength, 9}}, ""},
+    {kCode93, {{kCode93MaxLength, 7}}, ""},
+    {kCode93, {{kCode93MaxLength, 8}}, "KESTRO93"},
+
+    {kUpcA, {{kUpcAEnabled, 0}}, ""},
+    {kUpcA, {{kUpcAAddOnRequired, 1}}, ""},
+    {kUpcA, {{kEan13AddOnRequired, 1}}, "012345678905"},
+    {kUpcAWithAddOn, {}, "012345678905"},
+    {kUpcAWithAddOn, {{kUpcAAddOn2, 1}}, "012345678905|12"},
+    {kUpcAWithAddOn, {{kUpcAAddOnRequired, 1}}, ""},
+    {kUpcAWithAddOn, {{kUpcAAddOn2, 1}, {kUpcAAddOnRequired, 1}}, "012345678905|12"},
+    {kEan13, {{kEan13Enabled, 0}}, ""},
+    {kEan13, {{kEan13AddOnRequired, 1}}, ""},
+    {kEan13WithAddOn, {{kUpcAAddOn2, 1}}, "5901234123457"},
+    {kEan13WithAddOn, {{kEan13AddOn2, 1}}, "5901234123457|12"},
+    {kEan8, {{kEan8Enabled, 0}}, ""},
+    {kUpcE, {{kUpcEEnabled, 0}}, ""},
+    {kUpcE, {{kUpcEAddOnRequired, 1}}, ""},
+
+    {kDataBar, {{kDataBarOmniEnabled, 0}}, ""},
+    {kCode11, {{kCode11MaxLength, 6}}, "", {{kCode11Enabled, 1}}},
+    {kCode11, {{kCode11MaxLength, 8}}, "12345611", {{kCode11Enabled, 1}}},
+
+    {kQr, {{kQrMaxLength, 8}}, ""},
+    {kQr, {{kQrMinLength, 9}, {kQrMaxLength, 9}}, "KESTRO QR"},
+    // Corvexa has one switch for QR Code and Micro QR in both polarities, and one for Data Matrix in both.
+    {kQr, {{kQrEnabled, 0}, {kQrInverse, 0}, {kMicroQrEnabled, 0}, {kMicroQrInverse, 0}}, ""},
+    {kDataMatrix, {{kDataMatrixMaxLength, 8}}, ""},
+    {kDataMatrix, {{kDataMatrixEnabled, 0}, {kDataMatrixInverse, 0}}, ""},
+    {kPdf417, {{kPdf417MaxLength, 9}}, ""},
+    {kPdf417, {{kPdf417Enabled, 0}}, ""},
+};
+
+struct Bench : DecoderBench {
+  explicit Bench(const Settings& settings) : DecoderBench(InstalledEngines()) { Set(settings); }
+
+  // One frame; nothing for an engine means the plan of a first frame.
+  std::string Read(const Image& picture, std::optional<Engine> engine) {
+    frame = picture;
+    const FramePlan plan = PlanFrame(profile, 0, std::nullopt, ScanMode::Held);
+    const Texts texts = Decode({.engines = engine ? EngineSet{*engine} : plan.engines});
+    return texts.empty() ? "" : texts[0];
+  }
+};
+
+Settings Joined(Settings first, const Settings& then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
+}
+
+// Both as a camera sees a label and as a screen shows the symbol: the engines follow different paths on the two.
+TEST(SettingsAgree, EveryEngineThatReadsASymbologyGivesTheSameAnswer) {
+  for (const Agreement& agreement : kAgreements) {
+    const int index = static_cast<int>(&agreement - kAgreements);
+    size_t mostReaders = 0;
+    for (const Image& picture :
+         {Photograph(Encode(agreement.symbol)), SharpFrame(EncodeModules(agreement.symbol), {.moduleSize = 2})}) {
+      std::vector<Engine> readers;
+      {
+        Bench reading(agreement.reading);  // the engines exist once: one bench at a time
+        for (const Engine engine : kEngines) {
+          if (!reading.Read(picture, engine).empty()) readers.push_back(engine);
+        }
+      }
+      mostReaders = std::max(mostReaders, readers.size());
+      if (readers.empty()) continue;
+      Bench set(Joined(agreement.reading, agreement.settings));
+      for (const Engine engine : readers) {
+        EXPECT_EQ(set.Read(picture, engine), agreement.text)
+            << agreement.symbol.data << ", engine " << static_cast<int>(engine) << ", case " << index;
+      }
+      EXPECT_EQ(set.Read(picture, std::nullopt), agreement.text)
+          << agreement.symbol.data << ", the whole decoder, case " << index;
+    }
+    EXPECT_GE(mostReaders, 2U) << agreement.symbol.data << ": fewer than two engines read it";
+  }
+}
+
+// ISO/IEC 15417 writes a character above 127 with FNC4, and marks a setting code with FNC3: Latin-1 text is data, its
+// high bits as C8FNC says.
+TEST(SettingsAgree, Code128WithExtendedCharactersIsData) {
+  struct Case {
+    std::string data;
+    Settings settings;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"M\xFCller", {}, "M|ller"},  // the factory strips the high bit
+      {"M\xFCller", {{kCode128StripHighBit, 0}}, "M\xFCller"},
+      {"\xFCller", {{kCode128StripHighBit, 0}}, "\xFCller"},
+      {"\xF1"
+       "and\xFA",
+       {{kCode128StripHighBit, 0}},
+       "\xF1"
+       "and\xFA"},  // as FNC1 is written by some engines
+      {"Stra\xDF"
+       "e \xC0\xC9\xCE\xD5\xDC",
+       {{kCode128StripHighBit, 0}},
+       "Stra\xDF"
+       "e \xC0\xC9\xCE\xD5\xDC"},
+  };
+  for (const Case& c : cases) {
+    for (const Engine engine : kEngines) {
+      Bench bench(c.settings);
+      EXPECT_EQ(bench.Read(Photograph(Encode({BARCODE_CODE128, c.data})), engine), c.text)
+          << c.data << ", engine " << static_cast<int>(engine);
+      EXPECT_FALSE(bench.results[0].isSettingCode) << c.data << ", engine " << static_cast<int>(engine);
+      EXPECT_EQ(bench.results[0].modifiers & modifier::kSettingCode, 0U) << c.data;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestro
