@@ -5,6 +5,7 @@
 #include "frontend/scripted_engines.h"
 #include "settings/fields/decoder.h"
 #include "settings/fields/linear.h"
+#include "settings/fields/postal_ocr.h"
 #include "settings/fields/two_dimensional.h"
 #include "settings/fields/upc_ean.h"
 #include "support/frames.h"
@@ -186,6 +187,14 @@ TEST(SettingsAgree, Code128WithExtendedCharactersIsData) {
       EXPECT_EQ(bench.results[0].modifiers & modifier::kSettingCode, 0U) << c.data;
     }
   }
+}
+
+// Korea Post is engine I's alone, and reaches it only through its own property ids.
+TEST(SettingsAgree, KoreaPostIsReadOnceSwitchedOn) {
+  const Image picture = Photograph(Encode({.symbology = BARCODE_KOREAPOST, .data = "123456", .height = 20}),
+                                   {.moduleSize = 2, .blur = 0.7});
+  EXPECT_EQ(Bench({}).Read(picture, Engine::Integrated), "");
+  EXPECT_NE(Bench({{kKoreaPostEnabled, 1}}).Read(picture, Engine::Integrated), "");
 }
 
 }  // namespace

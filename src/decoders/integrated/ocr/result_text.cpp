@@ -282,6 +282,12 @@ constexpr float kAlongDivisions = 15;
 constexpr int kGrid = 8;
 constexpr int kEqualLevelsMargin = 20;
 constexpr int kSplitLevelsMargin = 10;
+// Ink samples of the grid at a digit's top: an "O" or "B" leaves at most this many, a "0" or "8" at least the next.
+constexpr int kFirstAtMost = 13;
+constexpr int kSecondFrom = 19;
+// OCR-B's digits stand 313 units of its em from foot to top, its capitals 287 on the mean of A to Z, its "O" 292:
+// the capital "O" stands with the capitals, the "0" with the digits.
+constexpr float kDigitToCapitalHeight = 313.0f / 287.0f;
 
 bool IsLetterOrDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
@@ -345,7 +351,11 @@ int DensityVerdict(IntgOcrContext& ctx, const IntgOcrRowView& row, int target, i
   const auto p3 = InkExtent(ctx, tgt, turned, true);
   if (!p1 || !p2 || !p3) return 0;
   const DensityFrame frame = FrameOf(tgt, turned);
-  const IntgPointF q = Add(*p1, Sub(*p3, *p2));
+  // Where a digit's top stands on the target's foot: a digit reference shows it, a capital stands lower by the
+  // typeface's proportion.
+  const bool digit = row.Reads(reference) >= '0' && row.Reads(reference) <= '9';
+  const IntgPointF height = Sub(*p1, *p2);
+  const IntgPointF q = Add(*p3, digit ? height : Times(kDigitToCapitalHeight, height));
   const IntgPointF origin = Add(Sub(q, Times(3, frame.u)), Times(4, frame.w));
   const int inkAt = tgt.level == tgt.secondLevel ? tgt.level + kEqualLevelsMargin : tgt.level + kSplitLevelsMargin;
   int count = 0;
@@ -356,11 +366,8 @@ int DensityVerdict(IntgOcrContext& ctx, const IntgOcrRowView& row, int target, i
       if (Sample(ctx, p) <= inkAt) ++count;
     }
   }
-  const bool digit = row.Reads(reference) >= '0' && row.Reads(reference) <= '9';
-  const int firstAtMost = digit ? 13 : 29;
-  const int secondFrom = digit ? 19 : 35;
-  if (count <= firstAtMost) return 1;
-  if (count >= secondFrom) return 2;
+  if (count <= kFirstAtMost) return 1;
+  if (count >= kSecondFrom) return 2;
   return 0;
 }
 
@@ -377,10 +384,9 @@ int NearestConfident(const IntgOcrRowView& row, int p, bool plusFirst, int reach
   return -1;
 }
 
-// OCR-B's digits stand taller than its capitals, and its "0" as tall as the other digits while its "O" stands about
-// as high as the capitals. So only a digit's outline shows where a "0"'s top must be: beside a capital the window
-// meets the top stroke of an "O" and of a "0" alike. The point of a "4" and the flag of a "1" are too thin to show
-// their digit's top.
+// A digit's outline shows where a "0"'s top must be; a capital's only through the typeface's proportion, and the
+// capitals' tops vary more (points, overshoots). The point of a "4" and the flag of a "1" are too thin to show their
+// digit's top.
 bool FlatTopDigit(uint8_t c) { return c >= '0' && c <= '9' && c != '1' && c != '4'; }
 
 int DensityReference(const IntgOcrRowView& row, int target) {

@@ -53,7 +53,8 @@ inline int ImgLineAngleDeg(int a, int b) {
   };
   int angle = up <= across ? kImgArctan64[ratio(up, across)] : 90 - kImgArctan64[ratio(across, up)];
   if ((a < 0) != (b < 0) && a != 0 && b != 0) angle = 180 - angle;
-  return angle % 180;
+  // 0..180 here: only a half turn folds back to 0.
+  return angle == 180 ? 0 : angle;
 }
 // atan(y / x), -90..90; 90 for x = 0 and y non-zero.
 inline int ImgSlopeAngleDeg(int y, int x) {

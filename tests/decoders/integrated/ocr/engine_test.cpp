@@ -70,15 +70,26 @@ TEST_F(OcrEngine, APassportsLastTwoCharactersAreItsCheckDigits) {
   }
 }
 
-// Where a letter or a digit may stand, only the glyph's height tells a capital "O" from a "0".
+// Where a letter or a digit may stand, only the glyph's height tells a capital "O" from a "0": against a digit beside
+// it, or against a capital, which stands lower.
 TEST_F(OcrEngine, TellsARoundLetterFromAZeroByItsHeight) {
   Enable(kMrzTemplate);
   Set(Id::OcrSingleLines, 1);
-  constexpr const char* kRoundOnes = "L8OE50K2O8UTO7408122F12041593OX80A2OW<<<<<04";
-  for (const double height : {12.0, 13.0, 14.0, 15.0}) {
-    for (const double angle : {0.0, 180.0}) {
-      const auto texts = Texts(Read(IntgOcrFontIndex::OcrB, {kNamesLine, kRoundOnes}, height, angle));
-      EXPECT_NE(std::find(texts.begin(), texts.end(), kRoundOnes), texts.end()) << height << " " << angle;
+  struct Case {
+    const char* line;
+    std::vector<double> heights;
+  };
+  const std::vector<Case> cases = {
+      {"L8OE50K2O8UTO7408122F12041593OX80A2OW<<<<<04", {12, 13, 14, 15}},  // a digit within reach of each
+      {"OBCD0EFGH8UTO7408122F1204159<<<<<<<<<<<<<<04", {13, 14}},          // only capitals within four places
+  };
+  for (const Case& c : cases) {
+    for (const double height : c.heights) {
+      for (const double angle : {0.0, 180.0}) {
+        const auto texts = Texts(Read(IntgOcrFontIndex::OcrB, {kNamesLine, c.line}, height, angle));
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.line), texts.end())
+            << c.line << " " << height << " " << angle;
+      }
     }
   }
 }

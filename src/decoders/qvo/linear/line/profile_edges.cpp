@@ -28,6 +28,31 @@ Lanes Load(const int32_t* p) {
 }
 void Store(int32_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
 
+// The sum of |a[i] - b[i]| over n bytes, sixteen at a time: a block of profile samples is at most a few hundred long,
+// so the sixteen-bit lanes cannot overflow.
+using ByteLanes = uint8_t __attribute__((vector_size(16)));
+using WordLanes = uint16_t __attribute__((vector_size(16)));
+constexpr int kByteLanes = 16;
+int SumOfSteps(const uint8_t* a, const uint8_t* b, int n) {
+  int i = 0, sum = 0;
+  if (n >= kByteLanes) {
+    WordLanes low{}, high{};
+    const ByteLanes zero{};
+    for (; i + kByteLanes <= n; i += kByteLanes) {
+      ByteLanes x, y;
+      std::memcpy(&x, a + i, sizeof x);
+      std::memcpy(&y, b + i, sizeof y);
+      const ByteLanes step = x > y ? x - y : y - x;
+      low += WordLanes(__builtin_shufflevector(step, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+      high +=
+          WordLanes(__builtin_shufflevector(step, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31));
+    }
+    for (int k = 0; k < kByteLanes / 2; ++k) sum += low[k] + high[k];
+  }
+  for (; i < n; ++i) sum += std::abs(int(a[i]) - int(b[i]));
+  return sum;
+}
+
 // The derivative 2 (s[i + 2] - s[i - 2]) at every sample two or more from either end.
 void Derivative(std::span<const int32_t> s, std::vector<int32_t>& out) {
   const int n = int(s.size());
@@ -62,9 +87,7 @@ Region FindRegion(const QvoEdgeRequest& request, std::vector<int64_t>& activity)
     const int innerFrom = std::clamp(reach, from, to), innerTo = std::clamp(length - 1 - reach, innerFrom, to);
     int64_t sum = 0;
     for (int i = from; i < innerFrom; ++i) sum += stepAt(i);
-    int inner = 0;
-    for (int i = innerFrom; i < innerTo; ++i) inner += std::abs(int(p[size_t(i + reach)]) - int(p[size_t(i - reach)]));
-    sum += inner;
+    sum += SumOfSteps(p.data() + innerFrom + reach, p.data() + innerFrom - reach, innerTo - innerFrom);
     for (int i = innerTo; i < to; ++i) sum += stepAt(i);
     // The middle of the line counts more.
     if (b >= 3 * nb / 10 && b < 2 * nb / 5)

@@ -201,6 +201,27 @@ int SmoothedStart(std::span<const uint8_t> p, int i) {
   return (at(i - 1) + 2 * at(i) + at(i + 1)) >> 2;
 }
 
+// The sum of |a[i] - b[i]| over n samples, four at a time in 32-bit lanes.
+using StepLanes = int32_t __attribute__((vector_size(16)));
+constexpr int kStepLanes = 4;
+uint32_t SumOfSteps(const int* a, const int* b, int n) {
+  int i = 0;
+  uint32_t sum = 0;
+  if (n >= kStepLanes) {
+    StepLanes lanes{};
+    for (; i + kStepLanes <= n; i += kStepLanes) {
+      StepLanes x, y;
+      std::memcpy(&x, a + i, sizeof x);
+      std::memcpy(&y, b + i, sizeof y);
+      const StepLanes step = x - y, sign = step >> 31;
+      lanes += (step ^ sign) - sign;
+    }
+    for (int k = 0; k < kStepLanes; ++k) sum += uint32_t(lanes[k]);
+  }
+  for (; i < n; ++i) sum += uint32_t(std::abs(a[i] - b[i]));
+  return sum;
+}
+
 // Block by block, so that the sums run without a test per sample; the activity of a sample is the step between its
 // neighbours, the end samples standing in for the missing ones.
 void Statistics(BlockStatistics& stats, std::span<const int> s) {
@@ -220,7 +241,8 @@ void Statistics(BlockStatistics& stats, std::span<const int> s) {
     const int innerFrom = std::max(start, 1), innerTo = std::min(end, n - 1);
     uint32_t activity = 0;
     for (int i = start; i < innerFrom; ++i) activity += activityAt(i);
-    for (int i = innerFrom; i < innerTo; ++i) activity += uint32_t(std::abs(s[size_t(i) + 1] - s[size_t(i) - 1]));
+    if (innerTo > innerFrom)
+      activity += SumOfSteps(s.data() + innerFrom + 1, s.data() + innerFrom - 1, innerTo - innerFrom);
     for (int i = std::max(innerTo, innerFrom); i < end; ++i) activity += activityAt(i);
     stats.AddBlock(start / kBlock, sum, least, most, activity, end - start);
   }
@@ -237,7 +259,10 @@ uint32_t QvoInterpolateHalf(QvoEngine& engine, std::span<const uint8_t> p) {
   std::array<int, kQvoMaxGreySamples> smoothed;  // only the first n are written and read
   const std::span<int> s(smoothed.data(), size_t(n));
   const auto at = [&](int k) { return int(p[size_t(std::clamp(k, 0, n - 1))]); };
-  for (int i = 0; i < n; ++i) s[size_t(i)] = i < 3 ? SmoothedStart(p, i) : (at(i - 1) + 2 * at(i) + at(i + 1) + 2) >> 2;
+  for (int i = 0; i < std::min(3, n); ++i) s[size_t(i)] = SmoothedStart(p, i);
+  const uint8_t* q = p.data();
+  for (int i = 3; i + 1 < n; ++i) s[size_t(i)] = (q[i - 1] + 2 * q[i] + q[i + 1] + 2) >> 2;
+  for (int i = std::max(3, n - 1); i < n; ++i) s[size_t(i)] = (at(i - 1) + 2 * at(i) + at(i + 1) + 2) >> 2;
   size_t o = 0;
   for (int i = 0; i <= n - 4; ++i) {
     const int before = s[size_t(std::max(i - 1, 0))];
@@ -259,13 +284,18 @@ uint32_t QvoInterpolateQuarter(QvoEngine& engine, std::span<const uint8_t> p) {
   if (n < 2 || 4 * n - 3 > int(out.size())) return 0;
   const auto at = [&](int k) { return int(p[size_t(std::clamp(k, 0, n - 1))]); };
   size_t o = 0;
-  for (int i = 0; i + 1 < n; ++i) {
-    const int a = at(i - 1), b = at(i), c = at(i + 1), d = at(i + 2);
+  const auto emit = [&](int a, int b, int c, int d) {
     out[o++] = uint16_t(b);
     out[o++] = Clamped((108 * b + 34 * c - 4 * d - 10 * a + 64) >> 7);
     out[o++] = Clamped((9 * (b + c) - (a + d) + 8) >> 4);
     out[o++] = Clamped((34 * b + 108 * c - 4 * a - 10 * d + 64) >> 7);
-  }
+  };
+  // Only the first sample and the last two reach past an end.
+  const int innerTo = std::max(n - 2, 1);
+  for (int i = 0; i < std::min(1, n - 1); ++i) emit(at(i - 1), at(i), at(i + 1), at(i + 2));
+  const uint8_t* q = p.data();
+  for (int i = 1; i < innerTo; ++i) emit(q[i - 1], q[i], q[i + 1], q[i + 2]);
+  for (int i = std::max(innerTo, 1); i + 1 < n; ++i) emit(at(i - 1), at(i), at(i + 1), at(i + 2));
   out[o++] = uint16_t(at(n - 1));
   std::array<int, kQvoMaxGreySamples> raw;  // only the first n are written and read
   for (int i = 0; i < n; ++i) raw[size_t(i)] = p[size_t(i)];
@@ -279,12 +309,11 @@ uint32_t QvoSmoothProfile(QvoEngine& engine, std::span<const uint8_t> p) {
   auto& out = engine.work.profile;
   if (n < 4 || n > int(out.size())) return 0;
   std::array<int, kQvoMaxGreySamples> smoothed;  // only the first n are written and read
-  const auto at = [&](int k) { return int(p[size_t(std::clamp(k, 0, n - 1))]); };
   for (int i = 0; i < n; ++i) {
     if (i < 3)
       smoothed[size_t(i)] = SmoothedStart(p, i);
-    else if (i < n - 3)
-      smoothed[size_t(i)] = (at(i - 2) + at(i - 1) + at(i) + at(i + 1) + 2) >> 2;
+    else if (i < n - 3)  // every neighbour inside: i - 2 >= 1 and i + 1 <= n - 3
+      smoothed[size_t(i)] = (p[size_t(i) - 2] + p[size_t(i) - 1] + p[size_t(i)] + p[size_t(i) + 1] + 2) >> 2;
     else
       smoothed[size_t(i)] = smoothed[size_t(i) - 1];  // the last three repeat the last mean
     out[size_t(i)] = Clamped(smoothed[size_t(i)]);

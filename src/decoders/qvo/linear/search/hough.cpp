@@ -263,6 +263,20 @@ int32_t QvoEdgeStrength(const QvoImageContext& image, QvoPoint p0, QvoPoint p1) 
   int64_t sum = 0;
   const int64_t stepX = (int64_t(dx) << 16) / steps, stepY = (int64_t(dy) << 16) / steps;
   int64_t x = int64_t(p0.x) << 16, y = int64_t(p0.y) << 16;
+  // The rounded points lie between the two ends: when both ends are a pixel inside the border, so are all the
+  // neighbours read, and no clamping is needed.
+  const auto inner = [&](QvoPoint p) {
+    return p.x >= 1 && p.y >= 1 && p.x <= image.workWidth - 2 && p.y <= image.workHeight - 2;
+  };
+  if (inner(p0) && inner(p1)) {
+    const size_t stride = image.workWidth;
+    for (int i = 0; i <= steps; ++i, x += stepX, y += stepY) {
+      const uint8_t* p = image.workPixels + size_t((y + 0x8000) >> 16) * stride + size_t((x + 0x8000) >> 16);
+      const int gx = p[1] - p[-1], gy = p[stride] - p[-ptrdiff_t(stride)];
+      sum += std::abs((int64_t(gx) * nx + int64_t(gy) * ny) >> 11);
+    }
+    return int32_t(sum * 256 / (steps + 1));
+  }
   for (int i = 0; i <= steps; ++i, x += stepX, y += stepY) {
     const int px = int((x + 0x8000) >> 16), py = int((y + 0x8000) >> 16);
     const int gx = pixel(px + 1, py) - pixel(px - 1, py), gy = pixel(px, py + 1) - pixel(px, py - 1);
