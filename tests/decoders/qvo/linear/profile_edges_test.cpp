@@ -44,6 +44,24 @@ TEST(QvoProfileEdges, FirstColourAndFlatProfiles) {
   EXPECT_EQ(out.count, 2);
 }
 
+// A line of more elements than the buffers hold gives none, whichever element is the one too many: the last one,
+// which runs to the line's end, as well as one closed by an edge. Bars and spaces of 8 samples, after a first bar
+// 20 wide, bring the count through the capacity.
+TEST(QvoProfileEdges, ALineOfAsManyElementsAsTheCapacityGivesNone) {
+  QvoEdgeElements buffers;
+  bool metCapacity = false;
+  for (int bars = kQvoEdgeCapacity - 8; bars <= kQvoEdgeCapacity + 2; ++bars) {
+    std::vector<uint8_t> profile(size_t(8 * bars + 80), 200);
+    std::fill_n(profile.begin() + 40, 12, uint8_t(40));
+    for (int k = 0; k < bars; k += 2) std::fill_n(profile.begin() + 52 + 8 * k, 8, uint8_t(40));
+    buffers.memos = {};
+    const QvoEdgeOutput out = QvoProfileToEdges(buffers, {profile, 1, 16, 0});
+    EXPECT_LT(out.count, kQvoEdgeCapacity) << bars << " bars";
+    metCapacity = metCapacity || out.count == 0;
+  }
+  EXPECT_TRUE(metCapacity);
+}
+
 // The interpolator writes its samples in place, the ends apart; every length and factor must give what the plain
 // rule gives: each sample, then its interpolated points from its neighbours, the end samples standing in for the
 // missing ones and the last sample's successor being itself.

@@ -261,7 +261,8 @@ bool CutEdges(std::span<const int32_t> d, std::span<const int32_t> e, int capaci
   const bool lastDark = previousRising < 0 ? firstColour == 1 : previousRising == 0;
   out.starts.push_back(previousEdge);
   out.widths.push_back(lastDark ? -(n - 1 - previousEdge) : n - 1 - previousEdge);
-  return int(out.widths.size()) <= capacity;
+  // The closing element counts as any other: reaching the capacity leaves no elements.
+  return int(out.widths.size()) < capacity;
 }
 
 // Each element's extreme point: inside a run of one colour the derivative's extreme, at a run's end the darkest or
