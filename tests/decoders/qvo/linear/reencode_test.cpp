@@ -48,6 +48,7 @@ TEST(QvoReencode, DecodedSymbolsGiveZintsElementWidths) {
       {{.symbology = BARCODE_C25IND, .data = "1234567"}, 6 + 7 * 10 + 5, true, 'H', 0x81},
       {{.symbology = BARCODE_CODE11, .data = "123-45", .option2 = 1}, 6 * 8 + 5, true, 'J', 0x0B},
       {{.symbology = BARCODE_CODABAR, .data = "A123456B"}, 8 * 8 - 1, true, 0x40, 0x03},
+      {{.symbology = BARCODE_PLESSEY, .data = "12AB5F"}, 0, true, 'G', 0x03},
   };
   for (const Case& c : cases) {
     LinearBench bench;
@@ -68,9 +69,10 @@ TEST(QvoReencode, DecodedSymbolsGiveZintsElementWidths) {
     std::vector<int> zint = ZintWidths(c.symbol);
     if (c.wideAsThree)
       for (int& w : zint) w = w > 1 ? 3 : 1;
-    ASSERT_GE(zint.size(), c.mainElements) << c.symbol.data;
-    EXPECT_EQ(std::vector<int>(ours.begin(), ours.begin() + std::min(ours.size(), c.mainElements)),
-              std::vector<int>(zint.begin(), zint.begin() + c.mainElements))
+    const size_t compared = c.mainElements == 0 ? zint.size() : c.mainElements;
+    ASSERT_GE(zint.size(), compared) << c.symbol.data;
+    EXPECT_EQ(std::vector<int>(ours.begin(), ours.begin() + std::min(ours.size(), compared)),
+              std::vector<int>(zint.begin(), zint.begin() + compared))
         << c.symbol.data;
   }
 }
