@@ -75,17 +75,25 @@ struct StbSource {
 
 // A picture in another format is named as such, and not taken for a broken one.
 void RefuseUnreadFormat(const std::filesystem::path& path, std::istream& file) {
+  using namespace std::string_view_literals;
   struct Format {
     std::string_view name;
     std::string_view magic;
+    size_t offset = 0;  // of the magic
   };
-  constexpr Format kRead[] = {{"PNG", "\x89PNG"}, {"JPEG", "\xFF\xD8"}, {"BMP", "BM"}};
-  constexpr Format kNotRead[] = {{"GIF", "GIF8"}, {"TIFF", "II*"}, {"TIFF", "MM\0*"}, {"WebP", "RIFF"}};
-  std::string start(8, '\0');
+  constexpr Format kRead[] = {{"PNG", "\x89PNG"sv}, {"JPEG", "\xFF\xD8"sv}, {"BMP", "BM"sv}};
+  constexpr Format kNotRead[] = {{"GIF", "GIF8"sv},
+                                 {"TIFF", "II*\0"sv},
+                                 {"TIFF", "MM\0*"sv},
+                                 {"WebP", "WEBP"sv, 8},
+                                 {"JPEG 2000", "\0\0\0\x0CjP"sv}};
+  std::string start(16, '\0');
   start.resize(file.read(start.data(), std::ssize(start)).gcount());
   file.clear();
   file.seekg(0);
-  const auto startsWith = [&](const Format& format) { return start.starts_with(format.magic); };
+  const auto startsWith = [&](const Format& format) {
+    return start.size() >= format.offset && std::string_view(start).substr(format.offset).starts_with(format.magic);
+  };
   if (std::ranges::any_of(kRead, startsWith)) return;
   const auto other = std::ranges::find_if(kNotRead, startsWith);
   if (other == std::end(kNotRead)) Refuse(path, "not a PNG, JPEG, BMP or PGM picture, the formats read here");

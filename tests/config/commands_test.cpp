@@ -74,7 +74,7 @@ class CommandTest : public ::testing::Test {
 TEST_F(CommandTest, EveryFieldCanBeSetAndAskedFor) {
   EXPECT_EQ(std::ranges::distance(CommandTable()), 463);
   for (const ConfigCommand& command : CommandTable()) {
-    if (command.field.width == 0) continue;
+    if (command.field.width == 0 || command.binaryOnly) continue;
     const int widest = (1 << command.field.width) - 1;
     const std::vector<ValuePair> extremes = {{widest, widest}, {0, 0}};
     for (const auto [given, stored] : command.textMap.empty() ? ValueMap(extremes) : command.textMap) {
@@ -119,11 +119,22 @@ TEST_F(CommandTest, BadTextChangesNothing) {
       {"RAWCMD 876810", "RAWCMD"},
       {"RAWCMD 999993", "RAWCMD"},
       {"RAWCMD", "RAWCMD"},
+      {"RAWCMD 83863000", "RAWCMD"},  // a code's value is not cut to its field either
+      {"RAWCMD 1001052", "RAWCMD"},
+      {"RAWCMD 8386297", "RAWCMD"},
+      {"RAWCMD 100x14", "RAWCMD"},
       {"VN_WPN " + std::string(4000, 'x'), ""},
       {"VN_WPN " + std::string(16, 'x'), "VN_WPN"},
       {"NV", "NV"},
       {"NV 1x", "NV"},
       {"DUMP -5", "DUMP"},
+      {"CUT 1", "CUT"},  // the characters of a text are no value bytes
+      {"PH 3", "PH"},
+      {"POGR 1", "POGR"},
+      {"PFSFCK 1", "PFSFCK"},
+      {"CAM_W 9999900100", "CAM_W"},  // no register has that number
+      {"CAM_W 1234501000", "CAM_W"},
+      {"CAM_R 70000", "CAM_R"},
       {std::string(4096, 'A'), ""},
   };
   for (const auto& [text, tag] : cases) EXPECT_EQ(Text(text), tag + kNak) << text;

@@ -68,9 +68,20 @@ TEST_F(CorvexaAdapter, ResolvesFunctionCharacters) {
   EXPECT_EQ(symbol.aimModifier, '4');
   EXPECT_EQ(symbol.variant, kVariantFnc3);
   EXPECT_TRUE(symbol.readerProgramming);
+  // FNC4 is no mark of a setting code but the shift of ISO/IEC 15417: once for one character, twice for a run.
+  Segment('j', "M\xF4|ller");
+  EXPECT_FALSE(symbol.readerProgramming);
+  Segment('j',
+          "\xF4\xF4"
+          "AB\xF4"
+          "C\xF4\xF4"
+          "D");
   adapter.SetProperty(Id::Code128KeepFunctionChars, 1);
   Segment('j', "\xF3X");
-  EXPECT_THAT(texts, ElementsAre("X\035Y", "WXYZ", "\x83X"));
+  EXPECT_THAT(texts, ElementsAre("X\035Y", "WXY\xDA", "M\xFCller",
+                                 "\xC1\xC2"
+                                 "CD",
+                                 "\x83X"));
 }
 
 TEST_F(CorvexaAdapter, JoinsSegmentsAndCarriesNothingOverToTheNextSymbol) {

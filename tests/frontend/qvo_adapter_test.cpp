@@ -194,13 +194,18 @@ TEST_F(QvoResults, Code128CommandSymbolsAreWithheldButItsTextIsNot) {
   EXPECT_EQ(Convert({23, command, "]C0", 0, 3}), QvoDelivery::Withhold);
   EXPECT_EQ(Convert({23, command, "]C0", 0, 1}), QvoDelivery::Deliver);  // the same bytes as plain text
   EXPECT_EQ(Convert({23, "h`ABCj", "]C0"}), QvoDelivery::Deliver);
+  // The engine gives extended characters as they are: one at the start marks no setting code.
   EXPECT_EQ(Convert({23,
                      "\xC1"
                      "BC",
                      "]C0"}),
             QvoDelivery::Deliver);
+  EXPECT_FALSE(symbol.readerProgramming);
+  EXPECT_EQ(symbol.Text(),
+            "\xC1"
+            "BC");
+  EXPECT_EQ(Convert({23, "SET", "]C0", 0, 3}), QvoDelivery::Deliver);  // a command record read as text
   EXPECT_TRUE(symbol.readerProgramming);
-  EXPECT_EQ(symbol.Text(), "ABC");
 }
 
 TEST_F(QvoResults, LengthLimitsApplyOnlyWhenPositive) {

@@ -1,4 +1,7 @@
 // The real engines behind the front end, on frames of symbols from the independent encoder.
+#include <algorithm>
+#include <functional>
+
 #include "frontend/scripted_engines.h"
 #include "settings/fields/decoder.h"
 #include "settings/fields/linear.h"
@@ -144,16 +147,21 @@ TEST(RealDecoders, EveryEngineReadsASharpCode128AtEveryRightAngle) {
   }
 }
 
-// Held close, the finder's middle covers whole blocks of the image, which have no contrast of their own.
+// Held close, the finder's middle covers whole blocks of the image, which have no contrast of their own. Both
+// polarities, as a screen shows the symbol in either of its modes.
 TEST(RealDecoders, CorvexaReadsAMicroQrHeldClose) {
   const ZintSymbol symbol{BARCODE_MICROQR, "12345"};
   const ModuleRows modules = EncodeModules(symbol);
-  for (const int moduleSize : {6, 12, 18, 20}) {
-    for (int turns = 0; turns < 4; ++turns) {
-      RealDecoder bench;
-      bench.frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
-      EXPECT_THAT(bench.Decode({.engines = {Engine::Corvexa}}), ElementsAre(symbol.data))
-          << moduleSize << " pixels a module, " << 90 * turns << " degrees";
+  for (const bool inverted : {false, true}) {
+    for (const int moduleSize : {6, 12, 18, 20}) {
+      for (int turns = 0; turns < 4; ++turns) {
+        RealDecoder bench({{kInverseMode, 2}});
+        bench.frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
+        if (inverted)
+          std::ranges::transform(bench.frame.Pixels(), bench.frame.Pixels().begin(), std::bit_not<uint8_t>());
+        EXPECT_THAT(bench.Decode({.engines = {Engine::Corvexa}}), ElementsAre(symbol.data))
+            << moduleSize << " pixels a module, " << 90 * turns << " degrees" << (inverted ? ", inverted" : "");
+      }
     }
   }
 }

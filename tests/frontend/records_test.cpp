@@ -37,7 +37,9 @@ TEST(Records, CarryTheApplicationsLabels) {
       {Symbol(Pdf417, "micro", {.subKind = 1}), "PDF", SymbologyCode::MicroPdf417, 0, 'i'},
       {Symbol(Pdf417, "menu", {.subKind = 2}), "PDF", SymbologyCode::Pdf417, 0x1000, 'h'},
       {Symbol(Iata25, "123456789012345"), "A2O5", SymbologyCode::Iata25, 0, ']'},
-      {Symbol(FourState, "1234", {.variant = '7'}), "", SymbologyCode::Postal, 0x8000, 'p'},
+      {Symbol(FourState, "1234", {.variant = '7'}), "4STATE", SymbologyCode::Postal, 0x8000, 'p'},
+      {Symbol(Postnet, "12345"), "POSTNET", SymbologyCode::Postal, 0x100, 'n'},
+      {Symbol(GridMatrix, "grid"), "GRIDMATRIX", SymbologyCode::GridMatrix, 0, 'P'},
       {Symbol(Ocr, "text", {.subKind = 20}), "OCR-USER", SymbologyCode::Ocr, 0, 0xA0},
       {Symbol(Plessey, "1234"), "", SymbologyCode::Unknown, 0, 'P'},
   };
@@ -106,7 +108,10 @@ TEST(Records, AreCombinedAndFilteredAsTheProfileSays) {
        {{kCode128Enabled, 0}},
        {Gs1("01"), Symbol(Code128, "+N+S-"), Symbol(Code128, "+N+S-1")},
        {"+N+S-1"}},
-      {"leading FNC1", {}, {Symbol(Code128, "\xF1z"), Symbol(QrCode, "\xF1z")}, {"z", "\xF1z"}},
+      {"leading FNC1",
+       {{kCode128StripHighBit, 0}},
+       {Gs1("\xF1z"), Symbol(Code128, "\xF1z"), Symbol(QrCode, "\xF1z")},
+       {"z", "\xF1z", "\xF1z"}},  // an "ñ" but in GS1-128
       {"listed lengths",
        {{kFixedLengthPairs[0], 3}, {kFixedLengthPairs[1], 'P'}, {kCommonFixedLength, 4}},
        {Symbol(Code39, "FOUR"), Symbol(Code39, "ONE"), Symbol(Code93, "TWO"), Symbol(Code93, "FIVE")},

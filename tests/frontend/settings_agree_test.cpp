@@ -5,6 +5,7 @@
 #include "frontend/scripted_engines.h"
 #include "settings/fields/decoder.h"
 #include "settings/fields/linear.h"
+#include "settings/fields/postal_ocr.h"
 #include "settings/fields/two_dimensional.h"
 #include "settings/fields/upc_ean.h"
 #include "support/frames.h"
@@ -152,6 +153,48 @@ TEST(SettingsAgree, EveryEngineThatReadsASymbologyGivesTheSameAnswer) {
     }
     EXPECT_GE(mostReaders, 2U) << agreement.symbol.data << ": fewer than two engines read it";
   }
+}
+
+// ISO/IEC 15417 writes a character above 127 with FNC4, and marks a setting code with FNC3: Latin-1 text is data, its
+// high bits as C8FNC says.
+TEST(SettingsAgree, Code128WithExtendedCharactersIsData) {
+  struct Case {
+    std::string data;
+    Settings settings;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"M\xFCller", {}, "M|ller"},  // the factory strips the high bit
+      {"M\xFCller", {{kCode128StripHighBit, 0}}, "M\xFCller"},
+      {"\xFCller", {{kCode128StripHighBit, 0}}, "\xFCller"},
+      {"\xF1"
+       "and\xFA",
+       {{kCode128StripHighBit, 0}},
+       "\xF1"
+       "and\xFA"},  // as FNC1 is written by some engines
+      {"Stra\xDF"
+       "e \xC0\xC9\xCE\xD5\xDC",
+       {{kCode128StripHighBit, 0}},
+       "Stra\xDF"
+       "e \xC0\xC9\xCE\xD5\xDC"},
+  };
+  for (const Case& c : cases) {
+    for (const Engine engine : kEngines) {
+      Bench bench(c.settings);
+      EXPECT_EQ(bench.Read(Photograph(Encode({BARCODE_CODE128, c.data})), engine), c.text)
+          << c.data << ", engine " << static_cast<int>(engine);
+      EXPECT_FALSE(bench.results[0].isSettingCode) << c.data << ", engine " << static_cast<int>(engine);
+      EXPECT_EQ(bench.results[0].modifiers & modifier::kSettingCode, 0U) << c.data;
+    }
+  }
+}
+
+// Korea Post is engine I's alone, and reaches it only through its own property ids.
+TEST(SettingsAgree, KoreaPostIsReadOnceSwitchedOn) {
+  const Image picture = Photograph(Encode({.symbology = BARCODE_KOREAPOST, .data = "123456", .height = 20}),
+                                   {.moduleSize = 2, .blur = 0.7});
+  EXPECT_EQ(Bench({}).Read(picture, Engine::Integrated), "");
+  EXPECT_NE(Bench({{kKoreaPostEnabled, 1}}).Read(picture, Engine::Integrated), "");
 }
 
 }  // namespace

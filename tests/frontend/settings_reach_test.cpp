@@ -150,6 +150,18 @@ TEST(SettingsReachEngines, EachEngineHoldsWhatTheProfileSays) {
   }
 }
 
+// The marking filter is a program of one byte: minimum (0x10) or maximum (0x20), and the window (3 to 9 pixels).
+TEST(SettingsReachEngines, TheMarkingFilterReachesTheIntegratedEngine) {
+  constexpr int kMinimumOverThree = 0x13;
+  constexpr IntgHandle kOnlyInstance = 1;
+  EnginesAfterSettings bench;
+  bench.Set({{kDirectPartMarkingFilter, kMinimumOverThree}});
+  std::array<uint8_t, 8> text{};
+  PropertyValue program{std::span<uint8_t>(text)};
+  ASSERT_TRUE(IntgGetProperty(kOnlyInstance, IntgPropertyId::PreFilter, program));
+  EXPECT_EQ(text[0], kMinimumOverThree);
+}
+
 // Every row of the Integrated engine's forwarding table: the front-end property reaches the engine's as it is.
 TEST(SettingsReachEngines, TheIntegratedEngineTakesEveryForwardedProperty) {
   constexpr std::pair<uint32_t, uint32_t> kForwards[] = {

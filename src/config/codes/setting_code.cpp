@@ -88,11 +88,15 @@ std::optional<int> WritableByte(std::string_view digits) {
   return byte;
 }
 
-// Modulo 256.
-uint8_t ValueOf(std::string_view digits) {
-  if (!std::ranges::all_of(digits, IsDigit)) return 0xFF;
-  uint8_t value = 0;
-  for (const char digit : digits) value = static_cast<uint8_t>(value * 10 + (digit - '0'));
+// Nothing when the value is no decimal number or more than the field holds: cut to its bits, it would store something
+// else than the code says.
+std::optional<unsigned> FieldValue(std::string_view digits, Field field) {
+  constexpr unsigned kBeyondAnyField = 256;
+  if (digits.empty() || !std::ranges::all_of(digits, IsDigit)) return std::nullopt;
+  unsigned value = 0;
+  for (const char digit : digits) value = std::min(value * 10 + (digit - '0'), kBeyondAnyField);
+  const bool writesNothing = field.width < 1;
+  if (!writesNothing && value > static_cast<unsigned>(field.Mask() >> field.firstBit)) return std::nullopt;
   return value;
 }
 
@@ -105,7 +109,9 @@ bool FieldCode(CommandRun& run, std::string_view code) {
   }
   if (code.size() < kMinFieldCodeLength || code.size() > kMaxFieldCodeLength) return false;
   const Field field{.byte = *byte, .firstBit = code.back() & 0x0F, .width = code.front() & 0x0F};
-  Write(run, field, ValueOf(code.substr(kValueStart, code.size() - kValueStart - 1)));
+  const auto value = FieldValue(code.substr(kValueStart, code.size() - kValueStart - 1), field);
+  if (!value) return false;
+  Write(run, field, *value);
   return true;
 }
 
@@ -205,10 +211,12 @@ CommandStatus SettingCodeDispatch(CommandRun& run, std::string_view code) {
   return state.changed ? Applied : Accepted;
 }
 
+// A value wider than the field keeps the field's low bits, as the table's maps mean.
 CommandStatus WriteSetting(CommandRun& run, const Setting& setting) {
   const auto& [field, value] = setting;
   char code[48];
-  std::snprintf(code, sizeof code, "%d%03d%u%d", field.width, field.byte, value & 0xFF, field.firstBit);
+  std::snprintf(code, sizeof code, "%d%03d%u%d", field.width, field.byte, value & (field.Mask() >> field.firstBit),
+                field.firstBit);
   return SettingCodeDispatch(run, code);
 }
 

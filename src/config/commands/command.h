@@ -53,6 +53,7 @@ struct ConfigCommand {
   ValueMap binaryMap;                 // a binary value that is not in it is stored as it is
   BinaryValue binaryValue = BinaryValue::Plain;
   bool takesSign = false;
+  bool binaryOnly = false;  // its handler reads value bytes, which a text does not give
   CommandHandler query = nullptr;
   CommandHandler execute = nullptr;
 
@@ -67,6 +68,10 @@ struct ConfigCommand {
   }
   constexpr ConfigCommand& Values(ValueMap map) {
     textMap = map;
+    return *this;
+  }
+  constexpr ConfigCommand& BinaryOnly() {
+    binaryOnly = true;
     return *this;
   }
   constexpr ConfigCommand& Signed() {

@@ -50,19 +50,29 @@ CommandStatus menu_debug_read_yelk(CommandCall& call) {
 
 CommandStatus RawSettingCode(CommandCall& call) { return SettingCodeDispatch(call.run, call.Text()); }
 
+// A sensor register's address, in decimal. Nothing for a number that no 16-bit register has.
+std::optional<uint16_t> RegisterNumber(std::string_view digits) {
+  const int number = LeadingNumber(digits);
+  if (digits.empty() || !std::ranges::all_of(digits, IsDigit) || number > UINT16_MAX) return std::nullopt;
+  return static_cast<uint16_t>(number);
+}
+
 // Five digits for the register, then four for its value.
 CommandStatus CameraRegisterWriteCommand(CommandCall& call) {
-  const auto address = static_cast<uint16_t>(LeadingNumber(output::Slice(call.Text(), 0, 5)));
-  const auto value = static_cast<uint16_t>(LeadingNumber(output::Slice(call.Text(), 5, 9)));
-  ConsolePrint("addr is %x value is %d\n", address, value);
-  return AppliedIf(CameraRegisterWrite(address, value));
+  const auto address = RegisterNumber(output::Slice(call.Text(), 0, 5));
+  const std::string_view valueDigits = output::Slice(call.Text(), 5);
+  const auto value = valueDigits.empty() ? std::optional<uint16_t>(0) : RegisterNumber(valueDigits);
+  if (!address || !value || call.Text().size() > 9) return Refused;
+  ConsolePrint("addr is %x value is %d\n", *address, *value);
+  return AppliedIf(CameraRegisterWrite(*address, *value));
 }
 
 CommandStatus CameraRegisterReadCommand(CommandCall& call) {
   constexpr uint16_t kUnreadable = 255;
-  const auto address = static_cast<uint16_t>(call.Number());
-  ConsolePrint("addr is %x value is %d\n", address, 0);
-  return AnswerNumber(call, CameraRegisterRead(address).value_or(kUnreadable));
+  const auto address = RegisterNumber(call.Text());
+  if (!address) return Refused;
+  ConsolePrint("addr is %x value is %d\n", *address, 0);
+  return AnswerNumber(call, CameraRegisterRead(*address).value_or(kUnreadable));
 }
 
 CommandStatus CameraOnCommand(CommandCall&) { return AppliedIf(CameraSetPower(true)); }

@@ -48,13 +48,16 @@ constexpr ConfigCommand kCommands[] = {
     Option("AS2", kSuffix2Enabled, "Send SFIX2; 1 also awaits its character as a barcode")
         .Binary({0x61}, kOffOn)
         .Runs(AffixCommandArm),
-    Option("APC", "Both prefix characters; binary only").Binary({0x52}).Runs(PrefixDirectSet),
-    Option("ASC", "Both suffix characters; binary only").Binary({0x45}).Runs(SuffixDirectSet),
+    Option("APC", "Both prefix characters; binary only").Binary({0x52}).Runs(PrefixDirectSet).BinaryOnly(),
+    Option("ASC", "Both suffix characters; binary only").Binary({0x45}).Runs(SuffixDirectSet).BinaryOnly(),
     Option("PFIX1", kPrefix1, "First prefix character; 0 none"),
     Option("PFIX2", kPrefix2, "Second prefix character; 0 none"),
     Option("SFIX1", kSuffix1, "First suffix character; 0 none"),
     Option("SFIX2", kSuffix2, "Second suffix character; 0 none"),
-    Option("CUT", kCutSwitch, "Window of the data that is sent; binary only").Binary({0x75}).Runs(CutCommand),
+    Option("CUT", kCutSwitch, "Window of the data that is sent; binary only")
+        .Binary({0x75})
+        .Runs(CutCommand)
+        .BinaryOnly(),
     Option("CUE13", kEan13CutLast, "EAN-13: remove the last digit").Binary({0x76, 0x01}, kOffOn),
     Option("CUE8", kEan8CutLast, "EAN-8: remove the last digit").Binary({0x76, 0x02}, kOffOn),
     Option("TU", kInvertCase, "Invert case"),
@@ -71,7 +74,10 @@ constexpr ConfigCommand kCommands[] = {
     Option("RM1P", kRemoveCharacter1, "First character to remove").Binary({0x76, 0x10}),
     Option("RM2E", kRemoveCharacter2Enabled, "Remove the character RM2P").Binary({0x76, 0x11}),
     Option("RM2P", kRemoveCharacter2, "Second character to remove").Binary({0x76, 0x12}),
-    Option("RPS1", "Replace - and @ by tabs; binary only").Binary({0x76, 0x0A}, kOffOn).Runs(RepeatMarkerCommand),
+    Option("RPS1", "Replace - and @ by tabs; binary only")
+        .Binary({0x76, 0x0A}, kOffOn)
+        .Runs(RepeatMarkerCommand)
+        .BinaryOnly(),
     Option("DMCOV", kDataMatrixHyphenToTab, "Data Matrix: hyphen to tab").Binary({0x70, 0x01}, kOffOn),
     Option("NUMALL", kDigitsOnly, "Accept only data that is all digits").Binary({0x50, 0x0A, 0x75}, kOffOn),
     Option("PASPT1", kIdentityDocumentsUnchanged, "Send identity documents unchanged"),
@@ -86,12 +92,13 @@ constexpr ConfigCommand kCommands[] = {
     Action("MT", "Collapse runs of spaces; binary only").Writes(kCollapseSpaceRuns).Binary({0x58, 0x02}),
     Option("PH", kInsertPositionHigh, "Insert a character at a position; binary only")
         .Binary({0x5C})
-        .Runs(PrefixTableCommand),
+        .Runs(PrefixTableCommand)
+        .BinaryOnly(),
     Option("PFCTL", kPrefixKeyModifiers, "Keyboard: modifiers of the prefix key"),
     Option("PFSTR", kPrefixKeyUsage, "Keyboard: usage of the prefix key"),
     Option("SFCTL", kSuffixKeyModifiers, "Keyboard: modifiers of the suffix key"),
     Option("SFSTR", kSuffixKeyUsage, "Keyboard: usage of the suffix key; its low nibble multiplies DI"),
-    Option("PFSFCK", "Prefix or suffix key; binary only").Binary({0x74}).Runs(AffixCheckCommand),
+    Option("PFSFCK", "Prefix or suffix key; binary only").Binary({0x74}).Runs(AffixCheckCommand).BinaryOnly(),
     Option("HIDDLY", kKeyDelay, "Keyboard: delay per character, x 2 ms").Binary({0x4E}),
     Option("MOTDLY", kMotionDelay, "Motion delay (stored only)"),
     Action("2300", "The Codabar preset without its lengths").Writes(kShortCodabarPreset),

@@ -47,7 +47,8 @@ constexpr ConfigCommand kCommands[] = {
     Special("VN_RPN", "Answer the product name").Binary({0xD8}).Runs(ProductNameQuery),
     Special("VN_BEP", "Number, length and pitch of the good-read beep; binary only")
         .Binary({0xEA})
-        .Runs(BeepProfileCommand),
+        .Runs(BeepProfileCommand)
+        .BinaryOnly(),
     Option("VN_CTL", kKeyboardControlKeys, "Keyboard: control bytes are single keys").Binary({0x6C}, kOnAtTwoOrOne),
     Option("VN_URD", kCheckByte, "Accepted, without effect").Binary({0x50, 0x00, 0x50}),
     Option("VN_IRD", kCheckByte, "Accepted, without effect").Binary({0x50, 0x01, 0x5F}),

@@ -81,6 +81,9 @@ std::optional<int> ValueToStore(const CommandCall& call) {
 
 bool IsQuery(const CommandCall& call) { return call.Text() == kQuery; }
 
+// Such a handler would take the characters of a text for value bytes; a text may only ask.
+bool IsTextForBinaryOnly(const CommandCall& call) { return call.command.binaryOnly && !call.binary && !IsQuery(call); }
+
 CommandStatus RunField(CommandCall& call) {
   const ConfigCommand& command = call.command;
   if (IsQuery(call)) {
@@ -126,6 +129,7 @@ CommandStatus RunSpecial(CommandCall& call) {
 
 CommandStatus Run(CommandCall call, std::string& response) {
   response += call.command.tag;
+  if (IsTextForBinaryOnly(call)) return Refused;
   CommandStatus status = Refused;
   switch (call.command.kind) {
     case CommandKind::Action:
@@ -181,6 +185,7 @@ ByteView BinaryValueBytes(const ConfigCommand& command, ByteView binary) {
 
 // What is refused for its value alone, before any handler or writer runs.
 bool RefusesAtOnce(const CommandCall& call) {
+  if (IsTextForBinaryOnly(call)) return true;
   switch (call.command.kind) {
     case CommandKind::Action:
       return false;
@@ -242,6 +247,7 @@ bool CommandCheck(ByteView binary) {
 }
 
 std::string AllowedValues(const ConfigCommand& command) {
+  if (command.binaryOnly) return "";
   std::string text;
   for (const ValuePair pair : command.textMap) text += (text.empty() ? "" : ", ") + std::to_string(pair.given);
   if (!text.empty() || command.field.width == 0) return text;

@@ -79,7 +79,7 @@ CommandStatus BeepProfileCommand(CommandCall& call) {
   if (call.Text().empty()) return Accepted;
   const unsigned beeps = call.Byte(0);
   ActiveProfile().Apply({
-      {kGoodReadExtraBeeps, beeps <= 4 ? beeps - 1 : 0},
+      {kGoodReadExtraBeeps, beeps >= 1 && beeps <= 4 ? beeps - 1 : 0},
       {kLongBeeps, call.Byte(1) == 1},
       {kGoodReadPitch, call.Byte(2) == 1 ? 6U : 2U},
   });

@@ -87,7 +87,7 @@ inline constexpr uint8_t kCouponPair = ';';
 inline constexpr uint32_t kVariantCharacter = 0xFF;
 inline constexpr uint32_t kVariantCode32 = 1U << 8;
 inline constexpr uint32_t kVariantFnc2 = 1U << 28;
-inline constexpr uint32_t kVariantFnc3 = 1U << 29;  // FNC4 counts as FNC3
+inline constexpr uint32_t kVariantFnc3 = 1U << 29;
 
 // SdResult::subKind of a PDF417 symbol. For OCR it is an OcrKind; for KIX, non-zero marks the first of a pair.
 inline constexpr int kMicroPdf417Kind = 1;

@@ -1,4 +1,6 @@
 #include "frontend/core/symbol_filter.h"
+
+#include "frontend/core/code128_extension.h"
 #include "frontend/setting_marks.h"
 
 namespace kestro {
@@ -54,10 +56,11 @@ bool SymbolFilter::Apply(SdResult& symbol) const {
 bool SymbolFilter::ResolveFunctionCharacters(SdResult& symbol) const {
   symbol.variant = symbol.aimModifier;
   size_t length = 0;
+  Code128Extension extension;
   for (const uint8_t byte : symbol.data) {
     const Function function = FunctionOf(byte);
     if (function == Function::None) {
-      symbol.data[length++] = byte;
+      symbol.data[length++] = extension.Apply(byte);
       continue;
     }
     if (function == Function::Fnc1 && length > 0) {
@@ -72,6 +75,8 @@ bool SymbolFilter::ResolveFunctionCharacters(SdResult& symbol) const {
       symbol.variant = (symbol.variant & kVariantFnc3) | '1';
     } else if (function == Function::Fnc2) {
       symbol.aimModifier = '4';
+    } else if (function == Function::Fnc4) {
+      if (keepFunctionChars_ == 0) extension.Fnc4();  // a kept FNC4 is the host's to apply
     } else {
       symbol.readerProgramming = true;
       symbol.variant = kVariantFnc3;

@@ -57,6 +57,8 @@ constexpr Row kImage[] = {
     Always(PairTimeoutMs, 800),
     Always(CompositeTimeoutMs, 300),
     Always(ControlReserved, 0),
+    Always(CouponPairing, 0),  // until the coupon settings, after the linear symbologies
+    Always(CouponStrict, 0),
     Always(SdPropertyId::Gs1Conversion, kGs1Emulation),
     Always(DamagedCodes, kDamagedCodes),
     Always(TuneLowContrast, kLowContrast),

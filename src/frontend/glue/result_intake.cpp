@@ -72,7 +72,9 @@ void ResultIntake::EndFrame() {
 
 void ResultIntake::TakeAsCurrent(const SdResult& result) {
   static_cast<SdSymbolInfo&>(current_) = result;
-  const bool marked = result.symbology == SdSymbology::Code128 && result.data.front() == kLeadingFnc1;
+  // Only a GS1-128 symbol may carry its first FNC1 as a mark; elsewhere the byte is an "ñ" of Latin-1 text.
+  const bool marked = result.symbology == SdSymbology::Code128 && result.VariantCharacter() == '1' &&
+                      !result.data.empty() && result.data.front() == kLeadingFnc1;
   current_.data.Assign(ByteView(result.data).subspan(marked ? 1 : 0));
   if (HeldToWindow(result.engine)) {
     for (Point& corner : current_.corners) corner += frontEnd_.Window().Origin();

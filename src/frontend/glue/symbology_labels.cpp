@@ -19,7 +19,8 @@ struct Labels {
   uint32_t modifiers = 0;
 };
 
-// A symbology without a row, such as Plessey, Code 16K or Code 49, has no name, no family and no class.
+// A symbology without a row, such as Plessey, Code 16K or Code 49, has no name, no family and no class. The names are
+// labels for tools and logs; no output format sends them.
 constexpr Labels kLabels[] = {
     {Sd::UpcEan, "UPC", Code::UpcEan, Linear},
     {Sd::Code128, "C128", Code::Code128, Linear},
@@ -54,19 +55,19 @@ constexpr Labels kLabels[] = {
     {Sd::Aztec, "AZTEC", Code::Aztec, Area},
     {Sd::Zorvan, "ZORVAN", Code::Zorvan, Area},
     {Sd::HanXin, "HANXINCODE", Code::HanXin, Area},
-    {Sd::GridMatrix, "", Code::GridMatrix, None},
+    {Sd::GridMatrix, "GRIDMATRIX", Code::GridMatrix, None},
     {Sd::Ocr, "OCR-USER", Code::Ocr, Area},
 
-    {Sd::AustraliaPost, "", Code::Postal, Linear, modifier::kAustraliaPost},
-    {Sd::Planet, "", Code::Postal, Linear, modifier::kPlanet},
-    {Sd::Postnet, "", Code::Postal, Linear, modifier::kPostnet},
-    {Sd::JapanPost, "", Code::Postal, Linear, modifier::kJapanPost},
-    {Sd::RoyalMail, "", Code::Postal, Linear, modifier::kRoyalMail},
-    {Sd::Kix, "", Code::Postal, Linear, modifier::kKix},
-    {Sd::FourState, "", Code::Postal, Linear},
+    {Sd::AustraliaPost, "AUSPOST", Code::Postal, Linear, modifier::kAustraliaPost},
+    {Sd::Planet, "PLANET", Code::Postal, Linear, modifier::kPlanet},
+    {Sd::Postnet, "POSTNET", Code::Postal, Linear, modifier::kPostnet},
+    {Sd::JapanPost, "JAPANPOST", Code::Postal, Linear, modifier::kJapanPost},
+    {Sd::RoyalMail, "RM4SCC", Code::Postal, Linear, modifier::kRoyalMail},
+    {Sd::Kix, "KIX", Code::Postal, Linear, modifier::kKix},
+    {Sd::FourState, "4STATE", Code::Postal, Linear},
     {Sd::IntelligentMail, "USPS-4CB", Code::Postal, Linear, modifier::kIntelligentMail},
-    {Sd::KoreaPost, "", Code::Postal, None},
-    {Sd::CanadaPost, "", Code::Postal, None},
+    {Sd::KoreaPost, "KOREAPOST", Code::Postal, None},
+    {Sd::CanadaPost, "CANADAPOST", Code::Postal, None},
 };
 
 // By OcrKind.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "frontend/core/code128_extension.h"
 #include "frontend/core/upc_ean_variant.h"
 
 namespace kestro {
@@ -316,22 +317,21 @@ bool IntgResultConverter::LabelBySymbology(IntgHandle handle, const Read& read) 
   return true;
 }
 
-// The function characters of ISO/IEC 15417, which the engine writes as 0xF1 to 0xF4.
-bool IntgResultConverter::ApplyCode128Rules(IntgHandle handle) {
+// FNC1 to FNC4 as the engine writes them when it leaves them to the adapter: 0xF1 to 0xF4.
+bool IntgResultConverter::ResolveFunctions(bool keep, bool gs1) {
   constexpr uint8_t kFnc1 = 0xF1;
   constexpr uint8_t kFnc2 = 0xF2;
+  constexpr uint8_t kFnc4 = 0xF4;
   constexpr uint8_t kKeptForm = 0x80;  // a kept function character is written 0x81 to 0x84
-  constexpr uint8_t kHighBit = 0x80;
-  const bool gs1 = options_->Option(Fe::Gs1128Enable) != 0;
-  const bool keep = options_->Option(Fe::Code128KeepFunctionChars) != 0;
-  if (!gs1 && record_.VariantCharacter() == '1') return false;
-
   auto& data = record_.data;
   const auto isFunction = [](uint8_t byte) { return byte >= kFnc1 && byte <= kFnc1 + 3; };
+  Code128Extension extension;
   const auto resolve = [&](size_t at) {
     const uint8_t function = data[at];
     if (function == kFnc2) {
       record_.aimModifier = '4';
+    } else if (function == kFnc4) {
+      if (!keep) extension.Fnc4();  // a kept FNC4 is the host's to apply
     } else {
       flags_ = 1;
       record_.variant = kFnc3Variant;
@@ -360,12 +360,11 @@ bool IntgResultConverter::ApplyCode128Rules(IntgHandle handle) {
     } else {
       at = resolve(0);
     }
-  } else if (!data.empty() && (data[0] & kHighBit) != 0) {
-    data[0] &= static_cast<uint8_t>(~kHighBit);
-    flags_ = 1;
   }
+  // A first character above 127 is an extended one, as the engine resolves FNC4 itself: no mark of a setting code.
   while (at < data.size()) {
     if (!isFunction(data[at])) {
+      data[at] = extension.Apply(data[at]);
       ++at;
     } else if (data[at] == kFnc1) {
       if (at == 1 && record_.aimModifier == '0') record_.aimModifier = '2';
@@ -374,6 +373,19 @@ bool IntgResultConverter::ApplyCode128Rules(IntgHandle handle) {
       at = resolve(at);
     }
   }
+  return true;
+}
+
+bool IntgResultConverter::ApplyCode128Rules(IntgHandle handle) {
+  const bool gs1 = options_->Option(Fe::Gs1128Enable) != 0;
+  const bool keep = options_->Option(Fe::Code128KeepFunctionChars) != 0;
+  if (!gs1 && record_.VariantCharacter() == '1') return false;
+
+  // The engine resolves the function characters itself while its misread word has this bit, which its Code 128
+  // options take from there. Its data then hold none, and a byte 0xF1 to 0xF4 is an extended character.
+  constexpr int32_t kEngineResolvesFunctions = 4;
+  const bool resolved = (Number(handle, Id::Misreads).value_or(0) & kEngineResolvesFunctions) != 0;
+  if (!resolved && !ResolveFunctions(keep, gs1)) return false;
   if (record_.aimModifier != '1' && flags_ == 0 && options_->Option(Fe::Code128Enable) == 0) return false;
   const auto word = Number(handle, Id::ResultWordA);
   if (!word) return false;

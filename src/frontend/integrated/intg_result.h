@@ -26,6 +26,7 @@ class IntgResultConverter {
   bool LabelBySymbology(IntgHandle handle, const Read& read);
   bool ApplyCode128Rules(IntgHandle handle);
   bool WithinLengthLimits(IntgHandle handle) const;
+  bool ResolveFunctions(bool keep, bool gs1);
   bool ApplyUpcEanRules(IntgHandle handle, uint32_t nowMs);
   void Finish();
   void FinishUpcEan();

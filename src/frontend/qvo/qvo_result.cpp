@@ -218,24 +218,23 @@ const Row* RowOf(uint16_t id) {
   return nullptr;
 }
 
+// The record kind of a scanner-control command candidate.
+constexpr uint32_t kCommandRecord = 3;
+
 // A record that the engine writes for a Code 128 symbol of raw symbol values: Start A, B or C first and Stop last.
 // Such a symbol is a scanner-control command that was not run, and no host data.
 bool IsRawCommandSymbol(const qvo::QvoResultBlock& block, ByteView data) {
   constexpr uint8_t kStartA = 103, kStartC = 105, kStop = 106;
-  constexpr uint32_t kCommandRecord = 3;
   return block.Symbology() == static_cast<uint16_t>(Code128) && block.RecordKind() == kCommandRecord && !data.empty() &&
          data.front() >= kStartA && data.front() <= kStartC && data.back() == kStop;
 }
 
-void ApplyCode128Rules(SdResult& symbol, bool gs1) {
-  constexpr uint8_t kHighBit = 0x80;
+// The engine resolves FNC4 itself, so a first character above 127 is an extended one; a reader-programming symbol is
+// a record of commands.
+void ApplyCode128Rules(SdResult& symbol, bool gs1, bool command) {
   constexpr uint8_t kGroupSeparator = 0x1D;
-  auto& bytes = symbol.data;
-  if (!bytes.empty() && (bytes[0] & kHighBit) != 0) {
-    bytes[0] &= static_cast<uint8_t>(~kHighBit);
-    symbol.readerProgramming = true;
-  }
-  if (gs1) std::replace(bytes.begin(), bytes.end(), uint8_t{0}, kGroupSeparator);
+  symbol.readerProgramming = command;
+  if (gs1) std::replace(symbol.data.begin(), symbol.data.end(), uint8_t{0}, kGroupSeparator);
 }
 
 void RemoveCommas(SdResult& symbol) {
@@ -337,7 +336,7 @@ QvoDelivery ApplyUpcEanRules(SdResult& symbol, const QvoTranslation& options) {
 }
 
 // The columns of the row, over the AIM read from the record.
-void ApplyRow(const Row& row, SdResult& symbol) {
+void ApplyRow(const Row& row, SdResult& symbol, bool command) {
   const uint8_t m = symbol.aimModifier;
   const bool notZero = !symbol.data.empty() && symbol.data[0] != '0';
   symbol.symbology = row.symbology;
@@ -391,7 +390,7 @@ void ApplyRow(const Row& row, SdResult& symbol) {
       break;
     case Extra::Code128:
     case Extra::Gs1128:
-      ApplyCode128Rules(symbol, row.extra == Extra::Gs1128);
+      ApplyCode128Rules(symbol, row.extra == Extra::Gs1128, command);
       break;
     case Extra::None:
       break;
@@ -414,7 +413,7 @@ QvoDelivery ConvertQvoRecord(const qvo::QvoResultBlock& block, const QvoTranslat
   const Row* row = RowOf(block.Symbology());
   if (row == nullptr) return QvoDelivery::Deliver;  // an unnamed symbology: its data alone
   if (row->extra == Extra::Code128 && IsRawCommandSymbol(block, data)) return QvoDelivery::Withhold;
-  ApplyRow(*row, symbol);
+  ApplyRow(*row, symbol, block.RecordKind() == kCommandRecord);
   // The engine has no switch for GS1-128 of its own: it reads it as a kind of Code 128.
   if (IsGs1128(block.Symbology()) && options.Option(Gs1128Enable) == 0) return QvoDelivery::Drop;
   if (!LengthAllowed(block.Symbology(), symbol, options)) return QvoDelivery::Withhold;

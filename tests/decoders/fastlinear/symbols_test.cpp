@@ -36,6 +36,29 @@ TEST_F(Symbols, Code128) {
           {BARCODE_CODE128, "=A123", "", {{Code128WithholdIsbt, 1}}}});
 }
 
+// Every symbol character as the independent encoder draws it: all of code set B, code set A's control characters,
+// every digit pair of code set C, and the code changes and shifts between them.
+TEST_F(Symbols, Code128HasEveryCharacterOfEachSet) {
+  constexpr size_t kPerSymbol = 12;
+  std::string all;
+  for (int character = ' '; character <= 0x7F; ++character) all += static_cast<char>(character);
+  for (int character = 0; character < ' '; ++character) all += static_cast<char>(character);
+  for (int pair = 0; pair < 100; ++pair) all += std::to_string(100 + pair).substr(1);
+  for (size_t first = 0; first < all.size(); first += kPerSymbol) {
+    const std::string data = all.substr(first, kPerSymbol);
+    SCOPED_TRACE(testing::PrintToString(data));
+    ExpectBothWays(DrawBars(WidthsOf({BARCODE_CODE128, data})), "j]C0 " + data);
+  }
+  for (const std::string data : {"a\x01b\x02"
+                                 "c",
+                                 "1234a5678",
+                                 "\x01\x02"
+                                 "ab\x03"}) {
+    SCOPED_TRACE(testing::PrintToString(data));
+    ExpectBothWays(DrawBars(WidthsOf({BARCODE_CODE128, data})), "j]C0 " + data);
+  }
+}
+
 TEST_F(Symbols, Code128NeedsItsCheckCharacterButToleratesInkSpread) {
   auto widths = WidthsOf({BARCODE_CODE128, "Kestro"});
   for (size_t i = 0; i < widths.size(); ++i) widths[i] += i % 2 == 0 ? 0.3 : -0.3;
@@ -168,6 +191,19 @@ TEST_F(Symbols, Codabar) {
   auto gapped = WidthsOf({BARCODE_CODABAR, "A12345678B"});
   gapped[39] = 7;
   ExpectBothWays(DrawBars(gapped), "a]F0 A12345678B");
+}
+
+// All of ASCII, so every character of the symbology and all four shifts, as the independent encoder draws them.
+TEST_F(Symbols, Code93HasEveryCharacter) {
+  constexpr size_t kPerSymbol = 10;
+  std::string all;
+  for (int character = 0; character <= 0x7F; ++character) all += static_cast<char>(character);
+  Configure({{Code93Enable, 1}});
+  for (size_t first = 0; first < all.size(); first += kPerSymbol) {
+    const std::string data = all.substr(first, kPerSymbol);
+    SCOPED_TRACE(testing::PrintToString(data));
+    ExpectBothWays(DrawBars(WidthsOf({BARCODE_CODE93, data})), "i]G0 " + data, 2.4);
+  }
 }
 
 TEST_F(Symbols, Code93) {

@@ -384,6 +384,9 @@ struct IntgOcrRowTrack {
   IntgOcrVec seedHeight;
   IntgOcrVec seedUprightHeight;
   int32_t darkestSeed = -1;
+
+  // The character table entry of the row's character k (in stored order).
+  int CharIndex(int k) const { return firstChar + k; }
 };
 
 // The output of one result.
@@ -474,6 +477,8 @@ struct IntgOcrContext {
   int CurrentRowSlot() const { return book.currentSlot; }
   const IntgOcrRow& Row(int slot) const { return book.rows[static_cast<size_t>(slot)]; }
   IntgOcrRow& Row(int slot) { return book.rows[static_cast<size_t>(slot)]; }
+  IntgOcrChar& Char(int index) { return chars[static_cast<size_t>(index)]; }
+  const IntgOcrChar& Char(int index) const { return chars[static_cast<size_t>(index)]; }
   IntgOcrChar& CharAt(int slot, int readingPosition) {
     return chars[static_cast<size_t>(Row(slot).readingOrder[static_cast<size_t>(readingPosition)])];
   }

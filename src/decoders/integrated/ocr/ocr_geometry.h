@@ -20,6 +20,15 @@ inline Point IntgOcrNearest(IntgOcrVec v) {
   return {static_cast<int>(std::floor(v.x + 0.5f)), static_cast<int>(std::floor(v.y + 0.5f))};
 }
 inline float IntgOcrLength(IntgOcrVec v) { return std::sqrt(IntgOcrDot(v, v)); }
+constexpr IntgPointF IntgOcrToPointF(IntgOcrVec v) { return {v.x, v.y}; }
+
+// The squared distance of two 1/256-pixel points in whole pixels, each coordinate cut first.
+constexpr int64_t IntgOcrSquaredPixels(Point a, Point b) {
+  const int64_t dx = (b.x - a.x) >> 8;
+  const int64_t dy = (b.y - a.y) >> 8;
+  return dx * dx + dy * dy;
+}
+constexpr IntgOcrVec IntgOcrMidpoint(Point a, Point b) { return (IntgOcrToFloat(a) + IntgOcrToFloat(b)) * 0.5f; }
 
 // The mean of the four corners.
 constexpr Point IntgOcrBoxCentre(const IntgOcrBox& box) {

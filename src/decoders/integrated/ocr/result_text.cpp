@@ -282,8 +282,22 @@ constexpr float kAlongDivisions = 15;
 constexpr int kGrid = 8;
 constexpr int kEqualLevelsMargin = 20;
 constexpr int kSplitLevelsMargin = 10;
+// Ink samples of the grid at a "0"'s top: an "O" or "B" leaves at most this many, a "0" or "8" at least the next.
+constexpr int kFirstAtMost = 13;
+constexpr int kSecondFrom = 19;
 
-bool IsLetterOrDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsLetterOrDigit(uint8_t c) { return IsDigit(c) || (c >= 'A' && c <= 'Z'); }
+
+// How much taller a "0" stands than the reference, by OCR-B's outlines (foot to top in 1/400 of the em): "0", "8" 314,
+// the other digits down to 307 ("3", "5" and "7" stand lower), the capitals 287 on the mean of A to Z, their "O" 293.
+// So the capital "O" stands with the capitals and the "0" with the digits.
+float ZeroOverReference(uint8_t reference) {
+  constexpr float kZero = 314;
+  constexpr std::array<float, 10> kDigits{314, 312, 309, 308, 312, 308, 313, 307, 314, 313};
+  constexpr float kCapitals = 287;
+  return kZero / (IsDigit(reference) ? kDigits[static_cast<size_t>(reference - '0')] : kCapitals);
+}
 
 // A letter or digit read without doubt.
 bool Confident(const IntgOcrRowView& row, int p) {
@@ -345,7 +359,8 @@ int DensityVerdict(IntgOcrContext& ctx, const IntgOcrRowView& row, int target, i
   const auto p3 = InkExtent(ctx, tgt, turned, true);
   if (!p1 || !p2 || !p3) return 0;
   const DensityFrame frame = FrameOf(tgt, turned);
-  const IntgPointF q = Add(*p1, Sub(*p3, *p2));
+  // Where a "0"'s top would stand on the target's foot, from the reference's height.
+  const IntgPointF q = Add(*p3, Times(ZeroOverReference(row.Reads(reference)), Sub(*p1, *p2)));
   const IntgPointF origin = Add(Sub(q, Times(3, frame.u)), Times(4, frame.w));
   const int inkAt = tgt.level == tgt.secondLevel ? tgt.level + kEqualLevelsMargin : tgt.level + kSplitLevelsMargin;
   int count = 0;
@@ -356,23 +371,33 @@ int DensityVerdict(IntgOcrContext& ctx, const IntgOcrRowView& row, int target, i
       if (Sample(ctx, p) <= inkAt) ++count;
     }
   }
-  const bool digit = row.Reads(reference) >= '0' && row.Reads(reference) <= '9';
-  const int firstAtMost = digit ? 13 : 29;
-  const int secondFrom = digit ? 19 : 35;
-  if (count <= firstAtMost) return 1;
-  if (count >= secondFrom) return 2;
+  if (count <= kFirstAtMost) return 1;
+  if (count >= kSecondFrom) return 2;
   return 0;
 }
 
-// The nearest confident letter or digit, looking -1, +1, -2, +2, ... (or +1, -1, ... with plusFirst); -1 for none.
-int NearestConfident(const IntgOcrRowView& row, int p, bool plusFirst, int reach) {
+// The nearest confident letter or digit that passes the test, looking -1, +1, -2, +2, ... (or +1, -1, ... with
+// plusFirst); -1 for none.
+int NearestConfident(const IntgOcrRowView& row, int p, bool plusFirst, int reach,
+                     bool (*test)(uint8_t) = IsLetterOrDigit) {
   for (int d = 1; d <= reach; ++d) {
     for (const int sign : plusFirst ? std::array{1, -1} : std::array{-1, 1}) {
       const int q = p + sign * d;
-      if (q >= 0 && q < row.Count() && Confident(row, q)) return q;
+      if (q >= 0 && q < row.Count() && Confident(row, q) && test(row.Reads(q))) return q;
     }
   }
   return -1;
+}
+
+// A digit's outline shows where a "0"'s top must be; a capital's only through the typeface's proportion, and the
+// capitals' tops vary more (points, overshoots). The point of a "4" and the flag of a "1" are too thin to show their
+// digit's top.
+bool FlatTopDigit(uint8_t c) { return IsDigit(c) && c != '1' && c != '4'; }
+
+int DensityReference(const IntgOcrRowView& row, int target) {
+  constexpr int kReferenceReach = 4;
+  const int digit = NearestConfident(row, target, true, kReferenceReach, FlatTopDigit);
+  return digit >= 0 ? digit : NearestConfident(row, target, true, kReferenceReach);
 }
 
 }  // namespace
@@ -405,8 +430,7 @@ int IntgOcrResolveByDensity(IntgOcrContext& ctx, int rowSlot) {
                3 * d0 <= 2 * row.Distance(target, 2)) {
       pair = {'B', '8'};
     }
-    constexpr int kReferenceReach = 4;
-    const int reference = pair[0] != 0 ? NearestConfident(row, target, true, kReferenceReach) : -1;
+    const int reference = pair[0] != 0 ? DensityReference(row, target) : -1;
     const int verdict = reference >= 0 ? DensityVerdict(ctx, row, target, reference) : 0;
     if (verdict != 0) {
       row.SetBest(target, pair[static_cast<size_t>(verdict - 1)]);

@@ -1,7 +1,7 @@
 // The row reader: from two neighbouring characters (or one found beside a row already read) it walks along the text
-// line, predicting where each next character must lie, checking that there is print there, flood-filling and boxing
-// it, and has every four characters slanted, boxed and classified. It walks forward until the line ends, then backward
-// from the seed, and hands the row's length to the row bookkeeping.
+// line, predicting where each next character must lie, checking that there is print there and flood-filling it, and
+// hands every four characters to the character boxes (char_boxes.cpp) to be slanted, boxed and classified. It walks
+// forward until the line ends, then backward from the seed, and hands the row's length to the row bookkeeping.
 #include <algorithm>
 #include <cmath>
 
@@ -29,8 +29,6 @@ constexpr int64_t kClosestCentres = 5701632;  // squared, 1/256 pixel: about 9.3
 constexpr float kWindowHalfLength = 85.0f / 256.0f;
 constexpr int kMicrColumns = 8;
 constexpr int kMicrRows = 6;
-constexpr int kSlantStep = 32;  // slant byte per quarter of the character height
-constexpr int kMaxSlantTrial = 4;
 
 const ImageDescriptor& Image() { return IntgGetImageDescriptor(); }
 
@@ -49,13 +47,8 @@ int Grey(const IntgOcrContext& ctx, Point p) {
   return ctx.templates->inverse ? 255 - v : v;
 }
 
-IntgPointF ToPointF(IntgOcrVec v) { return {v.x, v.y}; }
-IntgOcrVec ToVec(IntgPointF p) { return {p.x, p.y}; }
-
 bool MicrPass(const IntgOcrContext& ctx) { return ctx.templates->micrPass; }
 bool BusyBackground(const IntgOcrContext& ctx) { return (ctx.options & kIntgOcrBusyBackground) != 0; }
-
-IntgOcrChar& Char(IntgOcrContext& ctx, int index) { return ctx.chars[static_cast<size_t>(index)]; }
 
 // The four corners of a window: two segments across the row, at its near and its far end.
 using Window = std::array<IntgOcrVec, 4>;
@@ -65,63 +58,6 @@ Window WindowBetween(IntgOcrVec nearCentre, IntgOcrVec farCentre, IntgOcrVec acr
 }
 
 IntgOcrVec WindowCentre(const Window& w) { return (w[0] + w[1] + w[2] + w[3]) * 0.25f; }
-
-// ---------------------------------------------------------------------------------------------------------------
-// Character boxes
-
-}  // namespace
-
-bool IntgOcrFitParallelogram(std::span<const Point> points, IntgOcrVec rowDirection, IntgOcrVec height,
-                             IntgOcrBox& box) {
-  if (points.empty()) return false;
-  const auto extremes = [&points](IntgOcrVec d) {
-    IntgOcrVec lo{}, hi{};
-    float loValue = 0, hiValue = 0;
-    bool first = true;
-    for (const Point p : points) {
-      const IntgOcrVec v{static_cast<float>(p.x), static_cast<float>(p.y)};
-      const float value = IntgOcrCross(d, v);
-      if (first || value < loValue) loValue = value, lo = v;
-      if (first || value > hiValue) hiValue = value, hi = v;
-      first = false;
-    }
-    return std::pair{lo, hi};
-  };
-  const auto [rowLow, rowHigh] = extremes(rowDirection);
-  const auto [uprightLow, uprightHigh] = extremes(height);
-  const auto line = [](IntgOcrVec p, IntgOcrVec d) { return IntgLineF{ToPointF(p), ToPointF(p + d)}; };
-  const IntgLineF lowerRow = line(rowLow, rowDirection);
-  const IntgLineF upperRow = line(rowHigh, rowDirection);
-  const IntgLineF lowerUpright = line(uprightLow, height);
-  const IntgLineF upperUpright = line(uprightHigh, height);
-  const auto first = IntgIntersectLinesF(lowerRow, lowerUpright);
-  const auto second = IntgIntersectLinesF(lowerUpright, upperRow);
-  const auto third = IntgIntersectLinesF(lowerRow, upperUpright);
-  const auto fourth = IntgIntersectLinesF(upperRow, upperUpright);
-  if (!first || !second || !third || !fourth) return false;
-  box = {IntgOcrToSubPixels(ToVec(*first)), IntgOcrToSubPixels(ToVec(*second)), IntgOcrToSubPixels(ToVec(*third)),
-         IntgOcrToSubPixels(ToVec(*fourth))};
-  return true;
-}
-
-bool IntgOcrCharParallelogram(IntgOcrContext& ctx, IntgOcrChar& c) {
-  return IntgOcrFitParallelogram(ctx.Boundary(c), ctx.track.rowDirection, ctx.track.height, c.corners);
-}
-
-namespace {
-
-int64_t SquaredPixels(Point a, Point b) {
-  const int64_t dx = (b.x - a.x) >> 8;
-  const int64_t dy = (b.y - a.y) >> 8;
-  return dx * dx + dy * dy;
-}
-
-IntgOcrVec Midpoint(Point a, Point b) { return (IntgOcrToFloat(a) + IntgOcrToFloat(b)) * 0.5f; }
-
-// The upright vector of a slant trial: the top moves by t quarters of the character height along the row.
-IntgOcrVec Slanted(IntgOcrVec direction, IntgOcrVec height, float quarters) {
-  return height + direction * (quarters / 4.0f * IntgOcrLength(height));
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // The character store
@@ -135,9 +71,6 @@ bool StorePoints(IntgOcrContext& ctx, IntgOcrChar& c, std::span<const Point> poi
   ctx.boundaryUsed += static_cast<int>(points.size());
   return true;
 }
-
-// The character table entry of the row's character k (in stored order).
-int CharIndex(const IntgOcrContext& ctx, int k) { return ctx.track.firstChar + k; }
 
 struct WindowReading {
   int level = 0;
@@ -223,7 +156,7 @@ std::optional<WindowReading> RowWalker::WindowLevel(const Window& w) const {
   for (int line = 0; line < kWindowLines; ++line) {
     const IntgOcrVec start = w[0] + alongStep * (line + 0.5f) + acrossStep * 0.5f;
     IntgSampleLineNearestF(
-        Image(), ToPointF(start), ToPointF(acrossStep),
+        Image(), IntgOcrToPointF(start), IntgOcrToPointF(acrossStep),
         std::span(samples).subspan(static_cast<size_t>(line * kWindowLineSamples), kWindowLineSamples));
   }
   if (ctx_.templates->inverse) {
@@ -308,12 +241,12 @@ int RowWalker::AddChar(IntgOcrChar& c, IntgOcrVec predicted, bool alongRow) {
     return 0;
   }
   track_.lastCentres = {track_.lastCentres[1], centre};
-  track_.reference[0] = {track_.reference[0][1], Midpoint(c.corners[0], c.corners[1])};
-  track_.reference[1] = {track_.reference[1][1], Midpoint(c.corners[2], c.corners[3])};
+  track_.reference[0] = {track_.reference[0][1], IntgOcrMidpoint(c.corners[0], c.corners[1])};
+  track_.reference[1] = {track_.reference[1][1], IntgOcrMidpoint(c.corners[2], c.corners[3])};
   if (!alongRow) return 0;
   const int line = MicrLine(ctx_);
   const IntgOcrVec step = savedReference[static_cast<size_t>(line)][1] - savedReference[static_cast<size_t>(line)][0];
-  const int64_t width = SquaredPixels(c.corners[0], c.corners[2]);
+  const int64_t width = IntgOcrSquaredPixels(c.corners[0], c.corners[2]);
   const auto stepSquared = static_cast<int64_t>(IntgOcrDot(step, step));
   if (width > stepSquared) {
     track_.lastCentres = savedCentres;
@@ -321,7 +254,7 @@ int RowWalker::AddChar(IntgOcrChar& c, IntgOcrVec predicted, bool alongRow) {
     return 2;
   }
   const auto heightSquared = static_cast<int64_t>(IntgOcrDot(track_.height, track_.height));
-  if (2 * SquaredPixels(c.corners[0], c.corners[1]) > 3 * heightSquared) {
+  if (2 * IntgOcrSquaredPixels(c.corners[0], c.corners[1]) > 3 * heightSquared) {
     track_.lastCentres = savedCentres;
     track_.reference = savedReference;
     return 1;
@@ -365,9 +298,9 @@ bool RowWalker::FindMicrChar(IntgOcrChar& c, const Window& window, const WindowR
 
 // Reads the character in the window: true when one was added to the row.
 bool RowWalker::ReadChar(const Window& window, const WindowReading& reading, IntgOcrVec predicted, bool alongRow) {
-  const int index = CharIndex(ctx_, track_.count);
+  const int index = track_.CharIndex(track_.count);
   if (index >= kIntgOcrMaxChars) return false;
-  IntgOcrChar& c = Char(ctx_, index);
+  IntgOcrChar& c = ctx_.Char(index);
   c = {};
   c.level = static_cast<uint8_t>(reading.level);
   c.secondLevel = static_cast<uint8_t>(reading.secondLevel);
@@ -395,171 +328,6 @@ bool RowWalker::ReadChar(const Window& window, const WindowReading& reading, Int
   if (added != 0) ctx_.boundaryUsed = boundaryBefore;
   return added == 0;
 }
-
-// ---------------------------------------------------------------------------------------------------------------
-// Slant, boxes and classification of a batch
-
-// The row's characters that are neighbours on the line, newest first: in the backward walk the forward part is
-// reached from the seed end.
-std::vector<int16_t> LineNeighbours(const IntgOcrContext& ctx, int wanted) {
-  const IntgOcrRowTrack& track = ctx.track;
-  std::vector<int16_t> out;
-  const auto push = [&](int k) {
-    if (static_cast<int>(out.size()) < wanted) out.push_back(static_cast<int16_t>(CharIndex(ctx, k)));
-  };
-  if (track.direction == 0) {
-    for (int k = track.count - 1; k >= 0; --k) push(k);
-  } else {
-    for (int k = track.count - 1; k >= track.forwardCount; --k) push(k);
-    for (int k = 0; k < track.forwardCount; ++k) push(k);
-  }
-  return out;
-}
-
-struct SlantTrial {
-  int64_t area = 0;
-  bool ok = false;
-};
-
-}  // namespace
-
-// Slant search, box fitting and classification of the pending characters: 0, or 1 when the batch failed.
-int IntgOcrSegmentRow(IntgOcrContext& ctx) {
-  IntgOcrRowTrack& track = ctx.track;
-  const int pending = track.pending;
-  if (pending <= 0) return 0;
-  const int batchSize = std::max(pending, std::min(track.count, kIntgOcrBatch));
-  std::vector<int16_t> batch = LineNeighbours(ctx, batchSize);
-  if (!batch.empty() && (Char(ctx, batch.back()).flags & kIntgOcrCharBlank) != 0) {
-    const std::vector<int16_t> more = LineNeighbours(ctx, batchSize + 1);
-    batch = more;
-  }
-  const std::span<const int16_t> pendingChars = std::span(batch).first(static_cast<size_t>(pending));
-
-  // The line's rectangle over the batch.
-  std::vector<Point> points;
-  for (const int16_t index : batch) {
-    const IntgOcrChar& c = Char(ctx, index);
-    if ((c.flags & kIntgOcrCharBlank) != 0) continue;
-    const auto boundary = ctx.Boundary(c);
-    points.insert(points.end(), boundary.begin(), boundary.end());
-  }
-  if (points.empty()) return 1;
-  IntgOcrBox rect;
-  IntgOcrBoxRecord record;
-  Point centre{};
-  for (const Point p : points) centre += p;
-  centre = centre * 256 / static_cast<int>(points.size());
-  if (!IntgOcrMinAreaRect(points, {}, true, centre, rect, record)) return 1;
-  if (track.firstBatchDone) {
-    const Point side = rect[1] - rect[0];
-    if (int64_t{side.x} * track.firstSide.x + int64_t{side.y} * track.firstSide.y < 0) {
-      std::rotate(rect.begin(), rect.begin() + 2, rect.end());
-    }
-  } else {
-    track.firstSide = rect[1] - rect[0];
-  }
-  IntgOcrAddLineBox(ctx, rect);
-
-  // The line direction along the rectangle's long side, the upright height across it.
-  IntgOcrVec along = IntgOcrToFloat(rect[2]) - IntgOcrToFloat(rect[1]);
-  IntgOcrVec across = IntgOcrToFloat(rect[1]) - IntgOcrToFloat(rect[0]);
-  if (batch.size() == 1 || IntgOcrLength(along) < IntgOcrLength(across)) {
-    along = track.rowDirection;
-    across = track.height;
-  }
-  IntgOcrVec direction = along * (1.0f / std::max(IntgOcrLength(along), 1e-6f));
-  if (IntgOcrDot(direction, track.rowDirection) < 0) direction = direction * -1.0f;
-  IntgOcrVec height = track.uprightHeight;
-  if (batch.size() >= 2) {
-    height = across;
-    if (IntgOcrCross(direction, height) > 0) height = height * -1.0f;
-    // A short batch keeps at least the height the row had.
-    if (IntgOcrLength(height) < IntgOcrLength(track.uprightHeight) * 0.75f) height = track.uprightHeight;
-  }
-
-  // Slant trials in quarters of the character height.
-  const auto trial = [&](int t) {
-    SlantTrial result;
-    const IntgOcrVec upright = Slanted(direction, height, static_cast<float>(t));
-    int64_t area = 0;
-    for (const int16_t index : batch) {
-      IntgOcrChar& c = Char(ctx, index);
-      if ((c.flags & kIntgOcrCharBlank) != 0) continue;
-      IntgOcrBox box;
-      if (!IntgOcrFitParallelogram(ctx.Boundary(c), direction, upright, box)) return result;
-      const Point a = {(box[2].x - box[0].x) >> 6, (box[2].y - box[0].y) >> 6};
-      const Point b = {(box[1].x - box[0].x) >> 6, (box[1].y - box[0].y) >> 6};
-      area += std::abs(Cross(a, b));
-    }
-    result.area = area;
-    result.ok = true;
-    return result;
-  };
-  std::array<SlantTrial, 2 * kMaxSlantTrial + 1> trials{};
-  const auto at = [&](int t) -> SlantTrial& { return trials[static_cast<size_t>(t + kMaxSlantTrial)]; };
-  for (const int t : {0, -1, 1}) {
-    at(t) = trial(t);
-    if (!at(t).ok) return 1;
-  }
-  // Out from the smaller side until the middle of three neighbouring trials is the least (ties to the lower t).
-  const auto middleIsLeast = [&](int mid) {
-    return at(mid).area < at(mid - 1).area && at(mid).area <= at(mid + 1).area;
-  };
-  int middle = 0;
-  const int side = at(-1).area <= at(1).area ? -1 : 1;
-  while (!middleIsLeast(middle)) {
-    middle += side;
-    if (std::abs(middle) >= kMaxSlantTrial) return 1;
-    at(middle + side) = trial(middle + side);
-    if (!at(middle + side).ok) return 1;
-  }
-  const std::array<int32_t, 3> values{static_cast<int32_t>(std::min<int64_t>(at(middle - 1).area, INT32_MAX)),
-                                      static_cast<int32_t>(std::min<int64_t>(at(middle).area, INT32_MAX)),
-                                      static_cast<int32_t>(std::min<int64_t>(at(middle + 1).area, INT32_MAX))};
-  float t = static_cast<float>(middle) + IntgPeakOffsetF(&values[1]);
-
-  // A short batch after a longer run of the row leans on the earlier slant.
-  const int m = pending;
-  if (m < kIntgOcrBatch && track.count - m >= kIntgOcrBatch && track.slantKnown) {
-    const float earlier = (static_cast<float>(track.slant) - 128.0f) / kSlantStep;
-    if (std::fabs(128.0f + kSlantStep * t - static_cast<float>(track.slant)) <= kSlantStep) {
-      t = (m * t + (kIntgOcrBatch - m) * earlier) / kIntgOcrBatch;
-    } else {
-      t = earlier;
-    }
-  }
-  int slantByte = std::clamp(static_cast<int>(std::lround(128.0f + kSlantStep * t)), 0, 255);
-  if (track.slantKnown && std::abs(slantByte - track.slant) > kSlantStep) {
-    slantByte = track.slant;
-    t = (static_cast<float>(slantByte) - 128.0f) / kSlantStep;
-  }
-  track.slant = static_cast<uint8_t>(slantByte);
-  track.slantKnown = true;
-
-  // Boxes with that slant, then the classifier.
-  track.rowDirection = direction;
-  track.uprightHeight = height;
-  track.height = Slanted(direction, height, t);
-  for (const int16_t index : pendingChars) {
-    IntgOcrChar& c = Char(ctx, index);
-    c.slant = static_cast<uint8_t>(slantByte);
-    c.tilt = t / 4.0f;
-    if ((c.flags & kIntgOcrCharBlank) == 0 && !IntgOcrCharParallelogram(ctx, c)) return 1;
-  }
-  std::vector<int16_t> toClassify(pendingChars.begin(), pendingChars.end());
-  std::ranges::sort(toClassify);
-  if (IntgOcrClassifyRow(ctx, toClassify) != 0) return 1;
-  if (!track.firstBatchDone) {
-    track.firstBatchDone = true;
-    track.seedDirection = track.rowDirection;
-    track.seedHeight = track.height;
-    track.seedUprightHeight = track.uprightHeight;
-  }
-  return 0;
-}
-
-namespace {
 
 // ---------------------------------------------------------------------------------------------------------------
 // Walking a direction
@@ -595,9 +363,9 @@ bool RowWalker::Walk(int& answer) {
       reading = WindowLevel(window);
       blank = reading.has_value();
       if (blank) {
-        const int index = CharIndex(ctx_, track_.count);
+        const int index = track_.CharIndex(track_.count);
         if (index >= kIntgOcrMaxChars) return true;
-        IntgOcrChar& b = Char(ctx_, index);
+        IntgOcrChar& b = ctx_.Char(index);
         b = {};
         b.flags = kIntgOcrCharBlank;
         ++track_.count;
@@ -625,7 +393,7 @@ bool RowWalker::Walk(int& answer) {
       track_.lastDarkest = savedDarkest;
       return true;
     }
-    const IntgOcrChar& added = Char(ctx_, CharIndex(ctx_, track_.count));
+    const IntgOcrChar& added = ctx_.Char(track_.CharIndex(track_.count));
     const IntgOcrVec centre = IntgOcrToFloat(IntgOcrBoxCentre(added.corners));
     if (TooClose(previous, centre)) {
       if (MicrPass(ctx_) && !blank) ++track_.micrStops;
@@ -680,7 +448,7 @@ bool StartFromCandidate(IntgOcrContext& ctx) {
   StartTrack(ctx, cand.centres[0], cand.centres[1], cand.direction, cand.height);
   track.seedCentresBackward = {cand.centres[1], cand.centres[0]};
   for (int k = 0; k < 2; ++k) {
-    IntgOcrChar& c = Char(ctx, track.firstChar + k);
+    IntgOcrChar& c = ctx.Char(track.firstChar + k);
     c = {};
     c.level = static_cast<uint8_t>(std::clamp(cand.levels[static_cast<size_t>(k)], 1, 255));
     c.secondLevel = c.level;
@@ -697,22 +465,6 @@ bool StartFromCandidate(IntgOcrContext& ctx) {
 }
 
 }  // namespace
-
-bool IntgOcrMicrReferencePoints(IntgOcrContext& ctx) {
-  IntgOcrLineCandidate& cand = ctx.candidate;
-  std::array<IntgOcrBox, 2> boxes{};
-  for (size_t k = 0; k < 2; ++k) {
-    const auto points = std::span(cand.boundary[k]).first(static_cast<size_t>(cand.boundaryCount[k]));
-    if (!IntgOcrFitParallelogram(points, cand.direction, cand.height, boxes[k])) return false;
-  }
-  const int64_t first = SquaredPixels(boxes[0][0], boxes[0][1]);
-  const int64_t second = SquaredPixels(boxes[1][0], boxes[1][1]);
-  if (first > 2 * second || second > 2 * first) return false;
-  // [line][older, newer]: line 0 through the first upright sides, line 1 through the second.
-  cand.referencePoints[0] = {Midpoint(boxes[0][0], boxes[0][1]), Midpoint(boxes[1][0], boxes[1][1])};
-  cand.referencePoints[1] = {Midpoint(boxes[0][2], boxes[0][3]), Midpoint(boxes[1][2], boxes[1][3])};
-  return true;
-}
 
 int IntgOcrReadRow(IntgOcrContext& ctx, int startCount) {
   IntgOcrRowTrack& track = ctx.track;
@@ -746,7 +498,7 @@ int IntgOcrReadRow(IntgOcrContext& ctx, int startCount) {
 // Seeding the adjacent row
 
 int IntgOcrSeedNextRow(IntgOcrContext& ctx, int charIndex) {
-  const IntgOcrChar& from = Char(ctx, charIndex);
+  const IntgOcrChar& from = ctx.Char(charIndex);
   if ((from.flags & (kIntgOcrCharBlank | kIntgOcrCharDash | kIntgOcrCharDot)) != 0) return 1;
   const IntgOcrRow& row = ctx.Row(ctx.book.currentSlot);
   // The probe takes the corners round the outline.
@@ -762,8 +514,8 @@ int IntgOcrSeedNextRow(IntgOcrContext& ctx, int charIndex) {
   if (b >= row.count) a = k - 2, b = k;
   if (a < 0) a = 0;
   if (a == b) return 1;
-  const IntgOcrVec ca = IntgOcrToFloat(IntgOcrBoxCentre(Char(ctx, row.firstChar + a).corners));
-  const IntgOcrVec cb = IntgOcrToFloat(IntgOcrBoxCentre(Char(ctx, row.firstChar + b).corners));
+  const IntgOcrVec ca = IntgOcrToFloat(IntgOcrBoxCentre(ctx.Char(row.firstChar + a).corners));
+  const IntgOcrVec cb = IntgOcrToFloat(IntgOcrBoxCentre(ctx.Char(row.firstChar + b).corners));
   IntgOcrVec spacing = (cb - ca) * (1.0f / static_cast<float>(b - a));
   const IntgOcrRowTrack previous = ctx.track;
 
@@ -773,7 +525,7 @@ int IntgOcrSeedNextRow(IntgOcrContext& ctx, int charIndex) {
   track.steppingChar = static_cast<int16_t>(charIndex);
   ctx.boundaryUsed = 0;
   if (track.firstChar >= kIntgOcrMaxChars) return 1;
-  IntgOcrChar& c = Char(ctx, track.firstChar);
+  IntgOcrChar& c = ctx.Char(track.firstChar);
   c = {};
   c.level = from.level;
   c.secondLevel = from.secondLevel;
@@ -794,10 +546,10 @@ int IntgOcrSeedNextRow(IntgOcrContext& ctx, int charIndex) {
   track.uprightHeight = previous.uprightHeight;
   track.seedUprightHeight = previous.uprightHeight;
   if (MicrPass(ctx)) {
-    track.reference[0] = {Midpoint(c.corners[0], c.corners[1]) - spacing * 2.0f,
-                          Midpoint(c.corners[0], c.corners[1]) - spacing};
-    track.reference[1] = {Midpoint(c.corners[2], c.corners[3]) - spacing * 2.0f,
-                          Midpoint(c.corners[2], c.corners[3]) - spacing};
+    track.reference[0] = {IntgOcrMidpoint(c.corners[0], c.corners[1]) - spacing * 2.0f,
+                          IntgOcrMidpoint(c.corners[0], c.corners[1]) - spacing};
+    track.reference[1] = {IntgOcrMidpoint(c.corners[2], c.corners[3]) - spacing * 2.0f,
+                          IntgOcrMidpoint(c.corners[2], c.corners[3]) - spacing};
   }
   ctx.boundaryUsed = 0;
   RowWalker walker(ctx);

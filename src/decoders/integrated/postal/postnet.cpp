@@ -74,7 +74,7 @@ float RunnerUpShare(int digits, bool strongFrame) {
   }
 }
 constexpr int kMostMismatches = 4;
-constexpr int kFewDigits = 9;  // up to this many, mismatches also depend on the weak bars
+constexpr int kFewDigits = 9;  // up to this many, a single mismatch also depends on the weak bars
 constexpr int kZipDigits = 6;  // a ZIP code with its check digit, which a second symbol may extend
 
 constexpr int kSettingsStrongFramesOnly = 3;  // bit of IntgSetting::IntelligentMailOptions
@@ -184,10 +184,10 @@ struct Reader {
       }
     }
     if (mismatches > kMostMismatches) return false;
-    if (digits <= kFewDigits) {
-      if (mismatches == 1 && weak > 2) return false;
-      if (mismatches >= 2 && weak != 0) return false;
-    }
+    if (digits <= kFewDigits && mismatches == 1 && weak > 2) return false;
+    // At every length: the digit sum lets two misread digits make up for each other, and faint bars are where they
+    // hide.
+    if (mismatches >= 2 && weak != 0) return false;
     return true;
   }
 

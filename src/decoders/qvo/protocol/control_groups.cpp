@@ -235,7 +235,7 @@ void AnswerFrom(QvoParamRequest& request, const std::function<uint32_t(std::span
 }  // namespace
 
 void QvoCounterStatusHandler(QvoProtocol& protocol, QvoParamRequest& request) {
-  constexpr uint8_t kCounterFormat = 0x80, kDecodeStatus = 0xC0, kFixedInfoCode = 0xC1, kScanCounters = 0xC2;
+  constexpr uint8_t kCounterFormat = 0x80, kDecodeStatus = 0xC0, kFixedInfoCode = 0xC1, kScanCentre = 0xC2;
   constexpr uint16_t kCounterFormatValue = 0x0101;  // two counters of one byte each
   constexpr uint8_t kFixedInfo[] = {5, 16, 4, 0};
   if (CheckRequest(protocol, request)) return;
@@ -249,8 +249,8 @@ void QvoCounterStatusHandler(QvoProtocol& protocol, QvoParamRequest& request) {
     case kFixedInfoCode:
       request.PutData(kFixedInfo);
       return;
-    case kScanCounters:
-      AnswerFrom(request, protocol.hooks.scanCounterBytes);
+    case kScanCentre:
+      AnswerFrom(request, protocol.hooks.scanCentreBytes);
       return;
     default:
       request.status = kUnknownCode;

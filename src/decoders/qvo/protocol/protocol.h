@@ -33,7 +33,7 @@ struct QvoProtocolHooks {
   std::function<void(uint8_t)> resetCaptureRule;  // a capture rule back to its defaults
   // Status answers of the linear front end; each writes into the span and returns the bytes written.
   std::function<uint32_t(std::span<uint8_t>)> takeDecodeStatus;
-  std::function<uint32_t(std::span<uint8_t>)> scanCounterBytes;
+  std::function<uint32_t(std::span<uint8_t>)> scanCentreBytes;  // the scan centre x and y, high byte first
   // The engine model's two description texts.
   std::function<std::string()> modelText;
   std::function<std::string()> modelSecondText;

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "decoders/qvo/api/services.h"
+#include "decoders/qvo/linear/core/scheduler.h"
+#include "decoders/qvo/linear/line/segment.h"
 #include "decoders/qvo/protocol/control.h"
 #include "decoders/qvo/protocol/editing.h"
 #include "decoders/qvo/protocol/groups.h"
@@ -352,6 +354,10 @@ void QvoModulesInit(QvoEngine& engine) {
   QvoResetAimState(engine);
   engine.protocol.hooks.rereadStatistics = [&engine](uint8_t mode) { QvoSetStatisticsMode(engine, mode); };
   engine.protocol.hooks.multiSlotsReset = [&engine] { QvoMultiSlotsReset(engine); };
+  engine.protocol.hooks.takeDecodeStatus = [&engine](std::span<uint8_t> out) {
+    return QvoTakeDecodeStatus(engine, out);
+  };
+  engine.protocol.hooks.scanCentreBytes = [&engine](std::span<uint8_t> out) { return QvoScanCentreBytes(engine, out); };
 }
 
 void QvoModulesStop(QvoEngine&) { PlatformScriptsStop(); }

@@ -4,6 +4,7 @@
 #include "decoders/corvexa/core/requests.h"
 #include "decoders/corvexa/linear/records/matching.h"
 #include "decoders/corvexa/support.h"
+#include "decoders/symbology/linear/code128.h"
 
 namespace kestro {
 namespace {
@@ -12,26 +13,35 @@ using enum MenuTag;
 
 constexpr int kModule = 24;
 
-// What a line makes of a symbol so far away that no edge between two narrow elements is left.
-CvxElementRecords MergedRecords(const ZintSymbol& symbol, int longestRun) {
+// What a line makes of symbols so far away that no edge between two narrow elements is left: symbols side by side,
+// `gap` modules apart, between quiet zones.
+CvxElementRecords MergedRecords(const std::vector<std::vector<bool>>& symbols, int longestRun, int gap = 9) {
   const auto shade = [](int value) { return value << CvxElementRecord::kShadeBits; };
   const CvxElementRecord quietZone{.width = 12 * kModule, .shade = shade(7), .height = 16, .swing = 100};
   CvxElementRecords line{{quietZone}, kModule};
-  const std::vector<bool> modules = EncodeModules(symbol).front();
-  int run = 0;
-  for (size_t start = 0, end = 0; start < modules.size(); start = end) {
-    while (end < modules.size() && modules[end] == modules[start]) ++end;
-    const int width = static_cast<int>(end - start);
-    run = width == 1 ? run % longestRun + 1 : 0;
-    if (run > 1) {
-      line.records.back().width += kModule;
-    } else {
-      const int depth = width == 1 ? 0 : std::min(width, 3);
-      line.records.push_back({width * kModule, shade(modules[start] ? 4 - depth : 4 + depth), 8, 100});
+  for (const std::vector<bool>& modules : symbols) {
+    if (&modules != &symbols.front()) line.records.push_back({gap * kModule, shade(7), 16, 100});
+    int run = 0;
+    for (size_t start = 0, end = 0; start < modules.size(); start = end) {
+      while (end < modules.size() && modules[end] == modules[start]) ++end;
+      const int width = static_cast<int>(end - start);
+      run = width == 1 ? run % longestRun + 1 : 0;
+      if (run > 1) {
+        line.records.back().width += kModule;
+      } else {
+        const int depth = width == 1 ? 0 : std::min(width, 3);
+        line.records.push_back({width * kModule, shade(modules[start] ? 4 - depth : 4 + depth), 8, 100});
+      }
     }
   }
   line.records.push_back(quietZone);
+  int position = 0;
+  for (CvxElementRecord& record : line.records) record.position = position += record.width;
   return line;
+}
+
+CvxElementRecords MergedRecords(const ZintSymbol& symbol, int longestRun) {
+  return MergedRecords({EncodeModules(symbol).front()}, longestRun);
 }
 
 std::string Decode(CvxRig& rig, const CvxElementRecords& line) {
@@ -51,6 +61,64 @@ TEST(CvxRecords, ReadCode128WhoseNarrowElementsHaveMergedFromEitherEnd) {
       EXPECT_EQ(Decode(rig, line), "$20 far away") << reversed << spoiltEnd;
       EXPECT_EQ(rig.ctx.linear.reversed, reversed);
       EXPECT_EQ(rig.ctx.linear.span, (CvxSpan{0, static_cast<int>(line.records.size()) - 2}));
+    }
+  }
+}
+
+// As the edge-list reader does: the symbol after an ISBT 128 one on the line is joined to it, whichever end the line
+// is read from.
+TEST(CvxRecords, IsbtPairIsOneMessage) {
+  const std::vector<bool> donation = EncodeModules({BARCODE_CODE128, "=A99991712345600"}).front();
+  const std::vector<bool> group = EncodeModules({BARCODE_CODE128, "=%5100"}).front();
+  CvxRig rig({{IsbtOn, 1}, {AimWindow, 0}});
+  for (const bool reversed : {false, true}) {
+    CvxElementRecords line = MergedRecords({donation, group}, 1, 6);
+    if (reversed) std::ranges::reverse(line.records);
+    EXPECT_EQ(Decode(rig, line), "=A99991712345600=%5100") << reversed;
+    EXPECT_EQ(rig.ctx.result.aim.modifier, '4');
+    EXPECT_EQ(rig.ctx.result.minimumAgeMs, 0);
+  }
+  const CvxElementRecords alone = MergedRecords({group, EncodeModules({BARCODE_CODE128, "other"}).front()}, 1, 6);
+  EXPECT_EQ(Decode(rig, alone), "=%5100");
+  EXPECT_EQ(rig.ctx.result.aim.modifier, '0');
+  EXPECT_GT(rig.ctx.result.minimumAgeMs, 0);  // it waits for another line that meets both
+}
+
+// An empty menu symbol gives the edge-list reader's calibration points, with its edges or without them.
+TEST(CvxRecords, AnEmptyMenuSymbolGivesCalibrationPoints) {
+  constexpr int kFnc3 = 96;
+  std::vector<int> values{code128::kStartB, kFnc3};
+  values.push_back(code128::CheckValue(values));
+  values.push_back(code128::kStop);
+  std::vector<bool> modules;
+  for (const int value : values) {
+    for (int at = 0; at < 6; ++at) modules.insert(modules.end(), code128::kPatterns[value][at], at % 2 == 0);
+  }
+  modules.insert(modules.end(), 2, true);
+
+  const auto offsets = [](const auto& line) {
+    CvxRig rig({{AimWindow, 0}, {Code128SendFunctions, 0}}, kFrameWidth, 1);
+    rig.ctx.line.end = {kFrameWidth - 1, 0};
+    rig.Request(line);
+    return rig.ctx.linear.calibrationOffsets;
+  };
+  const CvxElementRecords sharp = MergedRecords({modules}, 1);
+  EdgeList edges{{0}};
+  for (size_t index = 0; index + 1 < sharp.records.size(); ++index) edges.Add(sharp.records[index].position);
+  edges.Add(sharp.records.back().position);
+  const auto expected = offsets(edges);
+  EXPECT_GT(expected[0], 0);
+  for (const int longestRun : {1, 2}) {
+    for (const bool reversed : {false, true}) {
+      CvxElementRecords line = MergedRecords({modules}, longestRun);
+      if (reversed) {
+        std::ranges::reverse(line.records);
+        int position = 0;
+        for (CvxElementRecord& record : line.records) record.position = position += record.width;
+      }
+      auto got = offsets(line);
+      if (reversed) std::ranges::transform(got, got.begin(), [](int at) { return kFrameWidth - 1 - at; });
+      EXPECT_EQ(got, expected) << longestRun << reversed;
     }
   }
 }

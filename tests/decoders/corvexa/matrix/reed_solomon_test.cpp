@@ -78,8 +78,9 @@ TEST_F(ReedSolomonTest, CorrectsEveryMixUpToTheLimitsInEveryField) {
 
 // Codewords made apart from the decoder's tables, so that a wrong field polynomial or first root shows: the worked
 // examples of the QR Code ("01234567" at 1-M), Data Matrix ("123456", 10 x 10) and PDF417 (error correction level 1)
-// standards; the mode message of an encoder's compact Aztec symbol of one layer and ten data words; and, for the
-// fields without such an example, check words computed from the standards' field polynomials alone.
+// standards; from an encoder's symbols of "Code 2D!", the mode message of a compact Aztec symbol of one layer and ten
+// data words and the primary message of a MaxiCode; and, for the fields without such a source, check words computed
+// from the standards' field polynomials alone.
 TEST_F(ReedSolomonTest, AcceptsAndRestoresCodewordsOfEveryField) {
   const struct {
     const GaloisField& field;
@@ -92,7 +93,7 @@ TEST_F(ReedSolomonTest, AcceptsAndRestoresCodewordsOfEveryField) {
       {kGf256, 1, 3, {142, 164, 186, 114, 25, 5, 88, 102}},
       {kGf929, 1, 5, {5, 453, 178, 121, 239, 452, 327, 657, 619}},
       {kGf16, 1, 2, {0, 9, 12, 2, 3, 1, 9}},
-      {kGf64, 1, 8, {10, 20, 30, 40, 50, 60, 1, 2, 6, 33, 24, 8, 55, 38}},
+      {kGf64, 1, 10, {4, 3, 63, 15, 4, 5, 57, 32, 50, 4, 39, 63, 26, 50, 35, 23, 17, 37, 50, 13}},
       {kGf128, 1, 5, {100, 27, 3, 64, 90, 49, 43, 72, 22, 19, 91}},
       {kGf1024, 1, 4, {1000, 513, 2, 77, 250, 968, 759, 857, 524, 209}},
       {kGf4096, 1, 4, {4000, 1234, 5, 2049, 883, 215, 1281, 2878, 1750, 518}},

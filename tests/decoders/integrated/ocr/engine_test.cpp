@@ -70,6 +70,31 @@ TEST_F(OcrEngine, APassportsLastTwoCharactersAreItsCheckDigits) {
   }
 }
 
+// Where a letter or a digit may stand, only the glyph's height tells a capital "O" from a "0": against a digit beside
+// it, or against a capital, which stands lower.
+TEST_F(OcrEngine, TellsARoundLetterFromAZeroByItsHeight) {
+  Enable(kMrzTemplate);
+  Set(Id::OcrSingleLines, 1);
+  struct Case {
+    const char* line;
+    std::vector<double> heights;
+  };
+  const std::vector<Case> cases = {
+      {"L8OE50K2O8UTO7408122F12041593OX80A2OW<<<<<04", {12, 13, 14, 15}},  // a digit within reach of each
+      {"OBCD0EFGH8UTO7408122F1204159<<<<<<<<<<<<<<04", {13, 14}},          // only capitals within four places
+      {"7O3A5O7B38UTO7408122F12041593O70507<<<<<<<42", {12, 13, 14, 15}},  // beside a "3", "5" or "7"
+  };
+  for (const Case& c : cases) {
+    for (const double height : c.heights) {
+      for (const double angle : {0.0, 180.0}) {
+        const auto texts = Texts(Read(IntgOcrFontIndex::OcrB, {kNamesLine, c.line}, height, angle));
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.line), texts.end())
+            << c.line << " " << height << " " << angle;
+      }
+    }
+  }
+}
+
 TEST_F(OcrEngine, ReadsTheLinesOfIdentityCardsOfThirtyAndThirtySixCharacters) {
   Enable(kMrzTemplate);
   const std::vector<std::vector<std::string>> zones = {

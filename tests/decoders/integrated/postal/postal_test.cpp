@@ -283,6 +283,76 @@ TEST(PostalKix, ReadsOnlyBetweenBlanksItSaw) {
   EXPECT_EQ(ReadKixBars(longer, 2, 2), std::vector<std::string>{"1923AD712"});
 }
 
+// A POSTNET symbol on a measured bar list, read as sampled: tall bars reach the ascender zone. Each data bar has its
+// state (tall or short), the margin by which it clears the ascender threshold (negative: it reaches it) and whether
+// it was too faint to class.
+struct PostnetBar {
+  bool tall;
+  int32_t margin;
+  bool weak = false;
+};
+
+std::vector<std::string> ReadPostnetBars(const std::vector<PostnetBar>& data) {
+  constexpr int32_t kClear = 100;
+  constexpr int kQuiet = 4;
+  static std::vector<std::string> texts;
+  texts.clear();
+  IntgEngineSettings().SetEngineDefaults();
+  IntgDecodeParams& host = IntgGlobal().currentRequest;
+  host.onResult = [](const IntgResult& r) { texts.emplace_back(reinterpret_cast<const char*>(r.data), r.length); };
+  host.mayContinue = [] { return 1; };
+  IntgDecodeContext decode;
+  auto ctx = std::make_unique<IntgPostalContext>();
+  ctx->owner = &decode;
+  ctx->type = static_cast<uint32_t>(IntgPostalType::Postnet);
+  IntgPostalBars& bars = ctx->bars;
+  const auto add = [&](bool present, const PostnetBar& b) {
+    const auto i = static_cast<size_t>(bars.count++);
+    bars.position[i] = 10 * static_cast<int32_t>(i);
+    bars.state[i] = present && b.tall ? kIntgBarAscender : kIntgBarTracker;
+    bars.topMargin[i] = b.margin;
+    bars.bottomMargin[i] = kClear;
+    bars.weakClass[i] = present ? (b.weak ? 1 : 0) : 3;  // the quiet zone is faint in both zones
+    bars.postnetClass[i] = present ? 0 : 3;              // no bar: light in both zones
+  };
+  const PostnetBar frame{true, -kClear};
+  for (int i = 0; i < kQuiet; ++i) add(false, {false, kClear});
+  add(true, frame);
+  for (const PostnetBar& b : data) add(true, b);
+  add(true, frame);
+  for (int i = 0; i < kQuiet; ++i) add(false, {false, kClear});
+  IntgDecodePostnet(*ctx);
+  return texts;
+}
+
+// The digit sum's check lets two digits change together: "725906008247" read as "725906008157". The bars of the
+// tenth digit (2, "SSTST") are faint where they would make it a 1 ("SSSTT"), and the eleventh digit's bars are a 5
+// where the 4 was printed. Two bars then disagree with the string read, and three are faint: a symbol of any length
+// whose bars disagree twice or more with the string it reads must have no faint bar.
+TEST(PostalPostnet, ReadsNoTwelveDigitsWhoseDisagreeingBarsAreFaint) {
+  constexpr std::array<std::string_view, 10> kDigits{"TTSSS", "SSSTT", "SSTST", "SSTTS", "STSST",
+                                                     "STSTS", "STTSS", "TSSST", "TSSTS", "TSTSS"};
+  const auto bars = [&](const std::string& digits) {
+    std::vector<PostnetBar> out;
+    for (const char d : digits) {
+      for (const char b : kDigits[static_cast<size_t>(d - '0')]) out.push_back({b == 'T', b == 'T' ? -100 : 100});
+    }
+    return out;
+  };
+  std::vector<PostnetBar> printed = bars("725906008247");
+  EXPECT_EQ(ReadPostnetBars(printed), std::vector<std::string>{"725906008247"});
+
+  std::vector<PostnetBar> misleading = printed;
+  const size_t tenth = 9 * 5, eleventh = 10 * 5;
+  misleading[tenth + 2] = {true, 40, true};    // printed tall, faint: a 1 would have it short
+  misleading[tenth + 3] = {false, -40, true};  // printed short, faint: a 1 would have it tall
+  const std::vector<PostnetBar> five = bars("5");
+  std::copy(five.begin(), five.end(), misleading.begin() + static_cast<std::ptrdiff_t>(eleventh));
+  misleading[eleventh].weak = true;
+  misleading[eleventh].margin = 40;
+  EXPECT_TRUE(ReadPostnetBars(misleading).empty());
+}
+
 // The check character of RM4SCC fills in one character that the bars do not show: a code whose start bar and first
 // character were lost in the quiet zone (too faint to count) would read short, with a made-up character.
 TEST(PostalRm4scc, ReadsNoCodeWhoseStartWasLost) {

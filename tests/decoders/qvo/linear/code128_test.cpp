@@ -116,6 +116,29 @@ TEST(QvoCode128, ConvertsCodeSetsAndFunctionCharacters) {
   }
 }
 
+// The fixed format (item 'L'): 14 characters whose 7th is a modulo-11 check of the six before it, the digit nearest
+// the check weighted 7 and the first 2: 112 for 123456 leaves 2. Weighted the other way round they would leave 0.
+TEST(QvoCode128, FixedFormatChecksItsSeventhCharacter) {
+  const struct {
+    std::vector<int> values;
+    bool read;
+  } cases[] = {
+      {{kStartC, 12, 34, 56, 20, 0, 0, 0}, true},
+      {{kStartC, 12, 34, 56, 0, 0, 0, 0}, false},
+      {{kStartC, 12, 34, 56, 20, 0, 0}, false},  // 12 characters
+  };
+  for (const auto& c : cases) {
+    LinearBench bench;
+    bench.SetByte('C', 1, uint8_t(SetupStore(bench.engine.protocol, 'C')[1] | 1 << 6));
+    bench.Restart();
+    bench.DecodeWidths(Scaled(SymbolModules(c.values), 3), true);
+    EXPECT_EQ(bench.engine.result.kind == QvoResultKind::Decoded, c.read) << c.values[4];
+    if (c.read) {
+      EXPECT_EQ(bench.Text(), "12345620000000");
+    }
+  }
+}
+
 TEST(QvoCode128, JoinsIsbtPairsSideBySide) {
   // "=A1234" (donation) and "=%5678" (the matching flag pair), printed in either order on the line.
   const std::vector<int> donation = {kStartB, '=' - 32, 'A' - 32, '1' - 32, '2' - 32, '3' - 32, '4' - 32};
@@ -149,6 +172,27 @@ TEST(QvoCode128, IsbtJoiningRequiredHoldsBackALoneSymbol) {
       EXPECT_EQ(bench.Aim(), "]C0");
     }
   }
+}
+
+// Symbols that begin with FNC2 are segments of one message: each is held, and the next plain Code 128 symbol
+// delivers them all with its own data behind them. A new read forgets held segments.
+TEST(QvoCode128, AppendedSegmentsAreDeliveredWithTheClosingSymbol) {
+  constexpr int kFnc2 = 97;
+  const std::vector<int> first = {kStartB, kFnc2, 'A' - 32, 'B' - 32}, second = {kStartB, kFnc2, 'C' - 32, 'D' - 32};
+  const std::vector<int> closing = {kStartB, 'E' - 32, 'F' - 32};
+  LinearBench bench;
+  for (const auto& segment : {first, second}) {
+    bench.DecodeWidths(Scaled(SymbolModules(segment), 4), false);
+    EXPECT_NE(bench.engine.result.kind, QvoResultKind::Decoded);
+  }
+  bench.DecodeWidths(Scaled(SymbolModules(closing), 4), false);
+  EXPECT_EQ(bench.engine.result.kind, QvoResultKind::Decoded);
+  EXPECT_EQ(bench.Text(), "ABCDEF");
+
+  bench.DecodeWidths(Scaled(SymbolModules(first), 4), false);
+  QvoResetPartialReads(bench.engine);
+  bench.DecodeWidths(Scaled(SymbolModules(closing), 4), false);
+  EXPECT_EQ(bench.Text(), "EF");
 }
 
 TEST(QvoCode128, ElementPatternOfADecodedSymbolIsItsModules) {

@@ -70,6 +70,29 @@ TEST(QvoCode39, CheckCharactersFullAsciiAndDollarStops) {
   EXPECT_NE(bench.engine.result.kind, QvoResultKind::Decoded) << "a wrong check character";
 }
 
+// Check mode 2: '*', six digits, a modulo-11 check digit and '*', the digit nearest the check weighted 7 and the
+// farthest 2: 2 x 1 + 3 x 2 + 4 x 3 + 5 x 4 + 6 x 5 + 7 x 6 = 112 leaves 2. Weighted the other way round the same
+// digits would leave 0.
+TEST(QvoCode39, SevenDigitModulo11Check) {
+  constexpr uint8_t kCheckModeTwo = 0x25 | 2 << 6;
+  const std::vector<SettingCase> cases = {
+      {"check stripped", kCheckModeTwo, 0, "*1234562*", "123456", "]X0"},
+      {"check sent", kCheckModeTwo, 1, "*1234562*", "1234562", "]A0"},
+      {"weighted from the far end", kCheckModeTwo, 0, "*1234560*", "", ""},
+      {"not seven digits", kCheckModeTwo, 0, "*12345622*", "", ""},
+  };
+  for (const SettingCase& c : cases) {
+    LinearBench bench;
+    bench.SetByte('B', 0, c.byte0);
+    bench.SetByte('B', 1, c.byte1);
+    bench.Restart();
+    bench.DecodeWidths(Scaled(Modules(c.symbol), 4), true);
+    const bool decoded = bench.engine.result.kind == QvoResultKind::Decoded;
+    EXPECT_EQ(decoded ? bench.Text() : "", c.text) << c.name;
+    EXPECT_EQ(decoded ? bench.Aim() : "", c.aim) << c.name;
+  }
+}
+
 TEST(QvoCode39, ReadsZintFramesBothWays) {
   for (const double angle : {0.0, 180.0}) {
     for (const double moduleSize : {2.0, 3.0}) {

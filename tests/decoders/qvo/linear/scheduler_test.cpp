@@ -4,6 +4,7 @@
 
 #include "bench.h"
 #include "decoders/qvo/capture/diagnostics.h"
+#include "decoders/qvo/protocol/classes.h"
 #include "decoders/qvo/result/utilities.h"
 #include "support/frames.h"
 
@@ -87,6 +88,26 @@ TEST(QvoScheduler, TheDecodeStatusIsTakenOnce) {
   EXPECT_EQ(out, (std::array<uint8_t, 2>{23, 2}));
   EXPECT_EQ(QvoTakeDecodeStatus(bench.engine, out), 2u);
   EXPECT_EQ(out, (std::array<uint8_t, 2>{0, 0}));
+}
+
+// The status table's group ' ' answers the decode status and the scan centre from the linear front end.
+TEST(QvoScheduler, TheStatusQueriesAnswerFromTheLinearFrontEnd) {
+  LinearBench bench;
+  QvoModulesInit(bench.engine);
+  QvoSetDecodeStatus(bench.engine, 23, 2);
+  bench.engine.lineScan.scanCentre = {320, 240};
+  constexpr uint8_t kStatusClass = 67;
+  const auto ask = [&](uint8_t code) {
+    Bytes reply(64);
+    Reply answer{reply};
+    QvoSettingsCommand(bench.engine.protocol, kStatusClass, Bytes{' ', code}, answer);
+    reply.resize(answer.length);
+    return reply;
+  };
+  EXPECT_EQ(ask(0xC0), (Bytes{' ', 0xC0, 0, 2, 23, 2}));
+  EXPECT_EQ(ask(0xC0), (Bytes{' ', 0xC0, 0, 2, 0, 0}));  // taken once
+  EXPECT_EQ(ask(0xC1), (Bytes{' ', 0xC1, 0, 4, 5, 16, 4, 0}));
+  EXPECT_EQ(ask(0xC2), (Bytes{' ', 0xC2, 0, 4, 0x01, 0x40, 0x00, 0xF0}));
 }
 
 // Discarding the partial reads forgets what the earlier reads left, the reread confirmations included: an

@@ -15,20 +15,6 @@ namespace {
 
 bool IsGs1(const CorvexaContext& ctx) { return (ctx.result.aim.modifier & kCvxFnc1First) != 0; }
 
-// An empty menu symbol has a known pattern, and so known places of black and white.
-void NoteCalibrationPoints(CorvexaContext& ctx) {
-  constexpr std::array kElements{8, 12, 18, 20, 5, 9, 17, 19};
-  const EdgeList& edges = ctx.line.edges;
-  const CvxElements symbol(edges, ctx.linear.span, ctx.linear.reversed);
-  for (size_t index = 0; index < kElements.size() && symbol.Has(kElements[index]); ++index) {
-    const int middle = (edges[symbol.Entry(kElements[index])] + edges[symbol.Entry(kElements[index] + 1)]) / 2;
-    const CvxPoint point = CvxLinePosToPoint(ctx, middle) + ctx.boxOrigin;
-    ctx.linear.calibrationOffsets[index] = point.x + point.y * ctx.View().stride;
-  }
-  ctx.result.voteLevel = 1;
-  ctx.linear.widthPenalty = 0;
-}
-
 // Application identifiers 8100 to 8102 extend the UPC symbol of a coupon.
 bool IsCouponExtension(const CorvexaContext& ctx) {
   const std::string_view identifier = AsText(CvxSkipLeadingFnc1(ctx.result.message.Written())).substr(0, 4);
@@ -83,7 +69,9 @@ enum class Source { EdgeList, Codewords };
 // Decides which member of the family the message in hand is, and whether the settings let it pass.
 bool Classify(CorvexaContext& ctx, Source source) {
   if (ctx.result.menuFlag) {
-    if (ctx.result.message.Empty() && source == Source::EdgeList) NoteCalibrationPoints(ctx);
+    if (ctx.result.message.Empty() && source == Source::EdgeList) {
+      CvxNoteCalibrationPoints(ctx, ctx.line.edges, ctx.linear.span, ctx.line.edges.Length());
+    }
     return true;
   }
   if (ctx.menu.On(MenuTag::Gs1Code128On) && ctx.menu.On(MenuTag::Coupon) && IsCouponExtension(ctx)) {
@@ -120,6 +108,19 @@ bool MakeResult(CorvexaContext& ctx, Source source) {
 }
 
 }  // namespace
+
+// An empty menu symbol has a known pattern, and so known places of black and white.
+void CvxNoteCalibrationPoints(CorvexaContext& ctx, const EdgeList& edges, CvxSpan span, int lineLength) {
+  constexpr std::array kElements{8, 12, 18, 20, 5, 9, 17, 19};
+  const CvxElements symbol(edges, span, ctx.linear.reversed);
+  for (size_t index = 0; index < kElements.size() && symbol.Has(kElements[index]); ++index) {
+    const int middle = (edges[symbol.Entry(kElements[index])] + edges[symbol.Entry(kElements[index] + 1)]) / 2;
+    const CvxPoint point = CvxPointLerp(ctx.line.start, ctx.line.end, middle, lineLength) + ctx.boxOrigin;
+    ctx.linear.calibrationOffsets[index] = point.x + point.y * ctx.View().stride;
+  }
+  ctx.result.voteLevel = 1;
+  ctx.linear.widthPenalty = 0;
+}
 
 bool CvxDecodeCode128(CorvexaContext& ctx) {
   return CvxCode128ReadSpan(ctx, ctx.linear.span) && MakeResult(ctx, Source::EdgeList);

@@ -28,21 +28,25 @@ std::optional<CvxSpan> ReadNextSymbol(CorvexaContext& ctx, int behind) {
 
 bool CvxIsIsbt(ByteView text) { return text.size() >= 4 && (text[0] == '=' || text[0] == '&'); }
 
+CvxIsbtFirst CvxIsbtHoldFirst(const CorvexaContext& ctx) { return {ctx.linear, ctx.codewords}; }
+
 void CvxIsbtConcatenate(CorvexaContext& ctx) {
-  const CvxLinearState first = ctx.linear;
-  const CvxCodewordStore firstCodewords = ctx.codewords;
-  const std::optional<CvxSpan> second = ReadNextSymbol(ctx, first.span.end);
-  const bool joins = second && CvxIsIsbt(ctx.result.message.Written()) && ctx.linear.reversed == first.reversed;
+  const CvxIsbtFirst first = CvxIsbtHoldFirst(ctx);
+  CvxIsbtJoin(ctx, first, ReadNextSymbol(ctx, first.linear.span.end));
+}
+
+void CvxIsbtJoin(CorvexaContext& ctx, const CvxIsbtFirst& first, std::optional<CvxSpan> second) {
+  const bool joins = second && CvxIsIsbt(ctx.result.message.Written()) && ctx.linear.reversed == first.linear.reversed;
   const Bytes secondText = joins ? ToBytes(ctx.result.message.Written()) : Bytes{};
   const int secondModules = ctx.linear.modules;
 
-  ctx.linear = first;
-  ctx.codewords = firstCodewords;
+  ctx.linear = first.linear;
+  ctx.codewords = first.codewords;
   CvxClearSymbolFlags(ctx);
   CvxCode128Message(ctx);
   ctx.result.minimumAgeMs = joins ? 0 : ctx.menu[MenuTag::ConcatenationMs];
   if (!joins) return;
-  ctx.result.message.Insert(first.reversed ? 0 : ctx.result.Length(), secondText);
+  ctx.result.message.Insert(first.linear.reversed ? 0 : ctx.result.Length(), secondText);
   ctx.result.aim.modifier = '4';
   ctx.linear.span.end = second->end;
   ctx.linear.modules += secondModules;

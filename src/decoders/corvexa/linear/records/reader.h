@@ -43,6 +43,14 @@ class Reader {
 
   int WidthTaken() const;
   bool Backwards() const { return backwards_; }
+  std::span<const CvxElementRecord> Records() const { return records_; }
+  // A reader that starts afresh from here, with the scale of this one.
+  Reader FromHere() const {
+    Reader next = *this;
+    next.first_ = next_;
+    next.carry_.reset();
+    return next;
+  }
   // Of all that was taken; record indices stand for their closing edges.
   CvxSpan Span() const;
 

@@ -147,7 +147,7 @@ int32_t MidGrey(std::span<const int32_t> inner, std::span<const int32_t> outer) 
 }
 
 // The decode attempts on one refined corner; true ends the run call.
-bool ReadCorner(IntgDecodeContext& ctx, const IntgGridScanState& scan, const IntgDmCorner& corner, int mask, int score,
+bool ReadCorner(IntgDecodeContext& ctx, const IntgGridScanState& scan, IntgDmCorner corner, int mask, int score,
                 bool askBeforeVariant) {
   const IntgDecoderEntries& entries = IntgEntries();
   const uint32_t options = static_cast<uint32_t>(ctx.params->dataMatrixOptions);

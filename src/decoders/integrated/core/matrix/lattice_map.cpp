@@ -1,5 +1,6 @@
 #include "decoders/integrated/core/matrix/lattice_map.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestro {
@@ -33,21 +34,50 @@ bool IntgLatticeVectorMean(IntgLatticeMap& map) {
   return true;
 }
 
-std::optional<IntgPoint> IntgLatticeVectorSum(const IntgLatticeMap& map, int32_t i, int32_t j) {
+namespace {
+
+// A node's two parts: the affine point of one index's steps, and that index's perspective term, each over its own
+// axis' count, so that the far corner is met on a lattice that is not square.
+float PerspectiveV(const IntgLatticeMap& map, int32_t i) {
+  return static_cast<float>(int64_t{i} * map.quad.g) / 4096.0f / static_cast<float>(map.stepsAlongV);
+}
+float PerspectiveU(const IntgLatticeMap& map, int32_t j) {
+  return static_cast<float>(int64_t{j} * map.quad.h) / 4096.0f / static_cast<float>(map.stepsAlongU);
+}
+
+std::optional<IntgPoint> Project(const IntgLatticeMap& map, IntgPoint alongV, float perspectiveV, IntgPoint alongU,
+                                 float perspectiveU) {
   constexpr float kVanishing = 1e-8f;
-  if (map.stepsAlongV == 0 || map.stepsAlongU == 0) return std::nullopt;
-  const IntgPoint p = IntgPointAdd(IntgPointScale(i, map.stepV), IntgPointScale(j, map.stepU));
-  // Each perspective term over its own axis' count, so that the far corner is met on a lattice that is not square.
-  const float perspectiveV =
-      static_cast<float>(int64_t{i} * map.quad.g) / 4096.0f / static_cast<float>(map.stepsAlongV);
-  const float perspectiveU =
-      static_cast<float>(int64_t{j} * map.quad.h) / 4096.0f / static_cast<float>(map.stepsAlongU);
+  const IntgPoint p = IntgPointAdd(alongV, alongU);
   const float w = 1.0f + (perspectiveV + perspectiveU);
   if (!(std::fabs(w) >= kVanishing)) return std::nullopt;
   const IntgPointF pixels = IntgPointToDouble(p);
   const float k = 1.0f / w;
   const IntgPoint projected = IntgPointFromFloat2({pixels.x * k, pixels.y * k});
   return IntgPointAdd(projected, {map.quad.x0, map.quad.y0});
+}
+
+}  // namespace
+
+std::optional<IntgPoint> IntgLatticeVectorSum(const IntgLatticeMap& map, int32_t i, int32_t j) {
+  if (map.stepsAlongV == 0 || map.stepsAlongU == 0) return std::nullopt;
+  return Project(map, IntgPointScale(i, map.stepV), PerspectiveV(map, i), IntgPointScale(j, map.stepU),
+                 PerspectiveU(map, j));
+}
+
+void IntgLatticeRow(const IntgLatticeMap& map, int32_t j, int32_t iFirst, int32_t iStep, std::span<IntgPoint> out,
+                    IntgPoint vanished) {
+  if (map.stepsAlongV == 0 || map.stepsAlongU == 0) {
+    std::ranges::fill(out, vanished);
+    return;
+  }
+  const IntgPoint alongU = IntgPointScale(j, map.stepU);
+  const float perspectiveU = PerspectiveU(map, j);
+  int32_t i = iFirst;
+  for (IntgPoint& node : out) {
+    node = Project(map, IntgPointScale(i, map.stepV), PerspectiveV(map, i), alongU, perspectiveU).value_or(vanished);
+    i += iStep;
+  }
 }
 
 void IntgRescaleQuad(std::array<IntgPoint, 4>& corners, int32_t first, int32_t last, int32_t moduleCount) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "decoders/integrated/core/math/point.h"
 
@@ -43,6 +44,11 @@ bool IntgLatticeVectorMean(IntgLatticeMap& map);
 // The 20.12 image point of node (i, j); negative indices extend the lattice beyond its origin. Nothing when the
 // perspective denominator vanishes.
 std::optional<IntgPoint> IntgLatticeVectorSum(const IntgLatticeMap& map, int32_t i, int32_t j);
+
+// The nodes (iFirst + k iStep, j) for every k of out, as IntgLatticeVectorSum gives them, `vanished` where it gives
+// nothing: a row of a lattice is mapped with its own terms worked out once.
+void IntgLatticeRow(const IntgLatticeMap& map, int32_t j, int32_t iFirst, int32_t iStep, std::span<IntgPoint> out,
+                    IntgPoint vanished);
 
 // Moves a quadrilateral's long sides (corner 0 to 2 and 1 to 3) to the part from first to last of its 2 n half
 // modules.

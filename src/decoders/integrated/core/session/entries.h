@@ -60,8 +60,9 @@ struct IntgDecoderEntries {
   // The Data Matrix readers' work buffers, taken by the grid scan's init and given back by its destroy.
   bool (*dmAllocBuffers)(const ImageDescriptor& image) = nullptr;
   void (*dmFreeBuffers)() = nullptr;
-  // Each answers above 0 when it decoded and reported a symbol. mask: 0 dark on light, 255 light on dark.
-  int (*decodeDataMatrixQuad)(const IntgDmCorner& corner, IntgDecodeContext& ctx, int mask, int contrast, int flag,
+  // Each answers above 0 when it decoded and reported a symbol. mask: 0 dark on light, 255 light on dark. The quad
+  // reader may leave its fitted corner and legs in `corner` for the readers after it.
+  int (*decodeDataMatrixQuad)(IntgDmCorner& corner, IntgDecodeContext& ctx, int mask, int contrast, int flag,
                               int variant) = nullptr;
   int (*decodeDataMatrix)(const IntgDmCorner& corner, IntgDecodeContext& ctx, int mask, int score) = nullptr;
   int (*decodeDataMatrixAtEdge)(const IntgDmEdgeLeg& legA, const IntgDmEdgeLeg& legB, int mask,

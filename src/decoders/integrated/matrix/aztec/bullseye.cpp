@@ -254,8 +254,11 @@ bool LocateBullseye(IntgAztecContext& az) {
   if (!LocateSquare(az)) return false;
   // From the centre outward: each ring's corners are sought where the previous ring's square predicts them.
   for (int ring = 1; ring <= 3; ++ring) IntgAztecRefineRing(az, ring);
-  if (IntgDecodeAztecSymbol(az) && IntgHostNotify(kNotifyModeMessage) == kIntgHostStop) IntgAbandonDecode();
-  return true;
+  const bool modeRead = IntgDecodeAztecSymbol(az);
+  if (modeRead && IntgHostNotify(kNotifyModeMessage) == kIntgHostStop) IntgAbandonDecode();
+  // A bullseye whose mode message does not read lets the scan line go on: on a full-range bullseye every run is one
+  // module, and the first window of runs that passes the cuts may lie about a ring beside the centre.
+  return modeRead;
 }
 
 // The central run of a diagonal cut straddles the profile's middle sample, by a quarter of the two runs' lengths

@@ -94,8 +94,21 @@ bool CornerFromLegLines(IntgDmQuad& quad) {
   return true;
 }
 
+// The fitted corner and the unit directions of the two legs, the vertical one second, as the grid scan gives them.
+void WriteBack(const IntgDmQuad& quad, IntgDmCorner& corner) {
+  const auto pixels = [](IntgPoint p) {
+    return IntgPointF{static_cast<float>(p.x) / kIntgFixedOne, static_cast<float>(p.y) / kIntgFixedOne};
+  };
+  corner.corner = pixels(quad.corners[kP0]);
+  corner.armB = pixels(quad.legDir[0]);
+  corner.armA = pixels(quad.legDir[1]);
+}
+
+bool KeepCallersCorner() { return IntgEngineSettings().On(IntgSetting::DataMatrixKeepCorner); }
+
 // The spacing on both timing sides, the legs exchanged for a long rectangle, the hypotheses and the refit sides.
-int SizeAndRead(IntgDmContext& ctx, bool bothSpacingsNeeded) {
+// writeBack, when given, receives the fitted corner before the sampling.
+int SizeAndRead(IntgDmContext& ctx, bool bothSpacingsNeeded, IntgDmCorner* writeBack = nullptr) {
   IntgDmQuad& quad = *ctx.quad;
   auto& p = quad.corners;
   auto top = IntgDmTimingSpacing(ctx, p[kP1], p[kP2], p[kP0], p[kP3]);
@@ -124,10 +137,11 @@ int SizeAndRead(IntgDmContext& ctx, bool bothSpacingsNeeded) {
     const auto saved = quad.corners;
     if (!IntgDmQuadValid(quad)) quad.corners = saved;
   }
+  if (writeBack != nullptr) WriteBack(quad, *writeBack);
   return IntgDmSampleAndDecode(ctx, std::span(hypotheses).first(static_cast<size_t>(count))) ? 1 : 0;
 }
 
-int ReadCorner(const IntgDmCorner& corner, IntgDecodeContext& dc, int mask, int minContrast, bool fineStep) {
+int ReadCorner(IntgDmCorner& corner, IntgDecodeContext& dc, int mask, int minContrast, bool fineStep) {
   IntgDmBuffers& work = IntgDmWork();
   const IntgPoint at = Fixed(corner.corner);
   int32_t startContrast = minContrast;
@@ -164,11 +178,11 @@ int ReadCorner(const IntgDmCorner& corner, IntgDecodeContext& dc, int mask, int 
   const auto beforeCheck = quad.corners;
   if (!IntgDmQuadValid(quad)) return 0;
   quad.corners = beforeCheck;
-  return SizeAndRead(ctx, false);
+  return SizeAndRead(ctx, false, KeepCallersCorner() ? nullptr : &corner);
 }
 
 // The raw variant: all four sides traced, the size told from the border band.
-int ReadRawGrid(const IntgDmCorner& corner, IntgDecodeContext& dc, int mask, int minContrast, bool fineStep) {
+int ReadRawGrid(IntgDmCorner& corner, IntgDecodeContext& dc, int mask, int minContrast, bool fineStep) {
   IntgDmBuffers& work = IntgDmWork();
   const IntgPoint at = Fixed(corner.corner);
   work.fineStep = fineStep;
@@ -213,13 +227,14 @@ int ReadRawGrid(const IntgDmCorner& corner, IntgDecodeContext& dc, int mask, int
   const auto size = IntgDmRawGridSize(ctx);
   if (!size) return 0;
   const std::array<IntgDmHypothesis, 1> hypothesis = {{{*size, *size, 0}}};
+  if (!KeepCallersCorner()) WriteBack(quad, corner);
   return IntgDmSampleAndDecode(ctx, hypothesis) ? 1 : 0;
 }
 
 }  // namespace
 
-int IntgDecodeDataMatrixQuad(const IntgDmCorner& corner, IntgDecodeContext& ctx, int mask, int minContrast,
-                             int fineStep, int variant) {
+int IntgDecodeDataMatrixQuad(IntgDmCorner& corner, IntgDecodeContext& ctx, int mask, int minContrast, int fineStep,
+                             int variant) {
   if (!IntgDmWork().Ready()) return 0;
   return variant == 1 ? ReadRawGrid(corner, ctx, mask, minContrast, fineStep != 0)
                       : ReadCorner(corner, ctx, mask, minContrast, fineStep != 0);

@@ -37,7 +37,8 @@ class IntgDmGridReader {
  public:
   IntgDmGridReader(IntgDmGrowState& g, IntgDmContext& ctx, IntgDecodeContext& dc) : g_(g), ctx_(ctx), dc_(dc) {}
 
-  int Run(IntgPoint corner, IntgPoint rowAxis, IntgPoint colAxis);
+  // contrast is the corner's own measure of the light against the dark, which the period estimate weighs.
+  int Run(IntgPoint corner, IntgPoint rowAxis, IntgPoint colAxis, int32_t contrast);
 
  private:
   int Nodes() const { return g_.nodes_; }

@@ -29,6 +29,7 @@ inline constexpr double kMaxBend = 0.1;
 inline constexpr int kMaxBorderDoubts = 3;
 inline constexpr uint32_t kRectangularAllowed = 1U << 2;
 inline constexpr int kTimingWeight = 2;
+inline constexpr int kFaintSymbolsBit = 0;  // of IntgSetting::DataMatrixLowContrast
 
 // The 16 of the 25 probes round the seed that the finder fixes: the quiet zone outside, the legs inside it. Row and
 // column -2 are light, -1 dark.
@@ -40,7 +41,7 @@ constexpr int SeedExpectation(int dr, int dc) {
 
 }  // namespace
 
-int IntgDmGridReader::Run(IntgPoint corner, IntgPoint rowAxis, IntgPoint colAxis) {
+int IntgDmGridReader::Run(IntgPoint corner, IntgPoint rowAxis, IntgPoint colAxis, int32_t contrast) {
   const IntgSettings& settings = IntgEngineSettings();
   const int minSize = settings[IntgSetting::DataMatrixMinModules];
   const int maxSize = settings[IntgSetting::DataMatrixMaxModules];
@@ -55,9 +56,11 @@ int IntgDmGridReader::Run(IntgPoint corner, IntgPoint rowAxis, IntgPoint colAxis
   bool found = false;
   const int lastScale = kScaleLimit << std::clamp(settings[IntgSetting::DataMatrixGrowScaleShift], 0, 8);
   for (int scale = kFirstScale; scale <= lastScale; scale *= 2) {
-    const IntgPeriodAxes axes{.axisU = rowAxis, .axisV = colAxis, .origin = corner};
-    const IntgModulePeriod period = IntgEstimateModulePeriod(
-        dc_.image, axes, scale, {.wideRatio = settings.On(IntgSetting::PeriodAgreementTwoToOne)});
+    const IntgPeriodAxes axes{.axisU = rowAxis, .axisV = colAxis, .origin = corner, .level = contrast};
+    const IntgModulePeriod period =
+        IntgEstimateModulePeriod(dc_.image, axes, scale,
+                                 {.lowContrast = settings.Bit(IntgSetting::DataMatrixLowContrast, kFaintSymbolsBit),
+                                  .wideRatio = settings.On(IntgSetting::PeriodAgreementTwoToOne)});
     if (period.threshold < 0) continue;
     g_.rowStep = period.moduleU;
     g_.colStep = period.moduleV;
@@ -467,7 +470,7 @@ int IntgDmTimingDarkScore(int32_t r, int32_t a, int32_t b, int32_t c, int weight
          (t - 199 > 6 * c ? 0 : weight);
 }
 
-int IntgDecodeDataMatrix(const IntgDmCorner& corner, IntgDecodeContext& dc, int mask, int /*contrast*/) {
+int IntgDecodeDataMatrix(const IntgDmCorner& corner, IntgDecodeContext& dc, int mask, int contrast) {
   IntgDmBuffers& work = IntgDmWork();
   if (!work.Ready()) return 0;
   const IntgPoint at = IntgPointFromFloat(corner.corner);
@@ -494,7 +497,7 @@ int IntgDecodeDataMatrix(const IntgDmCorner& corner, IntgDecodeContext& dc, int 
   const bool mirrored = dc.params->Mirrored();
   const IntgPoint rowAxis = unit(mirrored ? corner.armA : corner.armB);
   const IntgPoint colAxis = unit(mirrored ? corner.armB : corner.armA);
-  return IntgDmGridReader(g, ctx, dc).Run(at, rowAxis, colAxis);
+  return IntgDmGridReader(g, ctx, dc).Run(at, rowAxis, colAxis, contrast);
 }
 
 }  // namespace kestro

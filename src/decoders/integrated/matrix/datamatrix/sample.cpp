@@ -110,9 +110,12 @@ class Sampler {
 
   void SampleOnLattice() {
     if (ctx_.rawVariant) return SampleRawLattice();
+    std::array<IntgPoint, kIntgDmGreyStride> centres;
+    const auto n = static_cast<size_t>(std::clamp(ctx_.cols, 0, kIntgDmGreyStride));
     for (int r = 0; r < ctx_.rows; ++r) {
       int32_t* row = work_.Grey(r);
-      for (int c = 0; c < ctx_.cols; ++c) row[c] = Sample(Node(2 * c + 1, 2 * r + 1));
+      IntgLatticeRow(lattice_, 2 * r + 1, 1, 2, std::span(centres).first(n), IntgPoint{});
+      for (size_t c = 0; c < n; ++c) row[c] = Sample(centres[c]);
     }
   }
 

@@ -3,6 +3,7 @@
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/symbologies/composite.h"
 #include "decoders/qvo/linear/symbologies/tlc39.h"
+#include "decoders/qvo/result/append.h"
 #include "decoders/qvo/result/linked_search.h"
 #include "decoders/qvo/result/reread.h"
 #include "decoders/qvo/result/utilities.h"
@@ -11,9 +12,9 @@ namespace kestro::qvo {
 
 namespace {
 
-// The steps that may claim a decoded result, in order. The multi-symbol append step belongs to the result
-// collection.
-constexpr auto kLinkageSteps = std::to_array<QvoLinkageStep>({QvoCompositeLink, QvoTlc39Update});
+// The steps that may claim a decoded result, in order: Code 128 message append and split commands, composite
+// linkage, TLC39.
+constexpr auto kLinkageSteps = std::to_array<QvoLinkageStep>({QvoAppendResult, QvoCompositeLink, QvoTlc39Update});
 
 const QvoHeldPart& Held(const QvoEngine& engine) {
   static const QvoHeldPart kNothing{};
@@ -37,7 +38,10 @@ void QvoHeldPartClear(QvoEngine& engine) {
   QvoLinkedSearchRestart(engine);  // the next part gets its own attempts
 }
 
-void QvoHeldPartReset(QvoEngine& engine) { QvoHeldPartClear(engine); }
+void QvoHeldPartReset(QvoEngine& engine) {
+  QvoHeldPartClear(engine);
+  QvoAppendReset(engine);
+}
 
 bool QvoHeldPartPresent(const QvoEngine& engine) { return Held(engine).linkage.heldKind != 0; }
 

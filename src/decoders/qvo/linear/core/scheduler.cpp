@@ -27,6 +27,7 @@
 #include "decoders/qvo/linear/symbologies/telepen_store.h"
 #include "decoders/qvo/linear/symbologies/tlc39.h"
 #include "decoders/qvo/linear/symbologies/tlc39_store.h"
+#include "decoders/qvo/result/append.h"
 #include "decoders/qvo/result/linear_links.h"
 #include "decoders/qvo/result/reread.h"
 #include "decoders/qvo/result/utilities.h"
@@ -339,8 +340,9 @@ void QvoLinearSetupAll(QvoEngine& engine) {
   QvoDataBarSetup(engine);
   QvoPdf417ModuleSetup(engine);
   QvoCompositeSetup(engine);
-  QvoTlc39Setup(engine);
   QvoHeldPartClear(engine);
+  QvoAppendReset(engine);
+  QvoTlc39Setup(engine);
 }
 
 void QvoLinearRestart(QvoEngine& engine) {

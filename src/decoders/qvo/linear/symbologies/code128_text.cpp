@@ -4,6 +4,7 @@
 
 #include "decoders/qvo/linear/context.h"
 #include "decoders/qvo/linear/symbologies/code128_store.h"
+#include "decoders/qvo/result/utilities.h"
 #include "decoders/symbology/linear/code128.h"
 
 namespace kestro::qvo {
@@ -107,6 +108,8 @@ uint8_t QvoCode128Interpret(QvoEngine& engine, QvoSymbolResult& result) {
   if (!QvoCode128ChecksumOk(values)) return Fail(linear, QvoLineStatus::CheckFailed);
 
   state.flags = uint16_t((state.flags & flag::kJoinedPair) | values[values.size() - 2] << flag::kCheckShift);
+  // A linkage or append kind belongs to the symbol that carried it, not to the next one.
+  state.link &= uint16_t(~(0xFF << code128_link::kKindShift));
   result.rawSymbology = qvo_id::kCode128;
   if (!ScanFunctions(state, s)) return Fail(linear, QvoLineStatus::ConversionFailed);
   const bool gs1 = state.flags & flag::kFnc1First;
@@ -238,13 +241,9 @@ bool QvoCode128ToText(QvoEngine& engine, QvoSymbolResult& result, bool programmi
   constexpr size_t kFixedLength = 14;
   constexpr uint32_t kFixedCheckPosition = 7;
   if (s.fixedFormat && !gs1 && LinkKind(state) == 0) {
-    if (length != kFixedLength) return false;
-    // Digits 1 to 6 weighted 7 down to 2, modulo 11 and then 10, give the seventh.
-    int sum = 0;
-    for (uint32_t k = 0; k < kFixedCheckPosition; ++k)
-      if (out[k] < '0' || out[k] > '9') return false;
-    for (uint32_t k = 0; k + 1 < kFixedCheckPosition; ++k) sum += (out[k] - '0') * int(7 - k);
-    return out[kFixedCheckPosition - 1] - '0' == sum % 11 % 10;
+    // The seventh character is the modulo-11 check of the six digits in front of it.
+    return length == kFixedLength &&
+           QvoChecksumMod11W72(QvoTextView{out.data(), uint16_t(length), 1}, uint16_t(kFixedCheckPosition));
   }
   return true;
 }

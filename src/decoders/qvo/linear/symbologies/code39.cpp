@@ -7,6 +7,7 @@
 #include "decoders/qvo/linear/symbologies/code39_store.h"
 #include "decoders/qvo/linear/symbologies/tlc39.h"
 #include "decoders/qvo/linear/symbologies/tlc39_store.h"
+#include "decoders/qvo/result/utilities.h"
 #include "decoders/symbology/linear/code39.h"
 #include "decoders/symbology/linear/full_ascii.h"
 
@@ -321,16 +322,14 @@ uint32_t QvoCode39Accept(QvoEngine& engine, QvoSymbolResult& result) {
     result.direction = 1;
   }
   std::span<uint8_t> text(result.data, result.dataLength);
+  // '*', six digits, the check digit and '*'; the check is the 8th character.
   constexpr size_t kModulo11Length = 9, kModulo11Position = 8;
   if (s.checkMode == 2) {
-    if (text[0] != '*' || text.size() != kModulo11Length) return 0;
-    int sum = 0;
-    for (size_t k = 1; k < 7; ++k) {
-      if (text[k] < '0' || text[k] > '9') return 0;
-      sum += (text[k] - '0') * int(8 - k);
+    if (text[0] != '*' || text.size() != kModulo11Length ||
+        !QvoChecksumMod11W72(QvoTextView::Of(result), kModulo11Position)) {
+      QvoLinear(engine).lineStatus = QvoLineStatus::CheckFailed;
+      return 0;
     }
-    if (text[7] != '0' + sum % 11 % 10) return 0;
-    (void)kModulo11Position;
     state.flags |= code39_flag::kModulo11Form;
   }
   if (s.checkMode == 3 && text[0] == '*' && QvoCode39CpiOk(engine, text)) {
@@ -346,7 +345,10 @@ uint32_t QvoCode39Accept(QvoEngine& engine, QvoSymbolResult& result) {
       text = std::span<uint8_t>(result.data, result.dataLength);
     }
   }
-  if (s.checkMode == 1 && result.symbology == qvo_id::kCode39 && !QvoCode39Mod43Ok(text)) return 0;
+  if (s.checkMode == 1 && result.symbology == qvo_id::kCode39 && !QvoCode39Mod43Ok(text)) {
+    QvoLinear(engine).lineStatus = QvoLineStatus::CheckFailed;
+    return 0;
+  }
   const bool hasCheck = (result.symbology == qvo_id::kCode39 && (s.checkMode == 1 || s.checkMode == 2)) ||
                         (result.symbology == 29 && s.checkMode == 3);
   if ((s.fullAscii || s.dotPairs) && text.size() > 3 && result.symbology == qvo_id::kCode39) {

@@ -158,7 +158,7 @@ bool QvoMsiReencode(QvoEngine&, const QvoSymbolResult& result, QvoWidthBuffer& w
     const uint32_t d = text[i] - '0';
     for (int bit = kBits - 1; bit >= 0; --bit) QvoAppendDigitElements(widths, d >> bit & 1 ? "31" : "13");
   }
-  QvoAppendDigitElements(widths, "121");
+  QvoAppendDigitElements(widths, "131");  // narrow bar, wide space, narrow bar
   return true;
 }
 

@@ -53,6 +53,20 @@ TEST(QrFrames, ReadsTurnedMirroredAndInverted) {
   }
 }
 
+// As a screen shows it, up to so close that the finder's middle covers whole blocks of the image.
+TEST(QrFrames, ReadsASharpSymbolAtEveryRightAngle) {
+  for (const ZintSymbol& symbol : {Qr(1), Micro(1), Micro(4)}) {
+    const ModuleRows modules = EncodeModules(symbol);
+    for (const int moduleSize : {3, 8, 20}) {
+      for (int turns = 0; turns < 4; ++turns) {
+        EXPECT_EQ(QrRig().Text(SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns})), kText)
+            << symbol.symbology << " version " << symbol.option2 << ", " << moduleSize << " pixels a module, "
+            << 90 * turns << " degrees";
+      }
+    }
+  }
+}
+
 TEST(QrFrames, TheAlignmentPatternsCarryALargeSymbolThroughPerspective) {
   EXPECT_EQ(QrRig().Text(Photograph(Encode(Qr(14)), {.moduleSize = 4.5, .angle = 10, .tilt = 20})), kText);
 }

@@ -19,7 +19,7 @@ class GridScanTest : public LocateTest {
   void SetUp() override {
     LocateTest::SetUp();
     corners.clear();
-    IntgEntries().decodeDataMatrixQuad = [](const IntgDmCorner& c, IntgDecodeContext&, int mask, int, int, int) {
+    IntgEntries().decodeDataMatrixQuad = [](IntgDmCorner& c, IntgDecodeContext&, int mask, int, int, int) {
       corners.push_back({c, mask});
       return 0;
     };
@@ -117,12 +117,12 @@ TEST_F(GridScanTest, OnlyASecondReadTellsTheHostOfASymbol) {
   IntgEngineSettings()[IntgSetting::NarrowScanPlans] = 1;
   IntgDecodeParams request = NothingEnabled();
   request.dataMatrixOptions = 1;
-  IntgEntries().decodeDataMatrixQuad = [](const IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 1; };
+  IntgEntries().decodeDataMatrixQuad = [](IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 1; };
   IntgEntries().decodeDataMatrix = [](const IntgDmCorner&, IntgDecodeContext&, int, int) { return 1; };
   ASSERT_EQ(Decode(frame, request, kIntgGridScanSubEngine), IntgSessionStatus::Finished);
   EXPECT_TRUE(std::ranges::none_of(notifications, [](int code) { return code == 4; }));
 
-  IntgEntries().decodeDataMatrixQuad = [](const IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
+  IntgEntries().decodeDataMatrixQuad = [](IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
   notifications.clear();
   ASSERT_EQ(Decode(frame, request, kIntgGridScanSubEngine), IntgSessionStatus::Finished);
   EXPECT_TRUE(std::ranges::any_of(notifications, [](int code) { return code == 4; }));

@@ -96,8 +96,7 @@ void RecordEveryHandOff() {
   e.decodeHanXinCandidates = [](int32_t row, std::span<int32_t> edges, IntgDecodeContext&) {
     handOffs << "hanxin " << row << ShowAll(std::span<const int32_t>(edges)) << "\n";
   };
-  e.decodeDataMatrixQuad = [](const IntgDmCorner& c, IntgDecodeContext&, int mask, int contrast, int flag,
-                              int variant) {
+  e.decodeDataMatrixQuad = [](IntgDmCorner& c, IntgDecodeContext&, int mask, int contrast, int flag, int variant) {
     handOffs << "dmquad " << Show(c.corner) << " " << Show(c.armA) << " " << Show(c.armB) << " " << mask << " "
              << contrast << " " << flag << " " << variant << "\n";
     return 0;

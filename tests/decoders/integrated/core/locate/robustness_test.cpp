@@ -21,7 +21,7 @@ class SearchRobustnessTest : public LocateTest {
     e.decodeMaxiCode = [](IntgDecodeContext&, int32_t, int32_t, int32_t) {};
     e.decodeAztecCandidates = [](int32_t, std::span<int32_t>, IntgDecodeContext&) {};
     e.decodeHanXinCandidates = [](int32_t, std::span<int32_t>, IntgDecodeContext&) {};
-    e.decodeDataMatrixQuad = [](const IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
+    e.decodeDataMatrixQuad = [](IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
     e.decodeDataMatrix = [](const IntgDmCorner&, IntgDecodeContext&, int, int) { return 0; };
     e.decodeDataMatrixAtEdge = [](const IntgDmEdgeLeg&, const IntgDmEdgeLeg&, int, IntgDecodeContext&) { return 0; };
     e.decodePostal = [](const IntgPostalCandidate&) {};

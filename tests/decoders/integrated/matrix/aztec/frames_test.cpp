@@ -85,17 +85,24 @@ TEST_F(AztecFrames, CompactAndFullRangeSizesReadAtEveryTurn) {
   }
 }
 
-// As a screen or a file shows them: whole pixels a module, no blur, at the four right angles.
+// As a screen or a file shows them: whole pixels a module, no blur, at the four right angles. On a full-range bullseye
+// every run is one module; the first window of runs that passed the cuts lay about the first ring at three pixels a
+// module, and the scan line gave up when its mode message did not read.
 TEST_F(AztecFrames, SharpSymbolsReadAtEveryModuleSizeAndTurn) {
   struct Case {
     int size;
     std::string data;
+    int smallestModule;
   };
-  const Case cases[] = {{1, "Sharp 1"},
-                        {9, "A sharp full-range symbol of five layers, its reference grid round the bullseye."}};
+  const Case cases[] = {
+      {1, "Sharp 1", 2},
+      {9, "A sharp full-range symbol of five layers, its reference grid round the bullseye.", 3},
+      {20, "Sixteen layers", 3},
+  };
   for (const Case& c : cases) {
     const ModuleRows modules = EncodeModules({.symbology = BARCODE_AZTEC, .data = c.data, .option2 = c.size});
-    for (const int moduleSize : {4, 5, 7, 8}) {
+    for (int moduleSize = c.smallestModule; moduleSize <= 8; ++moduleSize) {
+      if (static_cast<int>(modules.size()) * moduleSize > kFrameHeight) break;
       for (int turns = 0; turns < 4; ++turns) {
         Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
         const auto got = Decode(frame);

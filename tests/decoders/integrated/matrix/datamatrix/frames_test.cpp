@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/matrix/datamatrix/drivers.h"
@@ -57,7 +58,7 @@ class DmOneReader : public DmReads {
 };
 
 TEST_F(DmOneReader, TheGridGrowingReaderAloneReadsSingleRegionSquares) {
-  IntgEntries().decodeDataMatrixQuad = [](const IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
+  IntgEntries().decodeDataMatrixQuad = [](IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
   for (const auto& [size, angle] : {std::pair{1, 0.0}, std::pair{4, 20.0}, std::pair{7, 160.0}, std::pair{9, 290.0}}) {
     const std::string data = std::to_string(size);
     Image frame = Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = size}),
@@ -67,7 +68,7 @@ TEST_F(DmOneReader, TheGridGrowingReaderAloneReadsSingleRegionSquares) {
 }
 
 TEST_F(DmOneReader, TheGridGrowingReaderWalksItsWindowOverLargerSymbols) {
-  IntgEntries().decodeDataMatrixQuad = [](const IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
+  IntgEntries().decodeDataMatrixQuad = [](IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
   for (const auto& [size, angle] : {std::pair{10, 0.0}, std::pair{12, 25.0}, std::pair{16, 10.0}}) {
     const std::string data = "WINDOW WALK " + std::to_string(size);
     Image frame = Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = size}),
@@ -76,11 +77,67 @@ TEST_F(DmOneReader, TheGridGrowingReaderWalksItsWindowOverLargerSymbols) {
   }
 }
 
+// A faint symbol's edges are weaker than the period estimate asks of them, unless the faint-symbol setting lets a
+// corner of little contrast ask for less.
+TEST_F(DmOneReader, TheGridGrowingReaderReadsFaintSymbolsWhenFaintSymbolsAreOn) {
+  IntgEntries().decodeDataMatrixQuad = [](IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
+  for (const int faint : {1, 0}) {
+    Set(Id::DataMatrixLowContrast, faint);
+    for (const auto& [size, angle] : {std::pair{1, 0.0}, std::pair{4, 20.0}, std::pair{9, 0.0}}) {
+      const std::string data = std::to_string(size);
+      Image frame = Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = size}),
+                               {.moduleSize = 5, .angle = angle, .blur = 1.0, .noise = 2, .ink = 120, .paper = 150});
+      EXPECT_EQ(ReadOne(frame), faint != 0 ? data : "<0 reads>") << "size option " << size << ", faint " << faint;
+    }
+  }
+}
+
+// What the grid-growing reader is handed after the corner reader: the corner the grid scan found, or the one the
+// corner reader fitted, unless the setting keeps the caller's corner.
+struct Handed {
+  IntgDmCorner given;
+  IntgDmCorner passedOn;
+};
+std::vector<Handed> handed;
+
+TEST_F(DmOneReader, TheCornerReaderHandsItsFittedCornerOnUnlessTheCallersIsKept) {
+  IntgEntries().decodeDataMatrixQuad = [](IntgDmCorner& c, IntgDecodeContext& ctx, int mask, int contrast, int flag,
+                                          int variant) {
+    handed.push_back({c, {}});
+    IntgDecodeDataMatrixQuad(c, ctx, mask, contrast, flag, variant);
+    return 0;  // so that the grid-growing reader runs after it
+  };
+  IntgEntries().decodeDataMatrix = [](const IntgDmCorner& c, IntgDecodeContext&, int, int) {
+    if (!handed.empty()) handed.back().passedOn = c;
+    return 0;
+  };
+  const Artwork art = Encode({.symbology = BARCODE_DATAMATRIX, .data = "HANDED ON", .option2 = 6});
+  for (const int keep : {0, 1}) {
+    Set(Id::DataMatrixShiftedTiles, keep);
+    handed.clear();
+    Image frame = Photograph(art, {.moduleSize = 5, .angle = 20});
+    Decode(frame);
+    ASSERT_FALSE(handed.empty());
+    int moved = 0;
+    for (const Handed& h : handed) {
+      const float dx = h.passedOn.corner.x - h.given.corner.x;
+      const float dy = h.passedOn.corner.y - h.given.corner.y;
+      if (dx != 0 || dy != 0) ++moved;
+      EXPECT_LT(dx * dx + dy * dy, 25.0f);  // a fit moves the corner by a pixel or two, not across the symbol
+    }
+    if (keep != 0) {
+      EXPECT_EQ(moved, 0);
+    } else {
+      EXPECT_GT(moved, 0);
+    }
+  }
+}
+
 // The edge-leg driver, given the two legs as the grid scan finds them: segments along each leg's outer edge that
 // stop short of the corner.
 TEST_F(DmOneReader, TheEdgeLegDriverAloneReadsFromTwoLegSegments) {
   IntgEntries().decodeDataMatrix = nullptr;
-  IntgEntries().decodeDataMatrixQuad = [](const IntgDmCorner& c, IntgDecodeContext& ctx, int mask, int, int, int) {
+  IntgEntries().decodeDataMatrixQuad = [](IntgDmCorner& c, IntgDecodeContext& ctx, int mask, int, int, int) {
     const auto along = [&](IntgPointF arm, float from, float to) {
       const auto at = [&](float t) {
         return Point{static_cast<int>(std::lround(c.corner.x + t * arm.x)),
