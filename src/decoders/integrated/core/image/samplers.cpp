@@ -221,9 +221,22 @@ struct BicubicMethod {
   static constexpr int32_t kDarkestStart = std::numeric_limits<int32_t>::max();
 };
 
+// What a line sampler does with each value: store it, or add it to what the output holds (32-bit words wrapping), so
+// that lines laid side by side are summed without a buffer between them.
+enum class Into { Store, Add };
+
+template <Into kInto>
+[[gnu::always_inline]] inline void Put(int32_t& out, int32_t v) {
+  if constexpr (kInto == Into::Store) {
+    out = v;
+  } else {
+    out = WrapAdd(out, v);
+  }
+}
+
 // A whole line: untested when both ends lie in the window (a straight line between them stays inside), zeros when
 // both lie outside, and otherwise tested sample by sample, the rejected ones taking the darkest accepted value.
-template <typename Method>
+template <typename Method, Into kInto = Into::Store>
 void SampleAlong(const ImageDescriptor& image, Q10 start, Q10 step, std::span<int32_t> out) {
   const int n = static_cast<int>(out.size());
   if (n == 0) return;
@@ -231,7 +244,7 @@ void SampleAlong(const ImageDescriptor& image, Q10 start, Q10 step, std::span<in
   const Q10Box inside = Method::Inside(image);
   const int ends = !inside.Contains(start) + !inside.Contains(last);
   if (ends == 2) {
-    std::fill(out.begin(), out.end(), 0);
+    if constexpr (kInto == Into::Store) std::fill(out.begin(), out.end(), 0);
     return;
   }
   if (ends == 0) {
@@ -241,23 +254,50 @@ void SampleAlong(const ImageDescriptor& image, Q10 start, Q10 step, std::span<in
     const int32_t dx = static_cast<int32_t>(step.x);
     const int32_t dy = static_cast<int32_t>(step.y);
     WithRows(image, [&](const auto& rows) {
-      for (int i = 0; i < n; ++i, x = WrapAdd(x, dx), y = WrapAdd(y, dy)) out[i] = Method::Value(rows, x, y);
+      for (int i = 0; i < n; ++i, x = WrapAdd(x, dx), y = WrapAdd(y, dy)) Put<kInto>(out[i], Method::Value(rows, x, y));
     });
     return;
   }
-  constexpr int32_t kRejected = -1;
-  int32_t darkest = Method::kDarkestStart;
-  for (int i = 0; i < n; ++i) {
-    const Q10 p{start.x + step.x * i, start.y + step.y * i};
-    if (!Fits(p) || !Method::Accepted(image, static_cast<int32_t>(p.x >> kIntgQ10Bits),
-                                      static_cast<int32_t>(p.y >> kIntgQ10Bits))) {
-      out[i] = kRejected;
-      continue;
+  const auto at = [&](int i) { return Q10{start.x + step.x * i, start.y + step.y * i}; };
+  const auto accepted = [&](Q10 p) {
+    return Fits(p) && Method::Accepted(image, static_cast<int32_t>(p.x >> kIntgQ10Bits),
+                                       static_cast<int32_t>(p.y >> kIntgQ10Bits));
+  };
+  const auto value = [&](Q10 p) {
+    return Method::Value(MaskedRows{image}, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
+  };
+  if constexpr (kInto == Into::Store) {
+    constexpr int32_t kRejected = -1;
+    int32_t darkest = Method::kDarkestStart;
+    for (int i = 0; i < n; ++i) {
+      const Q10 p = at(i);
+      if (!accepted(p)) {
+        out[i] = kRejected;
+        continue;
+      }
+      out[i] = value(p);
+      darkest = std::min(darkest, out[i]);
     }
-    out[i] = Method::Value(MaskedRows{image}, static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
-    darkest = std::min(darkest, out[i]);
+    std::replace(out.begin(), out.end(), kRejected, darkest);
+  } else {
+    // The darkest accepted value is known only once the whole line is read: a short line is stored first, a longer
+    // one has its accepted samples read twice.
+    constexpr int kStoredFirst = 512;
+    if (n <= kStoredFirst) {
+      std::array<int32_t, kStoredFirst> line;
+      SampleAlong<Method>(image, start, step, std::span(line).first(static_cast<size_t>(n)));
+      for (int i = 0; i < n; ++i) Put<kInto>(out[i], line[static_cast<size_t>(i)]);
+      return;
+    }
+    int32_t darkest = Method::kDarkestStart;
+    for (int i = 0; i < n; ++i) {
+      if (const Q10 p = at(i); accepted(p)) darkest = std::min(darkest, value(p));
+    }
+    for (int i = 0; i < n; ++i) {
+      const Q10 p = at(i);
+      Put<kInto>(out[i], accepted(p) ? value(p) : darkest);
+    }
   }
-  std::replace(out.begin(), out.end(), kRejected, darkest);
 }
 
 }  // namespace
@@ -325,6 +365,15 @@ void IntgSampleLineNearestF(const ImageDescriptor& image, IntgPointF start, Intg
 
 void IntgSampleLineBicubicF(const ImageDescriptor& image, IntgPointF start, IntgPointF step, std::span<int32_t> out) {
   SampleAlong<BicubicMethod>(image, Offset(FromFloat(start), 32), FromFloat(step), out);
+}
+
+void IntgAddSampleLineF(const ImageDescriptor& image, IntgPointF start, IntgPointF step, std::span<int32_t> sum) {
+  SampleAlong<BilinearMethod, Into::Add>(image, FromFloat(start), FromFloat(step), sum);
+}
+
+void IntgAddSampleLineBicubicF(const ImageDescriptor& image, IntgPointF start, IntgPointF step,
+                               std::span<int32_t> sum) {
+  SampleAlong<BicubicMethod, Into::Add>(image, Offset(FromFloat(start), 32), FromFloat(step), sum);
 }
 
 int IntgSampleSegment(const ImageDescriptor& image, IntgPoint a, IntgPoint b, std::span<int32_t> out) {

@@ -34,6 +34,9 @@ void IntgSampleLineBicubic(const ImageDescriptor& image, IntgPoint start, IntgPo
 void IntgSampleLineF(const ImageDescriptor& image, IntgPointF start, IntgPointF step, std::span<int32_t> out);
 void IntgSampleLineNearestF(const ImageDescriptor& image, IntgPointF start, IntgPointF step, std::span<int32_t> out);
 void IntgSampleLineBicubicF(const ImageDescriptor& image, IntgPointF start, IntgPointF step, std::span<int32_t> out);
+// The same samples as IntgSampleLineF and IntgSampleLineBicubicF, added to sum[i] (wrapping as 32-bit words add).
+void IntgAddSampleLineF(const ImageDescriptor& image, IntgPointF start, IntgPointF step, std::span<int32_t> sum);
+void IntgAddSampleLineBicubicF(const ImageDescriptor& image, IntgPointF start, IntgPointF step, std::span<int32_t> sum);
 
 // A decoder that may sample either way takes one of these pairs: bilinear or nearest.
 using IntgPointSampler = int32_t (*)(const ImageDescriptor&, IntgPoint);

@@ -24,6 +24,14 @@ void SampleOne(const ImageDescriptor& image, bool bicubic, IntgPointF start, Int
   }
 }
 
+void AddOne(const ImageDescriptor& image, bool bicubic, IntgPointF start, IntgPointF step, std::span<int32_t> sum) {
+  if (bicubic) {
+    IntgAddSampleLineBicubicF(image, start, step, sum);
+  } else {
+    IntgAddSampleLineF(image, start, step, sum);
+  }
+}
+
 }  // namespace
 
 void IntgAddParallelProfile(const ImageDescriptor& image, int width, bool bicubic, IntgPointF start, IntgPointF step,
@@ -32,15 +40,12 @@ void IntgAddParallelProfile(const ImageDescriptor& image, int width, bool bicubi
   SampleOne(image, bicubic, start, step, out);
   if (width <= kWideLine) return;
   const float lengthSq = step.x * step.x + step.y * step.y;
-  Accumulator side;
-  const std::span<int32_t> second = std::span(side).first(out.size());
   if (lengthSq > 0) {
     const float k = std::sqrt(kSideDistanceSq / lengthSq);
-    SampleOne(image, bicubic, {start.x + step.y * k, start.y - step.x * k}, step, second);
+    AddOne(image, bicubic, {start.x + step.y * k, start.y - step.x * k}, step, out);
   } else {
-    std::copy(out.begin(), out.end(), second.begin());  // no direction to go aside in: the same line twice
+    for (int32_t& v : out) v = WrapAdd(v, v);  // no direction to go aside in: the same line twice
   }
-  for (size_t i = 0; i < out.size(); ++i) out[i] = WrapAdd(out[i], second[i]);
 }
 
 namespace {
@@ -139,9 +144,7 @@ void IntgSampleSwathF(const ImageDescriptor& image, const IntgSwath& swath, std:
   if (density.resampled && density.unit > 0) step = {step.x / density.unit, step.y / density.unit};
 
   Accumulator sum;
-  Accumulator line;
   const std::span<int32_t> a = std::span(sum).first(density.count);
-  const std::span<int32_t> l = std::span(line).first(density.count);
   IntgSampleLineF(image, swath.start, step, a);
   // Without a direction across, the side lines fall on the centre line, which keeps the mean.
   const float across = std::sqrt(swath.across.x * swath.across.x + swath.across.y * swath.across.y);
@@ -149,8 +152,7 @@ void IntgSampleSwathF(const ImageDescriptor& image, const IntgSwath& swath, std:
   for (int j = 1; j <= swath.pairs; ++j) {
     for (const int sign : {1, -1}) {
       const float k = static_cast<float>(sign * j);
-      IntgSampleLineF(image, {swath.start.x + k * side.x, swath.start.y + k * side.y}, step, l);
-      for (int i = 0; i < density.count; ++i) a[i] = WrapAdd(a[i], l[i]);
+      IntgAddSampleLineF(image, {swath.start.x + k * side.x, swath.start.y + k * side.y}, step, a);
     }
   }
   if (swath.sharpen) Sharpen(a, length, density.upsampled ? 2 : 1);

@@ -75,6 +75,41 @@ TEST(IntgSamplers, NoPositionReadsOutsideTheImage) {
   EXPECT_EQ(IntgSampleBicubicF(frame.image, {std::nanf(""), 3}), 0);
 }
 
+// The adding samplers sum lines side by side: each adds exactly what its storing twin gives, also for a line that
+// leaves the image at one end (its rejected samples take the darkest it accepted) or at both.
+TEST(IntgSamplers, AddingSamplersAddWhatTheStoringOnesGive) {
+  const Frame frame(40, 30, [](int x, int y) { return (x * 29 + y * 53 + x * y) & 255; });
+  struct Case {
+    IntgPointF start;
+    IntgPointF step;
+    size_t samples;
+  };
+  const Case cases[] = {
+      {{3.3f, 4.7f}, {0.61f, 0.23f}, 24},   // inside
+      {{30.2f, 12.9f}, {0.9f, 0.1f}, 24},   // leaves at the right
+      {{-4.5f, 10.2f}, {0.8f, -0.2f}, 24},  // enters from the left
+      {{-9.0f, -3.0f}, {-0.5f, 0.1f}, 24},  // outside at both ends
+      {{12.0f, 20.6f}, {0.3f, 0.7f}, 24},   // leaves at the bottom
+      {{5.1f, 7.3f}, {0.07f, 0.01f}, 700},  // a long line that leaves at the right
+  };
+  using Sampler = void (*)(const ImageDescriptor&, IntgPointF, IntgPointF, std::span<int32_t>);
+  const std::pair<Sampler, Sampler> samplers[] = {{IntgSampleLineF, IntgAddSampleLineF},
+                                                  {IntgSampleLineBicubicF, IntgAddSampleLineBicubicF}};
+  for (const auto& [store, add] : samplers) {
+    for (const Case& c : cases) {
+      std::vector<int32_t> stored(c.samples);
+      store(frame.image, c.start, c.step, stored);
+      std::vector<int32_t> sum(c.samples);
+      for (size_t i = 0; i < sum.size(); ++i) sum[i] = static_cast<int32_t>(1000 * i) - 7;
+      const std::vector<int32_t> before = sum;
+      add(frame.image, c.start, c.step, sum);
+      for (size_t i = 0; i < sum.size(); ++i) {
+        EXPECT_EQ(sum[i], before[i] + stored[i]) << "sample " << i << " from " << c.start.x << ", " << c.start.y;
+      }
+    }
+  }
+}
+
 TEST(IntgSamplers, BicubicGivesGreyTimes256AndClampsOvershootBelow) {
   const Frame flat(20, 20, [](int, int) { return 100; });
   EXPECT_NEAR(IntgSampleBicubic(flat.image, {8 * kOne + 1234, 9 * kOne + 3000}), 25600, 8);
