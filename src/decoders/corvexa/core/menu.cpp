@@ -82,7 +82,9 @@ constexpr NumberSetting kNumbers[] = {
     {Code93On, Byte, 0, "C93Ena"},
     {Code93Min, Word, 1, "Min"},
     {Code93Max, Word, 80, "Max"},
-    {Code93Append, Byte, 1, "App"},
+    // Off, as for Code 39: the host's append setting never reaches the engine, and the scanner joins the pieces itself.
+    // On, every Code 93 that begins with a blank would wait for another symbol to complete it.
+    {Code93Append, Byte, 0, "App"},
     {IndustrialOn, Byte, 0, "R25Ena"},
     {IndustrialMin, Word, 4, "Min"},
     {IndustrialMax, Word, 48, "Max"},

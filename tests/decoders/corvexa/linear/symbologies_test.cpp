@@ -194,12 +194,19 @@ std::vector<int> WithChecks(std::vector<int> values, int modulus) {
 TEST(Code93, StandardAndModulo53) {
   using namespace code93;
   const Settings on{{Code93On, 1}};
-  ExpectReads({{{BARCODE_CODE93, "Code 93: @\t~ 0123456789-.$/+%"}, on, "i]G0Code 93: @\t~ 0123456789-.$/+%"}});
+  ExpectReads({{{BARCODE_CODE93, "Code 93: @\t~ 0123456789-.$/+%"}, on, "i]G0Code 93: @\t~ 0123456789-.$/+%"},
+               {{BARCODE_CODE93, " leads with a blank"}, on, "i]G0 leads with a blank"}});
   std::vector<int> values = WithChecks({10, 11, 12}, 47);
   EXPECT_EQ(Read({Code93Of(kStart, values, kReversedStop)}, on), "i]G0ABC");
   ++values.back();
   EXPECT_EQ(Read({Code93Of(kStart, values, kReversedStop)}, on), "");
   EXPECT_EQ(Read({Code93Of(kStart, WithChecks({10, 48, 0, 0, 7}, 53), kReversedSecondStop)}, on), "i]G0A00007");
+}
+
+TEST(Code93, ALeadingSpaceWaitsForTheNextSymbolOnlyWhenAsked) {
+  LineRig rig({{Code93On, 1}, {Code93Append, 1}});
+  EXPECT_EQ(rig.Scan(EdgesOf({Bars({BARCODE_CODE93, " FIRST"})}), 2), "");
+  EXPECT_EQ(rig.Scan(EdgesOf({Bars({BARCODE_CODE93, "SECOND"})})), "i]G0FIRSTSECOND");
 }
 
 TEST(Code93, ErrorCorrectingFormSurvivesAWrongCharacter) {
