@@ -64,7 +64,9 @@ constexpr NumberSetting kNumbers[] = {
     {CodabarOn, Byte, 0, "CbrEna"},
     {CodabarSendStartStop, Byte, 0, "SSX"},
     {CodabarCheck, Word, 0, "Ck2", 2},
-    {CodabarConcatenate, Word, 1, "Cct", 2},
+    // Off, as Code 93's append: the scanner pairs Codabar symbols itself. On, one that starts or stops with D would wait
+    // for a partner.
+    {CodabarConcatenate, Word, 0, "Cct", 2},
     {CodabarMin, Word, 4, "Min"},
     {CodabarMax, Word, 60, "Max"},
     {Code39On, Byte, 0, "C39Ena"},

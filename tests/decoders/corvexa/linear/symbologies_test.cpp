@@ -156,7 +156,8 @@ TEST(Codabar, ReadsEveryCharacterWithEachOption) {
   const ZintSymbol checked{BARCODE_CODABAR, "A37859B", -1, 1};
   ExpectReads({
       {{BARCODE_CODABAR, "A0123456789-$:/.+B"}, {{CodabarOn, 1}}, "a]F00123456789-$:/.+"},
-      {{BARCODE_CODABAR, "C1234D"}, {{CodabarOn, 1}, {CodabarSendStartStop, 1}, {CodabarConcatenate, 0}}, "a]F0C1234D"},
+      {{BARCODE_CODABAR, "C1234D"}, {{CodabarOn, 1}, {CodabarSendStartStop, 1}}, "a]F0C1234D"},
+      {{BARCODE_CODABAR, "D1234A"}, {{CodabarOn, 1}}, "a]F01234"},
       {{BARCODE_CODABAR, "D1234A"}, {{CodabarOn, 1}, {CodabarConcatenate, 2}}, ""},
       {checked, {{CodabarOn, 1}, {CodabarCheck, 1}}, "a]F437859"},
       {checked, {{CodabarOn, 1}, {CodabarCheck, 2}}, "a]F237859+"},
@@ -165,7 +166,7 @@ TEST(Codabar, ReadsEveryCharacterWithEachOption) {
 }
 
 TEST(Codabar, JoinsNeighboursAndBridgesAWideGap) {
-  const Settings settings{{CodabarOn, 1}, {CodabarSendStartStop, 1}};
+  const Settings settings{{CodabarOn, 1}, {CodabarSendStartStop, 1}, {CodabarConcatenate, 1}};
   EXPECT_EQ(Read({Bars({BARCODE_CODABAR, "A123D"}), Bars({BARCODE_CODABAR, "D456B"})}, settings), "a]F1A123456B");
 
   Modules torn = Bars({BARCODE_CODABAR, "A123456B"});
