@@ -122,6 +122,7 @@ TEST(Grouping, JoinsWhatBelongsTogetherAndNothingElse) {
       {"macro not collected", {.macroPdf417Collect = 0}, {segment0}, {"first "}},
       {"no macro block", {}, {Of(Pdf417, R"(C:\dir\123)")}, {R"(C:\dir\123)"}},
       {"QR Code parts", {}, {QrPart("c", 3, 3), QrPart("a", 1, 3), QrPart("b", 2, 3)}, {"abc"}},
+      {"a QR Code part read twice", {}, {QrPart("a", 1, 2), QrPart("a", 1, 2, 3), QrPart("b", 2, 2)}, {"ab"}},
       {"unnumbered parts", {}, {QrPart("c", 0, 3, 200), QrPart("a", 0, 3, 0), QrPart("b", 0, 3, 100)}, {"abc"}},
       {"unnumbered parts on one spot", {}, {QrPart("x", 0, 2), QrPart("y", 0, 2)}, {"xy"}},
       {"Aztec parts", {}, {AztecPart(" other AB-"), AztecPart(" id BBtwo"), AztecPart(" id ABone")}, {"onetwo"}},

@@ -18,6 +18,10 @@ struct Agreement {
   Settings settings;      // on the factory profile
   std::string text;       // what every engine that reads the symbology gives; empty for nothing
   Settings reading = {};  // what makes the engines read the symbology at all
+  bool inverted = false;  // printed light on dark
+  // An engine whose answer differs, for a reason given beside the case; where the others read nothing, the whole
+  // decoder gives that engine's answer.
+  std::optional<Engine> apart = {};
 };
 
 const ZintSymbol kCode128{BARCODE_CODE128, "ABCDEFGHI"};
@@ -38,6 +42,7 @@ const ZintSymbol kUpcE{BARCODE_UPCE, "0123456"};
 const ZintSymbol kDataBar{BARCODE_DBAR_OMN, "0123456789012"};
 const ZintSymbol kCode11{BARCODE_CODE11, "123456"};  // two check digits, 11
 const ZintSymbol kQr{BARCODE_QRCODE, "KESTRO QR"};
+const ZintSymbol kMicroQr{BARCODE_MICROQR, "KESTRO"};
 const ZintSymbol kDataMatrix{BARCODE_DATAMATRIX, "KESTRO DM"};
 const ZintSymbol kPdf417{BARCODE_PDF417, "KESTRO PDF"};
 
@@ -102,10 +107,20 @@ const Agreement kAgreements[] = {
 
     {kQr, {{kQrMaxLength, 8}}, ""},
     {kQr, {{kQrMinLength, 9}, {kQrMaxLength, 9}}, "KESTRO QR"},
-    // Corvexa has one switch for QR Code and Micro QR in both polarities, and one for Data Matrix in both.
-    {kQr, {{kQrEnabled, 0}, {kQrInverse, 0}, {kMicroQrEnabled, 0}, {kMicroQrInverse, 0}}, ""},
+    {kQr, {{kQrEnabled, 0}}, ""},
+    {kQr, {{kQrInverse, 0}}, "KESTRO QR"},
+    {kQr, {{kMicroQrEnabled, 0}, {kMicroQrInverse, 0}}, "KESTRO QR"},
+    // Engine M reads light-on-dark QR Code and Micro QR whatever their own switches say, and only while it reads the
+    // same kind dark on light.
+    {kQr, {{kQrInverse, 0}}, "", {}, true, Engine::Qvo},
+    {kQr, {{kQrEnabled, 0}}, "KESTRO QR", {}, true, Engine::Qvo},
+    {kMicroQr, {{kMicroQrEnabled, 0}}, ""},
+    {kMicroQr, {{kQrEnabled, 0}, {kQrInverse, 0}}, "KESTRO"},
+    {kMicroQr, {{kMicroQrInverse, 0}}, "", {}, true, Engine::Qvo},
+    {kMicroQr, {{kMicroQrEnabled, 0}}, "KESTRO", {}, true, Engine::Qvo},
     {kDataMatrix, {{kDataMatrixMaxLength, 8}}, ""},
-    {kDataMatrix, {{kDataMatrixEnabled, 0}, {kDataMatrixInverse, 0}}, ""},
+    {kDataMatrix, {{kDataMatrixEnabled, 0}}, ""},
+    {kDataMatrix, {{kDataMatrixInverse, 0}}, "KESTRO DM"},
     {kPdf417, {{kPdf417MaxLength, 9}}, ""},
     {kPdf417, {{kPdf417Enabled, 0}}, ""},
 };
@@ -133,7 +148,8 @@ TEST(SettingsAgree, EveryEngineThatReadsASymbologyGivesTheSameAnswer) {
     const int index = static_cast<int>(&agreement - kAgreements);
     size_t mostReaders = 0;
     for (const Image& picture :
-         {Photograph(Encode(agreement.symbol)), SharpFrame(EncodeModules(agreement.symbol), {.moduleSize = 2})}) {
+         {Photograph(Encode(agreement.symbol), {.inverted = agreement.inverted}),
+          SharpFrame(EncodeModules(agreement.symbol), {.moduleSize = 2, .inverted = agreement.inverted})}) {
       std::vector<Engine> readers;
       {
         Bench reading(agreement.reading);  // the engines exist once: one bench at a time
@@ -145,9 +161,11 @@ TEST(SettingsAgree, EveryEngineThatReadsASymbologyGivesTheSameAnswer) {
       if (readers.empty()) continue;
       Bench set(Joined(agreement.reading, agreement.settings));
       for (const Engine engine : readers) {
+        if (engine == agreement.apart) continue;
         EXPECT_EQ(set.Read(picture, engine), agreement.text)
             << agreement.symbol.data << ", engine " << static_cast<int>(engine) << ", case " << index;
       }
+      if (agreement.apart && agreement.text.empty()) continue;
       EXPECT_EQ(set.Read(picture, std::nullopt), agreement.text)
           << agreement.symbol.data << ", the whole decoder, case " << index;
     }

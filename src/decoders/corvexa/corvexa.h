@@ -27,8 +27,9 @@ struct CvxDecodeResult {
   bool last = false;      // the symbol's last segment
   CvxLetter letter = CvxLetter::None;
   CvxAimId aim;
-  bool fullRead = true;  // false from the aim-point probe
-  Quad corners{};        // pixels of the caller's image
+  bool fullRead = true;      // false from the aim-point probe
+  bool lightOnDark = false;  // a matrix symbol printed light on a dark ground
+  Quad corners{};            // pixels of the caller's image
   // The symbol's width in modules; for PDF417 the values that its reader leaves in the outline.
   std::array<int, 3> size{};
 };

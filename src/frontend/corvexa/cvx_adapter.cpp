@@ -76,7 +76,22 @@ void Classify(SdResult& symbol) {
   if (symbology == DataBarOmni || symbology == DataBarLimited || symbology == DataBarExpanded) symbol.aimModifier = '0';
 }
 
+// A QR Code has at least 21 modules a side, a Micro QR at most 17.
+constexpr int kFewestQrModules = 21;
+
 }  // namespace
+
+// The engine has one switch for QR Code and Micro QR in both polarities, and one for Data Matrix in both: the kinds
+// that the settings leave out are dropped here.
+bool CvxAdapter::KindEnabled(const SdResult& symbol, const CvxDecodeResult& segment) const {
+  const int polarityBit = segment.lightOnDark ? 1 : 0;
+  if (symbol.symbology == QrCode) {
+    const bool micro = segment.size[0] + 1 < kFewestQrModules;
+    return (qrKinds_ >> ((micro ? 2 : 0) + polarityBit) & 1) != 0;
+  }
+  if (symbol.symbology == DataMatrix) return (dataMatrixKinds_ >> polarityBit & 1) != 0;
+  return true;
+}
 
 bool CvxAdapter::Create(int width, int height, SdEngineHost& host) {
   host_ = &host;
@@ -135,7 +150,7 @@ bool CvxAdapter::AddSegment(const CvxDecodeResult& segment) {
   symbol_.SetBounds(segment.corners);
   symbol_.engineWords[0] = segment.size[0];
   Classify(symbol_);
-  return filter_.Apply(symbol_);
+  return KindEnabled(symbol_, segment) && filter_.Apply(symbol_);
 }
 
 void CvxAdapter::ForgetSymbol() {
@@ -147,6 +162,12 @@ bool CvxAdapter::SetProperty(SdPropertyId id, const SdPropertyValue& propertyVal
   const int32_t value = propertyValue.Number();
   filter_.SetProperty(id, value);
   switch (id) {
+    case SdPropertyId::QrEnable:
+      qrKinds_ = value;
+      return true;
+    case SdPropertyId::DataMatrixEnable:
+      dataMatrixKinds_ = value;
+      return TranslateToMenu(*context_, id, value);
     case SdPropertyId::RetryMode:
       SetPolarity(InverseMode{value});
       return true;

@@ -27,6 +27,7 @@ class CvxAdapter final : public SdEngineAdapter {
  private:
   CvxPermission SD_CvxMayContinue();
   bool AddSegment(const CvxDecodeResult& segment);
+  bool KindEnabled(const SdResult& symbol, const CvxDecodeResult& segment) const;
   void ForgetSymbol();
   void SetPolarity(InverseMode mode);
 
@@ -38,6 +39,9 @@ class CvxAdapter final : public SdEngineAdapter {
   SdResult symbol_;       // its segments so far
   bool dropped_ = false;  // the rest of them is ignored
   bool delivered_ = false;
+  // Bits as the front end's enables have them: dark on light, light on dark, then the same for Micro QR.
+  int qrKinds_ = 0xF;
+  int dataMatrixKinds_ = 0x3;
 };
 
 }  // namespace kestro

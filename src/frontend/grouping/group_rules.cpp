@@ -22,6 +22,9 @@ RuleOutcome QrRule(const Arrival& arrival) {
   if (arrival.CollectsOtherThan(GroupKind::QrAppend)) return RuleOutcome::Restart;
   symbol.groupKind = GroupKind::QrAppend;
   --symbol.sequence;  // the engines count from 1
+  // Two engines may read one part in the same frame; counted twice it would complete the message with itself.
+  const auto samePart = [&](const SdResult& other) { return other.sequence == symbol.sequence; };
+  if (symbol.sequence >= 0 && std::ranges::any_of(arrival.earlier, samePart)) return RuleOutcome::Duplicate;
   return arrival.group.records.Count() == symbol.groupSize ? RuleOutcome::Complete : arrival.Hold(GroupKind::QrAppend);
 }
 

@@ -98,6 +98,7 @@ CvxDecodeResult DescribeSymbol(const CorvexaContext& ctx) {
   CvxDecodeResult record{.menuFlag = ctx.result.menuFlag,
                          .mustStop = ctx.result.completesSet,
                          .fullRead = !ctx.perImage.fastRead,
+                         .lightOnDark = ctx.frame.dark == 0,
                          .corners = ctx.outline.InPixels(),
                          .size = {ctx.outline.modules}};
   for (Point& corner : record.corners) corner += ctx.boxOrigin;
