@@ -61,6 +61,8 @@ constexpr std::array<RegisterValue, 4> kSc035hgsStart = {
 bool IsSc035hgs() { return CameraSensorVariant() == SensorVariant::Sc035hgs; }
 
 Registers ExposureRegisters(int exposure) {
+  constexpr int kLongestExposure = 0xFFFF;  // what the two registers hold
+  exposure = std::clamp(exposure, 0, kLongestExposure);
   return {{driver::kRegisterExposureHigh, static_cast<uint8_t>(exposure >> 8)},
           {driver::kRegisterExposureLow, static_cast<uint8_t>(exposure)}};
 }

@@ -6,8 +6,8 @@
 namespace kestro {
 
 struct ExposureGain {
-  int exposure = 0;
-  int gain = 0;  // 1 to 15; a value outside is set as the nearest of these
+  int exposure = 0;  // 0 to 65535; a longer one is set as the longest
+  int gain = 0;      // 1 to 15; a value outside is set as the nearest of these
 
   friend bool operator==(const ExposureGain&, const ExposureGain&) = default;
 };

@@ -49,6 +49,19 @@ TEST_F(Devices, EveryGainReadsBackAndBringsItsSensorsTrims) {
   }
 }
 
+// The fixed exposure has 24 bits, the sensor's register 16.
+TEST_F(Devices, AnExposureTooLongForTheSensorIsSetAsTheLongest) {
+  ASSERT_TRUE(CameraOpen());
+  for (const int exposure : {0x10000, 0x10000 + 300, 0xFFFFFF}) {
+    ASSERT_TRUE(SensorSetExposureGain({exposure, 2}));
+    EXPECT_EQ(SensorGetExposure(), 0xFFFF) << exposure;
+    ASSERT_TRUE(SensorSetExposure(exposure));
+    EXPECT_EQ(SensorGetExposure(), 0xFFFF) << exposure;
+  }
+  ASSERT_TRUE(SensorSetExposure(-5));
+  EXPECT_EQ(SensorGetExposure(), 0);
+}
+
 TEST_F(Devices, NoFrameIsHandedOutUnlessTheCameraStreams) {
   EXPECT_FALSE(CameraTakeFrame());
   ASSERT_TRUE(CameraOpen());

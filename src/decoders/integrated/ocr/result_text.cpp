@@ -282,14 +282,22 @@ constexpr float kAlongDivisions = 15;
 constexpr int kGrid = 8;
 constexpr int kEqualLevelsMargin = 20;
 constexpr int kSplitLevelsMargin = 10;
-// Ink samples of the grid at a digit's top: an "O" or "B" leaves at most this many, a "0" or "8" at least the next.
+// Ink samples of the grid at a "0"'s top: an "O" or "B" leaves at most this many, a "0" or "8" at least the next.
 constexpr int kFirstAtMost = 13;
 constexpr int kSecondFrom = 19;
-// OCR-B's digits stand 313 units of its em from foot to top, its capitals 287 on the mean of A to Z, its "O" 292:
-// the capital "O" stands with the capitals, the "0" with the digits.
-constexpr float kDigitToCapitalHeight = 313.0f / 287.0f;
 
-bool IsLetterOrDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsLetterOrDigit(uint8_t c) { return IsDigit(c) || (c >= 'A' && c <= 'Z'); }
+
+// How much taller a "0" stands than the reference, by OCR-B's outlines (foot to top in 1/400 of the em): "0", "8" 314,
+// the other digits down to 307 ("3", "5" and "7" stand lower), the capitals 287 on the mean of A to Z, their "O" 293.
+// So the capital "O" stands with the capitals and the "0" with the digits.
+float ZeroOverReference(uint8_t reference) {
+  constexpr float kZero = 314;
+  constexpr std::array<float, 10> kDigits{314, 312, 309, 308, 312, 308, 313, 307, 314, 313};
+  constexpr float kCapitals = 287;
+  return kZero / (IsDigit(reference) ? kDigits[static_cast<size_t>(reference - '0')] : kCapitals);
+}
 
 // A letter or digit read without doubt.
 bool Confident(const IntgOcrRowView& row, int p) {
@@ -351,11 +359,8 @@ int DensityVerdict(IntgOcrContext& ctx, const IntgOcrRowView& row, int target, i
   const auto p3 = InkExtent(ctx, tgt, turned, true);
   if (!p1 || !p2 || !p3) return 0;
   const DensityFrame frame = FrameOf(tgt, turned);
-  // Where a digit's top stands on the target's foot: a digit reference shows it, a capital stands lower by the
-  // typeface's proportion.
-  const bool digit = row.Reads(reference) >= '0' && row.Reads(reference) <= '9';
-  const IntgPointF height = Sub(*p1, *p2);
-  const IntgPointF q = Add(*p3, digit ? height : Times(kDigitToCapitalHeight, height));
+  // Where a "0"'s top would stand on the target's foot, from the reference's height.
+  const IntgPointF q = Add(*p3, Times(ZeroOverReference(row.Reads(reference)), Sub(*p1, *p2)));
   const IntgPointF origin = Add(Sub(q, Times(3, frame.u)), Times(4, frame.w));
   const int inkAt = tgt.level == tgt.secondLevel ? tgt.level + kEqualLevelsMargin : tgt.level + kSplitLevelsMargin;
   int count = 0;
@@ -387,7 +392,7 @@ int NearestConfident(const IntgOcrRowView& row, int p, bool plusFirst, int reach
 // A digit's outline shows where a "0"'s top must be; a capital's only through the typeface's proportion, and the
 // capitals' tops vary more (points, overshoots). The point of a "4" and the flag of a "1" are too thin to show their
 // digit's top.
-bool FlatTopDigit(uint8_t c) { return c >= '0' && c <= '9' && c != '1' && c != '4'; }
+bool FlatTopDigit(uint8_t c) { return IsDigit(c) && c != '1' && c != '4'; }
 
 int DensityReference(const IntgOcrRowView& row, int target) {
   constexpr int kReferenceReach = 4;

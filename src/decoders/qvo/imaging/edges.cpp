@@ -76,6 +76,56 @@ void EightCellMeans(const uint8_t* top, int width, uint8_t* out) {
   std::memcpy(out, &bytes, 8);
 }
 
+// The Sobel sums of sixteen inner cells whose left neighbours start at above - 1, here - 1, below - 1, over 8: a
+// sum of four cell means lies within +-1020, so its eighth is within +-127 and needs no clamping.
+using Lanes = int16_t __attribute__((vector_size(16)));
+using SignedBytes = int8_t __attribute__((vector_size(16)));
+constexpr int kCellsAcross = 16;
+struct SobelCells {
+  SignedBytes gx, gy;
+  int strongSum = 0, strong = 0;
+};
+SobelCells InnerSobel(const uint8_t* above, const uint8_t* here, const uint8_t* below, int threshold) {
+  const auto lanes = [](const uint8_t* p) {
+    const RowSums r = LoadRow(p);
+    return std::pair{Lanes(r.low), Lanes(r.high)};
+  };
+  const auto narrow = [](Lanes low, Lanes high) {
+    return __builtin_shufflevector(SignedBytes(low), SignedBytes(high), 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24,
+                                   26, 28, 30);
+  };
+  const auto [al, ah] = lanes(above - 1);
+  const auto [ac, acH] = lanes(above);
+  const auto [ar, arH] = lanes(above + 1);
+  const auto [hl, hlH] = lanes(here - 1);
+  const auto [hc, hcH] = lanes(here);
+  const auto [hr, hrH] = lanes(here + 1);
+  const auto [bl, blH] = lanes(below - 1);
+  const auto [bc, bcH] = lanes(below);
+  const auto [br, brH] = lanes(below + 1);
+  SobelCells out;
+  const auto half = [&](Lanes aL, Lanes aC, Lanes aR, Lanes hL, Lanes hR, Lanes bL, Lanes bC, Lanes bR, Lanes centre,
+                        Lanes& gx, Lanes& gy) {
+    gx = ((aR + hR + hR + bR) - (aL + hL + hL + bL)) / 8;
+    gy = ((bL + bC + bC + bR) - (aL + aC + aC + aR)) / 8;
+    const auto magnitude = [](Lanes v) {
+      const Lanes sign = v >> 15;
+      return (v ^ sign) - sign;
+    };
+    const Lanes strong = (magnitude(gx) + magnitude(gy)) > int16_t(std::clamp(threshold, -1, 255));
+    for (int k = 0; k < kCellsAcross / 2; ++k) {
+      out.strongSum += strong[k] ? centre[k] : 0;
+      out.strong += strong[k] ? 1 : 0;
+    }
+  };
+  Lanes gxLow, gyLow, gxHigh, gyHigh;
+  half(al, ac, ar, hl, hr, bl, bc, br, hc, gxLow, gyLow);
+  half(ah, acH, arH, hlH, hrH, blH, bcH, brH, hcH, gxHigh, gyHigh);
+  out.gx = narrow(gxLow, gxHigh);
+  out.gy = narrow(gyLow, gyHigh);
+  return out;
+}
+
 template <int kCell>
 void CellMeans(const uint8_t* image, int width, ImgGradientField& field) {
   constexpr int kArea = kCell * kCell;
@@ -128,7 +178,7 @@ ImgStrongGradient FillField(std::span<const uint8_t> image, int width, int heigh
     const uint8_t* above = innerRow ? &field.grey[static_cast<size_t>(y - 1) * w] : nullptr;
     const uint8_t* here = &field.grey[static_cast<size_t>(y) * w];
     const uint8_t* below = innerRow ? &field.grey[static_cast<size_t>(y + 1) * w] : nullptr;
-    for (int x = 0; x < w; ++x) {
+    const auto cell = [&](int x) {
       int sx = 0;
       int sy = 0;
       if (innerRow && x > 0 && x < w - 1) {
@@ -148,7 +198,20 @@ ImgStrongGradient FillField(std::span<const uint8_t> image, int width, int heigh
         strongSum += here[x];
         ++strong;
       }
+    };
+    int x = 0;
+    if (innerRow && w > 2) {
+      // The border cell, then sixteen inner cells a step.
+      cell(x++);
+      for (; x + kCellsAcross <= w - 1; x += kCellsAcross) {
+        const SobelCells cells = InnerSobel(above + x, here + x, below + x, threshold);
+        std::memcpy(&field.gx[static_cast<size_t>(y) * w + x], &cells.gx, sizeof cells.gx);
+        std::memcpy(&field.gy[static_cast<size_t>(y) * w + x], &cells.gy, sizeof cells.gy);
+        strongSum += cells.strongSum;
+        strong += cells.strong;
+      }
     }
+    for (; x < w; ++x) cell(x);
   }
   return {strong == 0 ? 0 : static_cast<int>(strongSum / strong), strong};
 }

@@ -1,6 +1,8 @@
 #include "decoders/qvo/imaging/scaling.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "decoders/qvo/imaging/maths.h"
@@ -16,6 +18,31 @@ bool Fits(const QvoLumaView& view, size_t bytes) {
 
 ImgRegion CutToView(ImgRegion r, const QvoLumaView& view) {
   return {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, view.width), std::min(r.y1, view.height)};
+}
+
+// Eight halved pixels, the rounded means of 2 x 2 blocks, from sixteen pixels of two rows: interleaving the bytes
+// with zeros makes the 16-bit lanes of a little-endian machine.
+static_assert(std::endian::native == std::endian::little);
+using Bytes = uint8_t __attribute__((vector_size(16)));
+using Words = uint16_t __attribute__((vector_size(16)));
+constexpr int kHalvedAtOnce = 8;
+void HalveSixteen(const uint8_t* top, const uint8_t* bottom, uint8_t* out) {
+  const auto widened = [](const uint8_t* p) {
+    Bytes v;
+    std::memcpy(&v, p, sizeof v);
+    const Bytes zero{};
+    return std::pair{
+        Words(__builtin_shufflevector(v, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)),
+        Words(__builtin_shufflevector(v, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31))};
+  };
+  const auto [topLow, topHigh] = widened(top);
+  const auto [bottomLow, bottomHigh] = widened(bottom);
+  const Words low = topLow + bottomLow, high = topHigh + bottomHigh;
+  const auto pairs = [](Words v) { return v + __builtin_shufflevector(v, v, 1, 0, 3, 2, 5, 4, 7, 6); };
+  const Words means = (__builtin_shufflevector(pairs(low), pairs(high), 0, 2, 4, 6, 8, 10, 12, 14) + 2) >> 2;
+  const Bytes bytes =
+      __builtin_shufflevector(Bytes(means), Bytes(means), 0, 2, 4, 6, 8, 10, 12, 14, 0, 2, 4, 6, 8, 10, 12, 14);
+  std::memcpy(out, &bytes, kHalvedAtOnce);
 }
 
 // Reduces a region by n source pixels to m output pixels per side, weighting by the area each source pixel shares
@@ -45,7 +72,11 @@ ImgSize ReduceRegion(const QvoLumaView& src, ImgRegion region, int n, int m, std
       const uint8_t* row0 = src.pixels + static_cast<size_t>(region.y0 + first(oy)) * src.width + region.x0;
       const uint8_t* row1 = row0 + src.width;
       uint8_t* out = &dst[static_cast<size_t>(oy) * dstWidth];
-      for (int ox = 0; ox < outWidth; ++ox) {
+      int ox = 0;
+      if (n == 2)
+        for (; ox + kHalvedAtOnce <= outWidth; ox += kHalvedAtOnce)
+          HalveSixteen(row0 + 2 * ox, row1 + 2 * ox, out + ox);
+      for (; ox < outWidth; ++ox) {
         const auto [wx0, wx1] = weights(ox);
         const int sx = first(ox);
         const int sum = wy0 * (wx0 * row0[sx] + wx1 * row0[sx + 1]) + wy1 * (wx0 * row1[sx] + wx1 * row1[sx + 1]);

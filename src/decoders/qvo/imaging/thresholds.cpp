@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace kestro {
@@ -128,47 +129,72 @@ int32_t Normalised(int32_t both, const ExpWeights& k) {
   return static_cast<int32_t>(static_cast<double>(both * 65536) / k.both);
 }
 
-// One row, causal then anti-causal.
-void SmoothRow(int32_t* line, int count, const ExpWeights& k, int32_t* forward) {
-  int32_t acc = line[0];
+// The level a pixel is compared with: its mean grey (x 16, rounded) less a margin, at least 1.
+uint8_t LevelOf(int32_t mean, int margin) {
+  return static_cast<uint8_t>(std::clamp(((mean + 8) >> 4) - margin, 1, 255));
+}
+
+// One row of grey levels, causal then anti-causal, into the row of means (grey x 16).
+void SmoothRow(const uint8_t* grey, int count, const ExpWeights& k, int32_t* forward, int32_t* line) {
+  int32_t acc = grey[0] * 16;
   for (int i = 0; i < count; ++i) {
-    acc = (k.a * acc + k.rest * line[i]) >> 16;
+    acc = (k.a * acc + k.rest * (grey[i] * 16)) >> 16;
     forward[i] = acc;
   }
-  acc = line[count - 1];
+  acc = grey[count - 1] * 16;
   for (int i = count - 1; i >= 0; --i) {
-    const int32_t own = k.rest * line[i];
+    const int32_t own = k.rest * (grey[i] * 16);
     acc = (k.a * acc + own) >> 16;
     // The centre pixel is in both passes; take it out once.
     line[i] = Normalised(forward[i] + acc - (own >> 16), k);
   }
 }
 
-// Every column at once, row by row, so that the image is read in the order it lies in memory.
-void SmoothColumns(int32_t* mean, int width, int height, const ExpWeights& k, std::vector<int32_t>& forward,
-                   std::vector<int32_t>& acc) {
-  forward.resize(static_cast<size_t>(width) * height);
+// Every column at once, row by row, so that the image is read in the order it lies in memory; each mean becomes
+// its pixel's level as soon as it is known.
+void SmoothColumns(int32_t* mean, int width, int height, const ExpWeights& k, int margin, uint8_t* levels,
+                   int32_t* forward, std::vector<int32_t>& acc) {
   acc.assign(mean, mean + width);
   for (int y = 0; y < height; ++y) {
     const int32_t* row = mean + static_cast<size_t>(y) * width;
-    int32_t* f = forward.data() + static_cast<size_t>(y) * width;
+    int32_t* f = forward + static_cast<size_t>(y) * width;
     for (int x = 0; x < width; ++x) f[x] = acc[x] = (k.a * acc[x] + k.rest * row[x]) >> 16;
   }
   acc.assign(mean + static_cast<size_t>(height - 1) * width, mean + static_cast<size_t>(height) * width);
   for (int y = height - 1; y >= 0; --y) {
-    int32_t* row = mean + static_cast<size_t>(y) * width;
-    const int32_t* f = forward.data() + static_cast<size_t>(y) * width;
+    const int32_t* row = mean + static_cast<size_t>(y) * width;
+    const int32_t* f = forward + static_cast<size_t>(y) * width;
+    uint8_t* out = levels + static_cast<size_t>(y) * width;
     for (int x = 0; x < width; ++x) {
       const int32_t own = k.rest * row[x];
       acc[x] = (k.a * acc[x] + own) >> 16;
-      row[x] = Normalised(f[x] + acc[x] - (own >> 16), k);
+      out[x] = LevelOf(Normalised(f[x] + acc[x] - (own >> 16), k), margin);
     }
   }
 }
 
+// Working memory that keeps its largest size from image to image. It is not cleared: every value is written before
+// it is read.
+template <typename T>
+class Scratch {
+ public:
+  T* Take(size_t n) {
+    if (n > size_) {
+      data_ = std::make_unique_for_overwrite<T[]>(n);
+      size_ = n;
+    }
+    return data_.get();
+  }
+
+ private:
+  std::unique_ptr<T[]> data_;
+  size_t size_ = 0;
+};
+
 struct ExpBuffers {
-  std::vector<int32_t> mean, forward, acc;
-  std::vector<uint8_t> level;
+  Scratch<int32_t> mean, forward;
+  Scratch<uint8_t> level;
+  std::vector<int32_t> acc;
 };
 
 }  // namespace
@@ -186,17 +212,15 @@ bool ImgExpSmooth(std::span<const uint8_t> src, std::span<uint8_t> packed, int w
   k.both = static_cast<double>(2 * 65536 - k.rest);
   // Kept from image to image, so that a frame of the same size allocates nothing.
   thread_local ExpBuffers buffers;
-  std::vector<int32_t>& mean = buffers.mean;
-  mean.resize(area);
-  for (size_t i = 0; i < area; ++i) mean[i] = src[i] * 16;
-  buffers.forward.resize(static_cast<size_t>(std::max(width, height)));
-  for (int y = 0; y < height; ++y) SmoothRow(&mean[static_cast<size_t>(y) * width], width, k, buffers.forward.data());
-  SmoothColumns(mean.data(), width, height, k, buffers.forward, buffers.acc);
-  std::vector<uint8_t>& level = buffers.level;
-  level.resize(area);
-  for (size_t i = 0; i < area; ++i)
-    level[i] = static_cast<uint8_t>(std::clamp(((mean[i] + 8) >> 4) - kFlatMargin, 1, 255));
-  ImgPackHalfPixels(src, level, width, height, packed);
+  int32_t* mean = buffers.mean.Take(area);
+  int32_t* forward = buffers.forward.Take(area);  // a row's forward pass, then every column's
+  for (int y = 0; y < height; ++y) {
+    const size_t row = static_cast<size_t>(y) * width;
+    SmoothRow(&src[row], width, k, forward, mean + row);
+  }
+  uint8_t* level = buffers.level.Take(area);
+  SmoothColumns(mean, width, height, k, kFlatMargin, level, forward, buffers.acc);
+  ImgPackHalfPixels(src, std::span<const uint8_t>(level, area), width, height, packed);
   return true;
 }
 

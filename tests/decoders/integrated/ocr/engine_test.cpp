@@ -82,6 +82,7 @@ TEST_F(OcrEngine, TellsARoundLetterFromAZeroByItsHeight) {
   const std::vector<Case> cases = {
       {"L8OE50K2O8UTO7408122F12041593OX80A2OW<<<<<04", {12, 13, 14, 15}},  // a digit within reach of each
       {"OBCD0EFGH8UTO7408122F1204159<<<<<<<<<<<<<<04", {13, 14}},          // only capitals within four places
+      {"7O3A5O7B38UTO7408122F12041593O70507<<<<<<<42", {12, 13, 14, 15}},  // beside a "3", "5" or "7"
   };
   for (const Case& c : cases) {
     for (const double height : c.heights) {

@@ -280,7 +280,15 @@ void SampleAlong(const ImageDescriptor& image, Q10 start, Q10 step, std::span<in
     }
     std::replace(out.begin(), out.end(), kRejected, darkest);
   } else {
-    // The darkest accepted value is known only once the whole line is read: the accepted samples are read twice.
+    // The darkest accepted value is known only once the whole line is read: a short line is stored first, a longer
+    // one has its accepted samples read twice.
+    constexpr int kStoredFirst = 512;
+    if (n <= kStoredFirst) {
+      std::array<int32_t, kStoredFirst> line;
+      SampleAlong<Method>(image, start, step, std::span(line).first(static_cast<size_t>(n)));
+      for (int i = 0; i < n; ++i) Put<kInto>(out[i], line[static_cast<size_t>(i)]);
+      return;
+    }
     int32_t darkest = Method::kDarkestStart;
     for (int i = 0; i < n; ++i) {
       if (const Q10 p = at(i); accepted(p)) darkest = std::min(darkest, value(p));

@@ -395,6 +395,7 @@ void PartialRead(IntgTemplateState& s, int minDigits) {
   report.modifier = Modifier(s.options);
   report.letterFlags = s.fromStart ? kIntgLetterFlagB : kIntgLetterFlagA;
   report.symbolModules = kModules * read;
+  report.vouched = false;
   IntgTemplateReportText(s, report);
 }
 

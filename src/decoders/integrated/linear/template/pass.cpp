@@ -354,8 +354,10 @@ void IntgTemplateReportText(IntgTemplateState& s, const IntgTemplateReport& repo
   result.centreY = centre.y + ctx.bandOffsetY;
   const IntgTrackLattice& lattice = s.Lattice();
   const int agreement =
-      IntgLatticeAgreement(s.startColumn, s.stopColumn, lattice.cells, kIntgTemplateRows, lattice.columns,
-                           lattice.maxPerColumn == kSecondRoundPerColumn, lattice.rowSpan);
+      report.vouched
+          ? IntgLatticeAgreement(s.startColumn, s.stopColumn, lattice.cells, kIntgTemplateRows, lattice.columns,
+                                 lattice.maxPerColumn == kSecondRoundPerColumn, lattice.rowSpan)
+          : 0;
   result.details = report.symbolModules >= 0 ? IntgResultDetails::Sized({agreement, report.symbolModules})
                                              : IntgResultDetails::Sized({agreement});
   IntgReportResult(ctx, result);

@@ -172,6 +172,7 @@ struct IntgTemplateReport {
   IntgEdgeTraceSpec first;
   IntgEdgeTraceSpec last;
   int32_t symbolModules = -1;  // the details record's third word; -1 leaves it out
+  bool vouched = true;         // false: a partial read, whose details claim no agreement between the rows
 };
 void IntgTemplateReportText(IntgTemplateState& s, const IntgTemplateReport& report);
 

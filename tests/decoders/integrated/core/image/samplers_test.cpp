@@ -82,22 +82,24 @@ TEST(IntgSamplers, AddingSamplersAddWhatTheStoringOnesGive) {
   struct Case {
     IntgPointF start;
     IntgPointF step;
+    size_t samples;
   };
   const Case cases[] = {
-      {{3.3f, 4.7f}, {0.61f, 0.23f}},   // inside
-      {{30.2f, 12.9f}, {0.9f, 0.1f}},   // leaves at the right
-      {{-4.5f, 10.2f}, {0.8f, -0.2f}},  // enters from the left
-      {{-9.0f, -3.0f}, {-0.5f, 0.1f}},  // outside at both ends
-      {{12.0f, 20.6f}, {0.3f, 0.7f}},   // leaves at the bottom
+      {{3.3f, 4.7f}, {0.61f, 0.23f}, 24},   // inside
+      {{30.2f, 12.9f}, {0.9f, 0.1f}, 24},   // leaves at the right
+      {{-4.5f, 10.2f}, {0.8f, -0.2f}, 24},  // enters from the left
+      {{-9.0f, -3.0f}, {-0.5f, 0.1f}, 24},  // outside at both ends
+      {{12.0f, 20.6f}, {0.3f, 0.7f}, 24},   // leaves at the bottom
+      {{5.1f, 7.3f}, {0.07f, 0.01f}, 700},  // a long line that leaves at the right
   };
   using Sampler = void (*)(const ImageDescriptor&, IntgPointF, IntgPointF, std::span<int32_t>);
   const std::pair<Sampler, Sampler> samplers[] = {{IntgSampleLineF, IntgAddSampleLineF},
                                                   {IntgSampleLineBicubicF, IntgAddSampleLineBicubicF}};
   for (const auto& [store, add] : samplers) {
     for (const Case& c : cases) {
-      std::vector<int32_t> stored(24);
+      std::vector<int32_t> stored(c.samples);
       store(frame.image, c.start, c.step, stored);
-      std::vector<int32_t> sum(24);
+      std::vector<int32_t> sum(c.samples);
       for (size_t i = 0; i < sum.size(); ++i) sum[i] = static_cast<int32_t>(1000 * i) - 7;
       const std::vector<int32_t> before = sum;
       add(frame.image, c.start, c.step, sum);

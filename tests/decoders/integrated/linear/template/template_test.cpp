@@ -29,6 +29,8 @@ constexpr int32_t kIndustrialCode = 0x400001;
 struct Read {
   int32_t code = 0;
   int32_t modifier = 0;
+  int32_t quality = 0;
+  int32_t flags = 0;
   std::string data;
 };
 
@@ -46,6 +48,8 @@ class TrackedLinear : public testing::Test {
       Read r;
       r.code = IntgGetNumber(handle, Id::ResultSymbology).value_or(-1);
       r.modifier = IntgGetNumber(handle, Id::ResultModifier).value_or(-1);
+      r.quality = IntgGetNumber(handle, Id::ResultQuality).value_or(-1);
+      r.flags = IntgGetNumber(handle, Id::ResultFlags).value_or(-1);
       std::array<uint8_t, 256> data{};
       PropertyValue out{std::span<uint8_t>(data)};
       if (IntgGetProperty(handle, Id::ResultData, out)) r.data = std::string(AsText(out.Bytes()));
@@ -180,6 +184,24 @@ TEST_F(TrackedLinear, ASymbolCutByTheFrameEdgeGivesNoShortenedText) {
       EXPECT_TRUE(Decode(frame).empty()) << x;
     }
   }
+}
+
+// With partial reads allowed, the pairs read beside the start of a cut symbol are reported, flagged as read from the
+// start and with no agreement to vouch for them.
+TEST_F(TrackedLinear, ACutInterleavedSymbolGivesThePairsBesideItsStartWhenPartialReadsAreAllowed) {
+  const std::string digits = "12345678901234567890";
+  Set(Id::Interleaved25Enable, 1);
+  Set(Id::Interleaved25MinLength, 8);
+  Image frame = Photograph(Encode({.symbology = BARCODE_C25INTER, .data = digits, .height = 30}),
+                           {.moduleSize = 3, .centre = {560, kFrameHeight / 2}});
+  const auto got = Decode(frame);
+  ASSERT_EQ(got.size(), 1U);
+  EXPECT_EQ(got[0].code, kItfCode);
+  EXPECT_GE(got[0].data.size(), 8U);
+  EXPECT_EQ(got[0].data.size() % 2, 0U);
+  EXPECT_EQ(got[0].data, digits.substr(0, got[0].data.size()));
+  EXPECT_EQ(got[0].flags, 1);
+  EXPECT_EQ(got[0].quality, 0);
 }
 
 // ---- Code 93's extended forms, from an encoder of our own ----

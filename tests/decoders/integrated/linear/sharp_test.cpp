@@ -1,0 +1,123 @@
+// Every linear symbology of the engine on sharp frames, as a screen or a file shows a symbol: black on white, no
+// blur, no noise, whole pixels a module, at each right-angle turn. Edges fall exactly between pixels here, which the
+// photographed frames of the other tests never do.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "decoders/integrated/linear/engine_reads.h"
+
+namespace kestro {
+namespace {
+
+using testing_linear::EngineReads;
+
+struct SharpCase {
+  const char* name;
+  ZintSymbol symbol;
+  IntgPropertyId enable;
+  int32_t enableValue;
+  std::string text;   // as the engine reports it
+  bool damagedCodes;  // read with the damaged-code sampler too
+};
+
+// Lower case, wide characters and check digits kept where the engine keeps them.
+const SharpCase kCases[] = {
+    {"Code 128",
+     {.symbology = BARCODE_CODE128, .data = "Kestro-128"},
+     IntgPropertyId::Code128Enable,
+     1,
+     "Kestro-128",
+     true},
+    {"Code 39", {.symbology = BARCODE_CODE39, .data = "KESTRO39"}, IntgPropertyId::Code39Enable, 1, "KESTRO39", true},
+    {"Code 93", {.symbology = BARCODE_CODE93, .data = "KESTRO93"}, IntgPropertyId::Code93Enable, 1, "KESTRO93", false},
+    {"Codabar", {.symbology = BARCODE_CODABAR, .data = "A123456B"}, IntgPropertyId::CodabarEnable, 1, "A123456B", true},
+    {"Code 11", {.symbology = BARCODE_CODE11, .data = "123-45"}, IntgPropertyId::Code11Enable, 1, "123-4552", false},
+    {"MSI", {.symbology = BARCODE_MSI_PLESSEY, .data = "1234567"}, IntgPropertyId::MsiEnable, 1, "1234567", false},
+    {"Telepen", {.symbology = BARCODE_TELEPEN, .data = "Kes12"}, IntgPropertyId::TelepenEnable, 1, "Kes12", false},
+    {"Matrix 2 of 5",
+     {.symbology = BARCODE_C25MATRIX, .data = "123456"},
+     IntgPropertyId::Matrix25Enable,
+     1,
+     "123456",
+     false},
+    {"IATA 2 of 5", {.symbology = BARCODE_C25IATA, .data = "123456"}, IntgPropertyId::Iata25Enable, 1, "123456", false},
+    {"Industrial 2 of 5",
+     {.symbology = BARCODE_C25IND, .data = "123456"},
+     IntgPropertyId::Straight25Enable,
+     1,
+     "123456",
+     false},
+    {"Interleaved 2 of 5",
+     {.symbology = BARCODE_C25INTER, .data = "123456"},
+     IntgPropertyId::Interleaved25Enable,
+     1,
+     "123456",
+     false},
+    {"EAN-13",
+     {.symbology = BARCODE_EANX, .data = "501234567890"},
+     IntgPropertyId::UpcEanEnable,
+     1,
+     "5012345678900",
+     true},
+    {"UPC-A",
+     {.symbology = BARCODE_UPCA, .data = "01234567890"},
+     IntgPropertyId::UpcEanEnable,
+     1,
+     "012345678905",
+     true},
+    {"UPC-E", {.symbology = BARCODE_UPCE, .data = "0123456"}, IntgPropertyId::UpcEanEnable, 1, "01234565", true},
+    {"DataBar",
+     {.symbology = BARCODE_DBAR_OMN, .data = "1234567890123"},
+     IntgPropertyId::DataBarEnable,
+     8,
+     "0112345678901231",
+     true},
+    {"DataBar Limited",
+     {.symbology = BARCODE_DBAR_LTD, .data = "1234567890123"},
+     IntgPropertyId::DataBarEnable,
+     4,
+     "0112345678901231",
+     true},
+    {"DataBar Expanded",
+     {.symbology = BARCODE_DBAR_EXP, .data = "[01]98898765432106"},
+     IntgPropertyId::DataBarEnable,
+     1,
+     "0198898765432106",
+     true},
+};
+
+class SharpLinear : public EngineReads {
+ protected:
+  // One read of the text at 2 and 3 pixels a module, at every quarter turn.
+  void ExpectEveryTurn(const SharpCase& c, bool damagedCodes) {
+    TearDown();
+    SetUp();
+    Set(IntgPropertyId::DamagedCodes, damagedCodes ? 1 : 0);
+    Set(c.enable, c.enableValue);
+    const ModuleRows modules = EncodeModules(c.symbol);
+    for (const int moduleSize : {2, 3}) {
+      for (int turns = 0; turns < 4; ++turns) {
+        Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
+        const auto got = Decode(frame);
+        ASSERT_EQ(got.size(), 1U) << c.name << ": " << moduleSize << " pixels, " << 90 * turns << " degrees";
+        EXPECT_EQ(got[0].data, c.text) << c.name;
+      }
+    }
+  }
+};
+
+TEST_F(SharpLinear, ReadsEverySymbologyAtEachRightAngle) {
+  for (const SharpCase& c : kCases) ExpectEveryTurn(c, false);
+}
+
+// The front end switches the damaged-code sampler on at the factory. Its cubic resampling rings beside a step edge,
+// which the quiet-zone tests of the template symbologies, Code 93 and Code 11 do not survive on such frames.
+TEST_F(SharpLinear, ReadsWithTheDamagedCodeSamplerWhereItsRingingDoesNotCutTheQuietZone) {
+  for (const SharpCase& c : kCases) {
+    if (c.damagedCodes) ExpectEveryTurn(c, true);
+  }
+}
+
+}  // namespace
+}  // namespace kestro
