@@ -40,6 +40,7 @@ const ZintSymbol kEan13{BARCODE_EANX, "590123412345"};
 const ZintSymbol kEan13WithAddOn{BARCODE_EANX, "590123412345+12"};
 const ZintSymbol kEan8{BARCODE_EANX, "5901234"};
 const ZintSymbol kUpcE{BARCODE_UPCE, "0123456"};
+const ZintSymbol kUpcEWithAddOn{BARCODE_UPCE, "0123456+12"};
 const ZintSymbol kDataBar{BARCODE_DBAR_OMN, "0123456789012"};
 const ZintSymbol kCode11{BARCODE_CODE11, "123456"};  // two check digits, 11
 const ZintSymbol kQr{BARCODE_QRCODE, "KESTRO QR"};
@@ -106,6 +107,10 @@ const Agreement kAgreements[] = {
     {kEan8, {{kEan8Enabled, 0}}, ""},
     {kUpcE, {{kUpcEEnabled, 0}}, ""},
     {kUpcE, {{kUpcEAddOnRequired, 1}}, ""},
+    {kUpcEWithAddOn, {}, "01234565"},
+    {kUpcEWithAddOn, {{kUpcEAddOn2, 1}}, "01234565|12"},
+    {kUpcEWithAddOn, {{kUpcEAddOnRequired, 1}}, ""},
+    {kUpcEWithAddOn, {{kUpcEAddOn2, 1}, {kUpcEAddOnRequired, 1}}, "01234565|12"},
 
     {kDataBar, {{kDataBarOmniEnabled, 0}}, ""},
     {kCode11, {{kCode11MaxLength, 6}}, "", {{kCode11Enabled, 1}}},

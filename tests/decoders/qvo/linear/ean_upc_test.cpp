@@ -64,6 +64,21 @@ TEST(QvoEanUpc, ReadsAddOnsInBothDirections) {
   }
 }
 
+// At four pixels a module and more, the reader meets a UPC-E from its end guard, its add-on behind where it began.
+TEST(QvoEanUpc, ReadsAUpcEAddOnMetFromTheEndGuard) {
+  for (const int moduleSize : {4, 6}) {
+    for (const int quarterTurns : {0, 2}) {
+      LinearBench bench;
+      bench.SetByte('K', 0, 0x8F | 0x30);  // both add-ons on
+      bench.Restart();
+      bench.Show(SharpFrame(EncodeModules({.symbology = BARCODE_UPCE, .data = "0123456+12"}),
+                            {.moduleSize = moduleSize, .quarterTurns = quarterTurns}));
+      EXPECT_GT(bench.ScanRows(), 0) << moduleSize << " px, turns " << quarterTurns;
+      EXPECT_EQ(bench.Text(), "0123456512") << moduleSize << " px, turns " << quarterTurns;
+    }
+  }
+}
+
 TEST(QvoEanUpc, A378NumberNeedsItsFiveDigitAddOn) {
   LinearBench bench;
   bench.SetByte('K', 0, 0x8F | 0x20);
