@@ -439,6 +439,8 @@ inline constexpr std::array<PropertyRow, kPropertyCount> kPropertyTable = [] {
       Flag(KoreaPostReversed),
 
       Number(HanXinEnable).Range(0, 3),
+      // Off in a new instance: on, a binary segment's first byte is dropped, which loses a byte of every symbol that
+      // an encoder made to the standard.
       Number(HanXinBinaryCount).Range(0, 3),
 
       Flag(XfEnable),

@@ -82,6 +82,10 @@ void IntgArrayShl6(const int32_t* in, int n, int32_t* out) {
   for (int i = 0; i < n; ++i) out[i] = WrapShl(in[i], 6);
 }
 
+void IntgArrayAffine(const int32_t* a, int32_t offset, int32_t scale, int32_t* out, int n) {
+  for (int i = 0; i < n; ++i) out[i] = WrapMul(WrapAdd(a[i], offset), scale);
+}
+
 namespace {
 
 // The first index of the extreme that `better` prefers; comparisons are strict, so later equals never win.

@@ -24,6 +24,8 @@ void IntgArrayNegateFrom(int32_t* a, int n, int32_t base);   // base - a[i]
 void IntgInvertGrey(int32_t* a, int n);                      // 255 - a[i]
 void IntgInvertFixed16(int32_t* a, int n);                   // 65536 - a[i]
 void IntgArrayShl6(const int32_t* in, int n, int32_t* out);  // times 64
+// (a[i] + offset) x scale; out may be a.
+void IntgArrayAffine(const int32_t* a, int32_t offset, int32_t scale, int32_t* out, int n);
 
 // a[0] when n <= 1.
 int32_t IntgArrayMax(const int32_t* a, int n);

@@ -2,9 +2,12 @@
 // offsets, decimal text, base-10000 arithmetic for long item numbers, and a small priority list.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
 namespace kestro {
 
@@ -34,6 +37,68 @@ void IntgMulBase10000(const int32_t a[3], const int32_t b[3], int32_t out[5]);
 
 // Exchanges n bytes; nothing when a and b are the same.
 void IntgSwapBytes(uint8_t* a, uint8_t* b, int n);
+
+// The engine's own sort, whose order of equal elements the readers rely on; compare(a, b) is below, at or above 0 as
+// a sorts before, with or after b. A span of up to eight is sorted by moving its largest element (the last of equal
+// ones) to its end, again and again; a longer one is split about its middle element, the smaller part sorted first.
+template <typename T, typename Compare>
+void IntgQsort(std::span<T> items, Compare compare) {
+  constexpr int kSmallSpan = 8;
+  constexpr int kMostPending = 30;
+  struct Span {
+    int lo;
+    int hi;  // inclusive
+  };
+  if (items.size() < 2) return;
+  const auto at = [&items](int i) -> T& { return items[static_cast<size_t>(i)]; };
+  std::array<Span, kMostPending> pending{};
+  int waiting = 0;
+  Span s{0, static_cast<int>(items.size()) - 1};
+  for (;;) {
+    if (s.hi - s.lo < kSmallSpan) {
+      for (int end = s.hi; end > s.lo; --end) {
+        int largest = s.lo;
+        for (int i = s.lo + 1; i <= end; ++i) {
+          if (compare(at(i), at(largest)) >= 0) largest = i;
+        }
+        std::swap(at(largest), at(end));
+      }
+      if (waiting == 0) return;
+      s = pending[static_cast<size_t>(--waiting)];
+      continue;
+    }
+    std::swap(at(s.lo), at(s.lo + (s.hi - s.lo) / 2));
+    int i = s.lo;
+    int j = s.hi + 1;
+    for (;;) {
+      do ++i;
+      while (i <= s.hi && compare(at(i), at(s.lo)) <= 0);
+      do --j;
+      while (j > s.lo && compare(at(j), at(s.lo)) >= 0);
+      if (j < i) break;
+      std::swap(at(i), at(j));
+    }
+    std::swap(at(s.lo), at(j));
+    Span smaller{s.lo, j - 1};
+    Span larger{j + 1, s.hi};
+    if (smaller.hi - smaller.lo > larger.hi - larger.lo) std::swap(smaller, larger);
+    if (larger.hi > larger.lo) {
+      if (waiting < kMostPending) {
+        pending[static_cast<size_t>(waiting++)] = larger;
+      } else {
+        IntgQsort(items.subspan(static_cast<size_t>(larger.lo), static_cast<size_t>(larger.hi - larger.lo + 1)),
+                  compare);
+      }
+    }
+    if (smaller.hi > smaller.lo) {
+      s = smaller;
+    } else if (waiting > 0) {
+      s = pending[static_cast<size_t>(--waiting)];
+    } else {
+      return;
+    }
+  }
+}
 
 // An entry of the lattice walk's queue: the smallest priority is taken first.
 struct IntgQueueEntry {

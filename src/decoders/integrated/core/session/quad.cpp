@@ -1,5 +1,6 @@
 #include "decoders/integrated/core/session/quad.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -44,6 +45,10 @@ void IntgFoundRegions::Add(const IntgFoundRegion& region) {
   } catch (const std::bad_alloc&) {
     // The symbol may be read again by another line; the reporting drops the repeat.
   }
+}
+
+void IntgFoundRegions::Prune(int32_t row) {
+  std::erase_if(regions_, [row](const IntgFoundRegion& region) { return region.expiryRow <= row; });
 }
 
 Point IntgQuadCentre(const CandidateQuad& q) {
@@ -91,7 +96,9 @@ Point IntgAddFoundRegion(IntgDecodeContext& ctx, uint32_t kind) {
   const int b = Sign(Cross(diagonal, q[3] - q[1]));
   if (a == 0 || a != -b) return centre;
 
-  IntgFoundRegion region{.bandCorners = q, .imageCorners = q, .kind = kind};
+  const int32_t lowest = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
+  IntgFoundRegion region{
+      .bandCorners = q, .imageCorners = q, .kind = kind, .expiryRow = lowest + ctx.image.yMax + 1 + ctx.bandOffsetY};
   for (Point& corner : region.imageCorners.c) corner.y += ctx.bandOffsetY;
   ctx.foundRegions.Add(region);
   return centre;

@@ -31,6 +31,7 @@ struct IntgFoundRegion {
   CandidateQuad bandCorners;
   CandidateQuad imageCorners;  // the band offset added to every y
   uint32_t kind = 0;           // checks that skip kinded regions ignore one that is not 0
+  int32_t expiryRow = 0;       // the image row after which a scan in bands may forget the region
 };
 
 // Newest first, as the checks walk them.
@@ -38,6 +39,8 @@ class IntgFoundRegions {
  public:
   void Add(const IntgFoundRegion& region);  // an allocation failure loses the region
   void Clear() { regions_.clear(); }
+  // Forgets every region whose expiry row is at or above row.
+  void Prune(int32_t row);
   bool Empty() const { return regions_.empty(); }
   int Count() const { return static_cast<int>(regions_.size()); }
   // Index 0 is the newest.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "decoders/integrated/core/image/samplers.h"
+#include "decoders/integrated/core/math/numeric.h"
 #include "decoders/integrated/core/math/profiles.h"
 #include "decoders/integrated/core/session/context.h"
 #include "decoders/integrated/core/session/undecodable.h"
@@ -425,9 +426,9 @@ void IntgLatticeRows(IntgScanTracker& t, int col, IntgEdgeTraceSpec& trace) {
   const int reference = lattice.Result(col).value;
   std::array<ColumnCell, kMostRows> placed{};
   const int n = PlacedCells(lattice, col, trace.sameValueOnly ? CountsSameValue : CountsVisited, reference, placed);
-  // Nearest first; equally near cells stay in row order.
-  std::sort(placed.begin(), placed.begin() + n, [](const ColumnCell& a, const ColumnCell& b) {
-    return a.distance2 != b.distance2 ? a.distance2 < b.distance2 : a.row < b.row;
+  // Nearest first, equally near cells in the order of the engine's sort.
+  IntgQsort(std::span(placed).first(static_cast<size_t>(n)), [](const ColumnCell& a, const ColumnCell& b) {
+    return a.distance2 < b.distance2 ? -1 : (a.distance2 > b.distance2 ? 1 : 0);
   });
   for (int i = 0; i < n; ++i) {
     const IntgLineF& line = lattice.At(placed[i].row, col).line;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -146,6 +147,40 @@ TEST(IntgNumeric, PopTakesTheSmallestPriority) {
   count = 0;
   EXPECT_FALSE(IntgPopMinEntry(entries.data(), count));
   EXPECT_EQ(count, 0);
+}
+
+}  // namespace
+}  // namespace kestro
+
+namespace kestro {
+namespace {
+
+struct Keyed {
+  int key;
+  int tag;  // where it stood before the sort
+  friend bool operator==(const Keyed&, const Keyed&) = default;
+};
+
+int CompareKeys(const Keyed& a, const Keyed& b) { return a.key - b.key; }
+
+TEST(IntgNumeric, TheEngineSortKeepsItsOwnOrderOfEqualElements) {
+  // A short span moves its largest element, the last of equal ones, to its end: equal keys do not keep their order.
+  std::vector<Keyed> items{{1, 0}, {0, 1}, {1, 2}, {0, 3}};
+  IntgQsort(std::span(items), CompareKeys);
+  EXPECT_EQ(items, (std::vector<Keyed>{{0, 3}, {0, 1}, {1, 0}, {1, 2}}));
+
+  // A long span is split about its middle; every key ends in order and every element is kept.
+  std::vector<Keyed> many;
+  for (int i = 0; i < 40; ++i) many.push_back({(i * 17) % 7, i});
+  IntgQsort(std::span(many), CompareKeys);
+  for (size_t i = 1; i < many.size(); ++i) EXPECT_LE(many[i - 1].key, many[i].key);
+  std::vector<bool> seen(40, false);
+  for (const Keyed& k : many) seen[static_cast<size_t>(k.tag)] = true;
+  EXPECT_EQ(std::ranges::count(seen, true), 40);
+
+  std::vector<Keyed> one{{5, 0}};
+  IntgQsort(std::span(one), CompareKeys);
+  EXPECT_EQ(one[0], (Keyed{5, 0}));
 }
 
 }  // namespace

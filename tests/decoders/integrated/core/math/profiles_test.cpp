@@ -45,6 +45,9 @@ TEST(IntgArrays, ElementWiseOperationsWorkInPlace) {
   EXPECT_EQ(IntgSumSqDiff(a.data(), b.data(), 3), 222 * 222 + 230 * 230 + 238 * 238);
   IntgInvertFixed16(b.data(), 1);
   EXPECT_EQ(b[0], 65536 - 225);
+  std::vector<int32_t> c{-3, 0, 5};
+  IntgArrayAffine(c.data(), 3, -2, c.data(), 3);
+  EXPECT_THAT(c, ElementsAre(0, -6, -16));
 }
 
 TEST(IntgProfiles, SumsAndSecondDifferences) {

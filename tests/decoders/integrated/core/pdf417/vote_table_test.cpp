@@ -55,6 +55,18 @@ TEST(VoteTable, FindsTheSlotOfASymbolAgainByItsCheckCodewords) {
   EXPECT_EQ(table.current, 0);
   probe.key = 1;
   EXPECT_FALSE(IntgVoteTableFindMatching(table, probe));
+
+  // With no share asked for, a slot of the same shape still needs one value in common: a symbol never takes the votes
+  // of another.
+  probe = {.rows = 3, .cols = 3, .key = 0, .percent = 0, .read = [](int32_t row, int32_t col) {
+             return row == 2 && col == 2 ? 500 : row == 0 && col == 0 ? 100 : -1;
+           }};
+  table.current = kNoVoteSlot;
+  ASSERT_TRUE(IntgVoteTableFindMatching(table, probe));  // slot 1 holds 100 in its first cell
+  EXPECT_EQ(table.current, 1);
+  probe.read = [](int32_t row, int32_t col) { return row == 2 && col == 2 ? 500 : row == 0 && col == 0 ? 300 : -1; };
+  table.current = kNoVoteSlot;
+  EXPECT_FALSE(IntgVoteTableFindMatching(table, probe));
 }
 
 TEST(VoteTable, TravelsAsBytesFieldByField) {

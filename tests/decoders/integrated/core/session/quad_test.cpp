@@ -67,6 +67,22 @@ TEST(CandidateQuad, ScanSegmentsAskTheFoundRegions) {
   EXPECT_FALSE(IntgLineHitsFoundRegion(ctx, true));
 }
 
+TEST(CandidateQuad, ABandScanForgetsARegionOnceItsRowsArePast) {
+  IntgDecodeContext ctx;
+  ctx.image.yMax = 99;  // a band of 100 rows
+  ctx.bandOffsetY = 200;
+  ctx.quad = kBox;  // band rows 20..70
+  IntgAddFoundRegion(ctx, 0);
+  ctx.quad = CandidateQuad{{Point{10, 80}, Point{110, 80}, Point{10, 90}, Point{110, 90}}};
+  IntgAddFoundRegion(ctx, 0);
+  EXPECT_EQ(ctx.foundRegions[1].expiryRow, 70 + 99 + 1 + 200);
+  ctx.foundRegions.Prune(369);
+  EXPECT_EQ(ctx.foundRegions.Count(), 2);
+  ctx.foundRegions.Prune(370);
+  ASSERT_EQ(ctx.foundRegions.Count(), 1);
+  EXPECT_EQ(ctx.foundRegions[0].bandCorners[0], (Point{10, 80}));
+}
+
 TEST(CandidateQuad, OverlapIsACrossingOfSides) {
   IntgDecodeContext ctx;
   ctx.quad = kBox;
