@@ -66,6 +66,21 @@ class IntgDmGridReader {
   // the finder corner, and the regions it has read are tried as each layout completes.
   bool WalkWindow();
 
+  // How one pass of the walk ended. A rejected layout starts the walk again in the next mode: the second re-aligns
+  // the window across its outer border first, the third places the saved window again with that shift.
+  enum class WalkEnd { Read, Over, Rejected };
+  struct Window {
+    std::array<std::array<IntgDmNode, kIntgDmGridNodes>, kIntgDmGridNodes> nodes;
+    IntgPoint rowStep;
+    IntgPoint colStep;
+  };
+  WalkEnd WalkPass(int mode, bool modes);
+  void PlaceWindow(const Window& window, IntgPoint shift);
+
+  // The shift, along the node rows, that puts the colour change between the window's last timing column and the
+  // next region's solid border where the grid says it is.
+  IntgPoint BorderMisalignment() const;
+
   // A region's data modules into the symbol's mapping matrix, which the walk fills region by region.
   void CopyRegion(int regionRow, int regionCol, int data);
 

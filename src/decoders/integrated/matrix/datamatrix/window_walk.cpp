@@ -1,5 +1,7 @@
 // The window walk of the grid-growing reader: symbols of 2 x 2, 4 x 4 or 6 x 6 data regions are read one region at a
 // time, the window moving round the symbol in a fixed spiral from the finder corner.
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -54,14 +56,108 @@ bool IntgDmGridReader::InsideImage(IntgPoint p) const {
   return x >= 1 && y >= 1 && x < dc_.image.width - 1 && y < dc_.image.height - 1;
 }
 
+namespace {
+
+inline constexpr int kNormalMode = 1;
+inline constexpr int kLastMode = 3;
+inline constexpr int kAcrossSamples = 6;  // module samples across the border, two inside it to three beyond
+inline constexpr int kFirstAcross = -2;   // modules from the last node column
+inline constexpr int kThirds = 3;
+inline constexpr int kEdgeBins = (kAcrossSamples - 1) * kThirds;
+inline constexpr double kBorderEdge = 0.5;  // modules beyond the last node column
+
+}  // namespace
+
 // Symbols of 2 x 2, 4 x 4 or 6 x 6 data regions: the window, one region, moves round the symbol in a spiral from
 // the finder corner, and the regions it has read are tried as each layout completes.
 bool IntgDmGridReader::WalkWindow() {
+  const bool modes = IntgEngineSettings().On(IntgSetting::DataMatrixKeepCorner);
+  // The window at the finder corner, which every later pass starts from.
+  Window saved{g_.nodes, g_.rowStep, g_.colStep};
+  for (int mode = kNormalMode; mode <= (modes ? kLastMode : kNormalMode); ++mode) {
+    if (mode == 2) {
+      PlaceWindow(saved, {});
+      PlaceWindow(saved, BorderMisalignment());
+      saved = {g_.nodes, g_.rowStep, g_.colStep};
+    } else if (mode == kLastMode) {
+      PlaceWindow(saved, {});  // already shifted
+    }
+    const WalkEnd end = WalkPass(mode, modes);
+    if (end == WalkEnd::Read) return true;
+    if (end == WalkEnd::Over) return false;
+  }
+  return false;
+}
+
+void IntgDmGridReader::PlaceWindow(const Window& window, IntgPoint shift) {
+  g_.nodes = window.nodes;
+  g_.rowStep = window.rowStep;
+  g_.colStep = window.colStep;
+  for (auto& row : g_.nodes) {
+    for (IntgDmNode& node : row) {
+      if (node.quality >= 0) node.at = IntgPointAdd(node.at, shift);
+    }
+  }
+  SampleAll();
+}
+
+IntgPoint IntgDmGridReader::BorderMisalignment() const {
+  const int last = Nodes() - 2;
+  const IntgPoint module = IntgDmScaled(g_.colStep, 1, 2);
+  const auto at = [&](IntgPoint base, double k) {
+    return IntgPoint{static_cast<int32_t>(base.x + k * module.x), static_cast<int32_t>(base.y + k * module.y)};
+  };
+  std::array<int, kEdgeBins> counts{};
+  std::array<double, kEdgeBins> sums{};
+  for (int r = 1; r <= last; ++r) {
+    const IntgPoint base = Node(r, last).at;
+    std::array<int32_t, kAcrossSamples> v{};
+    for (int k = 0; k < kAcrossSamples; ++k) v[static_cast<size_t>(k)] = Probe(at(base, kFirstAcross + k));
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    const int32_t middle = (*lo + *hi) / 2;
+    for (int k = 0; k + 1 < kAcrossSamples; ++k) {
+      if ((v[static_cast<size_t>(k)] < middle) == (v[static_cast<size_t>(k + 1)] < middle)) continue;
+      // The sharpest of the three differences between thirds of the module step.
+      const double from = kFirstAcross + k;
+      int sharpest = 0;
+      int32_t strongest = -1;
+      int32_t previous = v[static_cast<size_t>(k)];
+      for (int t = 1; t <= kThirds; ++t) {
+        const int32_t next = t == kThirds ? v[static_cast<size_t>(k + 1)] : Probe(at(base, from + t / 3.0));
+        if (std::abs(next - previous) > strongest) {
+          strongest = std::abs(next - previous);
+          sharpest = t - 1;
+        }
+        previous = next;
+      }
+      const int bin = k * kThirds + sharpest;
+      ++counts[static_cast<size_t>(bin)];
+      sums[static_cast<size_t>(bin)] += from + (sharpest + 0.5) / kThirds;
+    }
+  }
+  const auto most = std::max_element(counts.begin(), counts.end());
+  if (*most == 0) return {};
+  const int bin = static_cast<int>(most - counts.begin());
+  int edges = 0;
+  double sum = 0;
+  for (int b = std::max(bin - 1, 0); b <= std::min(bin + 1, kEdgeBins - 1); ++b) {
+    edges += counts[static_cast<size_t>(b)];
+    sum += sums[static_cast<size_t>(b)];
+  }
+  const double shift = sum / edges - kBorderEdge;
+  return {static_cast<int32_t>(shift * module.x), static_cast<int32_t>(shift * module.y)};
+}
+
+// One pass of the walk from the window at the finder corner. In the first two modes, with the walk's modes on, the
+// layouts go on as long as the current one fits; otherwise only while the next one does.
+IntgDmGridReader::WalkEnd IntgDmGridReader::WalkPass(int mode, bool modes) {
   static constexpr std::string_view kMoves = "urdruullurrrdddruuuullllurrrrrddddd";
   static constexpr std::string_view kKeptCorner = "13200000100300200000000010000300002";
   static constexpr std::string_view kDecodeAt = "tbRnnnnntttbrrRnnnnnnnnntttttbrrrrR";
   const int n = Nodes();
   const int data = 2 * (n - 3);
+  const int regionSymbol = 2 * n - 4;
+  const bool currentMustFit = modes && mode < kLastMode;
   CopyRegion(0, 0, data);
   const IntgPoint first = Node(1, 1).at;
   std::array<IntgPoint, 4> kept{};
@@ -72,17 +168,17 @@ bool IntgDmGridReader::WalkWindow() {
   for (size_t move = 0; move < kMoves.size(); ++move) {
     const int answer = IntgHostMayContinue();
     if (answer == kIntgHostStop) IntgAbandonDecode();
-    if (answer == kIntgHostGiveUp) return false;
+    if (answer == kIntgHostGiveUp) return WalkEnd::Over;
     const char m = kMoves[move];
     if (!MoveWindow(m)) {
       AbandonCandidate();
-      return false;
+      return WalkEnd::Over;
     }
     regionRow += m == 'u' ? 1 : m == 'd' ? -1 : 0;
     regionCol += m == 'r' ? 1 : m == 'l' ? -1 : 0;
     if (regionRow < 0 || regionCol < 0 || (regionRow + 1) * data > kIntgDmMatrixStride ||
         (regionCol + 1) * data > kIntgDmMatrixStride) {
-      return false;
+      return WalkEnd::Over;
     }
     SampleAll();
     CopyRegion(regionRow, regionCol, data);
@@ -116,16 +212,21 @@ bool IntgDmGridReader::WalkWindow() {
       ctx_.outlineKnown = true;
       ctx_.decoded = false;
       IntgDmFinishResult(ctx_);
-      return ctx_.decoded;
+      return ctx_.decoded ? WalkEnd::Read : WalkEnd::Over;
     }
-    if ((layout + 2) * (2 * n - 4) > maxSize_) return false;
-    if (layout == 4 && data != 18 && data != 20 && data != 22) return false;
-    // A layout whose outer timing patterns were mostly missing ends the walk.
-    if (2 * tally.violations > tally.checked) return false;
+    if (currentMustFit) {
+      if (layout * regionSymbol > maxSize_) return WalkEnd::Over;
+      if (layout == 6 && data != 12 && data != 14) return WalkEnd::Over;
+    } else {
+      if ((layout + 2) * regionSymbol > maxSize_) return WalkEnd::Over;
+      if (layout == 4 && data != 18 && data != 20 && data != 22) return WalkEnd::Over;
+    }
+    // A layout whose outer timing patterns were mostly missing is rejected.
+    if (2 * tally.violations > tally.checked) return modes ? WalkEnd::Rejected : WalkEnd::Over;
     tally = {};
     layout += 2;
   }
-  return false;
+  return WalkEnd::Over;
 }
 
 // The dark modules of the window's top timing row (or its right timing column) that are light or off the image.
