@@ -54,10 +54,13 @@ class MessageDecoder {
     return true;
   }
 
+  // FNC1 second follows a single character or a single pair of digits.
   bool PutFnc1() {
     constexpr uint8_t kGroupSeparator = 29;
-    if (fnc1Position_ == 0 && characters_ < 2) {
-      fnc1Position_ = characters_ + 1;
+    const bool first = characters_ == 0;
+    const bool second = characters_ == 1 || (characters_ == 2 && openedWithDigitPair_);
+    if (fnc1Position_ == 0 && (first || second)) {
+      fnc1Position_ = first ? 1 : 2;
     } else {
       message_.Put(kGroupSeparator);
     }
@@ -110,6 +113,7 @@ class MessageDecoder {
     if (codeword < kPad) {
       PutCharacter(codeword - 1);
     } else {
+      openedWithDigitPair_ = characters_ == 0;
       message_.PutNumber(codeword - kFirstDigitPair, 2);
       characters_ += 2;
     }
@@ -236,6 +240,7 @@ class MessageDecoder {
   int upperShift_ = 0;
   int fnc1Position_ = 0;  // 1 or 2 when FNC1 came there
   bool metEci_ = false;
+  bool openedWithDigitPair_ = false;
   bool inMacro_ = false;
   bool programming_ = false;
   CvxAppend append_ = CvxAppend::None;

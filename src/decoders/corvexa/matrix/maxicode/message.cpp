@@ -14,7 +14,9 @@ using namespace maxicode;
 // Runs the data codewords through the code sets.
 class TextDecoder {
  public:
-  TextDecoder(std::span<const int> words, TextWriter& message) : words_(words), message_(message) {
+  // With `escapes`, backslashes in the data are doubled.
+  TextDecoder(std::span<const int> words, TextWriter& message, bool escapes)
+      : words_(words), message_(message), escapes_(escapes) {
     if (!words_.empty() && words_.front() == kPadInSetA) Take(2);
     while (const auto word = Take(1)) CvxMaxiDecodeChar(*word);
   }
@@ -36,7 +38,7 @@ class TextDecoder {
     const CodeSet set = shiftsLeft_ > 0 ? shifted_ : latched_;
     shiftsLeft_ = std::max(shiftsLeft_ - 1, 0);
     const int entry = kCodeSets[set][word];
-    if (entry < kShiftA) return message_.Put(static_cast<uint8_t>(entry));
+    if (entry < kShiftA) return CvxPutData(message_, static_cast<uint8_t>(entry), escapes_);
     if (entry <= kShiftE) return Shift(static_cast<CodeSet>(entry - kShiftA), 1);
     switch (entry) {
       case kTwoShiftA:
@@ -82,6 +84,7 @@ class TextDecoder {
 
   std::span<const int> words_;
   TextWriter& message_;
+  bool escapes_;
   CodeSet latched_ = kSetA;
   CodeSet shifted_ = kSetA;
   int shiftsLeft_ = 0;
@@ -133,12 +136,16 @@ void CvxMaxiReverseData(const CvxMaxiCodewords& words, CvxMaxiMode mode, TextWri
   }
 }
 
-// Answers whether there was an ECI.
+// Answers whether there was an ECI. An ECI anywhere puts the whole text into escape form, also what came before it.
 bool DecodeText(std::span<const int> words, CvxMaxiMode mode, TextWriter& message) {
   StaticVector<int, kCodewords> data;
   if (!mode.HasCarrierMessage()) data.Append(words.subspan(1, kPrimaryDataWords - 1));
   data.Append(words.subspan(kPrimaryWords, mode.SecondaryDataWords()));
-  return TextDecoder(data, message).HasEci();
+  const size_t start = message.Size();
+  if (!TextDecoder(data, message, false).HasEci()) return false;
+  message.Truncate(start);
+  TextDecoder(data, message, true);
+  return true;
 }
 
 }  // namespace

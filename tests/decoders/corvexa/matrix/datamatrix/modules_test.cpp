@@ -106,6 +106,8 @@ TEST(DataMatrixCodewords, SpecialCodewords) {
   const std::vector<Case> cases = {
       {{232, 66, 232, 67}, "2A\035B"},
       {{66, 232, 67}, "3AB"},
+      {{142, 232, 67}, "312B"},  // FNC1 after two digits is in the second position too
+      {{50, 51, 232, 67}, "112\035B"},
       {{93, 241, 4, 93}, "4\\\\\\000003\\\\"},
       {{232, 241, 128, 1, 66}, "5\\000127A"},
       {{241, 193, 3, 4, 236, 66}, "4\\081410[)>\03605\035A\036\004"},

@@ -34,6 +34,8 @@ TEST(MaxiCode, ReadsAtAnyAngleWithEitherWalk) {
 TEST(MaxiCode, GivesTheExactDataAndIdentifierOfEachMode) {
   ZintSymbol withEci = MaxiCode(4, "text");
   withEci.eci = 1100;
+  ZintSymbol backslashWithEci = MaxiCode(4, "A\\123456B");
+  backslashWithEci.eci = 7;
   ZintSymbol part = MaxiCode(4, "second");
   part.structuredAppend = {.index = 2, .count = 3};
   const struct {
@@ -63,6 +65,7 @@ TEST(MaxiCode, GivesTheExactDataAndIdentifierOfEachMode) {
       {MaxiCode(5, "enhanced"), "enhanced", "]U0"},
       {MaxiCode(6, "WM 1"), "WM 1", "]UG"},
       {withEci, "\\001100text", "]U2"},
+      {backslashWithEci, "\\000007A\\\\123456B", "]U2"},  // a data backslash is doubled after an ECI
       {part, "second", "]U0"},
   };
   for (const auto& [symbol, data, aim] : cases) {
