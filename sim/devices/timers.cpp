@@ -47,14 +47,16 @@ int Timers::ControlValue(uint32_t request, uint32_t id) {
   const std::lock_guard lock(mutex_);
   Timer* const timer = Find(id);
   if (timer == nullptr) return Fail(EINVAL);
-  const auto elapsed = timer->started ? Clock::now() - timer->startedAt : Clock::duration{};
+  const auto sinceStart = timer->startedAt == Clock::time_point{} ? Clock::duration{} : Clock::now() - timer->startedAt;
+  const auto elapsed = timer->started ? sinceStart : Clock::duration{};
   const bool expired = timer->started && elapsed >= timer->period;
   const bool running = timer->started && (timer->periodic || !expired);
 
   switch (request) {
     case kDelete:
     case kStop:
-      *timer = {.exists = request == kStop, .periodic = timer->periodic};
+      *timer = request == kStop ? Timer{.exists = true, .periodic = timer->periodic, .startedAt = timer->startedAt}
+                                : Timer{};
       UpdateReadiness();
       return 0;
     case kHasExpired:
@@ -65,7 +67,7 @@ int Timers::ControlValue(uint32_t request, uint32_t id) {
       if (!running) return 0;
       return static_cast<int>(std::chrono::ceil<milliseconds>(timer->period - elapsed % timer->period).count());
     case kElapsedMs:
-      return static_cast<int>(std::chrono::floor<milliseconds>(elapsed).count());
+      return static_cast<int>(std::chrono::floor<milliseconds>(sinceStart).count());
     default:
       return Fail(ENOTTY);
   }

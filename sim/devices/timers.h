@@ -18,8 +18,8 @@ class Timers final : public Device {
   struct Timer {
     bool exists = false;
     bool periodic = false;
-    bool started = false;
-    Clock::time_point startedAt;
+    bool started = false;         // counting, or run out and not stopped since
+    Clock::time_point startedAt;  // kept through a stop: the time since the last start stays readable
     Clock::duration period{};
     std::optional<Clock::time_point> unreportedExpiry;  // past or future
   };

@@ -35,9 +35,11 @@ struct ListBench {
   ResultList list{properties, callbacks};
 };
 
-SdResult QrPart(std::string_view data, int position, int count, int left = 0) {
-  return Symbol(QrCode, data,
-                {.corners = Box(left, 0, left + 40, 40), .appendInfo = 300, .sequence = position, .groupSize = count});
+// The parity is the engine's structured-append value: the same in every part of one message.
+SdResult QrPart(std::string_view data, int position, int count, int left = 0, int parity = 44) {
+  return Symbol(
+      QrCode, data,
+      {.corners = Box(left, 0, left + 40, 40), .appendInfo = 256 + parity, .sequence = position, .groupSize = count});
 }
 
 SdResult AztecPart(std::string_view data) { return Symbol(Aztec, data, {.variant = '6'}); }
@@ -119,10 +121,16 @@ TEST(Grouping, JoinsWhatBelongsTogetherAndNothingElse) {
        {"[)>\03605\035906P654321\035800403\036\004"}},
       {"macro", {}, {segment1, segment0, segment0, segment2}, {"first second end"}},
       {"macro with a gap", {}, {segment0, segment2}, {}},
+      {"macro segments of two files",
+       {},
+       {segment0, Of(Pdf417, R"(other \928\111\100\018)"), Of(Pdf417, R"( end\928\111\101\018\923\000\001\922)")},
+       {"other  end"}},
       {"macro not collected", {.macroPdf417Collect = 0}, {segment0}, {"first "}},
       {"no macro block", {}, {Of(Pdf417, R"(C:\dir\123)")}, {R"(C:\dir\123)"}},
       {"QR Code parts", {}, {QrPart("c", 3, 3), QrPart("a", 1, 3), QrPart("b", 2, 3)}, {"abc"}},
       {"a QR Code part read twice", {}, {QrPart("a", 1, 2), QrPart("a", 1, 2, 3), QrPart("b", 2, 2)}, {"ab"}},
+      {"parts of two messages", {}, {QrPart("a", 1, 2), QrPart("y", 2, 2, 50, 9)}, {}},
+      {"parts of messages of two lengths", {}, {QrPart("a", 1, 2), QrPart("y", 2, 3), QrPart("z", 3, 3)}, {}},
       {"unnumbered parts", {}, {QrPart("c", 0, 3, 200), QrPart("a", 0, 3, 0), QrPart("b", 0, 3, 100)}, {"abc"}},
       {"unnumbered parts on one spot", {}, {QrPart("x", 0, 2), QrPart("y", 0, 2)}, {"xy"}},
       {"Aztec parts", {}, {AztecPart(" other AB-"), AztecPart(" id BBtwo"), AztecPart(" id ABone")}, {"onetwo"}},

@@ -30,6 +30,7 @@ const ZintSymbol kCode39{BARCODE_CODE39, "KESTRO42"};
 const ZintSymbol kCode39Checked{.symbology = BARCODE_CODE39, .data = "KESTRO42", .option2 = 1};  // check 'J'
 const ZintSymbol kInterleaved{BARCODE_C25INTER, "1234567890"};
 const ZintSymbol kInterleavedChecked{.symbology = BARCODE_C25INTER, .data = "123456789", .option2 = 1};  // check 5
+const ZintSymbol kInterleavedLongChecked{.symbology = BARCODE_C25INTER, .data = "12345678901", .option2 = 1};
 const ZintSymbol kCodabar{BARCODE_CODABAR, "A123456B"};
 const ZintSymbol kCodabarChecked{.symbology = BARCODE_CODABAR, .data = "A123456B", .option2 = 1};  // check '-'
 const ZintSymbol kCode93{BARCODE_CODE93, "KESTRO93"};
@@ -39,6 +40,7 @@ const ZintSymbol kEan13{BARCODE_EANX, "590123412345"};
 const ZintSymbol kEan13WithAddOn{BARCODE_EANX, "590123412345+12"};
 const ZintSymbol kEan8{BARCODE_EANX, "5901234"};
 const ZintSymbol kUpcE{BARCODE_UPCE, "0123456"};
+const ZintSymbol kUpcEWithAddOn{BARCODE_UPCE, "0123456+12"};
 const ZintSymbol kDataBar{BARCODE_DBAR_OMN, "0123456789012"};
 const ZintSymbol kCode11{BARCODE_CODE11, "123456"};  // two check digits, 11
 const ZintSymbol kQr{BARCODE_QRCODE, "KESTRO QR"};
@@ -52,6 +54,8 @@ const Agreement kAgreements[] = {
     {kCode128, {{kCode128MaxLength, 8}}, ""},
     {kCode128, {{kCode128MinLength, 9}, {kCode128MaxLength, 9}}, "ABCDEFGHI"},
     {kGs1128, {{kGs1128Enabled, 0}}, ""},
+    {kGs1128, {{kCode128MaxLength, 10}}, "0109501101530003"},  // Code 128's limits are not GS1-128's
+    {kGs1128, {{kCode128MinLength, 20}}, "0109501101530003"},
 
     {kCode39, {{kCode39Enabled, 0}}, ""},
     {kCode39, {{kCode39MinLength, 9}}, ""},
@@ -69,6 +73,9 @@ const Agreement kAgreements[] = {
     {kInterleaved, {{kInterleaved25MaxLength, 8}}, ""},
     {kInterleaved, {{kInterleaved25Check, 1}}, ""},
     {kInterleavedChecked, {{kInterleaved25Check, 1}, {kInterleaved25SendCheck, 1}}, "1234567895"},
+    // The fast engine reads no Interleaved 2 of 5 of fewer than ten digits as sent, lest it take part of a longer one.
+    {kInterleavedChecked, {{kInterleaved25Check, 1}}, "123456789", {}, false, Engine::FastLinear},
+    {kInterleavedLongChecked, {{kInterleaved25Check, 1}}, "12345678901"},
     {kInterleavedChecked, {{kInterleaved25Check, 1}, {kInterleaved25SendCheck, 1}, {kInterleaved25MaxLength, 9}}, ""},
 
     {kCodabar, {{kCodabarEnabled, 0}}, ""},
@@ -100,10 +107,17 @@ const Agreement kAgreements[] = {
     {kEan8, {{kEan8Enabled, 0}}, ""},
     {kUpcE, {{kUpcEEnabled, 0}}, ""},
     {kUpcE, {{kUpcEAddOnRequired, 1}}, ""},
+    {kUpcEWithAddOn, {}, "01234565"},
+    {kUpcEWithAddOn, {{kUpcEAddOn2, 1}}, "01234565|12"},
+    {kUpcEWithAddOn, {{kUpcEAddOnRequired, 1}}, ""},
+    {kUpcEWithAddOn, {{kUpcEAddOn2, 1}, {kUpcEAddOnRequired, 1}}, "01234565|12"},
 
     {kDataBar, {{kDataBarOmniEnabled, 0}}, ""},
     {kCode11, {{kCode11MaxLength, 6}}, "", {{kCode11Enabled, 1}}},
     {kCode11, {{kCode11MaxLength, 8}}, "12345611", {{kCode11Enabled, 1}}},
+    {kCode11, {{kCode11MaxLength, 7}}, "", {{kCode11Enabled, 1}}},  // a check digit that is sent counts
+    {kCode11, {{kCode11MinLength, 8}}, "12345611", {{kCode11Enabled, 1}}},
+    {kCode11, {{kCode11MinLength, 9}}, "", {{kCode11Enabled, 1}}},
 
     {kQr, {{kQrMaxLength, 8}}, ""},
     {kQr, {{kQrMinLength, 9}, {kQrMaxLength, 9}}, "KESTRO QR"},

@@ -3,6 +3,8 @@
 #include <poll.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "sim/simulated_board.h"
@@ -45,6 +47,23 @@ TEST_F(SimulatedBoardTest, AStopDropsAWaitingExpiry) {
   EXPECT_EQ(board.Read(fd, ids), 1);
   EXPECT_EQ(ids[0], 7);
   EXPECT_FALSE(Readable(fd));
+  board.Close(fd);
+}
+
+// The read statistics time a decode by the time since its time-out timer's last start, read after the stop.
+TEST_F(SimulatedBoardTest, AStoppedTimerStillTellsTheTimeSinceItsLastStart) {
+  using namespace timer_driver;
+  constexpr uint32_t kId = 5;
+  const int fd = board.Open(kPath, O_RDWR);
+  Creation creation{.id = kId};
+  Start start{.id = kId, .ms = 60'000};
+  board.Control(fd, kCreate, &creation);
+  board.Control(fd, kStart, &start);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  board.ControlValue(fd, kStop, kId);
+  EXPECT_NE(board.ControlValue(fd, kIsStopped, kId), 0);
+  EXPECT_GE(board.ControlValue(fd, kElapsedMs, kId), 20);
+  EXPECT_EQ(board.ControlValue(fd, kRemainingMs, kId), 0);
   board.Close(fd);
 }
 

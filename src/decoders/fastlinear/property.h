@@ -24,9 +24,9 @@ enum class FldProperty : uint32_t {
   CodablockARows = 0xFD002001,  // withholds Code 39 whose first and last characters are equal
   CodablockFRows = 0xFD002002,  // recognises and withholds them
 
-  Gs1128Enable = 0xFD003001,     // recorded only
-  Gs1128MaxLength = 0xFD003002,  // recorded only
-  Gs1128MinLength = 0xFD003003,  // recorded only
+  Gs1128Enable = 0xFD003001,  // recorded only
+  Gs1128MaxLength = 0xFD003002,
+  Gs1128MinLength = 0xFD003003,
 
   Code32Enable = 0xFD004001,
   Code39Check = 0xFD004002,  // 0 none, 1 verify, 2 verify and strip

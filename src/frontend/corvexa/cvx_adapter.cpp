@@ -168,6 +168,14 @@ bool CvxAdapter::SetProperty(SdPropertyId id, const SdPropertyValue& propertyVal
     case SdPropertyId::DataMatrixEnable:
       dataMatrixKinds_ = value;
       return TranslateToMenu(*context_, id, value);
+    case SdPropertyId::Code11MinLength:
+    case SdPropertyId::Code11MaxLength:
+    case SdPropertyId::Code11Check: {
+      const bool stored = TranslateToMenu(*context_, id, value);
+      if (stored) code11_.Set(id, value);
+      SetCode11Lengths();
+      return stored;
+    }
     case SdPropertyId::RetryMode:
       SetPolarity(InverseMode{value});
       return true;
@@ -183,6 +191,20 @@ bool CvxAdapter::SetProperty(SdPropertyId id, const SdPropertyValue& propertyVal
     default:
       return TranslateToMenu(*context_, id, value);
   }
+}
+
+void CvxAdapter::Code11Limits::Set(SdPropertyId id, int32_t value) {
+  if (id == SdPropertyId::Code11MinLength) min = value;
+  if (id == SdPropertyId::Code11MaxLength) max = value;
+  if (id == SdPropertyId::Code11Check) check = Code11CheckMode{value};
+}
+
+// With one check digit sent, the engine leaves it out of the length that it compares with its limits; the host counts
+// what it gets.
+void CvxAdapter::SetCode11Lengths() {
+  const int uncounted = code11_.check == Code11CheckMode::OneSent ? 1 : 0;
+  if (code11_.min) CvxSetMenu(*context_, MenuTag::Code11Min, std::max(*code11_.min - uncounted, 0));
+  if (code11_.max) CvxSetMenu(*context_, MenuTag::Code11Max, std::max(*code11_.max - uncounted, 0));
 }
 
 void CvxAdapter::SetPolarity(InverseMode mode) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 
 #include "decoders/corvexa/corvexa.h"
 #include "frontend/core/engine_adapter.h"
@@ -30,6 +31,16 @@ class CvxAdapter final : public SdEngineAdapter {
   bool KindEnabled(const SdResult& symbol, const CvxDecodeResult& segment) const;
   void ForgetSymbol();
   void SetPolarity(InverseMode mode);
+  void SetCode11Lengths();
+
+  // As the front end set them.
+  struct Code11Limits {
+    std::optional<int32_t> min;
+    std::optional<int32_t> max;
+    Code11CheckMode check = Code11CheckMode::OneSent;  // the engine's own default
+
+    void Set(SdPropertyId id, int32_t value);
+  };
 
   SdEngineHost* host_ = nullptr;
   CvxHandle context_;
@@ -42,6 +53,7 @@ class CvxAdapter final : public SdEngineAdapter {
   // Bits as the front end's enables have them: dark on light, light on dark, then the same for Micro QR.
   int qrKinds_ = 0xF;
   int dataMatrixKinds_ = 0x3;
+  Code11Limits code11_;
 };
 
 }  // namespace kestro

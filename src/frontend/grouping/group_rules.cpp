@@ -19,7 +19,13 @@ RuleOutcome QrRule(const Arrival& arrival) {
   if (appended || symbol.appendInfo > kAppendInfoMark) symbol.appendInfo -= kAppendInfoMark;
   if (!appended) return arrival.Alone();
 
-  if (arrival.CollectsOtherThan(GroupKind::QrAppend)) return RuleOutcome::Restart;
+  // The parts of one message share their count and the engine's structured-append value, the parity of the message.
+  const auto otherMessage = [&](const SdResult& other) {
+    return other.groupSize != symbol.groupSize || other.appendInfo != symbol.appendInfo;
+  };
+  if (arrival.CollectsOtherThan(GroupKind::QrAppend) || std::ranges::any_of(arrival.earlier, otherMessage)) {
+    return RuleOutcome::Restart;
+  }
   symbol.groupKind = GroupKind::QrAppend;
   --symbol.sequence;  // the engines count from 1
   // Two engines may read one part in the same frame; counted twice it would complete the message with itself.

@@ -13,11 +13,13 @@ namespace {
 constexpr size_t kEscapeLength = 4;
 constexpr int kBeginControlBlock = 928;
 constexpr int kLastSegmentMark = 922;
+constexpr int kOptionalFieldMark = 923;
 constexpr int kRemoveControlBlock = 2;
 
 struct ControlBlock {
   size_t start = 0;
   std::optional<int> segment;
+  std::string_view fileId;  // its codewords as they stand
   bool lastSegment = false;
 };
 
@@ -27,6 +29,16 @@ std::optional<int> CodewordAt(std::string_view text, size_t at) {
   unsigned value = 0;
   if (std::from_chars(text.data() + at + 1, end, value).ptr != end) return std::nullopt;
   return value;
+}
+
+// The file id runs from the segment number to the optional fields or the end of the block.
+std::string_view FileIdAt(std::string_view text, size_t from) {
+  size_t end = from;
+  for (auto codeword = CodewordAt(text, end);
+       codeword && *codeword != kOptionalFieldMark && *codeword != kLastSegmentMark; codeword = CodewordAt(text, end)) {
+    end += kEscapeLength;
+  }
+  return text.substr(std::min(from, text.size()), end - from);
 }
 
 std::optional<ControlBlock> FindControlBlock(std::string_view text) {
@@ -41,6 +53,7 @@ std::optional<ControlBlock> FindControlBlock(std::string_view text) {
     if (const auto low = CodewordAt(text, start + 2 * kEscapeLength)) {
       block.segment = 1000 * CodewordAt(text, start + kEscapeLength).value_or(0) + *low;
     }
+    block.fileId = FileIdAt(text, start + 3 * kEscapeLength);
     return block;
   }
   return std::nullopt;
@@ -62,9 +75,12 @@ RuleOutcome MacroRule(const Arrival& arrival) {
     if (arrival.properties.macroEscapeRemoval == kRemoveControlBlock) symbol.data.Resize(block->start);
     return arrival.Alone();
   }
-  if (arrival.CollectsOtherThan(GroupKind::MacroPdf417)) return RuleOutcome::Restart;
+  // A segment of another file: the user has gone on to the next document.
+  const bool otherFile = arrival.Collects(GroupKind::MacroPdf417) && arrival.group.macroFileId != block->fileId;
+  if (arrival.CollectsOtherThan(GroupKind::MacroPdf417) || otherFile) return RuleOutcome::Restart;
   if (std::ranges::count(arrival.earlier, *block->segment, &SdResult::sequence) != 0) return RuleOutcome::Duplicate;
 
+  arrival.group.macroFileId = block->fileId;
   symbol.data.Resize(block->start);
   symbol.JoinGroup(GroupKind::MacroPdf417, *block->segment, 1);
   if (!block->lastSegment) return arrival.Hold(GroupKind::MacroPdf417);

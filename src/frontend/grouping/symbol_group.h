@@ -19,6 +19,7 @@ struct GroupProgress {
   bool codabarFirstHalf = false;
   bool codabarSecondHalf = false;
   std::string aztecMessageId;
+  std::string macroFileId;  // of the Macro PDF417 segments collected
 };
 
 struct SymbolGroup : GroupProgress {

@@ -64,7 +64,9 @@ constexpr NumberSetting kNumbers[] = {
     {CodabarOn, Byte, 0, "CbrEna"},
     {CodabarSendStartStop, Byte, 0, "SSX"},
     {CodabarCheck, Word, 0, "Ck2", 2},
-    {CodabarConcatenate, Word, 1, "Cct", 2},
+    // Off, as Code 93's append: the scanner pairs Codabar symbols itself. On, one that starts or stops with D would wait
+    // for a partner.
+    {CodabarConcatenate, Word, 0, "Cct", 2},
     {CodabarMin, Word, 4, "Min"},
     {CodabarMax, Word, 60, "Max"},
     {Code39On, Byte, 0, "C39Ena"},
@@ -82,7 +84,9 @@ constexpr NumberSetting kNumbers[] = {
     {Code93On, Byte, 0, "C93Ena"},
     {Code93Min, Word, 1, "Min"},
     {Code93Max, Word, 80, "Max"},
-    {Code93Append, Byte, 1, "App"},
+    // Off, as for Code 39: the host's append setting never reaches the engine, and the scanner joins the pieces itself.
+    // On, every Code 93 that begins with a blank would wait for another symbol to complete it.
+    {Code93Append, Byte, 0, "App"},
     {IndustrialOn, Byte, 0, "R25Ena"},
     {IndustrialMin, Word, 4, "Min"},
     {IndustrialMax, Word, 48, "Max"},

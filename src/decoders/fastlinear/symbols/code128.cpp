@@ -75,6 +75,13 @@ void WriteText(const Values& values, Text& text) {
 
 bool IsIsbt(const Text& text) { return text.size() > 3 && (text[0] == '=' || text[0] == '&'); }
 
+// A GS1-128 symbol, which begins with FNC1, has limits of its own.
+bool AllowsLength(const Text& text, const Settings& settings) {
+  using enum FldProperty;
+  if (!text.empty() && text[0] == kFldFnc1) return settings.AllowsLength(text.size(), Gs1128MinLength, Gs1128MaxLength);
+  return settings.AllowsLength(text.size(), Code128MinLength, Code128MaxLength);
+}
+
 std::optional<Symbol> ReadForwards(const Segment& segment, const Settings& settings) {
   using enum FldProperty;
   const auto values = ReadValues(segment);
@@ -95,8 +102,7 @@ std::optional<Symbol> ReadForwards(const Segment& segment, const Settings& setti
     symbol.withheld = Withheld::StackedRow;
   } else if (settings.IsOn(Code128WithholdIsbt) && IsIsbt(symbol.text)) {
     symbol.withheld = Withheld::Appended;
-  } else if (!settings.IsOn(Code128Enable) ||
-             !settings.AllowsLength(symbol.text.size(), Code128MinLength, Code128MaxLength)) {
+  } else if (!settings.IsOn(Code128Enable) || !AllowsLength(symbol.text, settings)) {
     return std::nullopt;
   }
   return symbol;

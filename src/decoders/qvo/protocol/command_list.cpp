@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "decoders/qvo/capture/diagnostics.h"
+
 #include "decoders/qvo/protocol/control.h"
 #include "decoders/qvo/protocol/entry_reader.h"
 #include "decoders/qvo/protocol/groups.h"
@@ -359,7 +361,10 @@ int QvoLoadSettings(QvoProtocol& protocol, bool& restored) {
     restored = true;
     return 0;
   }
-  if (!QvoCheckGroupSizes(protocol)) return store_status::kDisabled;
+  if (!QvoCheckGroupSizes(protocol)) {
+    LogPrintf(log_level::kError, "Initialization error: permission settings size too small");
+    return store_status::kDisabled;
+  }
   QvoRestoreDefaults(protocol, false);
   return QvoSaveSettings(protocol);
 }

@@ -272,6 +272,9 @@ void QvoMultiFlushTimeout(QvoEngine& engine, QvoSymbolResult& r) {
     return;
   }
   ProduceMessage(engine, r, qvo_id::kIncompleteMulticode, at::kIncompleteExtra, at::kIncompleteIdentifier);
+  // As after a complete message: rows of a stacked symbol half read meanwhile do not outlive the delivery.
+  QvoPdf417Reset(engine);
+  QvoMicroPdfReset(engine);
   AfterDelivery(engine);
 }
 

@@ -156,7 +156,8 @@ TEST(Codabar, ReadsEveryCharacterWithEachOption) {
   const ZintSymbol checked{BARCODE_CODABAR, "A37859B", -1, 1};
   ExpectReads({
       {{BARCODE_CODABAR, "A0123456789-$:/.+B"}, {{CodabarOn, 1}}, "a]F00123456789-$:/.+"},
-      {{BARCODE_CODABAR, "C1234D"}, {{CodabarOn, 1}, {CodabarSendStartStop, 1}, {CodabarConcatenate, 0}}, "a]F0C1234D"},
+      {{BARCODE_CODABAR, "C1234D"}, {{CodabarOn, 1}, {CodabarSendStartStop, 1}}, "a]F0C1234D"},
+      {{BARCODE_CODABAR, "D1234A"}, {{CodabarOn, 1}}, "a]F01234"},
       {{BARCODE_CODABAR, "D1234A"}, {{CodabarOn, 1}, {CodabarConcatenate, 2}}, ""},
       {checked, {{CodabarOn, 1}, {CodabarCheck, 1}}, "a]F437859"},
       {checked, {{CodabarOn, 1}, {CodabarCheck, 2}}, "a]F237859+"},
@@ -165,7 +166,7 @@ TEST(Codabar, ReadsEveryCharacterWithEachOption) {
 }
 
 TEST(Codabar, JoinsNeighboursAndBridgesAWideGap) {
-  const Settings settings{{CodabarOn, 1}, {CodabarSendStartStop, 1}};
+  const Settings settings{{CodabarOn, 1}, {CodabarSendStartStop, 1}, {CodabarConcatenate, 1}};
   EXPECT_EQ(Read({Bars({BARCODE_CODABAR, "A123D"}), Bars({BARCODE_CODABAR, "D456B"})}, settings), "a]F1A123456B");
 
   Modules torn = Bars({BARCODE_CODABAR, "A123456B"});
@@ -194,12 +195,19 @@ std::vector<int> WithChecks(std::vector<int> values, int modulus) {
 TEST(Code93, StandardAndModulo53) {
   using namespace code93;
   const Settings on{{Code93On, 1}};
-  ExpectReads({{{BARCODE_CODE93, "Code 93: @\t~ 0123456789-.$/+%"}, on, "i]G0Code 93: @\t~ 0123456789-.$/+%"}});
+  ExpectReads({{{BARCODE_CODE93, "Code 93: @\t~ 0123456789-.$/+%"}, on, "i]G0Code 93: @\t~ 0123456789-.$/+%"},
+               {{BARCODE_CODE93, " leads with a blank"}, on, "i]G0 leads with a blank"}});
   std::vector<int> values = WithChecks({10, 11, 12}, 47);
   EXPECT_EQ(Read({Code93Of(kStart, values, kReversedStop)}, on), "i]G0ABC");
   ++values.back();
   EXPECT_EQ(Read({Code93Of(kStart, values, kReversedStop)}, on), "");
   EXPECT_EQ(Read({Code93Of(kStart, WithChecks({10, 48, 0, 0, 7}, 53), kReversedSecondStop)}, on), "i]G0A00007");
+}
+
+TEST(Code93, ALeadingSpaceWaitsForTheNextSymbolOnlyWhenAsked) {
+  LineRig rig({{Code93On, 1}, {Code93Append, 1}});
+  EXPECT_EQ(rig.Scan(EdgesOf({Bars({BARCODE_CODE93, " FIRST"})}), 2), "");
+  EXPECT_EQ(rig.Scan(EdgesOf({Bars({BARCODE_CODE93, "SECOND"})})), "i]G0FIRSTSECOND");
 }
 
 TEST(Code93, ErrorCorrectingFormSurvivesAWrongCharacter) {

@@ -10,6 +10,7 @@
 #include "decoders/integrated/linear/scan/candidates.h"
 #include "decoders/integrated/linear/scan/dispatch.h"
 #include "decoders/integrated/linear/scan/edge_window.h"
+#include "decoders/integrated/linear/telepen/telepen.h"
 #include "decoders/symbology/linear/code128.h"
 
 namespace kestro {
@@ -241,6 +242,27 @@ TEST(IntgLinearDispatch, RunsOnlyEnabledWrappers) {
   dispatch();
   EXPECT_EQ(code39, 1 << 12);
   w = kept;
+}
+
+// The Telepen stop of full ASCII (a wide bar, a wide space, then nine one-module elements), at 3 pixels a module after
+// a data bar, before a quiet zone. Read forwards its candidate runs from its first bar to its last; read backwards,
+// from its first bar to the inner edge of the last one, which stands next to the quiet zone.
+TEST(IntgTelepenScan, FindsTheStopBothWaysWithoutItsLastBarFromBehind) {
+  Rig rig;
+  IntgDecodeContext& ctx = rig.ctx;
+  const EdgeList line({30, 6, 6, 9, 9, 3, 3, 3, 3, 3, 3, 3, 3, 3, 60});
+  IntgScanTelepenForward(line.End(), line.Pairs(), ctx);
+  ASSERT_EQ(ctx.candidates.size(), 1U);
+  EXPECT_EQ(ctx.candidates[0].start, 62);
+  EXPECT_EQ(ctx.candidates[0].end, 107);
+  EXPECT_EQ(ctx.candidates[0].letter, 'B');
+
+  ctx.candidates.Clear();
+  const EdgeList mirrored = line.Mirrored();
+  IntgScanTelepenBackward(mirrored.End(), mirrored.Pairs(), ctx);
+  ASSERT_EQ(ctx.candidates.size(), 1U);
+  EXPECT_EQ(ctx.candidates[0].start, kWidth - 1 - 62);
+  EXPECT_EQ(ctx.candidates[0].end, kWidth - 1 - 104);
 }
 
 }  // namespace

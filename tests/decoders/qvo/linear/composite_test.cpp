@@ -281,3 +281,45 @@ TEST(QvoTlc39, InnerCharactersOfThe2DPartAreMapped) {
 
 }  // namespace
 }  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+// A joined GS1 DataBar composite is stamped with the families of its two parts, whichever was held: the reread
+// stage blocks those families after it, and no other.
+TEST(QvoComposite, AJoinedDataBarCompositeIsStampedWithTheFamiliesOfItsParts) {
+  using namespace linear_bit;
+  struct Pairing {
+    uint8_t linear;
+    uint32_t kindCode;
+    uint32_t columns;
+    uint32_t linearHeld, componentHeld;  // the stamps
+  };
+  const std::vector<Pairing> pairings = {
+      {37, 2, 2, kMicroPdfRows | kDataBarOmni, kMicroPdfRows | kDataBarOmni | kEanUpc},
+      {38, 1, 3, kMicroPdfRows | kDataBarLimited, kMicroPdfRows | kDataBarLimited | kEanUpc},
+      {39, 1, 4, kMicroPdfRows | kDataBarExpanded,
+       kMicroPdfRows | kDataBarExpanded | kDataBarOmni | kCode128 | kEanUpc},
+  };
+  for (const Pairing& p : pairings) {
+    for (const bool componentFirst : {false, true}) {
+      LinearBench bench;
+      bench.SetByte(kComposite, 0, kMicroPdfComponents | kWithoutAimPrefixes);
+      bench.Restart();
+      std::string linearText = "0109501101530003", componentText = "21XYZ";
+      QvoSymbolResult linear = Part(p.linear, p.kindCode, linearText);
+      QvoSymbolResult component = Part(36, p.columns, componentText);
+      component.secondFlags = 1;  // a CC-A
+      QvoHeldPartUpdate(bench.engine, componentFirst ? component : linear);
+      QvoSymbolResult& second = componentFirst ? linear : component;
+      QvoHeldPartUpdate(bench.engine, second);
+      ASSERT_EQ(second.kind, QvoResultKind::Decoded) << int(p.linear) << " " << componentFirst;
+      EXPECT_EQ(second.symbology, p.linear + 6) << int(p.linear) << " " << componentFirst;
+      EXPECT_EQ(second.familyMask, componentFirst ? p.componentHeld : p.linearHeld)
+          << int(p.linear) << " " << componentFirst;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestro::qvo

@@ -64,6 +64,21 @@ TEST(QvoEanUpc, ReadsAddOnsInBothDirections) {
   }
 }
 
+// At four pixels a module and more, the reader meets a UPC-E from its end guard, its add-on behind where it began.
+TEST(QvoEanUpc, ReadsAUpcEAddOnMetFromTheEndGuard) {
+  for (const int moduleSize : {4, 6}) {
+    for (const int quarterTurns : {0, 2}) {
+      LinearBench bench;
+      bench.SetByte('K', 0, 0x8F | 0x30);  // both add-ons on
+      bench.Restart();
+      bench.Show(SharpFrame(EncodeModules({.symbology = BARCODE_UPCE, .data = "0123456+12"}),
+                            {.moduleSize = moduleSize, .quarterTurns = quarterTurns}));
+      EXPECT_GT(bench.ScanRows(), 0) << moduleSize << " px, turns " << quarterTurns;
+      EXPECT_EQ(bench.Text(), "0123456512") << moduleSize << " px, turns " << quarterTurns;
+    }
+  }
+}
+
 TEST(QvoEanUpc, A378NumberNeedsItsFiveDigitAddOn) {
   LinearBench bench;
   bench.SetByte('K', 0, 0x8F | 0x20);
@@ -197,6 +212,48 @@ TEST(QvoEanUpc, AShortFarQuietZoneAsksForOneReadMore) {
     EXPECT_EQ(ReadAsEanUpc(bench.engine.result), read == 3) << read;
   }
   EXPECT_EQ(bench.Text(), "01234565");
+}
+
+}  // namespace
+}  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+// What the formatter makes of each symbol under the conversion and transmission settings of the group.
+TEST(QvoEanUpc, TheFormatterConvertsAndTransmitsAsTheGroupSays) {
+  struct Case {
+    int symbology;
+    const char* data;
+    uint32_t at;
+    uint8_t mask, value;
+    const char* text;
+    const char* aim;
+    int id;
+  };
+  const std::vector<Case> cases = {
+      {BARCODE_EANX, "978020137962", 3, 0x01, 0x01, "0201379627", "]X0", 60},   // ISBN, its own check
+      {BARCODE_EANX, "977123456700", 3, 0x20, 0x20, "1234567008", "]X0", 73},   // ISSN, the same check
+      {BARCODE_EANX, "979034501425", 3, 0x10, 0x10, "M345014251", "]X0", 72},   // ISMN keeps the EAN check
+      {BARCODE_EANX, "9638507", 1, 0x01, 0x01, "0000096385074", "]E0", 1},      // EAN-8 as EAN-13
+      {BARCODE_EANX, "9638507", 3, 0x04, 0x04, "00000096385074", "]X0", 1},     // 14 digits
+      {BARCODE_EANX, "590123412345", 1, 0x10, 0x00, "590123412345", "]X0", 1},  // no check digit
+      {BARCODE_UPCE, "0123456", 1, 0x02, 0x02, "0012345000065", "]E0", 1},      // UPC-E as UPC-A, then as EAN-13
+      {BARCODE_UPCE, "0123456", 1, 0x84, 0x00, "123456", "]X0", 4},             // no system, no check
+      {BARCODE_UPCA, "01234567890", 0, 0x80, 0x00, "012345678905", "]X0", 3},   // UPC-A kept: its leading 0 goes
+      {BARCODE_UPCA, "01234567890", 1, 0x08, 0x00, "0012345678905", "]E0", 1},  // as EAN-13 the system digit stays
+  };
+  for (const Case& c : cases) {
+    LinearBench bench;
+    const uint8_t before = SetupStore(bench.engine.protocol, 'K')[c.at];
+    bench.SetByte('K', c.at, uint8_t((before & ~c.mask) | c.value));
+    bench.Restart();
+    bench.Show(Photograph(Encode({.symbology = c.symbology, .data = c.data}), {.moduleSize = 2.5}));
+    EXPECT_GT(bench.ScanRows(), 0) << c.data;
+    EXPECT_EQ(bench.Text(), c.text) << c.data << " byte " << c.at;
+    EXPECT_EQ(bench.Aim(), c.aim) << c.data << " byte " << c.at;
+    EXPECT_EQ(int(bench.engine.result.symbology), c.id) << c.data << " byte " << c.at;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "decoders/qvo/protocol/events.h"
 #include "decoders/qvo/result/engine.h"
+#include "decoders/qvo/stacked/pdf417_rows.h"
 
 namespace kestro::qvo {
 namespace {
@@ -126,11 +127,14 @@ TEST_F(QvoMultiCode, AnIncompleteCollectionIsDeliveredAfterItsTimeout) {
   Pass();
   EXPECT_EQ(e.engine.result.kind, QvoResultKind::None);
   e.now += 200;
+  QvoStacked(e.engine).pdf417.rows = 5;  // PDF417 rows half collected meanwhile
   Pass();
   EXPECT_EQ(e.engine.result.kind, QvoResultKind::Decoded);
   EXPECT_EQ(e.engine.result.symbology, 78);
   EXPECT_EQ(Delivered(), "AAA\r\n");
   EXPECT_EQ(QvoMultiFilledSlots(e.engine), 0);
+  // As after a complete message, the partial PDF417 rows go with the delivery.
+  EXPECT_EQ(QvoStacked(e.engine).pdf417.rows, 0);
 }
 
 TEST_F(QvoMultiCode, TheFilterDiscardsSymbolsOfItsSymbologiesThatFitNoSlot) {

@@ -79,7 +79,9 @@ void TestStart(const IntgEdgeWindow& e, IntgDecodeContext& ctx) {
 }
 
 // A stop character At(-13)..At(-3), its closing bar, then the quiet zone At(-2)..At(-1).
-void TestStop(const IntgEdgeWindow& e, IntgDecodeContext& ctx) {
+// Read forwards the candidate ends where the quiet zone begins; read backwards it ends at the inner edge of the stop's
+// last bar, the one next to the quiet zone.
+void TestStop(const IntgEdgeWindow& e, IntgDecodeContext& ctx, bool backwards) {
   const int32_t q = e.Width(-2, -1);
   const int32_t s = e.Width(-13, -3);
   if (q <= kLeastQuiet || s <= 17 || 6 * e.Width(-6, -2) > 4 * q) return;
@@ -89,7 +91,7 @@ void TestStop(const IntgEdgeWindow& e, IntgDecodeContext& ctx) {
   // Read backwards, the stop's first six pairs are a start's last six.
   constexpr std::array<int, 6> kEnds{-6, -7, -8, -9, -10, -11};
   if (!StartCode(BandedCode(e, kEnds, s, {{{10, 19}, {23, 33}, {36, 49}}}))) return;
-  Register(ctx, e.Position(-13), e.Position(-2), false);
+  Register(ctx, e.Position(-13), e.Position(backwards ? -3 : -2), false);
 }
 
 // ---- Reading a character ----
@@ -412,14 +414,14 @@ const IntgTemplateMember kFromStop = Member(kStopEdges);
 
 void IntgScanTelepenForward(const int16_t* edgesEnd, uint32_t pairs, IntgDecodeContext& ctx) {
   IntgWalkEdges(edgesEnd, pairs, kWindow, [&](const int16_t* p) { TestStart(IntgEdgeWindow::Forward(p), ctx); });
-  IntgWalkEdges(edgesEnd, pairs, kWindow, [&](const int16_t* p) { TestStop(IntgEdgeWindow::Forward(p), ctx); });
+  IntgWalkEdges(edgesEnd, pairs, kWindow, [&](const int16_t* p) { TestStop(IntgEdgeWindow::Forward(p), ctx, false); });
 }
 
 void IntgScanTelepenBackward(const int16_t* edgesEnd, uint32_t pairs, IntgDecodeContext& ctx) {
   IntgWalkEdges(edgesEnd, pairs, kWindow,
                 [&](const int16_t* p) { TestStart(IntgEdgeWindow::Mirrored(p, kWindow), ctx); });
   IntgWalkEdges(edgesEnd, pairs, kWindow,
-                [&](const int16_t* p) { TestStop(IntgEdgeWindow::Mirrored(p, kWindow), ctx); });
+                [&](const int16_t* p) { TestStop(IntgEdgeWindow::Mirrored(p, kWindow), ctx, true); });
 }
 
 void IntgDecodeTelepen(IntgDecodeContext& ctx, bool fromStart) {

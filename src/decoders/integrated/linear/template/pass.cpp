@@ -275,7 +275,7 @@ bool IntgTemplateFindEnds(IntgTemplateState& s) {
 namespace {
 
 // Marks the chain of cells by which the walk reached the far end from the near end; undone when it does not lead
-// back to the near value.
+// back to the near value. A chain that joins one marked already is followed through it to the near end.
 void MarkChain(IntgTemplateState& s, int row) {
   IntgTrackLattice& lattice = s.Lattice();
   struct Saved {
@@ -288,7 +288,6 @@ void MarkChain(IntgTemplateState& s, int row) {
   IntgTrackCell* last = nullptr;
   while (r >= 0 && r < kIntgTemplateRows && c >= 1 && c <= s.LastColumn() && count < saved.size()) {
     IntgTrackCell& cell = lattice.At(r, c);
-    if (cell.state == kIntgCellMarked) break;  // joins a chain marked already
     saved[count++] = {&cell, cell.state};
     cell.state = kIntgCellMarked;
     last = &cell;

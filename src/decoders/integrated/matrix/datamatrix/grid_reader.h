@@ -44,6 +44,7 @@ class IntgDmGridReader {
   int Nodes() const { return g_.nodes_; }
   int SymbolSize() const { return 2 * Nodes() - 4; }
   IntgDmNode& Node(int r, int c) { return g_.nodes[static_cast<size_t>(r)][static_cast<size_t>(c)]; }
+  const IntgDmNode& Node(int r, int c) const { return g_.nodes[static_cast<size_t>(r)][static_cast<size_t>(c)]; }
 
   void ResetGrid(int nodes);
 
@@ -105,6 +106,18 @@ class IntgDmGridReader {
 
   bool TryRectangle(int rows, int cols);
 
+  // Rectangles of two data regions side by side, too wide for the grid: chosen by their timing patterns, sampled
+  // beyond the grid from its outermost nodes.
+  bool TryWideRectangles();
+  int PlacedNodes() const;
+  // Symbol module (row, col), the finder's row and column being 0, from the nearest node inside the first rows x cols
+  // modules; beyond the grid the last node row's and column's own spacing carries on.
+  IntgPoint SymbolModule(int row, int col, int rows, int cols) const;
+  int32_t SymbolGrey(int row, int col, int rows, int cols) const;
+  // Points of the layout's timing patterns, as a percentage of what a perfect print scores.
+  int WideLayoutScore(int rows, int cols, int regionCols) const;
+  bool DecodeWide(int rows, int cols, int regionCols);
+
   // The top and right timing patterns, scored by their 2 x 2 groups.
   bool TimingConforms();
 
@@ -121,6 +134,7 @@ class IntgDmGridReader {
   int start_ = 0;
   int end_ = 0;
   int32_t meanThreshold_ = 0;
+  bool abandoned_ = false;  // the window walk gave the candidate up
 };
 
 }  // namespace kestro

@@ -121,18 +121,29 @@ bool IntgDmGridReader::Grow() {
     IntgDmGrowNodes(g_, dc_);
     if (!rect_ && Bent()) return false;
     SampleAll();
-    if (nodes == start_) {
-      if (BorderDoubts() > kMaxBorderDoubts) return false;
-    } else if (!OuterBandPlausible()) {
-      return false;
-    }
+    if (nodes == start_ ? BorderDoubts() > kMaxBorderDoubts : !OuterBandPlausible()) break;
     if (TrySquare()) return true;
-    if (nodes > 9 && !smallOnly_ && 4 * nodes - 8 <= maxSize_ && ContinuesBeyond()) return WalkWindow();
+    if (nodes > 9 && !smallOnly_ && 4 * nodes - 8 <= maxSize_ && ContinuesBeyond()) {
+      // The window walk moves the grid; a rectangle of two regions also shows a region's border where the grid
+      // ends, so a walk that ends without a read leaves the grid as it was for the rectangles.
+      const auto grown = g_.nodes;
+      const IntgPoint rowStep = g_.rowStep;
+      const IntgPoint colStep = g_.colStep;
+      if (WalkWindow()) return true;
+      if (abandoned_ || !rect_) return false;
+      g_.nodes = grown;
+      g_.rowStep = rowStep;
+      g_.colStep = colStep;
+      g_.nodes_ = nodes;
+      ++g_.samplingRound;
+      break;
+    }
     if (rect_ && (nodes == 11 || nodes == 15) && TryRectangle(nodes == 11 ? 6 : 10, nodes == 11 ? 16 : 24)) {
       return true;
     }
   }
-  return false;
+  // Where the square grid stopped, a rectangle of two regions may go on beyond it.
+  return rect_ && TryWideRectangles();
 }
 
 // The last node row and column bend more than a printed symbol does.

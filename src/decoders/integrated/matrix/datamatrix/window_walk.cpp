@@ -203,6 +203,7 @@ bool IntgDmGridReader::MoveWindow(char move) {
 
 // The window's outline goes to the found regions, so that the scan does not try this candidate again.
 void IntgDmGridReader::AbandonCandidate() {
+  abandoned_ = true;
   const int last = Nodes() - 2;
   const IntgPoint a = Node(1, 1).at;
   const IntgPoint b = Node(last, 1).at;

@@ -93,22 +93,33 @@ NormalLine Vote(std::span<uint16_t> accumulator, int32_t rows, std::span<const S
   const int cx = (width + 1) / 2, cy = (height + 1) / 2;
   NormalLine best;
   votes = 0;
+  // The voters' centred and reduced mid-points, worked out once for all the angles.
+  thread_local std::vector<QvoPoint> voters;
+  voters.clear();
+  for (const Selected& s : selected)
+    if (!s.used) voters.push_back({(s.mid.x - cx) >> shift, (s.mid.y - cy) >> shift});
   for (int j = 0; j < kVotingRows; ++j) {
     const int d = (peakAngle + 180 - kAngleWindow + j) % 180;
+    const int c = t.cos[size_t(d)], sn = t.sin[size_t(d)];
     uint16_t* row = &accumulator[size_t(j) * size_t(rows)];
-    for (const Selected& s : selected) {
-      if (s.used) continue;
-      const int x = (s.mid.x - cx) >> shift, y = (s.mid.y - cy) >> shift;
-      const int r = (x * t.cos[size_t(d)] + y * t.sin[size_t(d)]) >> 8;
-      for (int k = -1; k <= 1; ++k) {
-        const int at = r + k + zero;
-        if (at < 0 || at >= rows) continue;
-        row[at] = uint16_t(row[at] + (k == 0 ? 2 : 1));
-        if (row[at] > votes) {
-          votes = row[at];
-          best = {d, int32_t(r + k) << shift};
-        }
+    const auto vote = [&](int r, int k) {
+      const int at = r + k + zero;
+      row[at] = uint16_t(row[at] + (k == 0 ? 2 : 1));
+      if (row[at] > votes) {
+        votes = row[at];
+        best = {d, int32_t(r + k) << shift};
       }
+    };
+    for (const QvoPoint p : voters) {
+      const int r = (p.x * c + p.y * sn) >> 8;
+      if (r + zero >= 1 && r + zero + 1 < rows) {  // all three counters inside
+        vote(r, -1);
+        vote(r, 0);
+        vote(r, 1);
+        continue;
+      }
+      for (int k = -1; k <= 1; ++k)
+        if (r + k + zero >= 0 && r + k + zero < rows) vote(r, k);
     }
   }
   return best;

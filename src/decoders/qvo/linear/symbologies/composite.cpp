@@ -106,31 +106,36 @@ struct HoldRequest {
   uint32_t pairMask = 0;
 };
 std::optional<HoldRequest> HoldRequestFor(const QvoSymbolResult& result) {
-  using namespace linear_bit;
+  // Scheduler bits, named in full: the DataBar symbology numbers of this file have the same names.
+  namespace bit = linear_bit;
   constexpr uint32_t kRowsReread = 0x10000;  // the MicroPDF417 rows' reread family
   constexpr uint32_t kPdf417Reread = 0x8000;
   const uint32_t id = result.symbology;
-  if (IsEanUpc(id)) return HoldRequest{kMicroPdfRows, 0, kMicroPdfRows | kEanUpc};
-  if (id == qvo_id::kPdf417) return HoldRequest{kCode128, kPdf417Reread, kPdf417Rows | kCode128};
+  if (IsEanUpc(id)) return HoldRequest{bit::kMicroPdfRows, 0, bit::kMicroPdfRows | bit::kEanUpc};
+  if (id == qvo_id::kPdf417) return HoldRequest{bit::kCode128, kPdf417Reread, bit::kPdf417Rows | bit::kCode128};
   if (id == qvo_id::kGs1128 && result.kindCode == kGs1128ToCcC)
-    return HoldRequest{kPdf417Rows, 0, kPdf417Rows | kCode128};
-  if (id == qvo_id::kGs1128) return HoldRequest{kMicroPdfRows, 0, kMicroPdfRows | kCode128};
+    return HoldRequest{bit::kPdf417Rows, 0, bit::kPdf417Rows | bit::kCode128};
+  if (id == qvo_id::kGs1128) return HoldRequest{bit::kMicroPdfRows, 0, bit::kMicroPdfRows | bit::kCode128};
   if (id == qvo_id::kMicroPdf417) {
+    uint32_t partners = 0;
     switch (result.kindCode) {
       case 2:
-        return HoldRequest{kDataBarOmni | kEanUpc, kRowsReread, kMicroPdfRows | kDataBarOmni | kEanUpc};
+        partners = bit::kDataBarOmni | bit::kEanUpc;
+        break;
       case 3:
-        return HoldRequest{kDataBarLimited | kEanUpc, kRowsReread, kMicroPdfRows | kDataBarLimited | kEanUpc};
+        partners = bit::kDataBarLimited | bit::kEanUpc;
+        break;
       case 4:
-        return HoldRequest{kDataBarExpanded | kDataBarOmni | kCode128 | kEanUpc, kRowsReread,
-                           kMicroPdfRows | kDataBarExpanded | kDataBarOmni | kCode128 | kEanUpc};
+        partners = bit::kDataBarExpanded | bit::kDataBarOmni | bit::kCode128 | bit::kEanUpc;
+        break;
       default:
         return HoldRequest{};  // held without a request
     }
+    return HoldRequest{partners, kRowsReread, bit::kMicroPdfRows | partners};
   }
-  if (id == kDataBarOmni) return HoldRequest{kMicroPdfRows, 0, kMicroPdfRows | kDataBarOmni};
-  if (id == kDataBarLimited) return HoldRequest{kMicroPdfRows, 0, kMicroPdfRows | kDataBarLimited};
-  if (id == kDataBarExpanded) return HoldRequest{kMicroPdfRows, 0, kMicroPdfRows | kDataBarExpanded};
+  if (id == kDataBarOmni) return HoldRequest{bit::kMicroPdfRows, 0, bit::kMicroPdfRows | bit::kDataBarOmni};
+  if (id == kDataBarLimited) return HoldRequest{bit::kMicroPdfRows, 0, bit::kMicroPdfRows | bit::kDataBarLimited};
+  if (id == kDataBarExpanded) return HoldRequest{bit::kMicroPdfRows, 0, bit::kMicroPdfRows | bit::kDataBarExpanded};
   return std::nullopt;
 }
 

@@ -214,7 +214,9 @@ bool QvoUpcEExpand(std::span<uint8_t, 13> out, std::span<const uint8_t, 8> upcE)
 
 namespace {
 
-// A UPC-E met from its six-element end guard.
+bool AddOnStep(QvoEngine& engine, QvoLinearContext& linear, QvoSymbolResult& result, int endElement, bool backward);
+
+// A UPC-E met from its six-element end guard; its add-on lies behind the start of the read.
 uint8_t ReverseUpcE(QvoEngine& engine, QvoLinearContext& linear, QvoSymbolResult& result) {
   if (!EnabledOrComposite(engine, store::kUpcE)) return Failed(linear, result, 0);
   Read r{engine, linear, linear.reading.reader, linear.reading.line, linear.reading.scan.current};
@@ -258,6 +260,7 @@ uint8_t ReverseUpcE(QvoEngine& engine, QvoLinearContext& linear, QvoSymbolResult
   result.geometry.corners[0].x = r.line.Position(q);
   result.geometry.corners[1].x = r.line.Position(beyond);
   result.moduleWidth = 51;
+  if (!AddOnStep(engine, linear, result, q, true)) return Failed(linear, result, digits);
   return 1;
 }
 

@@ -63,11 +63,11 @@ QvoQrFinderSearch QvoQrFindFinders(const QvoImageFrames& frames, std::span<QvoPo
   const int width = frames.binaryWidth / 2;
   const int height = frames.binaryHeight / 2;
   std::array<uint8_t, 256> histogram{};  // eight-bit counters, as the module sizes are few
-  std::vector<QvoPoint> hits;
-  hits.reserve(256);
+  // The hits go straight into the caller's list, in row order.
   const size_t capacity = std::min({list.size(), scores.size(), size_t(kMaxHits)});
+  size_t hits = 0;
 
-  for (int row = 1; row < height - 1 && hits.size() < capacity; ++row) {
+  for (int row = 1; row < height - 1 && hits < capacity; ++row) {
     const uint8_t* pixels = frames.binaryPixels + size_t(row) * size_t(width);
     RunRing ring;
     bool started = false;
@@ -78,7 +78,7 @@ QvoQrFinderSearch QvoQrFindFinders(const QvoImageFrames& frames, std::span<QvoPo
         ring.Push(col - runStart);
         if (const auto hit = TestPattern(ring)) {
           ++histogram[size_t(hit->moduleBin)];
-          hits.push_back({2 * (col - ((hit->span + 1) >> 1)), 2 * row});
+          list[hits++] = {2 * (col - ((hit->span + 1) >> 1)), 2 * row};
         }
       }
       started = true;
@@ -97,7 +97,7 @@ QvoQrFinderSearch QvoQrFindFinders(const QvoImageFrames& frames, std::span<QvoPo
     // long-run reset falls at most once per eight columns, as the longest run exceeds eight; a reset just before a
     // change only clears the runs, since the change then sets its own column.
     int col = 1;
-    for (; col + kBlock <= width && hits.size() < capacity; col += kBlock) {
+    for (; col + kBlock <= width && hits < capacity; col += kBlock) {
       uint32_t changes = ChangesIn(pixels + col);
       if (changes == 0) {
         if (lastChange + kLongestRun < col + kBlock) {
@@ -107,7 +107,7 @@ QvoQrFinderSearch QvoQrFindFinders(const QvoImageFrames& frames, std::span<QvoPo
         }
         continue;
       }
-      for (; changes != 0 && hits.size() < capacity; changes &= changes - 1) {
+      for (; changes != 0 && hits < capacity; changes &= changes - 1) {
         const int change = col + std::countr_zero(changes);
         if (lastChange + kLongestRun < change) {
           ring.Clear();
@@ -116,17 +116,16 @@ QvoQrFinderSearch QvoQrFindFinders(const QvoImageFrames& frames, std::span<QvoPo
         changeAt(change);
       }
     }
-    for (; col < width && hits.size() < capacity; ++col) visit(col);
+    for (; col < width && hits < capacity; ++col) visit(col);
   }
-  if (hits.empty()) return {};
+  if (hits == 0) return {};
 
-  const int n = int(hits.size());
-  std::copy(hits.begin(), hits.end(), list.begin());
+  const int n = int(hits);
   // How many rows below each hit continue it.
   for (int k = 0; k < n; ++k) {
-    QvoPoint current = hits[size_t(k)];
+    QvoPoint current = list[size_t(k)];
     for (int j = k + 1; j < n; ++j) {
-      const QvoPoint next = hits[size_t(j)];
+      const QvoPoint next = list[size_t(j)];
       if (std::abs(next.y - current.y) > kChainReach) break;
       if (std::abs(next.x - current.x) <= kChainReach) {
         ++scores[size_t(k)];

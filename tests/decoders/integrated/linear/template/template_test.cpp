@@ -300,6 +300,36 @@ TEST(TemplateVotes, AValueIsClearOfItsRunnerUpByTheMarginTable) {
   EXPECT_GE(IntgVoteMargin(8), 3);  // 8 against 3 is
 }
 
+// Three rows read from the start letter 10 through 5 to the stop letter 20 in a lattice of five columns. Row 2 reads
+// 6 in the middle column, reached from row 1's cell above it, and goes on to the stop letter: its chain joins row 1's
+// chain in the middle of the symbol and so leads back to the start too. It is marked, and the middle column, holding
+// two values on marked chains, decides nothing.
+TEST(TemplateVotes, AChainThatJoinsAnotherOneMidwayStillVotesAndCanRefuseTheColumn) {
+  IntgDecodeContext ctx;
+  const IntgTemplateMember member{.columns = 5, .stepFraction = 1.0f / 50};
+  for (const bool conflict : {false, true}) {
+    IntgTemplateState& s = IntgTemplateWork();
+    IntgTemplatePrepare(s, ctx, member, true, 0);
+    IntgTrackLattice& lattice = s.Lattice();
+    const auto put = [&](int row, int col, int value, int fromRow, int fromCol) {
+      IntgTrackCell& cell = lattice.At(row, col);
+      cell = {.value = value, .state = kIntgCellDecoded};
+      cell.fromRow = fromRow;
+      cell.fromCol = fromCol;
+    };
+    for (int row = 0; row < kIntgTemplateRows; ++row) {
+      for (int col = 0; col < member.columns; ++col) lattice.At(row, col).state = kIntgCellUnvisited;
+    }
+    put(0, 1, 10, -1, -1), put(0, 2, 5, 0, 1), put(0, 3, 20, 0, 2);
+    put(1, 1, 10, 0, 1), put(1, 2, 5, 1, 1), put(1, 3, 20, 1, 2);
+    if (conflict) put(2, 2, 6, 1, 2), put(2, 3, 20, 2, 2);
+    for (int col = 1; col <= 3; ++col) s.columnCounts[static_cast<size_t>(col - 1)] = 3;
+    s.startColumn = 1, s.startValue = 10;
+    s.stopColumn = 3, s.stopValue = 20;
+    EXPECT_EQ(IntgTemplateVoteColumns(s), !conflict) << conflict;
+  }
+}
+
 TEST(ItfPair, WideThresholdsFollowTheInkSpread) {
   // Edges in 1/64 sample at 5 samples a module: pattern 1 in the bars (w n n n w), 0 in the spaces (n n w w n).
   const int32_t m = 320;

@@ -77,6 +77,36 @@ TEST_F(DmOneReader, TheGridGrowingReaderWalksItsWindowOverLargerSymbols) {
   }
 }
 
+// The rectangles of two data regions side by side reach beyond the grid the reader grows from the corner.
+TEST_F(DmOneReader, TheGridGrowingReaderAloneReadsRectanglesOfTwoRegions) {
+  IntgEntries().decodeDataMatrixQuad = [](IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
+  IntgEntries().decodeDataMatrixAtEdge = [](const IntgDmEdgeLeg&, const IntgDmEdgeLeg&, int, IntgDecodeContext&) {
+    return 0;
+  };
+  Set(Id::DataMatrixMirror, 1);  // rectangles allowed
+  struct Rectangle {
+    int option;  // zint's size option
+    std::string data;
+  };
+  for (const auto& [option, data] : {Rectangle{26, "8 X 32"}, Rectangle{28, "TWELVE BY 36"},
+                                     Rectangle{29, "SIXTEEN BY 36 MODULES"}, Rectangle{30, "SIXTEEN BY FORTY-EIGHT"}}) {
+    // Each frame its own text, so that none is taken for a repeat of the one before.
+    int shot = 0;
+    const auto symbol = [&] {
+      return ZintSymbol{.symbology = BARCODE_DATAMATRIX, .data = data + std::to_string(++shot), .option2 = option};
+    };
+    for (const auto& [moduleSize, angle] : {std::pair{5.0, 0.0}, std::pair{4.0, 8.0}, std::pair{6.0, 185.0}}) {
+      const ZintSymbol s = symbol();
+      Image frame = Photograph(Encode(s), {.moduleSize = moduleSize, .angle = angle});
+      EXPECT_EQ(ReadOne(frame), s.data) << "size option " << option << ", " << moduleSize << " px, " << angle
+                                        << " degrees";
+    }
+    const ZintSymbol s = symbol();
+    Image sharp = SharpFrame(EncodeModules(s), {.moduleSize = 5, .quarterTurns = 2});
+    EXPECT_EQ(ReadOne(sharp), s.data) << "size option " << option << ", sharp";
+  }
+}
+
 // A faint symbol's edges are weaker than the period estimate asks of them, unless the faint-symbol setting lets a
 // corner of little contrast ask for less.
 TEST_F(DmOneReader, TheGridGrowingReaderReadsFaintSymbolsWhenFaintSymbolsAreOn) {
