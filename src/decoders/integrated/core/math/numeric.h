@@ -100,6 +100,19 @@ void IntgQsort(std::span<T> items, Compare compare) {
   }
 }
 
+// The element that compare(key, element) finds equal, halving at the middle (the lower one of an even count) and going
+// on above it for a result above 0, below for one below; nothing when none is equal.
+template <typename T, typename Key, typename Compare>
+T* IntgBsearch(const Key& key, std::span<T> items, Compare compare) {
+  while (!items.empty()) {
+    const size_t middle = (items.size() - 1) / 2;
+    const auto order = compare(key, items[middle]);
+    if (order == 0) return &items[middle];
+    items = order > 0 ? items.subspan(middle + 1) : items.first(middle);
+  }
+  return nullptr;
+}
+
 // An entry of the lattice walk's queue: the smallest priority is taken first.
 struct IntgQueueEntry {
   int16_t priority = 0;

@@ -178,6 +178,12 @@ TEST(IntgNumeric, TheEngineSortKeepsItsOwnOrderOfEqualElements) {
   for (const Keyed& k : many) seen[static_cast<size_t>(k.tag)] = true;
   EXPECT_EQ(std::ranges::count(seen, true), 40);
 
+  const auto keyed = [](int key, const Keyed& k) { return key - k.key; };
+  const Keyed* found = IntgBsearch(3, std::span(many), keyed);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->key, 3);
+  EXPECT_EQ(IntgBsearch(9, std::span(many), keyed), nullptr);
+
   std::vector<Keyed> one{{5, 0}};
   IntgQsort(std::span(one), CompareKeys);
   EXPECT_EQ(one[0], (Keyed{5, 0}));
