@@ -5,6 +5,7 @@
 
 #include "decoders/integrated/matrix/datamatrix/data.h"
 #include "decoders/integrated/matrix/datamatrix/grid_reader.h"
+#include "decoders/symbology/datamatrix/sizes.h"
 
 namespace kestro {
 namespace {
@@ -23,6 +24,11 @@ inline constexpr std::array<WideLayout, 4> kWideLayouts = {{
     {14, 14, 44, 49, 28},
 }};
 inline constexpr int kWideRegions = 2;
+static_assert(std::ranges::all_of(kWideLayouts, [](const WideLayout& layout) {
+  const datamatrix::Size* size = datamatrix::FindSize(layout.dataCols + 2 * kWideRegions, layout.dataRows + 2);
+  return size != nullptr && size->dataWords == layout.dataWords && size->checkWords == layout.checkWords &&
+         size->regionWidth + 2 == 2 * layout.nodes - 4;
+}));
 inline constexpr int kMinPlacedNodes = 15;
 inline constexpr int kMinTimingPercent = 70;
 inline constexpr int kMaxWide = 48;  // modules along the long side
