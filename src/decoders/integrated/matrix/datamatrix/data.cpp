@@ -231,9 +231,9 @@ class DataReader {
   }
 
   void TextValue(int32_t value, const dm::ShiftedSets& set) {
-    if (value >= dm::kTripletBase) return PutShifted(0);  // only a malformed pair gives it
     const int32_t shift = s_.c40Shift;
     s_.c40Shift = 0;
+    if (value >= dm::kTripletBase) return PutShifted(0);  // only a malformed pair gives it, in any set
     switch (shift) {
       case 0:
         if (value < dm::kShiftValues) {

@@ -54,7 +54,9 @@ std::string ThreeDigits(uint64_t value) {
 std::string PostalCode(const IntgMaxiCodeWork& work, bool numeric) {
   const uint64_t primary = PrimaryBits(work);
   if (numeric) {
-    const int length = std::min(static_cast<int>(kPostalLengthField.Of(primary)), kLongestPostalCode);
+    // Mode 0 has no length field: its numeric code is always a full ZIP+4.
+    const int length = work.mode == 0 ? kLongestPostalCode
+                                      : std::min(static_cast<int>(kPostalLengthField.Of(primary)), kLongestPostalCode);
     std::array<char, 16> digits{};
     std::snprintf(digits.data(), digits.size(), "%010llu",
                   static_cast<unsigned long long>(kPostalCodeField.Of(primary)));

@@ -168,6 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // A pair or an ECI cut off by the end of the data.
                     Codewords{{230, 91}, "<error 1003>"}, Codewords{{241}, "<error 1003>"},
                     Codewords{{230, 0, 0}, "<error 1003>"},
+                    // C40 value 40 under a pending shift writes a 0 byte and ends the shift.
+                    Codewords{{230, 89, 217, 252, 105}, std::string("AB\0BC", 5)},
                     // Structured append: the three words behind it are no data, and FNC1 counts from behind them.
                     Codewords{{233, 66, 1, 1, 232, 67}, "B", '2'}));
 

@@ -113,5 +113,19 @@ TEST_F(MaxiCodeMatrix, ADestroyedSecondaryMessageGivesNothing) {
   EXPECT_EQ(Read(MaxiCode(4, "TEST")), "nothing");
 }
 
+// No encoder makes the obsolete mode 0: its primary message is packed by hand. A United States postal code is always
+// nine digits, whatever the bits where the later modes keep a length.
+TEST_F(MaxiCodeMatrix, ModeZeroGivesANineDigitPostalCodeForTheUnitedStates) {
+  const uint64_t primary = 0 | uint64_t{12345} << 4 | uint64_t{5} << 34 | uint64_t{840} << 40 | uint64_t{1} << 50;
+  IntgMaxiCodeWork& work = Work();
+  work = {};
+  for (int k = 0; k < 10; ++k) work.codewords[static_cast<size_t>(k)] = static_cast<int32_t>(primary >> (6 * k) & 63);
+  ASSERT_TRUE(IntgMaxiCodeMessage(work, false));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(work.text.data()), static_cast<size_t>(work.length)),
+            "]UZ000012345\x1d"
+            "840\x1d"
+            "001\x1d");
+}
+
 }  // namespace
 }  // namespace kestro
