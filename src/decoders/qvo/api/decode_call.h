@@ -58,8 +58,12 @@ class QvoDecodeCall {
 
   QvoResultBlock& Block() { return block_; }
   // The end of a call that ran: its result is finished and reported, the dumps written and its time counted to the
-  // session. A per-call event area while a long-lived one is owned makes the call invalid.
+  // session.
   uint16_t Finish(const char* callName, uint32_t status, const QvoDecodeInput* input);
+  // A per-call event area while device control owns a long-lived buffer: the call reads nothing and ends invalid.
+  bool EventsRefused() const { return attachment_.SecondArea(); }
+  // The end of such a call: only its time is counted to the session.
+  uint16_t Refuse();
 
  private:
   static QvoResultBlock Start(QvoEngine& engine, std::span<uint8_t> output);

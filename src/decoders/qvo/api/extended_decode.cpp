@@ -169,6 +169,7 @@ uint16_t DecodeBufferEx(QvoEngine& engine, uint8_t* newSession, std::span<uint8_
   QvoApiState& api = engine.api;
   QvoDecodeCall call(engine, output, events);
   QvoResultBlock& block = call.Block();
+  if (call.EventsRefused()) return call.Refuse();
 
   const QvoDecodeParams params = QvoDecodeParamsParse(items);
   constexpr uint16_t kCaptureStates = 3 << capture_summary::kSignatureState | 3 << capture_summary::kImageState;

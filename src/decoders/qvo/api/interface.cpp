@@ -494,13 +494,26 @@ QvoResultBlock QvoDecodeCall::Start(QvoEngine& engine, std::span<uint8_t> output
   return block;
 }
 
+namespace {
+
+// A call's time counts to the decode session that runs.
+void CountCallTime(QvoApiState& api) {
+  if (api.decodeSessionStart != 0 && api.callStart != 0) api.sessionDecodeTime += QvoElapsedMsSince(api.callStart);
+}
+
+}  // namespace
+
+uint16_t QvoDecodeCall::Refuse() {
+  CountCallTime(engine_.api);
+  return uint16_t(qvo_status::kInvalid);
+}
+
 uint16_t QvoDecodeCall::Finish(const char* callName, uint32_t status, const QvoDecodeInput* input) {
   QvoApiState& api = engine_.api;
-  if (attachment_.SecondArea()) status = qvo_status::kInvalid;
   QvoFinishDecode(engine_, callName, status, block_, api.decodesInSession);
   attachment_.Report();
   QvoWriteDumps(engine_, input, block_, events_);
-  if (api.decodeSessionStart != 0 && api.callStart != 0) api.sessionDecodeTime += QvoElapsedMsSince(api.callStart);
+  CountCallTime(api);
   return uint16_t(status);
 }
 
@@ -509,6 +522,7 @@ uint16_t DecodeBuffer(QvoEngine& engine, QvoDecodeInput* input, std::span<uint8_
   QvoApiState& api = engine.api;
   QvoDecodeCall call(engine, output, events);
   QvoResultBlock& block = call.Block();
+  if (call.EventsRefused()) return call.Refuse();
   api.readerMode = QvoReaderMode::Classifying;
   if (newSession && *newSession) {
     api.decodesInSession = 0;

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "decoders/qvo/api/extended.h"
 #include "decoders/qvo/api/services.h"
 #include "decoders/qvo/protocol/classes.h"
 #include "decoders/qvo/protocol/groups.h"
 #include "decoders/qvo/protocol/symbol_command.h"
+#include "support/frames.h"
 
 namespace kestro::qvo {
 namespace {
@@ -154,6 +156,29 @@ TEST_F(DecodeInterface, ACallersWorkBufferIsNeverGrown) {
   EXPECT_EQ(events.report.length, 0u);
   EXPECT_EQ(engine->protocol.events.data, nullptr);
   EXPECT_EQ(engine->output.data, nullptr);
+}
+
+// A per-call event area while device control owns a long-lived one makes the call invalid before anything is read:
+// the frame's symbol is neither delivered nor consumed.
+TEST_F(DecodeInterface, APerCallEventAreaBesideALongLivedOneReadsNothing) {
+  const Image frame = Photograph(Encode({.data = "KESTRO"}));
+  QvoDecodeInput input{
+      .pixels = frame.View().pixels, .width = uint16_t(frame.View().width), .height = uint16_t(frame.View().height)};
+  ASSERT_EQ(Decode(input), 0);
+  ASSERT_EQ(Block().Present(), 1u);
+
+  std::vector<uint8_t> longLived(512);
+  EventBufferSetup setup{.data = longLived.data(), .capacity = 512};
+  std::array<uint8_t, 8> reply{};
+  uint32_t replyLength = 0;
+  ASSERT_EQ(DeviceControl(*engine, device_code::kEventBuffer, &setup, sizeof setup, reply, &replyLength), 0u);
+  const uint16_t decodes = engine->api.decodesInSession;
+  EXPECT_EQ(Decode(input, false), qvo_status::kInvalid);
+  EXPECT_EQ(Block().Present(), 0u);
+  EXPECT_EQ(Block().Status(), 0u);
+  EXPECT_EQ(engine->api.decodesInSession, decodes);
+  EXPECT_EQ(DecodeBuffer(*engine, &input, output, nullptr, nullptr), 0);  // the long-lived one alone is fine
+  EXPECT_EQ(Block().Present(), 1u);
 }
 
 TEST_F(DecodeInterface, AnAimPointOutsideTheImageIsBroughtInside) {
