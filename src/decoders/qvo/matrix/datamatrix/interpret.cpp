@@ -22,6 +22,7 @@ enum class Scheme { Ascii, C40, Text, X12, Edifact, Base256 };
 struct Interpreter {
   QvoEngine& engine;
   QvoDataMatrixState& s;
+  QvoSymbolResult& result;
   std::span<const uint8_t> words;
   size_t at = 0;
   bool upperShift = false;
@@ -89,7 +90,7 @@ struct Interpreter {
     const int file1 = words[at++], file2 = words[at++];
     const int position = (sequence >> 4) + 1, total = 17 - (sequence & 0x0F);
     if (total < 2 || position > total) return false;
-    engine.result.structuredAppendFlags = 1;
+    result.structuredAppendFlags = 1;
     char text[48];
     std::snprintf(text, sizeof text, "\\MI%d\\MO1%d\\MF%03d%03d%s\\MY", position - 1, total, file1, file2,
                   position == total ? "\\MZ" : "");
@@ -293,15 +294,18 @@ bool QvoDmInterpretCodewords(QvoEngine& engine, std::span<const uint8_t> codewor
   engine.output.Reset();
   s.escapes = {};
   result.structuredAppendFlags = 0;
-  Interpreter interpreter{engine, s, codewords};
+  Interpreter interpreter{engine, s, result, codewords};
   if (!interpreter.Run() || engine.output.length == 0) {
     engine.output.Reset();
     engine.matrixStatus = 0;
     return false;
   }
-  if (interpreter.eci || result.structuredAppendFlags != 0) QvoDataMatrixDoubleBackslashes(engine.output, s.escapes);
+  // The structured-append markers are escape sequences as an ECI is: the data's backslashes are doubled and the
+  // modifier says so, as a QR Code part's does.
+  const bool escaped = interpreter.eci || result.structuredAppendFlags != 0;
+  if (escaped) QvoDataMatrixDoubleBackslashes(engine.output, s.escapes);
   const int base = interpreter.fnc1First ? 2 : interpreter.fnc1Second ? 3 : 1;
-  result.aimModifier = uint8_t('0' + base + (interpreter.eci ? 3 : 0));
+  result.aimModifier = uint8_t('0' + base + (escaped ? 3 : 0));
   result.fnc1Mode = uint8_t(interpreter.fnc1First ? 1 : interpreter.fnc1Second ? 2 : 0);
   result.eciFlags = interpreter.eci ? 1 : 0;
   engine.output.Commit(result);

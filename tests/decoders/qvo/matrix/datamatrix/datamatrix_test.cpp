@@ -407,6 +407,22 @@ TEST(QvoDataMatrixRead, EciIsEscapedAndDataBackslashesDoubled) {
   EXPECT_EQ(reader.engine.result.aimModifier, '4');
 }
 
+// The structured-append markers are escape sequences: the modifier must say so, or the host would take the doubled
+// backslash of the data as two.
+TEST(QvoDataMatrixRead, AStructuredAppendPartIsMarkedAsEscaped) {
+  DmReader reader;
+  ZintSymbol part{.symbology = BARCODE_DATAMATRIX, .data = "a\\b", .option2 = 5, .inputMode = DATA_MODE};
+  part.structuredAppend.index = 1;
+  part.structuredAppend.count = 3;
+  reader.Show(Photograph(Encode(part), {.moduleSize = 6}));
+  const auto text = reader.ReadQuad(18, 18, 6);
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(text->starts_with("\\MI0\\MO13\\MF")) << *text;
+  EXPECT_TRUE(text->ends_with("\\MYa\\\\b")) << *text;
+  EXPECT_EQ(reader.engine.result.structuredAppendFlags, 1u);
+  EXPECT_EQ(reader.engine.result.aimModifier, '4');
+}
+
 }  // namespace
 }  // namespace kestro::qvo
 
