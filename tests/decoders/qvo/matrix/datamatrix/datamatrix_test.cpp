@@ -17,8 +17,10 @@ class DmReader {
  public:
   DmReader() {
     RegisterParamTables(engine.protocol);
+    // The defaults as the protocol loads them, which is what the reader meets.
+    const int row = QvoFindRow(engine.protocol, ParamTable::Setup, 0, 'T');
+    QvoRowDefaults(engine.protocol, ParamTable::Setup, uint32_t(row));
     auto store = SetupStore(engine.protocol, 'T');
-    QvoDataMatrixDefaults(store);
     store[dm_store::kFlags] |= dm_store::kEnabled;
     QvoDmContext(engine).settings = QvoDataMatrixReadSettings(engine.protocol);
     text.resize(4096);
@@ -112,6 +114,12 @@ TEST(QvoDataMatrixSettings, IdentifiesAndEscapes) {
   EXPECT_EQ(QvoDataMatrixUnrandomize255(0, 149), 255);
 
   DmReader reader;
+  // The store the protocol loads holds the reader's own default image (only the enable bit differs).
+  const auto loaded = SetupStore(reader.engine.protocol, 'T');
+  std::vector<uint8_t> image(loaded.size(), 0xEE);
+  QvoDataMatrixDefaults(image);
+  image[dm_store::kFlags] |= dm_store::kEnabled;
+  EXPECT_EQ(std::vector<uint8_t>(loaded.begin(), loaded.end()), image);
   const QvoDataMatrixSettings& s = QvoDmContext(reader.engine).settings;
   EXPECT_EQ(s.polarity, QvoDmPolarity::Measured);
   EXPECT_EQ(s.codeIdentifier, '*');
