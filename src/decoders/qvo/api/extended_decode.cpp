@@ -242,7 +242,7 @@ void DumpCapture(QvoEngine& engine, std::span<const uint8_t> image, const QvoCap
   constexpr uint8_t kRawGrey = 0;
   if (engine.protocol.actions.bytes[ActionFlags::kDumpWithResult] == 0 || capture.format != kRawGrey) return;
   if (image.size() < size_t(capture.width) * capture.height) return;
-  QvoDebugDump(engine, "GR", {image.data(), capture.width, capture.height}, QvoResultBlock(), {}, -1);
+  QvoDebugDump(engine, "GR", QvoLumaView{image.data(), capture.width, capture.height}, QvoResultBlock(), {}, -1);
 }
 
 }  // namespace

@@ -433,9 +433,30 @@ void QvoWriteDumps(QvoEngine& engine, const QvoDecodeInput* input, const QvoResu
   const ActionFlags& actions = engine.protocol.actions;
   const uint8_t goodMode = actions.bytes[ActionFlags::kDumpWithResult];
   const uint8_t noReadMode = actions.bytes[ActionFlags::kDumpWithoutResult];
-  QvoLumaView image;
-  if (input && input->pixels && input->format == QvoInputFormat::Grey)
-    image = {input->pixels, input->width, input->height};
+  QvoDumpedInput image;
+  if (input && input->pixels) {
+    switch (input->format) {
+      case QvoInputFormat::Grey:
+        image.grey = {input->pixels, input->width, input->height};
+        break;
+      case QvoInputFormat::LinearProfile:
+        image.grey = {input->pixels, input->width, 1};
+        break;
+      case QvoInputFormat::Yuyv:
+      case QvoInputFormat::Yvyu:
+        image.yuv = {input->pixels, size_t(input->width) * input->height * 2};
+        image.yuvWidth = input->width;
+        image.yuvHeight = input->height;
+        image.yvyu = input->format == QvoInputFormat::Yvyu;
+        break;
+      default:
+        break;
+    }
+  }
+  if (input && input->widths && input->format == QvoInputFormat::ElementWidths) {
+    image.widths = {input->widths, input->width};
+    image.firstColour = input->firstColour;
+  }
   const std::span<const uint8_t> eventBytes =
       events && events->area.data
           ? std::span<const uint8_t>(events->area.data,

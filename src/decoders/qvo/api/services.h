@@ -237,8 +237,20 @@ uint32_t QvoCaptureLocatedRegion(QvoEngine& engine, std::span<uint8_t> buffer, b
 // ---------------------------------------------------------------------------------------------------------------
 // Clock and dumps
 
-// Writes the input image, the result block and the events under the dump directory; index -1 for unnumbered names.
-void QvoDebugDump(QvoEngine& engine, std::string_view prefix, const QvoLumaView& image, const QvoResultBlock& block,
+// What a decode call was given, as a dump keeps it: a grey image (one row: a linear imager's line), a YUV frame or
+// element widths.
+struct QvoDumpedInput {
+  QvoDumpedInput() = default;
+  QvoDumpedInput(const QvoLumaView& image) : grey(image) {}  // NOLINT(google-explicit-constructor)
+  QvoLumaView grey;
+  std::span<const uint8_t> yuv;  // two bytes a pixel, yuvWidth x yuvHeight
+  uint16_t yuvWidth = 0, yuvHeight = 0;
+  bool yvyu = false;
+  std::span<const uint16_t> widths;
+  int firstColour = 0;
+};
+// Writes the input, the result block and the events under the dump directory; index -1 for unnumbered names.
+void QvoDebugDump(QvoEngine& engine, std::string_view prefix, const QvoDumpedInput& input, const QvoResultBlock& block,
                   std::span<const uint8_t> events, int index);
 void QvoTimingStart();
 uint32_t QvoElapsedMs();

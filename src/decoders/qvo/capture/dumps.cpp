@@ -200,13 +200,17 @@ int QvoDumpConfig(QvoEngine& engine, const std::filesystem::path& file) {
   return 1;
 }
 
-void QvoDebugDump(QvoEngine& engine, std::string_view prefix, const QvoLumaView& image, const QvoResultBlock& block,
+void QvoDebugDump(QvoEngine& engine, std::string_view prefix, const QvoDumpedInput& input, const QvoResultBlock& block,
                   std::span<const uint8_t> events, int index) {
   const auto names = QvoDumpNamesFor(engine, prefix, index);
   if (!names) return;
+  const QvoLumaView& image = input.grey;
   if (image.pixels != nullptr && image.width > 0 && image.height > 1) QvoDumpPgm(names->File("Img", ".pgm"), image);
   if (image.pixels != nullptr && image.width > 0 && image.height == 1)
     QvoDumpMds(names->File("MDS", ".dat"), {image.pixels, size_t(image.width)});
+  if (!input.yuv.empty())
+    QvoDumpYuv(names->File("Img", ".uvy"), input.yuv, input.yuvWidth, input.yuvHeight, input.yvyu);
+  if (!input.widths.empty()) QvoDumpDbp(names->File("DBP", ".dat"), input.widths, input.firstColour);
   // A decode call's dump holds its block; the dump of a capture image has none.
   const bool decode = block.Capacity() != 0;
   if (decode) QvoDumpConfig(engine, names->File("Config", ".dat"));

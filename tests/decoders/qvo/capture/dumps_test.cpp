@@ -43,7 +43,7 @@ TEST_F(DumpFixture, AGoodReadDumpHoldsTheFrameTheResultAndTheSettings) {
   std::copy(text.begin(), text.end(), block.DataArea().begin());
   std::copy(trailer.begin(), trailer.end(), block.DataArea().begin() + long(text.size()));
   const std::vector<uint8_t> events{0x20, 0xC1};
-  QvoDebugDump(*engine, "GR", {frame.data(), 16, 4}, block, events, -1);
+  QvoDebugDump(*engine, "GR", QvoLumaView{frame.data(), 16, 4}, block, events, -1);
 
   EXPECT_EQ(Contents(Dumped("GRImg.pgm")), "P5\n16 4\n255\n" + std::string(frame.begin(), frame.end()));
   const std::string output = Contents(Dumped("GROutput.dat"));
@@ -56,7 +56,7 @@ TEST_F(DumpFixture, AGoodReadDumpHoldsTheFrameTheResultAndTheSettings) {
   EXPECT_EQ(config.rfind("\n// ", 0), 0u);
   EXPECT_NE(config.find("71 80 03 E8"), std::string::npos);  // the reread group's default timeout, 1000 ms
   // Numbered dumps carry their number.
-  QvoDebugDump(*engine, "NR", {frame.data(), 16, 4}, block, {}, 7);
+  QvoDebugDump(*engine, "NR", QvoLumaView{frame.data(), 16, 4}, block, {}, 7);
   EXPECT_TRUE(std::filesystem::exists(Dumped("NRImg7.pgm")));
 }
 
@@ -75,7 +75,7 @@ TEST_F(DumpFixture, CaptureAndOperatorFilesLieInTheDumpDirectory) {
 
 TEST_F(DumpFixture, SingleLinesAndWidthsHaveTheirOwnFiles) {
   const std::vector<uint8_t> profile{1, 2, 300 % 256};
-  QvoDebugDump(*engine, "NR", {profile.data(), 3, 1}, QvoResultBlock(), {}, -1);
+  QvoDebugDump(*engine, "NR", QvoLumaView{profile.data(), 3, 1}, QvoResultBlock(), {}, -1);
   EXPECT_EQ(Contents(Dumped("NRMDS.dat")), std::string("\x02\x03\x00\x01\x00\x01\x00\x02\x00\x2C\x00", 11));
   EXPECT_FALSE(std::filesystem::exists(Dumped("NRConfig.dat")));
   const std::vector<uint16_t> widths{3, 1, 4};
@@ -106,6 +106,35 @@ TEST_F(DumpFixture, ADecodeCallDumpsOnlyWhenItsModeIsSet) {
     EXPECT_EQ(Contents(Dumped("NROutput.dat")).rfind("Output: 0 label(s)", 0), 0u);
     Deinitialize(*decoder);
   }
+}
+
+// A decode call's dump keeps its input in the file of its kind: a YUV frame, a linear imager's line, element widths.
+TEST_F(DumpFixture, ADecodeCallDumpsEveryKindOfInput) {
+  auto decoder = std::make_unique<QvoEngine>(root.Path());
+  ASSERT_EQ(Initialize(*decoder, kConfigPath.data(), nullptr), 0u);
+  EXPECT_EQ(Send(decoder->protocol, 66, {' ', 0x45, 1}).reply, Bytes{0x00});
+  std::vector<uint8_t> output(4056);
+  const auto decode = [&](QvoDecodeInput input) { return DecodeBuffer(*decoder, &input, output, nullptr, nullptr); };
+
+  std::vector<uint8_t> yuv(64 * 48 * 2, 0x80);
+  yuv[1] = 7;
+  EXPECT_EQ(decode({.pixels = yuv.data(), .width = 64, .height = 48, .format = QvoInputFormat::Yvyu}), 0);
+  EXPECT_EQ(Contents(Dumped("NRImg.uvy")),
+            std::string(yuv.begin(), yuv.end()) + std::string("\x40\x00\x30\x00\x01", 5));
+
+  const std::vector<uint8_t> line{1, 2, 44};
+  EXPECT_EQ(decode({.pixels = line.data(), .width = 3, .height = 1, .format = QvoInputFormat::LinearProfile}), 0);
+  EXPECT_EQ(Contents(Dumped("NRMDS.dat")), std::string("\x02\x03\x00\x01\x00\x01\x00\x02\x00\x2C\x00", 11));
+
+  const std::vector<uint16_t> widths{3, 1, 4};
+  EXPECT_EQ(decode({.widths = widths.data(),
+                    .width = 3,
+                    .height = 1,
+                    .format = QvoInputFormat::ElementWidths,
+                    .firstColour = 1}),
+            0);
+  EXPECT_EQ(Contents(Dumped("NRDBP.dat")), "3,1,8\r\n3\r\n1\r\n4\r\n");
+  Deinitialize(*decoder);
 }
 
 }  // namespace
