@@ -229,6 +229,31 @@ TEST(QvoQrInterpret, SegmentsEcisAndRefusals) {
        "01000001"
        "0000",
        true, "1\\000026A"},
+      // FNC1 in second position: the application indicator leads the data, as two digits or as a letter.
+      {"fnc1 second, digits",
+       "1001"
+       "00100101"
+       "0100"
+       "00000001"
+       "01000001"
+       "0000",
+       true, "37A"},
+      {"fnc1 second, letter",
+       "1001"
+       "11000101"
+       "0100"
+       "00000001"
+       "01000001"
+       "0000",
+       true, "aA"},
+      {"fnc1 second, no indicator",
+       "1001"
+       "10010110"
+       "0100"
+       "00000001"
+       "01000001"
+       "0000",
+       false, ""},
       {"invalid mode",
        "0110"
        "0000",
