@@ -182,8 +182,9 @@ bool Interpret(IntgMaxiCodeWork& work, std::span<const int32_t> words, std::stri
           value = first & 0x03, more = 3;
         }
         for (int k = 0; k < more && i + 1 < words.size(); ++k) value = value << kWordBits | words[++i];
-        work.eci = true;
+        // Without its escape the data carry no ECI, and the modifier does not say that they do.
         if (eciSetting != kEciPlain) {
+          work.eci = true;
           std::array<char, 16> escape{};
           std::snprintf(escape.data(), escape.size(), "\\%06d", value);
           data += escape.data();

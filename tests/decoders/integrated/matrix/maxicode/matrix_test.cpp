@@ -96,6 +96,19 @@ TEST_F(MaxiCodeMatrix, StructuredAppendAndEciAreNotData) {
   EXPECT_EQ(Read(MaxiCode(4, "ECI", "", 7)), "]U0ECI");
   IntgEngineSettings()[IntgSetting::EciTransmission] = 1;
   EXPECT_EQ(Read(MaxiCode(4, "ECI", "", 7)), "]U2\\000007ECI");
+  // With a carrier message the modifier tells of the ECI only when its escape is written.
+  IntgEngineSettings()[IntgSetting::EciTransmission] = 0;
+  EXPECT_EQ(Read(MaxiCode(2, "ECI", "152382802840001", 7)),
+            "]U3152382802\x1d"
+            "840\x1d"
+            "001\x1d"
+            "\\000007ECI");
+  IntgEngineSettings()[IntgSetting::EciTransmission] = 2;
+  EXPECT_EQ(Read(MaxiCode(2, "ECI", "152382802840001", 7)),
+            "]U1152382802\x1d"
+            "840\x1d"
+            "001\x1d"
+            "ECI");
 }
 
 TEST_F(MaxiCodeMatrix, ADestroyedSecondaryMessageGivesNothing) {
