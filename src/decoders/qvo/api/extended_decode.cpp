@@ -5,6 +5,7 @@
 
 #include "decoders/qvo/api/decode_call.h"
 #include "decoders/qvo/api/extended.h"
+#include "decoders/qvo/capture/dumps.h"
 #include "decoders/qvo/protocol/protocol.h"
 
 namespace kestro::qvo {
@@ -238,11 +239,11 @@ uint32_t FormatWord(const QvoCaptureInfo& capture) {
   return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
-void DumpCapture(QvoEngine& engine, std::span<const uint8_t> image, const QvoCaptureInfo& capture) {
-  constexpr uint8_t kRawGrey = 0;
-  if (engine.protocol.actions.bytes[ActionFlags::kDumpWithResult] == 0 || capture.format != kRawGrey) return;
-  if (image.size() < size_t(capture.width) * capture.height) return;
-  QvoDebugDump(engine, "GR", QvoLumaView{image.data(), capture.width, capture.height}, QvoResultBlock(), {}, -1);
+// A delivered capture in the good-read dump, in the files of its kind, with the header it went out with.
+void DumpCapture(QvoEngine& engine, QvoCaptureKind kind, std::span<const uint8_t> header,
+                 std::span<const uint8_t> image, const QvoCaptureInfo& capture) {
+  if (engine.protocol.actions.bytes[ActionFlags::kDumpWithResult] == 0) return;
+  QvoDumpCapture(engine, "GR", kind, header, capture, image, -1);
 }
 
 }  // namespace
@@ -289,7 +290,7 @@ uint32_t GetSignatureCapture(QvoEngine& engine, QvoSignatureRecord* record, std:
   record->format = FormatWord(capture);
   record->size = capture.size;
   if (written) *written = capture.size;
-  DumpCapture(engine, buffer.first(capture.size), capture);
+  DumpCapture(engine, QvoCaptureKind::Signature, {}, buffer.first(capture.size), capture);
   QvoLog("GetSignatureCapture: %ld bytes written, %d ms");
   return 0;
 }
@@ -353,7 +354,7 @@ uint32_t ImageDataRead(QvoEngine& engine, std::span<const uint8_t> request, std:
     QvoWriteCaptureHeader(out.first<kQvoCaptureHeaderSize>(), capture, *kind);
     if (written) *written = capture.size + kQvoCaptureHeaderSize;
     QvoForgetCapture(engine, *kind);  // an image is delivered once
-    DumpCapture(engine, image.first(capture.size), capture);
+    DumpCapture(engine, *kind, out.first(kQvoCaptureHeaderSize), image.first(capture.size), capture);
   }
   QvoLog("ImageDataRead(%02X): %ld bytes written, %d ms");
   return 0;

@@ -139,10 +139,11 @@ void StoreWide(uint8_t* out, Lanes low, Lanes high) {
   std::memcpy(out, &bytes, sizeof bytes);
 }
 
-// The horizontal taps of one row, border pixels repeated.
-void SmoothRow(const uint8_t* __restrict p, uint16_t* __restrict out, int w) {
+// The horizontal taps of one row. They run along the image as one sequence of pixels, so that the first and last
+// pixels of a row reach into the rows beside it; only the image's own first and last pixels repeat.
+void SmoothRow(const uint8_t* __restrict p, uint16_t* __restrict out, int w, ptrdiff_t before, ptrdiff_t after) {
   const int reach = 2 * kTapSpacing;
-  const auto clamped = [&](int i) { return int(p[std::clamp(i, 0, w - 1)]); };
+  const auto clamped = [&](int i) { return int(p[std::clamp<ptrdiff_t>(i, -before, w - 1 + after)]); };
   for (int x = 0; x < std::min(reach, w); ++x) out[x] = uint16_t(Taps(clamped, x));
   int x = reach;
   for (; x + 2 * kLaneCount <= w - reach; x += 2 * kLaneCount) {
@@ -210,10 +211,12 @@ void PackRow(const uint16_t* __restrict a, const uint16_t* __restrict b, const u
 void QvoBinarizeHalfPixel(QvoEngine& engine, const uint8_t* source, uint8_t* binary, int level) {
   const int w = engine.image.workWidth, h = engine.image.workHeight;
   if (w <= 0 || h <= 0 || source == nullptr || binary == nullptr) return;
-  // Border pixels repeat, so that every row and column is written from samples of the image.
+  // The top and bottom rows repeat their neighbours, so that every row is written from samples of the image.
   std::vector<uint16_t>& rows = QvoCaptureState(engine).smoothedRows;
   rows.resize(size_t(w) * size_t(h));
-  for (int y = 0; y < h; ++y) SmoothRow(source + size_t(y) * size_t(w), rows.data() + size_t(y) * size_t(w), w);
+  for (int y = 0; y < h; ++y)
+    SmoothRow(source + size_t(y) * size_t(w), rows.data() + size_t(y) * size_t(w), w, ptrdiff_t(y) * w,
+              ptrdiff_t(h - 1 - y) * w);
   // A one-pixel copy of the last column beside each row lets the last pixel be its own right neighbour.
   std::array<uint8_t, 2> lastP{}, lastBelow{};
   for (int y = 0; y < h; ++y) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../protocol/library.h"
@@ -92,6 +94,25 @@ TEST_F(CaptureCall, TheBoxBesideASymbolIsHandedOutOnce) {
   written = 0;
   EXPECT_EQ(ImageDataRead(*engine, Bytes{2}, out, &written), 0u);
   EXPECT_EQ(written, 0u);
+}
+
+// With good-read dumps on, a delivered capture is kept in its own files beside the frame it came from.
+TEST_F(CaptureCall, ADeliveredCaptureIsDumpedInItsOwnFiles) {
+  ASSERT_EQ(Send(engine->protocol, 66, {' ', 0x43, 1}).reply, Bytes{0x00});
+  BoxBelowRule(6);
+  ASSERT_EQ(Decode(SymbolWithMarkBelow()), 0);
+  ASSERT_EQ(QvoResultBlock(output).Present(), 1u);
+  const auto dumped = [&](const char* name) { return root.Path() / "tmp" / name; };
+  const auto frameDump = std::filesystem::file_size(dumped("GRImg.pgm"));
+  std::vector<uint8_t> out(200000);
+  uint32_t written = 0;
+  ASSERT_EQ(ImageDataRead(*engine, Bytes{2}, out, &written), 0u);
+  ASSERT_GT(written, kQvoCaptureHeaderSize);
+  const QvoCaptureInfo info{.width = uint16_t(out[12] << 8 | out[13]), .height = uint16_t(out[14] << 8 | out[15])};
+  EXPECT_EQ(std::filesystem::file_size(dumped("GRImg.pgm")), frameDump);  // the frame's dump is kept
+  EXPECT_EQ(std::filesystem::file_size(dumped("GRScHeader.bin")), kQvoCaptureHeaderSize);
+  const std::string pgmHead = "P5\n" + std::to_string(info.width) + " " + std::to_string(info.height) + "\n255\n";
+  EXPECT_EQ(std::filesystem::file_size(dumped("GRScImage.pgm")), pgmHead.size() + written - kQvoCaptureHeaderSize);
 }
 
 TEST_F(CaptureCall, ABoxOutsideTheFrameWithholdsTheData) {

@@ -85,8 +85,9 @@ TEST_F(BinaryFixture, HalfPixelBitsSitBetweenTheirPixels) {
   EXPECT_EQ(edge & 4, 0);  // below is dark too
 }
 
-// The binarisation written out pixel by pixel: (1 4 6 4 1) / 16 taps two pixels apart, first along the rows, then
-// down the columns, with border pixels repeated.
+// The binarisation written out pixel by pixel: (1 4 6 4 1) / 16 taps two pixels apart, first along the image as one
+// sequence of pixels (a row's first and last taps reach into the rows beside it), then down the columns; the image's
+// first and last pixels and its top and bottom rows repeat.
 std::vector<uint8_t> ReferenceBinary(const std::vector<uint8_t>& image, int w, int h, int level) {
   const auto pixel = [&](int x, int y) {
     return int(image[size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)]);
@@ -94,7 +95,8 @@ std::vector<uint8_t> ReferenceBinary(const std::vector<uint8_t>& image, int w, i
   const auto taps = [](auto get, int i) {
     return (get(i - 4) + 4 * get(i - 2) + 6 * get(i) + 4 * get(i + 2) + get(i + 4) + 8) >> 4;
   };
-  const auto across = [&](int x, int y) { return taps([&](int i) { return pixel(i, y); }, x); };
+  const auto flat = [&](int i) { return int(image[size_t(std::clamp(i, 0, w * h - 1))]); };
+  const auto across = [&](int x, int y) { return taps([&](int i) { return flat(y * w + i); }, x); };
   std::vector<uint8_t> out(size_t(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
