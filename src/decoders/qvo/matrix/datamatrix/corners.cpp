@@ -123,27 +123,31 @@ TimingFit FitTimingSide(const QvoImageFrames& frames, QvoPoint p0, QvoPoint star
     }
     if (slot == 0) slots[0] = start;
     if (hit->found) slots[size_t(slot)] = hit->point;
-    if (slot == 0 || direction == Direction::Outward) {
-      if (hit->found) {
-        for (int k = 0; k < q; ++k) {  // outward while the probes still meet a dark module
-          base += Whole(v);
-          const auto next = probe(base, slot == 3);
-          if (!next || !next->found) break;
+    // A probe that leaves the image while the base point moves ends the fit as the first one does.
+    const auto moved = [&](int sign) {
+      base += QvoPoint{sign * Whole(v).x, sign * Whole(v).y};
+      const auto next = probe(base, slot == 3);
+      if (!next) fit.failed = true;
+      return next;
+    };
+    if (hit->found && (slot == 0 || direction == Direction::Outward)) {
+      for (int k = 0; k < q; ++k) {  // outward while the probes still meet a dark module
+        const auto next = moved(+1);
+        if (!next || !next->found) break;
+        slots[size_t(slot)] = next->point;
+      }
+    } else if (!hit->found) {
+      // Outside the timing modules, whichever way the last slot went: inward until a probe meets one.
+      direction = Direction::Inward;
+      for (int k = 0; k < q; ++k) {
+        const auto next = moved(-1);
+        if (!next) break;
+        if (next->found) {
           slots[size_t(slot)] = next->point;
-        }
-      } else {
-        direction = Direction::Inward;
-        for (int k = 0; k < q; ++k) {
-          base -= Whole(v);
-          const auto next = probe(base, slot == 3);
-          if (!next) break;
-          if (next->found) {
-            slots[size_t(slot)] = next->point;
-            break;
-          }
+          break;
         }
       }
-    } else if (direction == Direction::Inward && hit->found) {
+    } else if (direction == Direction::Inward) {
       slots[size_t(slot)].reset();
       direction = Direction::Undecided;
     }

@@ -437,6 +437,28 @@ TEST(QvoDataMatrixRead, AStructuredAppendPartIsMarkedAsEscaped) {
 namespace kestro::qvo {
 namespace {
 
+// The re-search that gives the fallback samplers their corners, alone: the finder edges fitted again, the walk to
+// the timing corner, and the timing edges fitted from probes that start just outside the timing modules.
+TEST(QvoDataMatrixFallback, FinderReSearchFindsTheTimingCorner) {
+  DmReader reader;
+  constexpr int kModules = 18, kModule = 6;
+  reader.Show(Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = "re-search", .option2 = 5}),
+                         {.moduleSize = kModule}));
+  const int half = kModules * kModule;  // half the side, in binary pixels
+  const QvoPoint centre{kFrameWidth, kFrameHeight};
+  QvoDataMatrixState& s = QvoDmContext(reader.engine).state;
+  s.corners = {centre + QvoPoint{-half, half}, centre + QvoPoint{-half, -half}, centre + QvoPoint{half, half},
+               centre + QvoPoint{half, -half}};
+  const QvoImageFrames& frames = reader.engine.image;
+  ASSERT_TRUE(QvoDmRefitFinderEdges(frames, s, 1, 5));
+  ASSERT_TRUE(QvoDmWalkToTimingCorner(frames, s));
+  QvoPoint q3 = s.corners[3], q1 = s.corners[1], q2 = s.corners[2];
+  ASSERT_TRUE(QvoDmRefitTimingEdges(frames, s, q3, q1, q2));
+  const QvoPoint expected = centre + QvoPoint{half, -half};
+  EXPECT_LE(std::abs(q3.x - expected.x), 2 * kModule) << q3.x << ", " << q3.y;
+  EXPECT_LE(std::abs(q3.y - expected.y), 2 * kModule) << q3.x << ", " << q3.y;
+}
+
 TEST(QvoDataMatrixRead, ACornerOnTheImagesFirstRowOrColumnIsRefused) {
   DmReader reader;
   reader.Show(Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = "ed", .option2 = 1}), {.moduleSize = 6}));
