@@ -357,9 +357,9 @@ uint32_t QvoCode39Accept(QvoEngine& engine, QvoSymbolResult& result) {
     text = std::span<uint8_t>(result.data, result.dataLength);
   }
   if (result.symbology == qvo_id::kCode39) {
-    const bool lengthOk = s.checkMode == 2
-                              ? text.size() == kModulo11Length
-                              : QvoLengthAllowed(text.size(), s.lengthMode, s.length1, s.length2, s.length3);
+    const bool lengthOk = s.checkMode == 2 ? text.size() == kModulo11Length
+                                           : QvoLengthAllowed(static_cast<uint16_t>(text.size()), s.lengthMode,
+                                                              s.length1, s.length2, s.length3);
     if (!lengthOk) {
       QvoCode39SetIdentifier(engine, result);
       return 0;
