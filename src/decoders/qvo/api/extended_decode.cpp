@@ -45,13 +45,16 @@ void RefreshCaptureSummary(QvoEngine& engine, QvoResultBlock& block) {
   summary.signatureDetail = signature.statusDetail;
   summary.imageClass = image.statusClass;
   summary.imageDetail = image.statusDetail;
+  // The sizes of the capture descriptors: in the frame as the caller gave it.
   if (signature.state == QvoCaptureStatus::State::Ready) {
-    summary.width = signature.width;
-    summary.height = signature.height;
+    const QvoCaptureInfo descriptor = QvoCaptureInfoOf(engine, QvoCaptureKind::Signature);
+    summary.width = descriptor.width;
+    summary.height = descriptor.height;
   }
   if (image.state == QvoCaptureStatus::State::Ready) {
-    summary.width = image.width;
-    summary.height = image.height;
+    const QvoCaptureInfo descriptor = QvoCaptureInfoOf(engine, QvoCaptureKind::Image);
+    summary.width = descriptor.width;
+    summary.height = descriptor.height;
     // A region was found: the block says so even without a symbol.
     if (block.Status() != 1 && block.Status() != 12) {
       block.SetPresent(0);

@@ -115,6 +115,26 @@ TEST_F(CaptureCall, ADeliveredCaptureIsDumpedInItsOwnFiles) {
   EXPECT_EQ(std::filesystem::file_size(dumped("GRScImage.pgm")), pgmHead.size() + written - kQvoCaptureHeaderSize);
 }
 
+// A frame too large to decode as it is: the capture summary gives the capture's size in the frame as it was given.
+TEST_F(CaptureCall, TheSummaryOfALargeFrameGivesTheCapturesFullSize) {
+  BoxBelowRule(6);
+  const Image small = SymbolWithMarkBelow();
+  constexpr int kScale = 3;  // 1920 x 1440, decoded at half size
+  std::vector<uint8_t> large(size_t(640 * kScale) * 480 * kScale);
+  for (int y = 0; y < 480 * kScale; ++y)
+    for (int x = 0; x < 640 * kScale; ++x)
+      large[size_t(y) * 640 * kScale + size_t(x)] = small.Pixels()[size_t(y / kScale) * 640 + size_t(x / kScale)];
+  const QvoItemImage image{.width = 640 * kScale, .height = 480 * kScale, .format = 0, .pixels = large.data()};
+  const QvoDecodeParamItem item{.tag = item_tag::kImageDescriptor, .value = &image};
+  uint8_t session = 1;
+  ASSERT_EQ(DecodeBufferEx(*engine, &session, output, nullptr, &item, nullptr), 0);
+  ASSERT_EQ(QvoResultBlock(output).Present(), 1u);
+  const QvoCaptureInfo info = QvoCaptureInfoOf(*engine, QvoCaptureKind::Signature);
+  ASSERT_GT(info.width, 0);
+  EXPECT_EQ(engine->api.capture.width, info.width);
+  EXPECT_EQ(engine->api.capture.height, info.height);
+}
+
 TEST_F(CaptureCall, ABoxOutsideTheFrameWithholdsTheData) {
   BoxBelowRule(12);  // 1.2 symbol lengths below: the box crosses the lower edge of the frame
   const Image frame = SymbolWithMarkBelow();
