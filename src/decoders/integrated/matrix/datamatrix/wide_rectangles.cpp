@@ -24,10 +24,13 @@ inline constexpr std::array<WideLayout, 4> kWideLayouts = {{
     {14, 14, 44, 49, 28},
 }};
 inline constexpr int kWideRegions = 2;
+// Compared by value, not through a found pointer, which the undefined-behaviour sanitizer keeps from being constant.
 static_assert(std::ranges::all_of(kWideLayouts, [](const WideLayout& layout) {
-  const datamatrix::Size* size = datamatrix::FindSize(layout.dataCols + 2 * kWideRegions, layout.dataRows + 2);
-  return size != nullptr && size->dataWords == layout.dataWords && size->checkWords == layout.checkWords &&
-         size->regionWidth + 2 == 2 * layout.nodes - 4;
+  return std::ranges::any_of(datamatrix::kSizes, [&](const datamatrix::Size& size) {
+    return size.columns == layout.dataCols + 2 * kWideRegions && size.rows == layout.dataRows + 2 &&
+           size.dataWords == layout.dataWords && size.checkWords == layout.checkWords &&
+           size.regionWidth + 2 == 2 * layout.nodes - 4;
+  });
 }));
 inline constexpr int kMinPlacedNodes = 15;
 inline constexpr int kMinTimingPercent = 70;
