@@ -125,6 +125,27 @@ TEST(DataBar, AMisreadCostsOnlyOneVote) {
   EXPECT_EQ(slot.votes, 2);
 }
 
+// Item numbers end at 1999999999999; linked ones start at 2015133531096. Character pairs between the two are no symbol.
+TEST(DataBar, LimitedRefusesNumbersBetweenItemsAndLinkedItems) {
+  const std::tuple<int, int, std::optional<uint64_t>, bool> cases[] = {{993260, 0, 1999999531460, false},
+                                                                       {1000000, 0, std::nullopt, false},
+                                                                       {1000775, 2013570, std::nullopt, false},
+                                                                       {1000776, 0, 0, true},
+                                                                       {1000776, 12, 12, true}};
+  for (const auto& [left, right, number, linked] : cases) {
+    databar::LimitedVotes votes;
+    for (int read = 0; read < 4; ++read) {
+      votes.Add({.place = 0, .value = left, .checksumShare = 0, .marker = 0});
+      votes.Add({.place = 1, .value = right, .checksumShare = 0, .marker = 0});
+    }
+    const auto item = votes.Assemble();
+    ASSERT_EQ(item.has_value(), number.has_value()) << left << " " << right;
+    if (!item) continue;
+    EXPECT_EQ(item->number, *number);
+    EXPECT_EQ(item->linked, linked);
+  }
+}
+
 TEST(Gs1Field, CompositesLeaveOutAnIdentifierAndSeparateSymbols) {
   // C, 3 and FNC1 as letters and digits; the pair 1 FNC1; a latch, the symbol separator; a final digit.
   std::vector<int> written;
