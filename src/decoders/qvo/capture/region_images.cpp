@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "decoders/qvo/capture/context.h"
+#include "decoders/qvo/imaging/pixel_lanes.h"
 
 namespace kestro::qvo {
 namespace {
@@ -102,40 +103,19 @@ namespace {
 
 // One row of packed bits against the vertically smoothed level; `n` pixels whose right neighbours are at +1.
 // Eight pixels go at a time in 16-bit lanes (every intermediate stays within +-2100), then the rest one by one.
-using Lanes = int16_t __attribute__((vector_size(16)));
+using namespace pixel_lanes;
 using LanesU16 = uint16_t __attribute__((vector_size(16)));
-using LanesU8 = uint8_t __attribute__((vector_size(8)));
-constexpr int kLaneCount = 8;
 
-Lanes LoadWords(const uint16_t* p) {
+PixelLanes LoadWords(const uint16_t* p) {
   LanesU16 v;
   std::memcpy(&v, p, sizeof v);
-  return Lanes(v);
-}
-Lanes LoadBytes(const uint8_t* p) {
-  LanesU8 v;
-  std::memcpy(&v, p, sizeof v);
-  return __builtin_convertvector(v, Lanes);
+  return PixelLanes(v);
 }
 
-// Sixteen pixels from one load, widened to two sets of lanes: interleaving the bytes with zeros makes the 16-bit
-// lanes of a little-endian machine.
-static_assert(std::endian::native == std::endian::little);
-using LanesBytes = uint8_t __attribute__((vector_size(16)));
-struct Wide {
-  Lanes low, high;
-};
-Wide LoadWide(const uint8_t* p) {
-  LanesBytes v;
-  std::memcpy(&v, p, sizeof v);
-  const LanesBytes zero{};
-  return {Lanes(__builtin_shufflevector(v, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)),
-          Lanes(__builtin_shufflevector(v, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31))};
-}
 // Two sets of lanes holding values of 0 to 255 as sixteen bytes.
-void StoreWide(uint8_t* out, Lanes low, Lanes high) {
-  const LanesBytes bytes = __builtin_shufflevector(LanesBytes(low), LanesBytes(high), 0, 2, 4, 6, 8, 10, 12, 14, 16, 18,
-                                                   20, 22, 24, 26, 28, 30);
+void StoreWide(uint8_t* out, PixelLanes low, PixelLanes high) {
+  const WideBytes bytes = __builtin_shufflevector(WideBytes(low), WideBytes(high), 0, 2, 4, 6, 8, 10, 12, 14, 16, 18,
+                                                  20, 22, 24, 26, 28, 30);
   std::memcpy(out, &bytes, sizeof bytes);
 }
 
@@ -146,19 +126,19 @@ void SmoothRow(const uint8_t* __restrict p, uint16_t* __restrict out, int w, ptr
   const auto clamped = [&](int i) { return int(p[std::clamp<ptrdiff_t>(i, -before, w - 1 + after)]); };
   for (int x = 0; x < std::min(reach, w); ++x) out[x] = uint16_t(Taps(clamped, x));
   int x = reach;
-  for (; x + 2 * kLaneCount <= w - reach; x += 2 * kLaneCount) {
-    const Wide m2 = LoadWide(p + x - 4), m1 = LoadWide(p + x - 2), c = LoadWide(p + x), p1 = LoadWide(p + x + 2),
-               p2 = LoadWide(p + x + 4);
-    const Lanes low = (m2.low + 4 * m1.low + 6 * c.low + 4 * p1.low + p2.low + kTapRound) >> kTapShift;
-    const Lanes high = (m2.high + 4 * m1.high + 6 * c.high + 4 * p1.high + p2.high + kTapRound) >> kTapShift;
+  for (; x + 2 * kPixelLanes <= w - reach; x += 2 * kPixelLanes) {
+    const WidePixels m2 = LoadWide(p + x - 4), m1 = LoadWide(p + x - 2), c = LoadWide(p + x), p1 = LoadWide(p + x + 2),
+                     p2 = LoadWide(p + x + 4);
+    const PixelLanes low = (m2.low + 4 * m1.low + 6 * c.low + 4 * p1.low + p2.low + kTapRound) >> kTapShift;
+    const PixelLanes high = (m2.high + 4 * m1.high + 6 * c.high + 4 * p1.high + p2.high + kTapRound) >> kTapShift;
     const LanesU16 lowWords = LanesU16(low), highWords = LanesU16(high);
     std::memcpy(out + x, &lowWords, sizeof lowWords);
-    std::memcpy(out + x + kLaneCount, &highWords, sizeof highWords);
+    std::memcpy(out + x + kPixelLanes, &highWords, sizeof highWords);
   }
-  for (; x + kLaneCount <= w - reach; x += kLaneCount) {
-    const Lanes sum = (LoadBytes(p + x - 4) + 4 * LoadBytes(p + x - 2) + 6 * LoadBytes(p + x) +
-                       4 * LoadBytes(p + x + 2) + LoadBytes(p + x + 4) + kTapRound) >>
-                      kTapShift;
+  for (; x + kPixelLanes <= w - reach; x += kPixelLanes) {
+    const PixelLanes sum = (LoadPixels(p + x - 4) + 4 * LoadPixels(p + x - 2) + 6 * LoadPixels(p + x) +
+                            4 * LoadPixels(p + x + 2) + LoadPixels(p + x + 4) + kTapRound) >>
+                           kTapShift;
     const LanesU16 words = LanesU16(sum);
     std::memcpy(out + x, &words, sizeof words);
   }
@@ -171,29 +151,31 @@ void PackRow(const uint16_t* __restrict a, const uint16_t* __restrict b, const u
              const uint16_t* __restrict d, const uint16_t* __restrict e, const uint8_t* __restrict p,
              const uint8_t* __restrict below, uint8_t* __restrict out, int n, int level) {
   int x = 0;
-  const Lanes levels = Lanes{} + int16_t(level);
-  const auto bits = [&](int at, Lanes pv, Lanes r, Lanes bv, Lanes dv) {
-    const Lanes sm = (LoadWords(a + at) + 4 * LoadWords(b + at) + 6 * LoadWords(c + at) + 4 * LoadWords(d + at) +
-                      LoadWords(e + at) + kTapRound) >>
-                     kTapShift;
-    const Lanes t = (levels + sm) / 2 + (sm - pv);
+  const PixelLanes levels = PixelLanes{} + int16_t(level);
+  const auto bits = [&](int at, PixelLanes pv, PixelLanes r, PixelLanes bv, PixelLanes dv) {
+    const PixelLanes sm = (LoadWords(a + at) + 4 * LoadWords(b + at) + 6 * LoadWords(c + at) + 4 * LoadWords(d + at) +
+                           LoadWords(e + at) + kTapRound) >>
+                          kTapShift;
+    const PixelLanes t = (levels + sm) / 2 + (sm - pv);
     return ((pv >= t) & kPixelBit) | ((2 * t <= pv + r) & kRightBit) | ((2 * t <= pv + bv) & kBelowBit) |
            ((4 * t <= pv + r + bv + dv) & kCentreBit);
   };
-  for (; x + 2 * kLaneCount <= n; x += 2 * kLaneCount) {
-    const Wide pv = LoadWide(p + x), r = LoadWide(p + x + 1), bv = LoadWide(below + x), dv = LoadWide(below + x + 1);
-    StoreWide(out + x, bits(x, pv.low, r.low, bv.low, dv.low), bits(x + kLaneCount, pv.high, r.high, bv.high, dv.high));
+  for (; x + 2 * kPixelLanes <= n; x += 2 * kPixelLanes) {
+    const WidePixels pv = LoadWide(p + x), r = LoadWide(p + x + 1), bv = LoadWide(below + x),
+                     dv = LoadWide(below + x + 1);
+    StoreWide(out + x, bits(x, pv.low, r.low, bv.low, dv.low),
+              bits(x + kPixelLanes, pv.high, r.high, bv.high, dv.high));
   }
-  for (; x + kLaneCount <= n; x += kLaneCount) {
-    const Lanes sm = (LoadWords(a + x) + 4 * LoadWords(b + x) + 6 * LoadWords(c + x) + 4 * LoadWords(d + x) +
-                      LoadWords(e + x) + kTapRound) >>
-                     kTapShift;
-    const Lanes pv = LoadBytes(p + x), r = LoadBytes(p + x + 1), bv = LoadBytes(below + x),
-                dv = LoadBytes(below + x + 1);
-    const Lanes t = (levels + sm) / 2 + (sm - pv);
-    const Lanes bits = ((pv >= t) & kPixelBit) | ((2 * t <= pv + r) & kRightBit) | ((2 * t <= pv + bv) & kBelowBit) |
-                       ((4 * t <= pv + r + bv + dv) & kCentreBit);
-    const LanesU8 packed = __builtin_convertvector(bits, LanesU8);
+  for (; x + kPixelLanes <= n; x += kPixelLanes) {
+    const PixelLanes sm = (LoadWords(a + x) + 4 * LoadWords(b + x) + 6 * LoadWords(c + x) + 4 * LoadWords(d + x) +
+                           LoadWords(e + x) + kTapRound) >>
+                          kTapShift;
+    const PixelLanes pv = LoadPixels(p + x), r = LoadPixels(p + x + 1), bv = LoadPixels(below + x),
+                     dv = LoadPixels(below + x + 1);
+    const PixelLanes t = (levels + sm) / 2 + (sm - pv);
+    const PixelLanes bits = ((pv >= t) & kPixelBit) | ((2 * t <= pv + r) & kRightBit) |
+                            ((2 * t <= pv + bv) & kBelowBit) | ((4 * t <= pv + r + bv + dv) & kCentreBit);
+    const ByteLanes packed = __builtin_convertvector(bits, ByteLanes);
     std::memcpy(out + x, &packed, sizeof packed);
   }
   for (; x < n; ++x) {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "decoders/qvo/imaging/pixel_lanes.h"
+
 namespace kestro {
 namespace {
 
@@ -43,31 +45,8 @@ int OtsuThreshold(const std::array<uint32_t, 256>& histogram) {
   return threshold;
 }
 
-// Eight pixels at a time in 16-bit lanes: a sum of four grey levels, or four times a level, stays below 2^10.
-using PixelLanes = int16_t __attribute__((vector_size(16)));
-using ByteLanes = uint8_t __attribute__((vector_size(8)));
-constexpr int kPixelLanes = 8;
-
-PixelLanes LoadPixels(const uint8_t* p) {
-  ByteLanes v;
-  std::memcpy(&v, p, sizeof v);
-  return __builtin_convertvector(v, PixelLanes);
-}
-
-// Sixteen pixels from one load, widened to two sets of lanes: interleaving the bytes with zeros makes the 16-bit
-// lanes of a little-endian machine.
-static_assert(std::endian::native == std::endian::little);
-using WideBytes = uint8_t __attribute__((vector_size(16)));
-struct WidePixels {
-  PixelLanes low, high;
-};
-WidePixels LoadWide(const uint8_t* p) {
-  WideBytes v;
-  std::memcpy(&v, p, sizeof v);
-  const WideBytes zero{};
-  return {PixelLanes(__builtin_shufflevector(v, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23)),
-          PixelLanes(__builtin_shufflevector(v, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31))};
-}
+// A sum of four grey levels, or four times a level, stays below 2^10 in a 16-bit lane.
+using namespace pixel_lanes;
 
 PixelLanes PackLanes(PixelLanes p, PixelLanes pr, PixelLanes pb, PixelLanes pd, PixelLanes t) {
   return ((p >= t) & 1) | ((p + pr >= 2 * t) & 2) | ((p + pb >= 2 * t) & 4) | ((p + pr + pb + pd >= 4 * t) & 8);
