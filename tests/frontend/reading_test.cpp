@@ -166,5 +166,23 @@ TEST(RealDecoders, CorvexaReadsAMicroQrHeldClose) {
   }
 }
 
+// Engine A keeps a file's Macro PDF417 segments itself while collection is on, and gives the whole file once every
+// segment has been read; with collection off each segment goes out at once, without its control block.
+TEST(RealDecoders, CorvexaJoinsMacroPdf417SegmentsWhenCollecting) {
+  const auto segment = [](int position, const char* data) {
+    return ZintSymbol{.symbology = BARCODE_PDF417, .data = data, .structuredAppend = {position, 3, "4711"}};
+  };
+  const ZintSymbol segments[] = {segment(2, "middle "), segment(3, "end"), segment(1, "Start ")};
+
+  RealDecoder alone;
+  for (const ZintSymbol& symbol : segments) {
+    EXPECT_THAT(alone.Read(Engine::Corvexa, symbol), ElementsAre(symbol.data)) << symbol.data;
+  }
+  RealDecoder collecting({{kMacroPdf417Enabled, 1}});
+  EXPECT_THAT(collecting.Read(Engine::Corvexa, segments[0]), IsEmpty());
+  EXPECT_THAT(collecting.Read(Engine::Corvexa, segments[1]), IsEmpty());
+  EXPECT_THAT(collecting.Read(Engine::Corvexa, segments[2]), ElementsAre("Start middle end"));
+}
+
 }  // namespace
 }  // namespace kestro

@@ -41,6 +41,25 @@ TEST(Ocr, ReadsEachTypefaceUprightTurnedAndUpsideDown) {
   }
 }
 
+// As a screen shows it: black on white with no blur or noise, at each right angle.
+TEST(Ocr, ReadsASharpLineAtEveryRightAngle) {
+  for (const CvxTypeface typeface : {OcrA, OcrB}) {
+    for (const int height : {16, 24, 40}) {  // below that, OCR-B's strokes break apart when rasterised
+      const Image line = Typeset(typeface, "1234567890", height);
+      ModuleRows pixels(line.Height(), std::vector<bool>(line.Width()));
+      for (int y = 0; y < line.Height(); ++y) {
+        for (int x = 0; x < line.Width(); ++x) pixels[y][x] = line.At(x, y) < 128;
+      }
+      for (int turns = 0; turns < 4; ++turns) {
+        EXPECT_EQ(Read(typeface, SharpFrame(pixels, {.moduleSize = 1, .quarterTurns = turns}), "dddddddddd"),
+                  "1234567890")
+            << "typeface " << static_cast<int>(typeface) << ", " << height << " pixels high, " << 90 * turns
+            << " degrees";
+      }
+    }
+  }
+}
+
 TEST(Ocr, KnowsTheLetters) {
   for (const CvxTypeface typeface : {OcrA, OcrB}) {
     for (const std::string text : {"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ"}) {

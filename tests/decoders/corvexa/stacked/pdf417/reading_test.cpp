@@ -117,6 +117,30 @@ TEST(Pdf417Frames, ReadsAtAnyAngleAndKnowsItsCorners) {
   }
 }
 
+// Each row three modules high, as the encoder prints it.
+ModuleRows TallRows(const ZintSymbol& symbol) {
+  ModuleRows rows;
+  for (const auto& row : EncodeModules(symbol)) rows.insert(rows.end(), 3, row);
+  return rows;
+}
+
+// As a screen shows it: whole pixels a module, no blur, at each right angle.
+TEST(Pdf417Frames, ReadsASharpSymbolAtEveryRightAngle) {
+  for (const int columns : {2, 6, 12}) {
+    const ModuleRows rows = TallRows(Symbol(columns));
+    for (const int moduleSize : {2, 3, 4}) {
+      for (int turns = 0; turns < 4; ++turns) {
+        const SharpShot shot{.moduleSize = moduleSize, .quarterTurns = turns};
+        if (std::ssize(rows[0]) * moduleSize > kFrameHeight - 20) continue;  // it must fit when turned
+        EXPECT_EQ(Rig().Text(SharpFrame(rows, shot)), kText)
+            << columns << " columns, " << moduleSize << " pixels a module, " << 90 * turns << " degrees";
+        EXPECT_EQ(Rig({{MaxRounds, 4}}).Text(SharpFrame(rows, shot), 4), kText)
+            << columns << " columns, " << moduleSize << " pixels a module, " << 90 * turns << " degrees, factory";
+      }
+    }
+  }
+}
+
 TEST(Pdf417Frames, ReadsADrivingLicenceWithTheFactorySearch) {
   std::string data = "@\n\x1E\rANSI 636000090002DL00410278ZV03190008DL";
   for (int field = 0; data.size() < 300; ++field) data += "DA" + std::string(1, 'A' + field) + "SAMPLE 19860606\n";
