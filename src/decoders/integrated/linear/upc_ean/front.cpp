@@ -461,9 +461,9 @@ constexpr int32_t kQuietWeak = 8;
 UpcGuard IntgUpcQuietElementClass(IntgScanTracker& t, int guardModules, bool beforeCharacter) {
   constexpr int kWideModules = 5, kWeakModules = 2;
   const int32_t unit = kSamplesPerModule * kEdgeUnits;
-  // Beyond the character the guard's end lies guardModules + 7 modules after the line's start; before it (the UPC-E
-  // end guard, which the lead-in covers) guardModules before. One module short of either, as the guard ends.
-  const int modules = beforeCharacter ? -(guardModules - 1) : guardModules + upc::kDigitModules - 1;
+  // The guard's outer end: beyond the character guardModules + 7 modules after the line's start, before it (the
+  // UPC-E end guard, which the lead-in covers) guardModules before it. Edges count from a module into the samples.
+  const int modules = beforeCharacter ? -(guardModules + 1) : guardModules + upc::kDigitModules - 1;
   const int32_t expected = (t.leadSamples + kSamplesPerModule * modules) * kEdgeUnits;
   int nearest = -1;
   for (int i = 1; i + 1 < t.edgeCount; ++i) {
