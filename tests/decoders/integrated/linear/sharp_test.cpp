@@ -136,14 +136,18 @@ TEST_F(SharpLinear, ReadsUpcEanWithAddOnsDownToOnePixelAModule) {
   };
   Set(Id::UpcEanEnable, 1);
   Set(Id::UpcEanAddOns, 1);
-  for (const UpcCase& c : cases) {
-    const ModuleRows modules = EncodeModules(c.symbol);
-    for (const int moduleSize : {1, 2}) {
-      for (int turns = 0; turns < 4; ++turns) {
-        Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
-        const auto got = Decode(frame);
-        ASSERT_EQ(got.size(), 1U) << c.text << ": " << moduleSize << " pixels, " << 90 * turns << " degrees";
-        EXPECT_EQ(got[0].data, c.text) << moduleSize << " pixels, " << 90 * turns << " degrees";
+  for (const int damagedCodes : {0, 1}) {
+    Set(Id::DamagedCodes, damagedCodes);
+    for (const UpcCase& c : cases) {
+      const ModuleRows modules = EncodeModules(c.symbol);
+      for (const int moduleSize : {1, 2}) {
+        for (int turns = 0; turns < 4; ++turns) {
+          Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
+          const auto got = Decode(frame);
+          ASSERT_EQ(got.size(), 1U) << c.text << ": " << moduleSize << " pixels, " << 90 * turns << " degrees, damaged "
+                                    << damagedCodes;
+          EXPECT_EQ(got[0].data, c.text) << moduleSize << " pixels, " << 90 * turns << " degrees";
+        }
       }
     }
   }
