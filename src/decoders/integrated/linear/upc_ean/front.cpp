@@ -384,14 +384,7 @@ void PlaceOnPatternGuard(IntgUpcEanState& s) {
         from -= span / 8;
         span += span / 4;
       }
-      int32_t target = from + (7 * span) / -3;
-      for (int j = i - 4; j <= i - 2; ++j) {
-        if (j < 0) continue;
-        if (std::abs(e[static_cast<size_t>(j)] - target) <= kSnapUnits) {
-          target = e[static_cast<size_t>(j)];
-          break;
-        }
-      }
+      const int32_t target = IntgUpcSnapCharacterStart(e, i, from + (7 * span) / -3);
       const IntgPointF v = TrackPointScaled(TrackLineVector(t.line), kCharStep);
       const IntgPointF start = t.line.start;
       t.line.end =
@@ -403,6 +396,23 @@ void PlaceOnPatternGuard(IntgUpcEanState& s) {
   t.leftStatus = kOpenEnd;
   t.rightStatus = 0;
 }
+
+}  // namespace
+
+int32_t IntgUpcSnapCharacterStart(std::span<const int32_t> edges, int guard, int32_t expected) {
+  int32_t start = expected;
+  int32_t off = kSnapUnits + 1;
+  for (int j = std::max(guard - 4, 0); j <= guard - 2 && j < static_cast<int>(edges.size()); ++j) {
+    const int32_t d = std::abs(edges[static_cast<size_t>(j)] - expected);
+    if (d < off) {
+      off = d;
+      start = edges[static_cast<size_t>(j)];
+    }
+  }
+  return start;
+}
+
+namespace {
 
 // ---- How much the guard's bars have spread ----
 
