@@ -353,10 +353,12 @@ constexpr int32_t kNarrowLow = 144, kNarrowHigh = 480;
 constexpr int kLeadMinusRunStart = 20;
 constexpr int32_t kSnapUnits = 5 * kEdgeUnits;
 constexpr uint8_t kOpenEnd = 2;
+constexpr int kPatternGuardGain = 4;  // the second difference's filter, before the tracker has measured its module
 
 void PlaceOnPatternGuard(IntgUpcEanState& s) {
   IntgScanTracker& t = s.Lattice();
   if (IntgEngineSettings()[IntgSetting::SwathSampler] == 0) t.samplerOverride = 1;
+  t.gain = kPatternGuardGain;
   t.moduleMilli = 0;
   IntgTrackerSampleProfile(t);
   IntgTrackerSecondDifference(t);
