@@ -2,6 +2,7 @@
 // written by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "decoders/integrated/core/session/context.h"
@@ -241,6 +242,81 @@ TEST(IntgLinearDispatch, RunsOnlyEnabledWrappers) {
   code39 = 0;
   dispatch();
   EXPECT_EQ(code39, 1 << 12);
+  w = kept;
+}
+
+// Every wrapper of the dispatcher writes its place in the table of priorities; the list of what ran must be that table.
+std::vector<int> calls;
+template <int kPlace>
+void Called(const int16_t*, uint32_t, IntgDecodeContext&) {
+  calls.push_back(kPlace);
+}
+template <int kPlace>
+void CalledWithVariant(const int16_t*, uint32_t, uint32_t variant, IntgDecodeContext&) {
+  calls.push_back(kPlace + 100 * static_cast<int>(variant));
+}
+template <int kPlace>
+void CalledWithFlag(const int16_t*, uint32_t, IntgDecodeContext&, bool flag) {
+  calls.push_back(kPlace + (flag ? 100 : 0));
+}
+
+TEST(IntgLinearDispatch, RunsTheWrappersInTheirOrderOfPriority) {
+  Rig rig;
+  IntgDecodeContext& ctx = rig.ctx;
+  IntgLinearScanWrappers& w = IntgLinearScanners();
+  const IntgLinearScanWrappers kept = w;
+  w.upcEan = {Called<1>, Called<2>};
+  w.code128 = {Called<3>, Called<4>};
+  w.code128Short = {Called<5>, Called<6>};
+  w.code39Forward = CalledWithVariant<7>;
+  w.code39Backward = CalledWithVariant<8>;
+  w.code93 = {Called<9>, Called<10>};
+  w.code11 = {Called<11>, Called<12>};
+  w.itf = {Called<13>, Called<14>, Called<15>, Called<16>};
+  w.msi = {Called<17>, Called<18>, Called<19>, Called<20>};
+  w.straight25ThreeBar = {Called<21>, Called<22>, Called<23>, Called<24>};
+  w.straight25TwoBar = {Called<25>, Called<26>, Called<27>, Called<28>};
+  w.codabar = {Called<29>, Called<30>};
+  w.telepen = {Called<31>, Called<32>};
+  w.x5 = {Called<33>, Called<34>, Called<35>, Called<36>};
+  w.x9 = {Called<37>, Called<38>, Called<39>, Called<40>};
+  w.x2 = {Called<41>, Called<42>};
+  w.stackedL1 = {Called<43>, Called<44>};
+  w.xf = Called<45>;
+  w.dataBarExpanded = {Called<46>, Called<47>};
+  w.dataBarOmni = {Called<48>, Called<49>};
+  w.dataBarLimited = {Called<50>, Called<51>};
+  w.xc = Called<52>;
+  w.x1 = Called<53>;
+  w.pdf417Start = CalledWithFlag<54>;
+  w.pdf417Stop = CalledWithFlag<55>;
+  IntgDecodeParams& r = rig.request;
+  for (IntgSymbologySlot* slot : {&r.upcEanOptions, &r.code93Options, &r.code11Options, &r.itfOptions, &r.msiOptions,
+                                  &r.straight25ThreeBarOptions, &r.straight25TwoBarOptions, &r.codabarOptions,
+                                  &r.telepenOptions, &r.x5Options, &r.x9Options, &r.x2Options, &r.stackedL1Options,
+                                  &r.xfOptions, &r.dataBarOptions, &r.xcOptions, &r.x1Options, &r.pdf417Options}) {
+    *slot = 0;
+  }
+  r.code128Options = 1 << 3;               // and the short variant
+  r.code39Options = (1 << 27) | (1 << 5);  // the wide plain reading, then the dollar variant
+  const EdgeList line(Widths({code128::kStartB, 33}, 2, 30, 60));
+  const auto dispatch = [&](int32_t registerOnly) {
+    IntgEngineSettings()[IntgSetting::RegisterOnly] = registerOnly;
+    calls.clear();
+    IntgDispatchLinearScan(line.End(), static_cast<uint32_t>(line.entries.size() - kIntgEdgeSentinels - 1), ctx);
+    return calls;
+  };
+  std::vector<int> expected;
+  for (int place = 1; place <= 53; ++place) expected.push_back(place);
+  expected[6] += 100;  // Code 39 with variant 1, then 2
+  expected[7] += 100;
+  expected.insert(expected.begin() + 8, {207, 208});
+  for (const int place : {154, 155, 54, 55}) expected.push_back(place);  // PDF417 rows with flag 1, then 0
+  EXPECT_EQ(dispatch(1), expected);
+  // The one-track code runs only while the finders register and nothing else.
+  expected.erase(std::find(expected.begin(), expected.end(), 53));
+  EXPECT_EQ(dispatch(0), expected);
+  EXPECT_EQ(dispatch(2), expected);
   w = kept;
 }
 

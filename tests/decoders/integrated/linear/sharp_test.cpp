@@ -119,5 +119,39 @@ TEST_F(SharpLinear, ReadsWithTheDamagedCodeSamplerWhereItsRingingDoesNotCutTheQu
   }
 }
 
+// UPC/EAN with and without add-ons, down to one pixel a module, where the guards are judged by the element beside
+// the edge where they end rather than by their bars.
+TEST_F(SharpLinear, ReadsUpcEanWithAddOnsDownToOnePixelAModule) {
+  struct UpcCase {
+    ZintSymbol symbol;
+    std::string text;
+  };
+  const UpcCase cases[] = {
+      {{.symbology = BARCODE_UPCA, .data = "01234567890"}, "012345678905"},
+      {{.symbology = BARCODE_UPCA, .data = "01234567890+12"}, "01234567890512"},
+      {{.symbology = BARCODE_UPCE, .data = "0123456"}, "01234565"},
+      {{.symbology = BARCODE_UPCE, .data = "0654321+12345"}, "0654321712345"},
+      {{.symbology = BARCODE_EANX, .data = "5012345+54"}, "5012345254"},
+      {{.symbology = BARCODE_EANX, .data = "501234567890+54321"}, "501234567890054321"},
+  };
+  Set(Id::UpcEanEnable, 1);
+  Set(Id::UpcEanAddOns, 1);
+  for (const int damagedCodes : {0, 1}) {
+    Set(Id::DamagedCodes, damagedCodes);
+    for (const UpcCase& c : cases) {
+      const ModuleRows modules = EncodeModules(c.symbol);
+      for (const int moduleSize : {1, 2}) {
+        for (int turns = 0; turns < 4; ++turns) {
+          Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
+          const auto got = Decode(frame);
+          ASSERT_EQ(got.size(), 1U) << c.text << ": " << moduleSize << " pixels, " << 90 * turns << " degrees, damaged "
+                                    << damagedCodes;
+          EXPECT_EQ(got[0].data, c.text) << moduleSize << " pixels, " << 90 * turns << " degrees";
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestro

@@ -311,7 +311,7 @@ void IntgUpcSearchAddOn(IntgUpcEanState& s) {
   if (!read && found > 0) {
     if (!recollected && !s.secondAttempt) IntgUpcRecollectRows(s);
     lattice.maxPerColumn = RowBudgetOnRetry();
-    IntgUpcClearColumns(s, 1, 5, 6, 8);
+    IntgUpcClearColumns(s, 2, 5, 6, 8);  // the rows placed before keep their first character for the queue
     lattice.queueCount = 0;
     const int rows = IntgUpcPlaceAddonTracker(s, lattice.maxPerColumn);
     read = 2 * rows >= lattice.maxPerColumn ? IntgUpcDecodeAddon(s) : DecodeRowByRow(s);

@@ -38,6 +38,9 @@ UpcGuard IntgUpcFindOuterGuard(IntgUpcEanState& s, int levelHint, const IntgTrac
 // Small modules: the element beside the edge nearest where a guard of guardModules should end, after the character
 // or before it.
 UpcGuard IntgUpcQuietElementClass(IntgScanTracker& t, int guardModules, bool beforeCharacter);
+// A fine-scan candidate's first character: where it is expected to start, in a tracker's edge units, or the nearest
+// of the three edges two to four before the guard's first edge that lies within 5 samples of that.
+int32_t IntgUpcSnapCharacterStart(std::span<const int32_t> edges, int guard, int32_t expected);
 // Below about 1.1 pixels a module.
 bool IntgUpcModuleTooSmall(const IntgLineF& line, float moduleFraction);
 bool IntgUpcTryOnlyHintedLevel(int levelHint, bool smallModule);

@@ -353,10 +353,12 @@ constexpr int32_t kNarrowLow = 144, kNarrowHigh = 480;
 constexpr int kLeadMinusRunStart = 20;
 constexpr int32_t kSnapUnits = 5 * kEdgeUnits;
 constexpr uint8_t kOpenEnd = 2;
+constexpr int kPatternGuardGain = 4;  // the second difference's filter, before the tracker has measured its module
 
 void PlaceOnPatternGuard(IntgUpcEanState& s) {
   IntgScanTracker& t = s.Lattice();
   if (IntgEngineSettings()[IntgSetting::SwathSampler] == 0) t.samplerOverride = 1;
+  t.gain = kPatternGuardGain;
   t.moduleMilli = 0;
   IntgTrackerSampleProfile(t);
   IntgTrackerSecondDifference(t);
@@ -384,14 +386,7 @@ void PlaceOnPatternGuard(IntgUpcEanState& s) {
         from -= span / 8;
         span += span / 4;
       }
-      int32_t target = from + (7 * span) / -3;
-      for (int j = i - 4; j <= i - 2; ++j) {
-        if (j < 0) continue;
-        if (std::abs(e[static_cast<size_t>(j)] - target) <= kSnapUnits) {
-          target = e[static_cast<size_t>(j)];
-          break;
-        }
-      }
+      const int32_t target = IntgUpcSnapCharacterStart(e, i, from + (7 * span) / -3);
       const IntgPointF v = TrackPointScaled(TrackLineVector(t.line), kCharStep);
       const IntgPointF start = t.line.start;
       t.line.end =
@@ -403,6 +398,23 @@ void PlaceOnPatternGuard(IntgUpcEanState& s) {
   t.leftStatus = kOpenEnd;
   t.rightStatus = 0;
 }
+
+}  // namespace
+
+int32_t IntgUpcSnapCharacterStart(std::span<const int32_t> edges, int guard, int32_t expected) {
+  int32_t start = expected;
+  int32_t off = kSnapUnits + 1;
+  for (int j = std::max(guard - 4, 0); j <= guard - 2 && j < static_cast<int>(edges.size()); ++j) {
+    const int32_t d = std::abs(edges[static_cast<size_t>(j)] - expected);
+    if (d < off) {
+      off = d;
+      start = edges[static_cast<size_t>(j)];
+    }
+  }
+  return start;
+}
+
+namespace {
 
 // ---- How much the guard's bars have spread ----
 
@@ -461,9 +473,9 @@ constexpr int32_t kQuietWeak = 8;
 UpcGuard IntgUpcQuietElementClass(IntgScanTracker& t, int guardModules, bool beforeCharacter) {
   constexpr int kWideModules = 5, kWeakModules = 2;
   const int32_t unit = kSamplesPerModule * kEdgeUnits;
-  // Beyond the character the guard's end lies guardModules + 7 modules after the line's start; before it (the UPC-E
-  // end guard, which the lead-in covers) guardModules before. One module short of either, as the guard ends.
-  const int modules = beforeCharacter ? -(guardModules - 1) : guardModules + upc::kDigitModules - 1;
+  // The guard's outer end: beyond the character guardModules + 7 modules after the line's start, before it (the
+  // UPC-E end guard, which the lead-in covers) guardModules before it. Edges count from a module into the samples.
+  const int modules = beforeCharacter ? -(guardModules + 1) : guardModules + upc::kDigitModules - 1;
   const int32_t expected = (t.leadSamples + kSamplesPerModule * modules) * kEdgeUnits;
   int nearest = -1;
   for (int i = 1; i + 1 < t.edgeCount; ++i) {

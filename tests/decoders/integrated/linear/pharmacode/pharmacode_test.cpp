@@ -71,6 +71,23 @@ TEST_F(Pharmacode, WeighsTheBarsFromTheOtherEndWhenAsked) {
   EXPECT_EQ(Scan(rotated, IntgLineDirection::Horizontal), got);
 }
 
+// As a screen shows it: no blur, whole pixels a module. A half turn or three quarters meet the bars from the other
+// end, which the reversed weights undo.
+TEST_F(Pharmacode, ReadsSharpFramesAtEachRightAngle) {
+  const ModuleRows modules = EncodeModules({.symbology = BARCODE_PHARMA, .data = "1234"});
+  for (const int moduleSize : {2, 3}) {
+    for (int turns = 0; turns < 4; ++turns) {
+      const bool vertical = turns % 2 == 1;
+      settings()[IntgSetting::X1VerticalLines] = vertical ? 1 : 0;
+      settings()[IntgSetting::X1ReverseReading] = turns >= 2 ? 1 : 0;
+      Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns, .barHeight = 20});
+      EXPECT_EQ(Scan(frame, vertical ? IntgLineDirection::Vertical : IntgLineDirection::Horizontal),
+                std::vector<std::string>{"]X11234"})
+          << moduleSize << " pixels, " << 90 * turns << " degrees";
+    }
+  }
+}
+
 TEST_F(Pharmacode, KeepsToTheValueAndBarLimits) {
   Image frame = Frame("1234");
   settings()[IntgSetting::X1MaxValue] = 1233;

@@ -132,5 +132,16 @@ TEST(UpcEanFinders, ThePeakTestNeedsNineEntriesForItsFirstRow) {
   EXPECT_EQ(rig.ctx.candidates[0].modifier, '-');
 }
 
+// A fine-scan candidate's first character starts at the edge nearest where the guard says, when one is near enough.
+TEST(UpcEanFinePeaks, TheFirstCharacterStartsAtTheNearestEdge) {
+  // Edge units, 64 a sample; the guard's first edge is entry 6, so entries 2 to 4 are the candidates.
+  const std::vector<int32_t> edges{0, 400, 1000, 1300, 1900, 2300, 2600, 2900};
+  EXPECT_EQ(IntgUpcSnapCharacterStart(edges, 6, 1250), 1300);  // 1000 is within 5 samples too, but farther
+  EXPECT_EQ(IntgUpcSnapCharacterStart(edges, 6, 1100), 1000);
+  EXPECT_EQ(IntgUpcSnapCharacterStart(edges, 6, 1600), 1300);  // both 300 away: the first stands
+  EXPECT_EQ(IntgUpcSnapCharacterStart(edges, 6, 500), 500);    // entry 1 is not looked at
+  EXPECT_EQ(IntgUpcSnapCharacterStart(edges, 2, 100), 0);      // only entry 0 lies before
+}
+
 }  // namespace
 }  // namespace kestro

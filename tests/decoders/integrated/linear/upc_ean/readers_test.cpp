@@ -17,19 +17,43 @@ namespace tables = upc_ean_tables;
 
 constexpr int32_t kModule = 320;  // a tracker's edges: 1/64 sample, 5 samples a module
 
-TEST(UpcEanTables, DistancesNameEveryValueButTheFourPairsThatShareThem) {
-  EXPECT_EQ(tables::ValueOfDistances({2, 3, 5}), 0);
+// Characters in tracker order, from the last printed element: number set A is 0..9, set B 10..19.
+TEST(UpcEanTables, DistancesAndWidthsNameTheValuesOfTheNumberSets) {
+  struct Widths {
+    std::array<int, 4> modules;
+    int value;
+  };
+  const Widths kWidths[] = {{{1, 1, 1, 4}, 16}, {{1, 1, 2, 3}, 0},  {{1, 1, 3, 2}, 14}, {{1, 1, 4, 1}, 3},
+                            {{1, 2, 1, 3}, 18}, {{1, 2, 2, 2}, 1},  {{1, 2, 3, 1}, 15}, {{1, 3, 1, 2}, 17},
+                            {{1, 3, 2, 1}, 5},  {{1, 4, 1, 1}, 13}, {{2, 1, 1, 3}, 9},  {{2, 1, 2, 2}, 12},
+                            {{2, 1, 3, 1}, 7},  {{2, 2, 1, 2}, 2},  {{2, 2, 2, 1}, 11}, {{2, 3, 1, 1}, 4},
+                            {{3, 1, 1, 2}, 19}, {{3, 1, 2, 1}, 8},  {{3, 2, 1, 1}, 10}, {{4, 1, 1, 1}, 6}};
+  int named = 0;
+  for (const int8_t v : tables::kValueOfWidths) named += v >= 0 ? 1 : 0;
+  EXPECT_EQ(named, 20);
+  for (const Widths& w : kWidths) {
+    EXPECT_EQ(tables::kValueOfWidths[static_cast<size_t>(tables::WidthsIndex(w.modules))], w.value) << w.value;
+  }
+
+  // The distances from one edge to the next like it; 1 and 7, 2 and 8, 11 and 17, 12 and 18 share theirs, and the
+  // lower value stands for both.
+  struct Distances {
+    std::array<int32_t, 3> modules;
+    int value;
+  };
+  const Distances kDistances[] = {{{2, 2, 5}, 16}, {{2, 3, 5}, 0},  {{2, 4, 5}, 14}, {{2, 5, 5}, 3},
+                                  {{3, 2, 4}, 9},  {{3, 3, 4}, 12}, {{3, 4, 4}, 1},  {{5, 4, 2}, 4},
+                                  {{3, 5, 4}, 15}, {{4, 2, 3}, 19}, {{4, 3, 3}, 2},  {{4, 4, 3}, 11},
+                                  {{4, 5, 3}, 5},  {{5, 2, 2}, 6},  {{5, 3, 2}, 10}, {{5, 5, 2}, 13}};
+  named = 0;
+  for (const int8_t v : tables::kValueOfDistances) named += v >= 0 ? 1 : 0;
+  EXPECT_EQ(named, 16);
+  for (const Distances& d : kDistances) EXPECT_EQ(tables::ValueOfDistances(d.modules), d.value) << d.value;
   for (const auto& [a, b] : {std::pair{1, 7}, {2, 8}, {11, 17}, {12, 18}}) {
-    EXPECT_EQ(tables::DistancesOf(a), tables::DistancesOf(b));
     EXPECT_EQ(tables::ValueOfDistances(tables::DistancesOf(b)), a);
     EXPECT_EQ(IntgUpcFoldAmbiguous(b), a);
   }
-  EXPECT_EQ(tables::ValueOfDistances({2, 2, 2}), -1);
   EXPECT_EQ(tables::ValueOfDistances({6, 3, 3}), -1);
-  for (int v = 0; v < tables::kValues; ++v) {
-    const auto w = tables::TrackerWidths(v);
-    EXPECT_EQ(tables::kValueOfWidths[static_cast<size_t>(tables::WidthsIndex({w[0], w[1], w[2], w[3]}))], v);
-  }
 }
 
 TEST(UpcEanTables, TheTreeRootSortsTheRowsByTheirDistanceFromItsReference) {
@@ -155,6 +179,42 @@ TEST(UpcEanReduction, AColumnIsAmbiguousWhenItsRunnerUpIsTooStrong) {
     }
     EXPECT_EQ(IntgUpcLatticeAmbiguity(*s), c.ambiguous ? -1 : 0) << c.top << " against " << c.runnerUp;
   }
+}
+
+// The number sets of a half tell the digit that no bars carry, by the standard's parity tables (A: set A, B: set B).
+TEST(UpcEanParity, TheSetsOfAHalfGiveTheImpliedDigit) {
+  const std::array<const char*, 10> kEan13FirstDigit = {"AAAAAA", "AABABB", "AABBAB", "AABBBA", "ABAABB",
+                                                        "ABBAAB", "ABBBAA", "ABABAB", "ABABBA", "ABBABA"};
+  const std::array<const char*, 10> kUpcECheckDigit = {"BBBAAA", "BBABAA", "BBAABA", "BBAAAB", "BABBAA",
+                                                       "BAABBA", "BAAABB", "BABABA", "BABAAB", "BAABAB"};
+  const std::array<const char*, 10> kAddOn5Checksum = {"BBAAA", "BABAA", "BAABA", "BAAAB", "ABBAA",
+                                                       "AABBA", "AAABB", "ABABA", "ABAAB", "AABAB"};
+  const auto state = std::make_unique<IntgUpcEanState>();
+  IntgUpcEanState& s = *state;
+  // firstHalf: the digits from the start of the array, in reading order; else from its end, backwards.
+  const auto decode = [&](const char* sets, Kind kind, bool firstHalf) {
+    s.digits = {};
+    s.kind = kind;
+    s.firstHalf = firstHalf;
+    for (size_t i = 0; sets[i] != 0; ++i) {
+      const size_t at = firstHalf ? i : kIntgUpcDigits - 1 - i;
+      s.digits[at].value = (sets[i] == 'B' ? kIntgUpcSetB : 0) + static_cast<int>(i % 10);
+    }
+    s.impliedDigit = -1;
+    const Kind got = IntgUpcDecodeParity(s);
+    return std::pair{got, got == Kind::None ? -1 : s.impliedDigit};
+  };
+  EXPECT_EQ(decode(kEan13FirstDigit[0], Kind::None, true).first, Kind::None);  // all set A is a UPC-A
+  for (int d = 1; d < 10; ++d) {
+    EXPECT_EQ(decode(kEan13FirstDigit[static_cast<size_t>(d)], Kind::None, true), std::pair(Kind::Ean13, d));
+    EXPECT_EQ(decode(kEan13FirstDigit[static_cast<size_t>(d)], Kind::FromRightHalf, false), std::pair(Kind::Ean13, d));
+  }
+  for (int d = 0; d < 10; ++d) {
+    EXPECT_EQ(decode(kUpcECheckDigit[static_cast<size_t>(d)], Kind::None, true), std::pair(Kind::UpcE0, d));
+    EXPECT_EQ(decode(kAddOn5Checksum[static_cast<size_t>(d)], Kind::AddOn5, true), std::pair(Kind::AddOn5, d));
+  }
+  EXPECT_EQ(decode("BBBBBB", Kind::None, true).first, Kind::None);
+  EXPECT_EQ(decode("ABAAA", Kind::AddOn5, true).first, Kind::None);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "decoders/integrated/core/session/context.h"
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/integrated.h"
+#include "decoders/integrated/linear/scan/dispatch.h"
 #include "decoders/integrated/linear/upc_ean/decode.h"
 #include "decoders/integrated/linear/upc_ean/saved.h"
 #include "support/frames.h"
@@ -87,6 +88,9 @@ constexpr Case kCases[] = {
     {BARCODE_EANX, "590123412345+52495", "590123412345752495", '4'},
     {BARCODE_UPCA, "03600029145+07", "03600029145207", 'a'},
     {BARCODE_UPCE, "0123456+13579", "01234500006513579", '1'},
+    {BARCODE_EANX, "9638507+05", "9638507405", 'd'},
+    {BARCODE_EANX, "9638507+52495", "9638507452495", '3'},
+    {BARCODE_UPCE, "1123456+24", "11234500006224", 'c'},
 };
 
 TEST_F(UpcEan, ReadsTheEncoderSymbolsUprightUpsideDownAndTurned) {
@@ -206,6 +210,30 @@ TEST_F(UpcEan, CollectedCandidatesReadAgainWhenReplayed) {
   ASSERT_FALSE(ctx.reported.empty());
   EXPECT_EQ(std::string(AsText(ctx.reported[0].data)), "5901234123457");
   IntgUpcEanSaved().Clear();
+}
+
+// The fine scan behind the X'-' finders offers UPC/EAN candidates of its own. With the crossing-list wrappers out of
+// the way they alone are read: the first character is placed by the guard found on the tracker's own profile.
+TEST_F(UpcEan, ReadsCandidatesOfTheFineScanAlone) {
+  Set(Id::SubPixelEdges, 1);
+  IntgLinearScanWrappers& wrappers = IntgLinearScanners();
+  const auto kept = wrappers.upcEan;
+  wrappers.upcEan = {};
+  struct Restore {
+    IntgLinearScanWrappers& wrappers;
+    IntgLinearScanWrappers::Pair kept;
+    ~Restore() { wrappers.upcEan = kept; }
+  } restore{wrappers, kept};
+  const Case cases[] = {{BARCODE_UPCE, "0123456", "012345000065", 'B'},
+                        {BARCODE_EANX, "9638507+05", "9638507405", 'd'}};
+  for (const Case& c : cases) {
+    const Artwork artwork = Encode({.symbology = c.symbology, .data = c.data, .height = 30});
+    for (const double angle : {0.0, 90.0}) {
+      const auto got = Decode(Photograph(artwork, {.moduleSize = 2.5, .angle = angle, .blur = 0.7}));
+      ASSERT_EQ(got.size(), 1U) << c.data << " at " << angle << " degrees";
+      EXPECT_EQ(got[0].data, c.text);
+    }
+  }
 }
 
 }  // namespace
