@@ -77,7 +77,6 @@ void ConfigureTracker(IntgCode39State& s, IntgDecodeContext& ctx) {
   t.minContrast = kMinContrast;
   t.endSearch = kIntgFindLeftEnd | kIntgFindRightEnd;
   t.defaultFirstEdge = kFirstEdge;
-  t.lastResortAllowed = true;
   s.trackerBuffers.Attach(t);
   t.user = &s;
 
@@ -276,14 +275,14 @@ void IntgDecodeCode39(IntgDecodeContext& ctx, IntgCode39Side side, bool variant,
   ConfigureTracker(s, ctx);
   // A find of the fine scan has one end placed: the tracker looks for the character's other end.
   if (fromSubEngine) s.tracker.endSearch = side == IntgCode39Side::Before ? kIntgFindLeftEnd : kIntgFindRightEnd;
-  const IntgSettings& settings = IntgEngineSettings();
-  if (settings.On(IntgSetting::TrackerRunExtraction)) SeedLevels(s, ctx);
-
   IntgScanTracker& t = s.tracker;
   if (fromSubEngine) {
     IntgCode39SubEngineSetup(s);
     if (!IntgCode39InitialRead(t, false)) return;
   }
+  // From the character itself: a find of the fine scan has only now been placed on it.
+  const IntgSettings& settings = IntgEngineSettings();
+  if (settings.On(IntgSetting::TrackerRunExtraction)) SeedLevels(s, ctx);
   IntgCode39TrackerSetup(s);
   if (IntgTrackerDecode(t) != s.expectedEnd) {
     // The filtered profile may still find the character that thresholds could not.
