@@ -91,18 +91,6 @@ void ConfigureTracker(IntgCode39State& s, IntgDecodeContext& ctx) {
   lattice.neighbourFilter = IntgCode39IsTerminal;
   lattice.keepEdgePoints = true;
   t.line = ctx.refined.cross;
-
-  // The quiet-zone probe samples the same way.
-  IntgScanTracker& q = s.quietProbe;
-  q = IntgScanTracker{};
-  q.ctx = &ctx;
-  q.stepFraction = kStepFraction;
-  q.leadSamples = kLeadSamples;
-  q.sampleCount = kSampleCount;
-  q.samplesPerModule = kSamplesPerModule;
-  q.profileLength = kProfileLength;
-  q.moduleFraction = 1.0f / kCharacterModules;
-  s.quietBuffers.Attach(q);
 }
 
 int Darkest(const std::array<int32_t, kSeedSamples>& v, int from, int to) {
@@ -235,9 +223,9 @@ IntgCode39Quiet IntgCode39QuietTest(IntgCode39State& s, const IntgLineF& line, b
   constexpr int kShortQuiet = 10;
   const int bit = s.variant ? code39_option::kDollarShortQuietBit : code39_option::kShortQuietBit;
   const bool shortAllowed = s.tracker.lattice.maxPerColumn == kLastPassRows && s.Option(bit);
-  IntgTrackerCopyLine(s.quietProbe, s.tracker);
+  // On the tracker itself, so that the light is sampled as wide as the character was.
   const IntgQuietZone zone =
-      IntgTrackerSetLine(s.quietProbe, !before, kLongQuiet, shortAllowed ? kShortQuiet : INT32_MAX, line);
+      IntgTrackerSetLine(s.tracker, !before, kLongQuiet, shortAllowed ? kShortQuiet : INT32_MAX, line);
   switch (zone) {
     case IntgQuietZone::Long:
       return IntgCode39Quiet::Accepted;
