@@ -205,7 +205,7 @@ Image Photograph(const Artwork& artwork, const Shot& shot) {
 }
 
 Image SharpFrame(const ModuleRows& rows, const SharpShot& shot) {
-  const int rowHeight = rows.size() == 1 ? shot.barHeight : 1;
+  const int rowHeight = rows.size() == 1 ? shot.barHeight : shot.rowHeight;
   const int across = static_cast<int>(rows.front().size());
   const int down = static_cast<int>(rows.size()) * rowHeight;
   const bool sideways = shot.quarterTurns % 2 != 0;

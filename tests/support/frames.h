@@ -74,6 +74,7 @@ struct SharpShot {
   int moduleSize = 4;     // pixels
   int quarterTurns = 0;   // clockwise
   int barHeight = 40;     // modules, for a symbol of one row
+  int rowHeight = 1;      // modules, for each row of a symbol of several rows
   bool inverted = false;  // white on black
 };
 

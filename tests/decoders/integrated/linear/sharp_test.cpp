@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "decoders/integrated/linear/engine_reads.h"
 
@@ -19,9 +21,13 @@ struct SharpCase {
   int32_t enableValue;
   std::string text;   // as the engine reports it
   bool damagedCodes;  // read with the damaged-code sampler too
+  std::vector<std::pair<IntgPropertyId, int32_t>> settings = {};
+  int largestModule = 3;  // pixels; a wider symbol does not fit the frame turned upright
+  int rowHeight = 1;      // modules, of each row of a stacked symbol
 };
 
-// Lower case, wide characters and check digits kept where the engine keeps them.
+// Lower case, wide characters and check digits kept where the engine keeps them; GS1-128 with its field separator,
+// Code 39 through full ASCII and its check character, a Codablock F stack of rows ten modules high.
 const SharpCase kCases[] = {
     {"Code 128",
      {.symbology = BARCODE_CODE128, .data = "Kestro-128"},
@@ -29,7 +35,38 @@ const SharpCase kCases[] = {
      1,
      "Kestro-128",
      true},
+    {"GS1-128",
+     {.symbology = BARCODE_GS1_128, .data = "[10]A1[21]7", .inputMode = GS1_MODE},
+     IntgPropertyId::Code128Enable,
+     3,
+     "10A1\x1D"
+     "217",
+     true,
+     {{IntgPropertyId::Misreads, 4}}},
     {"Code 39", {.symbology = BARCODE_CODE39, .data = "KESTRO39"}, IntgPropertyId::Code39Enable, 1, "KESTRO39", true},
+    {"Code 39 full ASCII",
+     {.symbology = BARCODE_EXCODE39, .data = "Kes+"},
+     IntgPropertyId::Code39Enable,
+     1,
+     "Kes+",
+     true,
+     {{IntgPropertyId::Code39FullAscii, 1}}},
+    {"Code 39 with its check character",
+     {.symbology = BARCODE_CODE39, .data = "KESTRO3", .option2 = 1},
+     IntgPropertyId::Code39Enable,
+     1,
+     "KESTRO3",
+     true,
+     {{IntgPropertyId::Code39Check, 2}}},
+    {"Codablock F",
+     {.symbology = BARCODE_CODABLOCKF, .data = "Stack: 0123456789 abcdef", .option2 = 9},
+     IntgPropertyId::CodablockFEnable,
+     1,
+     "Stack: 0123456789 abcdef",
+     true,
+     {{IntgPropertyId::Code128Enable, 1}},
+     2,
+     10},
     {"Code 93", {.symbology = BARCODE_CODE93, .data = "KESTRO93"}, IntgPropertyId::Code93Enable, 1, "KESTRO93", false},
     {"Codabar", {.symbology = BARCODE_CODABAR, .data = "A123456B"}, IntgPropertyId::CodabarEnable, 1, "A123456B", true},
     {"Code 11", {.symbology = BARCODE_CODE11, .data = "123-45"}, IntgPropertyId::Code11Enable, 1, "123-4552", false},
@@ -95,10 +132,11 @@ class SharpLinear : public EngineReads {
     SetUp();
     Set(IntgPropertyId::DamagedCodes, damagedCodes ? 1 : 0);
     Set(c.enable, c.enableValue);
+    for (const auto& [id, value] : c.settings) Set(id, value);
     const ModuleRows modules = EncodeModules(c.symbol);
-    for (const int moduleSize : {2, 3}) {
+    for (int moduleSize = 2; moduleSize <= c.largestModule; ++moduleSize) {
       for (int turns = 0; turns < 4; ++turns) {
-        Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
+        Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns, .rowHeight = c.rowHeight});
         const auto got = Decode(frame);
         ASSERT_EQ(got.size(), 1U) << c.name << ": " << moduleSize << " pixels, " << 90 * turns << " degrees";
         EXPECT_EQ(got[0].data, c.text) << c.name;

@@ -34,13 +34,16 @@ bool IntgCode39MarkCutSymbol(IntgCode39State& s) {
     for (int col = farEnd; col >= kIntgCode39FirstColumn && col <= farthest; col += inwards) {
       const IntgTrackCell& cell = lattice.At(row, col);
       if (!Recorded(cell)) continue;
-      const IntgPointF extent = TrackLineVector(cell.line);
+      // Lines run the symbol's way whichever way it is read: a backward reading's far end is their start.
+      const IntgPointF lineFar = s.backward ? cell.line.start : cell.line.end;
+      const IntgPointF lineNear = s.backward ? cell.line.end : cell.line.start;
       IntgPointF p;
       if (cell.value == s.expectedEnd && col != s.startColumn) {
-        p = TrackPointSum(cell.line.end, TrackPointScaled(extent, kEndCharacterReach));
+        p = TrackPointSum(lineFar, TrackPointScaled(TrackPointDifference(lineFar, lineNear), kEndCharacterReach));
       } else {
         // The far edge reflected through itself, away from the line's near end.
-        p = TrackPointDifference(TrackPointScaled(cell.line.end, 2.0f), cell.line.start);
+        const IntgPointF edgeFar = s.backward ? cell.edgePoints.start : cell.edgePoints.end;
+        p = TrackPointDifference(TrackPointScaled(edgeFar, 2.0f), lineNear);
       }
       ++withCell;
       if (OutsideFrame(ctx.image, p)) ++outside;

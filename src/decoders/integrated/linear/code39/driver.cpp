@@ -77,7 +77,6 @@ void ConfigureTracker(IntgCode39State& s, IntgDecodeContext& ctx) {
   t.minContrast = kMinContrast;
   t.endSearch = kIntgFindLeftEnd | kIntgFindRightEnd;
   t.defaultFirstEdge = kFirstEdge;
-  t.lastResortAllowed = true;
   s.trackerBuffers.Attach(t);
   t.user = &s;
 
@@ -92,18 +91,6 @@ void ConfigureTracker(IntgCode39State& s, IntgDecodeContext& ctx) {
   lattice.neighbourFilter = IntgCode39IsTerminal;
   lattice.keepEdgePoints = true;
   t.line = ctx.refined.cross;
-
-  // The quiet-zone probe samples the same way.
-  IntgScanTracker& q = s.quietProbe;
-  q = IntgScanTracker{};
-  q.ctx = &ctx;
-  q.stepFraction = kStepFraction;
-  q.leadSamples = kLeadSamples;
-  q.sampleCount = kSampleCount;
-  q.samplesPerModule = kSamplesPerModule;
-  q.profileLength = kProfileLength;
-  q.moduleFraction = 1.0f / kCharacterModules;
-  s.quietBuffers.Attach(q);
 }
 
 int Darkest(const std::array<int32_t, kSeedSamples>& v, int from, int to) {
@@ -236,9 +223,9 @@ IntgCode39Quiet IntgCode39QuietTest(IntgCode39State& s, const IntgLineF& line, b
   constexpr int kShortQuiet = 10;
   const int bit = s.variant ? code39_option::kDollarShortQuietBit : code39_option::kShortQuietBit;
   const bool shortAllowed = s.tracker.lattice.maxPerColumn == kLastPassRows && s.Option(bit);
-  IntgTrackerCopyLine(s.quietProbe, s.tracker);
+  // On the tracker itself, so that the light is sampled as wide as the character was.
   const IntgQuietZone zone =
-      IntgTrackerSetLine(s.quietProbe, !before, kLongQuiet, shortAllowed ? kShortQuiet : INT32_MAX, line);
+      IntgTrackerSetLine(s.tracker, !before, kLongQuiet, shortAllowed ? kShortQuiet : INT32_MAX, line);
   switch (zone) {
     case IntgQuietZone::Long:
       return IntgCode39Quiet::Accepted;
@@ -276,14 +263,14 @@ void IntgDecodeCode39(IntgDecodeContext& ctx, IntgCode39Side side, bool variant,
   ConfigureTracker(s, ctx);
   // A find of the fine scan has one end placed: the tracker looks for the character's other end.
   if (fromSubEngine) s.tracker.endSearch = side == IntgCode39Side::Before ? kIntgFindLeftEnd : kIntgFindRightEnd;
-  const IntgSettings& settings = IntgEngineSettings();
-  if (settings.On(IntgSetting::TrackerRunExtraction)) SeedLevels(s, ctx);
-
   IntgScanTracker& t = s.tracker;
   if (fromSubEngine) {
     IntgCode39SubEngineSetup(s);
     if (!IntgCode39InitialRead(t, false)) return;
   }
+  // From the character itself: a find of the fine scan has only now been placed on it.
+  const IntgSettings& settings = IntgEngineSettings();
+  if (settings.On(IntgSetting::TrackerRunExtraction)) SeedLevels(s, ctx);
   IntgCode39TrackerSetup(s);
   if (IntgTrackerDecode(t) != s.expectedEnd) {
     // The filtered profile may still find the character that thresholds could not.

@@ -380,10 +380,11 @@ int IntgCode39CellHook(IntgScanTracker& t, IntgQueueEntry& entry, int row, int c
       s.moduleRatioCount += 1;
     }
   }
-  // Columns nearer the start first; within a column the surer reads. The quality counts up to 31.
-  constexpr int kQualitySteps = 32;
-  const int quality = std::clamp(t.decodeMargin, 0, kQualitySteps - 1);
-  entry.priority = static_cast<int16_t>((kQualitySteps - 1 - quality) + kQualitySteps * std::abs(col - s.startColumn));
+  // Columns nearer the start first, and the surer reads: the margin is in edge units (1/64 sample), so a clear read
+  // goes ahead of a doubtful one some columns nearer the start. The queue keeps the low 16 bits, signed.
+  constexpr int kDistanceBase = 31;
+  constexpr int kPerColumn = 32;
+  entry.priority = static_cast<int16_t>(kDistanceBase - t.decodeMargin + kPerColumn * std::abs(col - s.startColumn));
   if (value == s.expectedEnd && col != s.startColumn) s.rowEnds[static_cast<size_t>(row)] = col;
   return 0;
 }

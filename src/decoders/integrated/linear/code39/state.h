@@ -131,9 +131,6 @@ struct IntgCode39State {
   std::array<int32_t, kIntgCode39Columns - 2> columnCounts{};
   std::array<int, kIntgCode39Rows> rowEnds{};
 
-  IntgScanTracker quietProbe;  // the light beyond a start or stop character
-  IntgTrackerBuffers<175> quietBuffers;
-
   IntgCode39Reread reread;
   // The star characters' widths in narrow elements, from the matcher's reads.
   int32_t moduleRatioSum = 0;

@@ -92,6 +92,21 @@ TEST_F(CodablockA, ReadsAStackOfThreeRowsEitherWayUp) {
   }
 }
 
+// As a screen shows it: whole pixels a module, no blur, at each right angle.
+TEST_F(CodablockA, ReadsASharpStackAtEachRightAngle) {
+  const std::string message = "CODABLOCK A 1";
+  const ModuleRows modules = Stack(message, 5);
+  for (const int moduleSize : {2, 3}) {
+    for (int turns = 0; turns < 4; ++turns) {
+      Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
+      const auto got = Decode(frame);
+      ASSERT_EQ(got.size(), 1U) << moduleSize << " pixels, " << 90 * turns << " degrees";
+      EXPECT_EQ(got[0].code, kCodablockACode);
+      EXPECT_EQ(got[0].data, message);
+    }
+  }
+}
+
 TEST_F(CodablockA, ReportsNothingWhenK2IsWrong) {
   Image frame = Photograph(DrawModules(Stack("CODABLOCK A 1", 5, 1)), {.moduleSize = 2});
   EXPECT_TRUE(Decode(frame).empty());

@@ -1,10 +1,13 @@
 // Code 39 through the engine's instance interface, on camera frames of the independent encoder's symbols.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "decoders/integrated/core/api/property_id.h"
+#include "decoders/integrated/core/session/context.h"
+#include "decoders/integrated/core/session/entries.h"
 #include "decoders/integrated/integrated.h"
 #include "support/frames.h"
 
@@ -178,6 +181,36 @@ TEST_F(Code39, ReadsTheDollarVariantOnlyWhenItIsOn) {
     frame = Photograph(dollarSymbol(inner), {.moduleSize = 3});
     EXPECT_TRUE(Decode(frame).empty()) << inner;
   }
+}
+
+// A symbol running out of the frame is recorded as found, whichever of its ends the frame shows, so that later scan
+// lines leave it alone: the decoder's found regions, seen after each Code 39 decode.
+TEST_F(Code39, RecordsASymbolCutByTheFrameWhicheverWayItIsRead) {
+  static int mostRegions = 0;
+  IntgDecoderEntries& entries = IntgEntries();
+  const auto composite = entries.decodeLinkedComposite;
+  entries.decodeLinkedComposite = [](IntgDecodeContext& ctx) {
+    mostRegions = std::max(mostRegions, ctx.foundRegions.Count());
+    return false;
+  };
+  const std::vector<bool> modules = EncodeModules({.symbology = BARCODE_CODE39, .data = "KESTRO39ABCDEFGH"})[0];
+  constexpr int kModule = 4;
+  const int length = static_cast<int>(modules.size()) * kModule;
+  ASSERT_GT(length, kFrameWidth + 100);
+  // The start with the light before it inside the frame, or the stop with the light after it.
+  constexpr int kQuiet = 40;  // pixels
+  for (const int left : {kQuiet, kFrameWidth - kQuiet - length}) {
+    Image frame(kFrameWidth, kFrameHeight, 255);
+    for (int x = 0; x < kFrameWidth; ++x) {
+      const int module = (x - left) / kModule;
+      if (x < left || module >= static_cast<int>(modules.size()) || !modules[static_cast<size_t>(module)]) continue;
+      for (int y = 160; y < 320; ++y) frame.At(x, y) = 0;
+    }
+    mostRegions = 0;
+    EXPECT_TRUE(Decode(frame).empty());
+    EXPECT_GE(mostRegions, 1) << (left == kQuiet ? "start" : "stop") << " in the frame";
+  }
+  entries.decodeLinkedComposite = composite;
 }
 
 TEST_F(Code39, GivesNothingForBlankNoiseOrADisabledSymbology) {

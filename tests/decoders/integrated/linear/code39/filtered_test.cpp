@@ -90,5 +90,31 @@ TEST_F(FilteredReading, FilterSumsFullKernelsUsingTheirSymmetry) {
   EXPECT_EQ(out, (std::vector<int32_t>{24, 36, 48, 60}));
 }
 
+// The lattice walk takes the smallest priority first: the clearer a character read, the sooner its neighbours are
+// followed, ahead of a weaker read up to its margin's worth of columns nearer the start.
+TEST(Code39VisitOrder, AClearReadGoesAheadOfAWeakerOneNearerTheStart) {
+  auto state = std::make_unique<IntgCode39State>();
+  IntgScanTracker& t = state->tracker;
+  t.user = state.get();
+  IntgTrackLattice& lattice = t.lattice;
+  lattice.rows = kIntgCode39Rows;
+  lattice.columns = kIntgCode39Columns;
+  lattice.cells = state->cells;
+  lattice.queue = state->queue;
+  lattice.columnCounts = state->columnCounts;
+  state->startColumn = kIntgCode39FirstColumn;
+  const auto priority = [&](int margin, int col) {
+    t.decodeMargin = margin;
+    IntgQueueEntry entry;
+    IntgCode39CellHook(t, entry, 0, col);
+    return static_cast<int>(entry.priority);
+  };
+  // Margins are in the tracker's edge units, 1/64 sample: a clear pair split stands hundreds apart.
+  EXPECT_LT(priority(200, 4), priority(40, 2));
+  EXPECT_EQ(priority(200, 4), 31 - 200 + 32 * 3);
+  // At equal margins the nearer column goes first.
+  EXPECT_LT(priority(200, 3), priority(200, 4));
+}
+
 }  // namespace
 }  // namespace kestro
