@@ -153,6 +153,49 @@ TEST_F(CompositeReads, ReadsTheCcAAndCcBComponentsOverDataBar) {
   }
 }
 
+// As a screen or a file shows them: whole pixels a module, the component's rows two modules high, no blur. The
+// search for the component is placed from the linear symbol's outer characters, whose spans depend on the finders
+// beside them: the primaries give finders whose first element is 1, 2 and 3 modules wide.
+TEST_F(CompositeReads, SharpDataBarCompositesReadAtEveryModuleSizeAndTurn) {
+  struct Case {
+    int symbology;
+    int32_t variant;
+    int component;
+    std::string primary, linear;
+  };
+  const Case cases[] = {
+      {BARCODE_DBAR_OMN_CC, kOmniOn, 1, "1234567890123", "0112345678901231"},
+      {BARCODE_DBAR_OMN_CC, kOmniOn, 2, "1234567890123", "0112345678901231"},
+      {BARCODE_DBAR_OMN_CC, kOmniOn, 1, "0000000000000", "0100000000000000"},
+      {BARCODE_DBAR_OMN_CC, kOmniOn, 1, "9876543210987", "0198765432109879"},
+      {BARCODE_DBAR_LTD_CC, kLimitedOn, 1, "0401234567890", "0104012345678901"},
+  };
+  const std::string data = "[17]240101[10]abc-def";
+  const std::string element = "1724010110abc-def";
+  constexpr int kComponentRowModules = 2, kLinearModules = 33;
+  Set(Id::Composite, 1);
+  for (const Case& c : cases) {
+    Set(Id::DataBarEnable, c.variant);
+    const ModuleRows encoded = EncodeModules(
+        {.symbology = c.symbology, .data = data, .option1 = c.component, .primary = c.primary, .inputMode = GS1_MODE});
+    ModuleRows modules;
+    for (size_t r = 0; r + 2 < encoded.size(); ++r) modules.insert(modules.end(), kComponentRowModules, encoded[r]);
+    modules.push_back(encoded[encoded.size() - 2]);  // the separator
+    modules.insert(modules.end(), kLinearModules, encoded.back());
+    for (const int moduleSize : {2, 3, 4, 5}) {
+      for (int turns = 0; turns < 4; ++turns) {
+        const int across = static_cast<int>((turns % 2 == 0 ? modules.size() : modules[0].size())) * moduleSize;
+        if (across > kFrameHeight - 40) continue;  // stood on end it would not fit the frame
+        Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
+        const auto got = Decode(frame);
+        const bool read = got.size() == 2 && got[0].data == c.linear && got[1].data == element;
+        EXPECT_TRUE(read) << c.primary << " CC-" << (c.component == 1 ? 'A' : 'B') << ", " << moduleSize
+                          << " px a module, " << turns << " quarter turns: " << got.size() << " reads";
+      }
+    }
+  }
+}
+
 TEST_F(CompositeReads, GivesNothingForAComponentWithoutItsLinearSymbol) {
   const Artwork artwork = Encode({.symbology = BARCODE_EANX_CC,
                                   .data = "[21]A1B2C3",
