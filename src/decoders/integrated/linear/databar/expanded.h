@@ -67,6 +67,7 @@ struct IntgExpandedStack {
   bool foundByPredicted = false;        // placement 1
   bool foundByOther = false;            // placements 2, 3 or 4
   bool foundBySameOrientation = false;  // placement 3
+  bool foundByThirdOrFourth = false;    // placements 3 or 4
   int firstPlacement = 0;
   bool orientationFlipped = false;
   int turningRow = -1;
