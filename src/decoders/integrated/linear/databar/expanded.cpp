@@ -77,19 +77,6 @@ bool Pass(IntgDataBarExpandedState& s, int rows, IntgLatticeSeed seed) {
   return StackedAttempt(s);
 }
 
-// Whether the finders from A1 on, every third column up to the first undecided one, follow the sequence of the size
-// that the check character gave.
-bool FindersFollowSequence(const IntgDataBarExpandedState& s) {
-  const IntgExpandedRun& run = s.run;
-  if (run.pairs < 2 || run.a1Column < 0) return false;
-  for (int col = run.a1Column; col <= kIntgExpandedLastColumn; col += 3) {
-    const int32_t value = s.values[static_cast<size_t>(col)];
-    if (value == kIntgExpandedUndecided) return true;
-    if (value < kIntgExpandedFinder) return false;
-  }
-  return true;
-}
-
 void MarkCutSymbol(IntgDataBarExpandedState& s) {
   const IntgExpandedRun& run = s.run;
   if (run.first < 0 || run.checkColumn < 0) return;
@@ -106,7 +93,7 @@ void MarkCutSymbol(IntgDataBarExpandedState& s) {
                                }};
   IntgDecodeContext& ctx = *s.ctx;
   const bool offStart = IntgDataBarOuterOffImage(ctx, s.tracker, cut, &s, 0);
-  if (!offStart && !(sizeKnown && FindersFollowSequence(s))) return;
+  if (!offStart && !(sizeKnown && IntgDataBarExpandedFindersFollowSequence(s))) return;
   IntgDataBarMarkCutSymbol(ctx, s.tracker, cut, &s);
 }
 

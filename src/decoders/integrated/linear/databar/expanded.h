@@ -67,6 +67,7 @@ struct IntgExpandedStack {
   bool foundByPredicted = false;        // placement 1
   bool foundByOther = false;            // placements 2, 3 or 4
   bool foundBySameOrientation = false;  // placement 3
+  bool foundByThirdOrFourth = false;    // placements 3 or 4
   int firstPlacement = 0;
   bool orientationFlipped = false;
   int turningRow = -1;
@@ -114,6 +115,9 @@ bool IntgDataBarExpandedWidthRatio(int fromColumn, int column, float& ratio);
 bool IntgDataBarExpandedVoteColumns(IntgDataBarExpandedState& s);
 bool IntgDataBarExpandedRunOk(const IntgDataBarExpandedState& s, bool stacked);
 bool IntgDataBarExpandedChecksumOk(IntgDataBarExpandedState& s);
+// Whether the finders from A1 on, every third column up to the first undecided one, are those of the sequence for
+// the number of pairs that the check character gave: the decided part of a symbol that runs off the frame.
+bool IntgDataBarExpandedFindersFollowSequence(const IntgDataBarExpandedState& s);
 // 1-based place of the one A1 in a row's list ended by kIntgExpandedUndecided; 0 when there is not exactly one.
 int IntgDataBarExpandedFindA1(std::span<const int32_t> row);
 

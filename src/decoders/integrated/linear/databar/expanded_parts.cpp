@@ -273,6 +273,18 @@ bool IntgDataBarExpandedChecksumOk(IntgDataBarExpandedState& s) {
   return sum % kModulus == check - kModulus * (n - 4);
 }
 
+bool IntgDataBarExpandedFindersFollowSequence(const IntgDataBarExpandedState& s) {
+  const IntgExpandedRun& run = s.run;
+  if (run.pairs < 2 || run.pairs >= static_cast<int>(kSequences.size()) || run.a1Column < 0) return false;
+  const auto& sequence = kSequences[static_cast<size_t>(run.pairs)];
+  for (int i = 0, col = run.a1Column; col <= kIntgExpandedLastColumn; ++i, col += 3) {
+    const int32_t value = s.values[static_cast<size_t>(col)];
+    if (value == kIntgExpandedUndecided) return true;
+    if (i >= run.pairs || value != kIntgExpandedFinder + sequence[static_cast<size_t>(i)]) return false;
+  }
+  return true;
+}
+
 int IntgDataBarExpandedFindA1(std::span<const int32_t> row) {
   int place = 0;
   for (size_t i = 0; i < row.size() && row[i] != kIntgExpandedUndecided; ++i) {

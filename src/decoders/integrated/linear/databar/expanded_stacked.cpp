@@ -159,7 +159,7 @@ bool Allowed(const IntgExpandedStack& stack, Placement placement) {
   if (placement == Placement::Predicted) return !stack.foundByOther;
   if (stack.foundByPredicted) return false;
   if (placement == Placement::SameOrientation || placement == Placement::Reflected) {
-    return !stack.foundBySameOrientation;
+    return !stack.foundByThirdOrFourth;
   }
   return true;
 }
@@ -172,9 +172,12 @@ bool FindersRepeat(const IntgDataBarExpandedState& s, const IntgExpandedRow& ref
   return false;
 }
 
-// One placement of the tracker line: true when it read a finder and the row behind it.
-bool TryPlacement(IntgDataBarExpandedState& s, const IntgLineF& predicted, const IntgExpandedRow::End& end,
-                  Placement placement, const IntgExpandedRow& reference) {
+// What one placement of the tracker line gave: no finder there (the next placement is tried), a finder whose row
+// is not kept (the try ends), or a row.
+enum class PlacementOutcome { NoFinder, RowRefused, Row };
+
+PlacementOutcome TryPlacement(IntgDataBarExpandedState& s, const IntgLineF& predicted, const IntgExpandedRow::End& end,
+                              Placement placement, const IntgExpandedRow& reference) {
   IntgScanTracker& t = s.tracker;
   const bool sameOrientation = placement == Placement::SameOrientation;
   const bool mirroredEnd = end.orientation == 2;
@@ -188,14 +191,16 @@ bool TryPlacement(IntgDataBarExpandedState& s, const IntgLineF& predicted, const
   t.currentPart = wantMirrored ? kMirroredFinderColumn : kNormalFinderColumn;
   const int value = IntgDataBarReadAnywhere(t);
   const bool checkRepeat = placement == Placement::Predicted || sameOrientation;
-  if (value < 0 || (checkRepeat && Holds(reference, value))) return false;
+  if (value < 0 || (checkRepeat && Holds(reference, value))) return PlacementOutcome::NoFinder;
 
   s.startColumn = Mirrored(value) ? kIntgExpandedMirroredStart : kIntgExpandedNormalStart;
   IntgTrackerResetLattice(t);
   IntgTrackerRecordCell(t, 0, s.startColumn, -1, -1);
   IntgTrackerDecodeLattice(t);
-  if (!IntgDataBarExpandedVoteColumns(s)) return false;
-  return !(checkRepeat && FindersRepeat(s, reference));
+  if (!IntgDataBarExpandedVoteColumns(s) || (checkRepeat && FindersRepeat(s, reference))) {
+    return PlacementOutcome::RowRefused;
+  }
+  return PlacementOutcome::Row;
 }
 
 // Up to six tries from the current row's ends; true when a row was added.
@@ -211,7 +216,10 @@ bool AddRow(IntgDataBarExpandedState& s, SearchState& search) {
     for (int attempt = 0; attempt < kTriesPerEnd; ++attempt) {
       if (attempt > 0) predicted = TrackLineMoved(predicted, e.step);
       for (const Placement placement : kPlacements) {
-        if (!Allowed(stack, placement) || !TryPlacement(s, predicted, e, placement, reference)) continue;
+        if (!Allowed(stack, placement)) continue;
+        const PlacementOutcome outcome = TryPlacement(s, predicted, e, placement, reference);
+        if (outcome == PlacementOutcome::NoFinder) continue;
+        if (outcome == PlacementOutcome::RowRefused) break;  // the first placement that reads a finder ends the try
         IntgExpandedRow& row = stack.rows[static_cast<size_t>(stack.count)];
         if (!StoreRow(s, row)) return false;  // a row longer than any symbol's
         if (stack.count == 1) stack.firstPlacement = static_cast<int>(placement);
@@ -221,6 +229,7 @@ bool AddRow(IntgDataBarExpandedState& s, SearchState& search) {
           stack.foundByOther = true;
         }
         if (placement == Placement::SameOrientation || placement == Placement::Reflected) {
+          stack.foundByThirdOrFourth = true;
           stack.foundBySameOrientation = stack.foundBySameOrientation || placement == Placement::SameOrientation;
         }
         if (placement == Placement::Reversed || placement == Placement::Reflected) {
@@ -406,7 +415,8 @@ bool IntgDataBarExpandedAssembleStacked(IntgDataBarExpandedState& s) {
       if (stack.count == kIntgExpandedMostStackedRows) break;
       if (!AddRow(s, search)) break;
       const int added = stack.count - 1;
-      if (!MeasureNewRow(s, search)) break;
+      // A row whose edges do not trace cannot place the next one nor the symbol's corners: the search gives up.
+      if (!MeasureNewRow(s, search)) return false;
       if (side == 0) search.reference = added;
       search.current = added;
       if (!search.a1Met && IntgDataBarExpandedFindA1(stack.rows[static_cast<size_t>(added)].values) != 0) {

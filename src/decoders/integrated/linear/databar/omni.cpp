@@ -258,17 +258,18 @@ void PrepareComposite(IntgDataBarOmniState& s, bool stacked) {
   struct Search {
     int record;
     int part;
-    int modules;
     float offset;
   };
   constexpr Search kSingleRow[] = {
-      {0, kIntgOmniOuterLeft, 17, 5.0f}, {1, kIntgOmniInnerRight, 16, 2.0f}, {2, kIntgOmniRightFinder, 15, 4.0f}};
-  constexpr Search kStacked[] = {{0, kIntgOmniLeftFinder, 15, -7.0f}, {2, kIntgOmniInnerLeft, 16, -4.0f}};
+      {0, kIntgOmniOuterLeft, 5.0f}, {1, kIntgOmniInnerRight, 2.0f}, {2, kIntgOmniRightFinder, 4.0f}};
+  constexpr Search kStacked[] = {{0, kIntgOmniLeftFinder, -7.0f}, {2, kIntgOmniInnerLeft, -4.0f}};
   if (IntgFitQuadSides(outline)) {
     for (const Search& search : stacked ? std::span<const Search>(kStacked) : std::span<const Search>(kSingleRow)) {
       outline.column = search.part;
       outline.expectedValue = s.voted[static_cast<size_t>(search.part)];
-      outline.moduleCount = search.modules;
+      // The module step is the cell's length over its modules: an outer character's cell takes in the finder's
+      // first element too, 1 to 3 modules.
+      outline.moduleCount = IntgDataBarOmniPartModules(s, search.part);
       outline.firstOffset = search.offset;
       outline.output = &ctx.composite.records[static_cast<size_t>(search.record)];
       IntgFitQuadSides(outline);

@@ -148,5 +148,42 @@ TEST_F(DataBar, ReadsExpandedStackedOfOneToThreePairsARow) {
   EXPECT_TRUE(Decode(frame).empty());
 }
 
+// As a screen or a file shows them: whole pixels a module, no blur, at the four right angles. Both stacked forms
+// hold their rows apart by three separator rows of one module.
+TEST_F(DataBar, SharpStackedSymbolsReadAtEveryModuleSizeAndTurn) {
+  Enable(kOmniOn | kOmniStackedOn | kExpandedOn | kExpandedStackedOn);
+  struct Case {
+    ZintSymbol symbol;
+    int32_t code;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{.symbology = BARCODE_DBAR_OMNSTK, .data = "0950110153000"}, kStackedCode, "0109501101530003"},
+      {{.symbology = BARCODE_DBAR_EXPSTK,
+        .data = "[01]98898765432106[3202]012345[15]991231",
+        .option2 = 2,
+        .inputMode = GS1_MODE},
+       kExpandedStackedCode,
+       "0198898765432106320201234515991231"},
+  };
+  constexpr int kRowModules = 34, kRowEvery = 4;
+  for (const Case& c : cases) {
+    const ModuleRows encoded = EncodeModules(c.symbol);
+    ASSERT_EQ(encoded.size() % kRowEvery, 1U) << c.text;
+    ModuleRows modules;
+    for (size_t r = 0; r < encoded.size(); ++r)
+      modules.insert(modules.end(), r % kRowEvery == 0 ? kRowModules : 1, encoded[r]);
+    for (const int moduleSize : {2, 3, 4}) {
+      for (int turns = 0; turns < 4; ++turns) {
+        Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
+        const auto got = Decode(frame);
+        EXPECT_TRUE(got.size() == 1 && got[0].code == c.code && got[0].data == c.text)
+            << c.text << ", " << moduleSize << " px a module, " << turns << " quarter turns: " << got.size()
+            << " reads";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestro

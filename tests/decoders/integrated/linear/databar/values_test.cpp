@@ -166,5 +166,22 @@ TEST(DataBarExpanded, ChecksAFinderSequenceAndTheChecksum) {
   EXPECT_FALSE(IntgDataBarExpandedRunOk(shifted, false));
 }
 
+// A symbol that the frame cuts is marked only when its decided finders are those of the size its check character
+// gives: a finder out of the sequence is a misread.
+TEST(DataBarExpanded, ACutSymbolsDecidedFindersFollowTheSequenceOfItsSize) {
+  const std::vector<int32_t> characters =
+      testing_databar::ExpandedCharacters("[01]98898765432106[3202]012345[15]991231");
+  IntgDataBarExpandedState s = RunOf(characters);
+  const int a1 = s.run.first + 1;
+  // The frame ends after the third finder.
+  s.run.last = a1 + 6;
+  for (int col = s.run.last + 1; col < kIntgExpandedColumns; ++col) s.values[static_cast<size_t>(col)] = -1;
+  EXPECT_FALSE(IntgDataBarExpandedChecksumOk(s));
+  ASSERT_GT(s.run.pairs, 3);  // the check character gave the size
+  EXPECT_TRUE(IntgDataBarExpandedFindersFollowSequence(s));
+  s.values[static_cast<size_t>(a1 + 3)] += 1;
+  EXPECT_FALSE(IntgDataBarExpandedFindersFollowSequence(s));
+}
+
 }  // namespace
 }  // namespace kestro

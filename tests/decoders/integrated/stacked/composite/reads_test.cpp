@@ -153,6 +153,56 @@ TEST_F(CompositeReads, ReadsTheCcAAndCcBComponentsOverDataBar) {
   }
 }
 
+// As a screen or a file shows them: whole pixels a module, no blur. The search for the component is placed from the
+// linear symbol's characters; an Omnidirectional symbol's outer character spans the finder's first element too,
+// which the primaries make 1, 2 and 3 modules wide.
+TEST_F(CompositeReads, SharpCompositesReadAtEveryModuleSizeAndTurn) {
+  constexpr int32_t kExpandedOn = 3;
+  struct Case {
+    int symbology;
+    int32_t variant;  // the DataBar property; 0 for GS1-128
+    int component;    // 1 CC-A, 2 CC-B, 3 CC-C
+    std::string primary, linear;
+  };
+  const Case cases[] = {
+      {BARCODE_DBAR_OMN_CC, kOmniOn, 1, "1234567890123", "0112345678901231"},
+      {BARCODE_DBAR_OMN_CC, kOmniOn, 2, "1234567890123", "0112345678901231"},
+      {BARCODE_DBAR_OMN_CC, kOmniOn, 1, "0000000000000", "0100000000000000"},
+      {BARCODE_DBAR_OMN_CC, kOmniOn, 1, "9876543210987", "0198765432109879"},
+      {BARCODE_DBAR_LTD_CC, kLimitedOn, 1, "0401234567890", "0104012345678901"},
+      {BARCODE_DBAR_EXP_CC, kExpandedOn, 1, "[01]12345678901231", "0112345678901231"},
+      {BARCODE_GS1_128_CC, 0, 3, "[01]12345678901231", ""},
+  };
+  const std::string data = "[17]240101[10]abc-def";
+  const std::string element = "1724010110abc-def";
+  constexpr int kLinearModules = 33;
+  Set(Id::Composite, 1);
+  Set(Id::Code128Enable, 1);
+  for (const Case& c : cases) {
+    Set(Id::DataBarEnable, c.variant);
+    const ModuleRows encoded = EncodeModules(
+        {.symbology = c.symbology, .data = data, .option1 = c.component, .primary = c.primary, .inputMode = GS1_MODE});
+    const int rowModules = c.component == 3 ? 3 : 2;  // CC-C rows are PDF417 rows
+    ModuleRows modules;
+    for (size_t r = 0; r + 2 < encoded.size(); ++r) modules.insert(modules.end(), rowModules, encoded[r]);
+    modules.push_back(encoded[encoded.size() - 2]);  // the separator
+    modules.insert(modules.end(), kLinearModules, encoded.back());
+    for (const int moduleSize : {2, 3, 4, 5}) {
+      for (int turns = 0; turns < 4; ++turns) {
+        const int across = static_cast<int>((turns % 2 == 0 ? modules.size() : modules[0].size())) * moduleSize;
+        const int along = static_cast<int>((turns % 2 == 0 ? modules[0].size() : modules.size())) * moduleSize;
+        if (across > kFrameHeight - 40 || along > kFrameWidth - 40) continue;  // it would not fit the frame
+        Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
+        const auto got = Decode(frame);
+        const bool read = got.size() == 2 && (c.linear.empty() || got[0].data == c.linear) && got[1].data == element;
+        EXPECT_TRUE(read) << c.symbology << " " << c.primary << " CC-" << static_cast<char>('A' + c.component - 1)
+                          << ", " << moduleSize << " px a module, " << turns << " quarter turns: " << got.size()
+                          << " reads";
+      }
+    }
+  }
+}
+
 TEST_F(CompositeReads, GivesNothingForAComponentWithoutItsLinearSymbol) {
   const Artwork artwork = Encode({.symbology = BARCODE_EANX_CC,
                                   .data = "[21]A1B2C3",
