@@ -96,3 +96,65 @@ TEST(QvoProfiles, FaintLinesGiveTheirBarsAndSpaces) {
 
 }  // namespace
 }  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+// Elements shorter than two samples join their neighbours; the widths still cover the whole profile, bar and space
+// alternating, however many such slivers follow each other.
+TEST(QvoProfiles, SliversJoinTheirNeighboursAndNoWidthIsLost) {
+  constexpr uint16_t kDark = 40, kLight = 200;
+  struct Case {
+    std::vector<int> runs;  // light first; runs of one sample are slivers
+    std::vector<uint16_t> widths;
+  };
+  const std::vector<Case> cases = {
+      // One sliver: it and the element before it join the element after it.
+      {{60, 10, 12, 1, 12, 10, 60}, {60, 10, 25, 10, 60}},
+      // Two slivers in a row: the first joins the light before it into the second, which stands.
+      {{60, 10, 12, 1, 1, 12, 10, 60}, {60, 10, 14, 12, 10, 60}},
+  };
+  for (const Case& c : cases) {
+    LinearBench bench;
+    QvoElementWidths& e = bench.engine.elements;
+    int length = 0;
+    for (size_t r = 0; r < c.runs.size(); ++r)
+      for (int i = 0; i < c.runs[r]; ++i) bench.engine.work.profile[size_t(length++)] = r % 2 == 0 ? kLight : kDark;
+    e.profileLength = length;
+    e.blockMean = (kDark + kLight) / 2, e.blockMin = kDark, e.blockMax = kLight;
+    e.centre = length / 2;
+    QvoBinarizeProfile(bench.engine, 1);
+    const std::vector<uint16_t> widths(e.widths.begin(), e.widths.begin() + e.count);
+    EXPECT_EQ(widths, c.widths) << testing::PrintToString(c.runs);
+  }
+}
+
+}  // namespace
+}  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+// An oblique line is sampled whole from either end, also from an end on the image's last row or column, where the
+// interpolation needs no pixel beyond it.
+TEST(QvoSegments, ObliqueLinesFromTheLastRowOrColumnAreSampledWhole) {
+  LinearBench bench;
+  bench.Show(Stripes());
+  std::array<uint8_t, kQvoMaxGreySamples> grey{};
+  struct Case {
+    std::array<int32_t, 4> segment;
+    uint32_t count;
+  };
+  const std::vector<Case> cases = {
+      {{600, 479, 0, 300}, 600},  // x-major, up from the last row
+      {{0, 300, 600, 479}, 600},  // the same line down to it: one sample per column before the last
+      {{639, 400, 400, 0}, 400},  // y-major, left from the last column
+      {{400, 0, 639, 400}, 400},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(QvoSampleSegment(bench.engine, c.segment, grey, false).count, c.count)
+        << c.segment[0] << "," << c.segment[1] << " to " << c.segment[2] << "," << c.segment[3];
+}
+
+}  // namespace
+}  // namespace kestro::qvo

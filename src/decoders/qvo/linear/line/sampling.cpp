@@ -105,8 +105,9 @@ uint32_t SampleOblique(const QvoImageContext& image, const std::array<int32_t, 4
   uint32_t count = std::min<uint32_t>(uint32_t(steps), uint32_t(out.size()));
   for (uint32_t i = 0; i < count; ++i, minor += step) {
     const int row = int(minor >> 16);
-    // The pixel across must exist: the line ends before it would need one beyond the image.
-    if (row < 0 || row > minorSize - 1 || (step != 0 && row > minorSize - 2)) {
+    // The pixel across must exist: a line toward the last row or column ends before it would need one beyond the
+    // image. A line away from it starts there on a whole row, which takes nothing of the next.
+    if (row < 0 || row > minorSize - 1 || (step > 0 && row > minorSize - 2)) {
       count = i;
       break;
     }
@@ -347,7 +348,7 @@ struct Walker {
 
 // The local means (1 4 6 4 1) / 16 of the samples, step apart, for the samples from .. to: four at a time in 32-bit
 // lanes, then the rest one by one. A boosted walk takes the sum of the raw taps over 8: the mean on the scale of its
-// doubled samples, which it is compared with.
+// doubled samples, which it is compared with, rounded to the nearest as the mean of a shift of 4 is.
 using MeanLanes = int32_t __attribute__((vector_size(16)));
 using SampleLanes = uint16_t __attribute__((vector_size(8)));
 constexpr int kMeanLanes = 4;
@@ -443,8 +444,9 @@ void CollectWidths(QvoElementWidths& elements, std::span<const uint8_t> classes,
   int previous = firstFrom;
   uint32_t carry = 0;
   const auto append = [&](uint32_t width) {
-    if (merge && width < 2 && count > 0) {
-      carry = elements.widths[--count] + width;  // the element before and this one join the next
+    // A sliver takes the element before it into the next one; the next one holds them whatever its own width.
+    if (merge && width < 2 && count > 0 && carry == 0) {
+      carry = elements.widths[--count] + width;
       return;
     }
     if (count >= uint32_t(limit)) return;
