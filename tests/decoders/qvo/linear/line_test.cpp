@@ -158,3 +158,30 @@ TEST(QvoSegments, ObliqueLinesFromTheLastRowOrColumnAreSampledWhole) {
 
 }  // namespace
 }  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+// The whole-profile cut walks to both ends without stopping at a quiet zone: every bar of the line comes out, from
+// the first walked sample on, and a closing width of 512 ends the list.
+TEST(QvoProfiles, TheWholeProfileCutKeepsEveryBarAndClosesWith512) {
+  // Grey samples: paper, three bars two samples wide 6 apart, 60 samples of paper, one more bar, paper.
+  std::vector<uint8_t> grey(200, 210);
+  for (const int at : {20, 26, 32, 98}) grey[size_t(at)] = grey[size_t(at) + 1] = 40;
+  LinearBench bench;
+  QvoInterpolateQuarter(bench.engine, grey);
+  std::array<uint16_t, kQvoMaxElements + 1> widths{};
+  const int mean = bench.engine.elements.blockMean;
+  const QvoProfileCut cut = QvoBinarizeWholeProfile(bench.engine, 4, mean, widths);
+  ASSERT_EQ(cut.count, 10u);  // light, 3 bars and 2 spaces, the long light, the fourth bar, light, 512
+  EXPECT_EQ(cut.firstColour, 0);
+  EXPECT_EQ(widths[9], 512);
+  EXPECT_EQ(widths[10], 0);
+  uint32_t sum = 0;
+  for (uint32_t i = 0; i + 1 < cut.count; ++i) sum += widths[i];
+  EXPECT_EQ(sum, uint32_t(bench.engine.elements.profileLength - 2 * 2 * 4));  // the walks leave 2s at each end
+  for (const int bar : {1, 3, 5, 7}) EXPECT_NEAR(widths[size_t(bar)], 8, 2) << bar;
+}
+
+}  // namespace
+}  // namespace kestro::qvo

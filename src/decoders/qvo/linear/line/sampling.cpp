@@ -499,8 +499,8 @@ uint16_t QvoBinarizeProfile(QvoEngine& engine, uint32_t step) {
   return classes[size_t(a)] == kDark ? 1 : 0;
 }
 
-uint16_t QvoBinarizeWholeProfile(QvoEngine& engine, uint32_t step) {
-  QvoElementWidths& elements = engine.elements;
+QvoProfileCut QvoBinarizeWholeProfile(QvoEngine& engine, uint32_t step, int32_t level, std::span<uint16_t> widths) {
+  const QvoElementWidths& elements = engine.elements;
   const int length = elements.profileLength;
   auto& classes = QvoLinear(engine).lineBuffers.classes;
   Walker walker{std::span<const uint16_t>(engine.work.profile.data(), size_t(length)), int(step)};
@@ -509,32 +509,31 @@ uint16_t QvoBinarizeWholeProfile(QvoEngine& engine, uint32_t step) {
   walker.shift = contrast < kLow ? 1 : contrast < kMedium ? 2 : 3;
   if (contrast < kLow) walker.step = 4;
   const int s = walker.step;
-  if (length < 4 * s + 2) {
-    elements.count = 0;
-    elements.widths[0] = 0;
-    return 0;
+  constexpr size_t kMostWidths = 510;
+  constexpr uint16_t kClosingWidth = 512;
+  const size_t most = std::min(kMostWidths, widths.size() < 2 ? 0 : widths.size() - 2);
+  if (length < 4 * s + 2 || widths.size() < 2) {
+    if (!widths.empty()) widths[0] = 0;
+    return {};
   }
   const int centre = std::clamp(elements.centre, 2 * s, length - 2 * s - 1);
   walker.means = QvoLinear(engine).lineBuffers.localMeans.data();
   FillLocalMeans(walker, QvoLinear(engine).lineBuffers.localMeans.data(), 2 * s, length - 2 * s - 1);
-  Walk(walker, classes, centre, 2 * s, elements.blockMean, false, false);
-  Walk(walker, classes, centre + 1, length - 2 * s - 1, elements.blockMean, false, false);
+  Walk(walker, classes, centre, 2 * s, level, false, false);
+  Walk(walker, classes, centre + 1, length - 2 * s - 1, level, false, false);
   // Every width from the first walked sample on, without merging, and then a wide closing element.
-  constexpr int kMostWidths = 510;
-  constexpr uint16_t kClosingWidth = 512;
   const int lastWalked = length - 2 * s - 1;
-  uint32_t count = 0;
+  size_t count = 0;
   int previous = 2 * s;
-  for (int i = 2 * s + 1; i <= lastWalked && count < kMostWidths; ++i) {
+  for (int i = 2 * s + 1; i <= lastWalked && count < most; ++i) {
     if (classes[size_t(i)] == classes[size_t(i) - 1]) continue;
-    elements.widths[count++] = uint16_t(i - previous);
+    widths[count++] = uint16_t(i - previous);
     previous = i;
   }
-  if (count < kMostWidths) elements.widths[count++] = uint16_t(lastWalked + 1 - previous);
-  elements.widths[count++] = kClosingWidth;
-  elements.widths[count] = 0;
-  elements.count = count;
-  return classes[size_t(2 * s)] == kDark ? 1 : 0;
+  if (count < most) widths[count++] = uint16_t(lastWalked + 1 - previous);
+  widths[count++] = kClosingWidth;
+  widths[count] = 0;
+  return {.firstColour = uint16_t(classes[size_t(2 * s)] == kDark ? 1 : 0), .count = uint32_t(count)};
 }
 
 }  // namespace kestro::qvo
