@@ -210,18 +210,40 @@ ModuleRows Tlc39Rows(std::vector<int> words) {
 
 int TextPair(const char* two) { return (two[0] - 'A') * 30 + two[1] - 'A'; }
 
-// Code 39 123456 with a lone T behind it, and the 2D part above.
-Image Tlc39Frame(const std::vector<int>& words) {
+// Code 39 123456 with a lone T behind it (or without it), and the 2D part above.
+ModuleRows Tlc39Linear(bool withT) {
   ModuleRows linear = EncodeModules({.symbology = BARCODE_CODE39, .data = "123456"});
+  if (!withT) return linear;
   const std::vector<bool> t = EncodeModules({.symbology = BARCODE_CODE39, .data = "T"}).front();
   constexpr size_t kGap = 10, kStartCharacter = 13, kCharacter = 12;
   linear.front().insert(linear.front().end(), kGap, false);
   linear.front().insert(linear.front().end(), t.begin() + kStartCharacter, t.begin() + kStartCharacter + kCharacter);
+  return linear;
+}
+
+Image Tlc39Frame(const std::vector<int>& words, bool withT = true) {
   Image frame = BlankFrame();
-  Paint(frame, DrawModules(linear, 20), {.centre = {320, 265}});
+  Paint(frame, DrawModules(Tlc39Linear(withT), 20), {.centre = {320, 265}});
   Paint(frame, DrawModules(Tlc39Rows(words), 3), {.centre = {290, 212}});
   Develop(frame, {});
   return frame;
+}
+
+// The same as a screen shows it: both parts in one grid of whole pixels, no blur, no noise.
+Image SharpTlc39Frame(const std::vector<int>& words, int quarterTurns) {
+  const std::vector<bool> linear = Tlc39Linear(true).front();
+  const ModuleRows part = Tlc39Rows(words);
+  constexpr int kPartRowHeight = 3, kGapRows = 6, kBarRows = 20;
+  const size_t offset = (linear.size() - part.front().size()) / 2 - 10;
+  ModuleRows rows;
+  for (const std::vector<bool>& row : part) {
+    std::vector<bool> wide(linear.size(), false);
+    std::copy(row.begin(), row.end(), wide.begin() + std::ptrdiff_t(offset));
+    for (int k = 0; k < kPartRowHeight; ++k) rows.push_back(wide);
+  }
+  for (int k = 0; k < kGapRows; ++k) rows.emplace_back(linear.size(), false);
+  for (int k = 0; k < kBarRows; ++k) rows.push_back(linear);
+  return SharpFrame(rows, {.moduleSize = 3, .quarterTurns = quarterTurns});
 }
 
 constexpr uint8_t kTlc39 = 'N';
@@ -256,6 +278,34 @@ TEST(QvoTlc39, JoinsItsPartsInTheStandardEnvelope) {
     EXPECT_EQ(bench.engine.result.symbology, 70);
     EXPECT_EQ(bench.Aim(), "]L2");
   }
+}
+
+// The lone T beyond the Code 39 part is found on lines beside the scan line, cut at levels about their mean; a
+// sharp frame shows it too, from both ends of the symbol. Without it there is no TLC39 symbol.
+TEST(QvoTlc39, TheLinkageIsTheLoneTBeyondTheLinearPart) {
+  const std::vector<int> words = {918, 900, TextPair("AB"), TextPair("CD"), TextPair("EF"), 900, 900, 900};
+  for (const int turns : {0, 2}) {
+    LinearBench bench;
+    bench.SetByte(kTlc39, 0, 1);
+    bench.Restart();
+    bench.Show(SharpTlc39Frame(words, turns));
+    int status = 0;
+    for (int y = 100; y < 380 && status <= 0; y += 3)
+      status = QvoScanLineSegment(bench.engine, 0, y, 639, y, 0, nullptr, nullptr, false);
+    EXPECT_GT(status, 0) << turns;
+    EXPECT_EQ(bench.engine.result.symbology, 70) << turns;
+    EXPECT_EQ(bench.Text(),
+              "[)>\036"
+              "06\035"
+              "6P123456\035"
+              "SABCDEF\036\004")
+        << turns;
+  }
+  LinearBench bench;
+  bench.SetByte(kTlc39, 0, 1);
+  bench.Restart();
+  ScanFrame(bench, Tlc39Frame(words, false));
+  EXPECT_NE(bench.engine.result.symbology, 70);
 }
 
 TEST(QvoTlc39, DeliversTheLinearPartAloneWhenAsked) {

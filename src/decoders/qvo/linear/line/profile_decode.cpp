@@ -133,7 +133,7 @@ struct ProfileDecode {
   int MethodA(int& factor);
   int MethodB();
   int MethodC();
-  int LastSecondPath();
+  int LastSecondPath(QvoEdgeMethod method);
 };
 
 constexpr int kContinue = 0x7FFFFFFF;  // no outcome yet: go on with the next method
@@ -175,8 +175,9 @@ int ProfileDecode::MethodB() {
   return kContinue;
 }
 
-int ProfileDecode::LastSecondPath() {
-  if (SecondPath(2)) return Finish(1, QvoEdgeMethod::HalfSample);
+// The line keeps the edge method that cut it last.
+int ProfileDecode::LastSecondPath(QvoEdgeMethod method) {
+  if (SecondPath(2)) return Finish(1, method);
   return 0;
 }
 
@@ -200,13 +201,14 @@ int ProfileDecode::Run() {
     if (outcome != kContinue) return outcome;
     const bool retry = engine.elements.count >= uint32_t(kLeastElementsForRetry) &&
                        !(engine.reread.live.lineFlags & reread_line::kNoSecondPath);
-    if (!retry) return mode != 0 ? 0 : LastSecondPath();
+    if (!retry) return mode != 0 ? 0 : LastSecondPath(QvoEdgeMethod::HalfSample);
     outcome = MethodC();
-  } else {
-    outcome = MethodB();
+    if (outcome != kContinue) return outcome;
+    return LastSecondPath(QvoEdgeMethod::Smoothed);
   }
+  outcome = MethodB();
   if (outcome != kContinue) return outcome;
-  return LastSecondPath();
+  return LastSecondPath(QvoEdgeMethod::QuarterSample);
 }
 
 }  // namespace

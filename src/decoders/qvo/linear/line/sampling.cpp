@@ -105,8 +105,9 @@ uint32_t SampleOblique(const QvoImageContext& image, const std::array<int32_t, 4
   uint32_t count = std::min<uint32_t>(uint32_t(steps), uint32_t(out.size()));
   for (uint32_t i = 0; i < count; ++i, minor += step) {
     const int row = int(minor >> 16);
-    // The pixel across must exist: the line ends before it would need one beyond the image.
-    if (row < 0 || row > minorSize - 1 || (step != 0 && row > minorSize - 2)) {
+    // The pixel across must exist: a line toward the last row or column ends before it would need one beyond the
+    // image. A line away from it starts there on a whole row, which takes nothing of the next.
+    if (row < 0 || row > minorSize - 1 || (step > 0 && row > minorSize - 2)) {
       count = i;
       break;
     }
@@ -347,7 +348,7 @@ struct Walker {
 
 // The local means (1 4 6 4 1) / 16 of the samples, step apart, for the samples from .. to: four at a time in 32-bit
 // lanes, then the rest one by one. A boosted walk takes the sum of the raw taps over 8: the mean on the scale of its
-// doubled samples, which it is compared with.
+// doubled samples, which it is compared with, rounded to the nearest as the mean of a shift of 4 is.
 using MeanLanes = int32_t __attribute__((vector_size(16)));
 using SampleLanes = uint16_t __attribute__((vector_size(8)));
 constexpr int kMeanLanes = 4;
@@ -443,8 +444,9 @@ void CollectWidths(QvoElementWidths& elements, std::span<const uint8_t> classes,
   int previous = firstFrom;
   uint32_t carry = 0;
   const auto append = [&](uint32_t width) {
-    if (merge && width < 2 && count > 0) {
-      carry = elements.widths[--count] + width;  // the element before and this one join the next
+    // A sliver takes the element before it into the next one; the next one holds them whatever its own width.
+    if (merge && width < 2 && count > 0 && carry == 0) {
+      carry = elements.widths[--count] + width;
       return;
     }
     if (count >= uint32_t(limit)) return;
@@ -497,8 +499,8 @@ uint16_t QvoBinarizeProfile(QvoEngine& engine, uint32_t step) {
   return classes[size_t(a)] == kDark ? 1 : 0;
 }
 
-uint16_t QvoBinarizeWholeProfile(QvoEngine& engine, uint32_t step) {
-  QvoElementWidths& elements = engine.elements;
+QvoProfileCut QvoBinarizeWholeProfile(QvoEngine& engine, uint32_t step, int32_t level, std::span<uint16_t> widths) {
+  const QvoElementWidths& elements = engine.elements;
   const int length = elements.profileLength;
   auto& classes = QvoLinear(engine).lineBuffers.classes;
   Walker walker{std::span<const uint16_t>(engine.work.profile.data(), size_t(length)), int(step)};
@@ -507,32 +509,31 @@ uint16_t QvoBinarizeWholeProfile(QvoEngine& engine, uint32_t step) {
   walker.shift = contrast < kLow ? 1 : contrast < kMedium ? 2 : 3;
   if (contrast < kLow) walker.step = 4;
   const int s = walker.step;
-  if (length < 4 * s + 2) {
-    elements.count = 0;
-    elements.widths[0] = 0;
-    return 0;
+  constexpr size_t kMostWidths = 510;
+  constexpr uint16_t kClosingWidth = 512;
+  const size_t most = std::min(kMostWidths, widths.size() < 2 ? 0 : widths.size() - 2);
+  if (length < 4 * s + 2 || widths.size() < 2) {
+    if (!widths.empty()) widths[0] = 0;
+    return {};
   }
   const int centre = std::clamp(elements.centre, 2 * s, length - 2 * s - 1);
   walker.means = QvoLinear(engine).lineBuffers.localMeans.data();
   FillLocalMeans(walker, QvoLinear(engine).lineBuffers.localMeans.data(), 2 * s, length - 2 * s - 1);
-  Walk(walker, classes, centre, 2 * s, elements.blockMean, false, false);
-  Walk(walker, classes, centre + 1, length - 2 * s - 1, elements.blockMean, false, false);
+  Walk(walker, classes, centre, 2 * s, level, false, false);
+  Walk(walker, classes, centre + 1, length - 2 * s - 1, level, false, false);
   // Every width from the first walked sample on, without merging, and then a wide closing element.
-  constexpr int kMostWidths = 510;
-  constexpr uint16_t kClosingWidth = 512;
   const int lastWalked = length - 2 * s - 1;
-  uint32_t count = 0;
+  size_t count = 0;
   int previous = 2 * s;
-  for (int i = 2 * s + 1; i <= lastWalked && count < kMostWidths; ++i) {
+  for (int i = 2 * s + 1; i <= lastWalked && count < most; ++i) {
     if (classes[size_t(i)] == classes[size_t(i) - 1]) continue;
-    elements.widths[count++] = uint16_t(i - previous);
+    widths[count++] = uint16_t(i - previous);
     previous = i;
   }
-  if (count < kMostWidths) elements.widths[count++] = uint16_t(lastWalked + 1 - previous);
-  elements.widths[count++] = kClosingWidth;
-  elements.widths[count] = 0;
-  elements.count = count;
-  return classes[size_t(2 * s)] == kDark ? 1 : 0;
+  if (count < most) widths[count++] = uint16_t(lastWalked + 1 - previous);
+  widths[count++] = kClosingWidth;
+  widths[count] = 0;
+  return {.firstColour = uint16_t(classes[size_t(2 * s)] == kDark ? 1 : 0), .count = uint32_t(count)};
 }
 
 }  // namespace kestro::qvo

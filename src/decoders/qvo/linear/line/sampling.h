@@ -59,8 +59,15 @@ int QvoDecodeElementLine(QvoEngine& engine, bool discardPartials, const QvoEleme
 uint32_t QvoInterpolateHalf(QvoEngine& engine, std::span<const uint8_t> profile);
 uint32_t QvoInterpolateQuarter(QvoEngine& engine, std::span<const uint8_t> profile);
 uint32_t QvoSmoothProfile(QvoEngine& engine, std::span<const uint8_t> profile);
-// Cut the interpolated profile into the element buffer; the first colour (1 dark).
+// Cuts the interpolated profile into the element buffer, from the most active block out to the quiet zones; the
+// first colour (1 dark).
 uint16_t QvoBinarizeProfile(QvoEngine& engine, uint32_t step);
-uint16_t QvoBinarizeWholeProfile(QvoEngine& engine, uint32_t step);
+// Cuts the whole interpolated profile into `widths`, the walks starting at `level`: at most 510 widths from the
+// first walked sample on, then a closing width of 512 and a 0.
+struct QvoProfileCut {
+  uint16_t firstColour = 0;  // 1 dark
+  uint32_t count = 0;        // the closing width included
+};
+QvoProfileCut QvoBinarizeWholeProfile(QvoEngine& engine, uint32_t step, int32_t level, std::span<uint16_t> widths);
 
 }  // namespace kestro::qvo

@@ -44,7 +44,7 @@ bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z
 
 constexpr int kWindow = code39::kCharacterElements;
 constexpr int kQuarters = 4;                       // the linkage lines are cut in quarter samples
-constexpr int kShortestLine = 200;                 // quarter samples
+constexpr int kShortestLine = 200;                 // quarter samples of the interpolated line
 constexpr int kMostElements = 40;                  // a line across more is no lone character
 constexpr int kOffsetStep = 5, kOffsetReach = 15;  // pixels across the line
 constexpr int kThresholdStepPercent = 7, kThresholdSteps = 3;
@@ -128,27 +128,8 @@ bool SearchWidths(std::span<const uint16_t> widths, bool firstDark, const std::a
   return false;
 }
 
-// The elements of a grey profile at a threshold, in quarter samples, crossings placed between samples.
-int CutProfile(std::span<const uint8_t> grey, int threshold, std::span<uint16_t> widths, bool& firstDark) {
-  firstDark = grey[0] <= threshold;
-  bool dark = firstDark;
-  int count = 0, last = 0;
-  for (size_t i = 1; i < grey.size(); ++i) {
-    const bool d = grey[i] <= threshold;
-    if (d == dark) continue;
-    const int a = grey[i - 1], b = grey[i];
-    const int fraction = a == b ? 0 : kQuarters * std::abs(threshold - a) / std::abs(b - a);
-    const int crossing = int(i - 1) * kQuarters + std::min(fraction, kQuarters);
-    if (count >= int(widths.size())) return count + 1;
-    widths[size_t(count++)] = uint16_t(std::max(crossing - last, 1));
-    last = crossing;
-    dark = d;
-  }
-  if (count < int(widths.size())) widths[size_t(count++)] = uint16_t(std::max(int(grey.size()) * kQuarters - last, 1));
-  return count;
-}
-
-// Seven lines beside the scan line, from the far end of the symbol outward.
+// Seven lines beside the scan line, from the far end of the symbol outward, each interpolated to quarter samples
+// and cut at seven levels about its mean.
 bool SearchImage(QvoEngine& engine, const QvoTlc39Symbol& symbol) {
   const QvoLineGeometry& g = engine.lineGeometry;
   const QvoSegment& s = g.segment;
@@ -164,27 +145,33 @@ bool SearchImage(QvoEngine& engine, const QvoTlc39Symbol& symbol) {
   const auto measured = MeasureSymbol(symbol, kQuarters, f);
   const QvoPoint along = QvoStepVector(s.x0, s.y0, s.x1, s.y1);
   const QvoPoint across{-along.y, along.x};
+  // The line being read keeps its own block statistics; the interpolated profile is scratch by now.
+  const QvoElementWidths lineStatistics = engine.elements;
   std::array<uint8_t, kQvoMaxGreySamples> grey{};
-  std::array<uint16_t, kMostElements> widths{};
-  for (int offset = -kOffsetReach; offset <= kOffsetReach; offset += kOffsetStep) {
+  std::array<uint16_t, kQvoMaxElements + 1> widths{};
+  bool found = false;
+  for (int offset = -kOffsetReach; offset <= kOffsetReach && !found; offset += kOffsetStep) {
     const QvoPoint shift = QvoStepRounded(across, offset);
     const std::array<int32_t, 4> line{from.x + shift.x, from.y + shift.y, to.x + shift.x, to.y + shift.y};
     const QvoSampledLine sampled = QvoSampleSegment(engine, line, grey, false);
-    if (int(sampled.count) * kQuarters < kShortestLine) continue;
-    const auto profile = std::span<const uint8_t>(grey).first(sampled.count);
-    int sum = 0;
-    for (const uint8_t v : profile) sum += v;
-    const int mean = sum / int(profile.size());
-    for (int step = -kThresholdSteps; step <= kThresholdSteps; ++step) {
+    if (sampled.count < 2) continue;
+    QvoInterpolateQuarter(engine, std::span<const uint8_t>(grey).first(sampled.count));
+    if (engine.elements.profileLength < kShortestLine) continue;
+    const int mean = engine.elements.blockMean;
+    for (int step = -kThresholdSteps; step <= kThresholdSteps && !found; ++step) {
       QvoPoll(engine);
-      bool firstDark = false;
-      const int threshold = mean + mean * step * kThresholdStepPercent / 100;
-      const int count = CutProfile(profile, threshold, widths, firstDark);
-      if (count >= kMostElements) continue;
-      if (SearchWidths(std::span<const uint16_t>(widths).first(size_t(count)), firstDark, measured, 2)) return true;
+      const int level = mean + mean * step * kThresholdStepPercent / 100;
+      const QvoProfileCut cut = QvoBinarizeWholeProfile(engine, kQuarters, level, widths);
+      if (cut.count >= uint32_t(kMostElements)) continue;
+      found = SearchWidths(std::span<const uint16_t>(widths).first(cut.count), cut.firstColour != 0, measured, 2);
     }
   }
-  return false;
+  engine.elements.blockMean = lineStatistics.blockMean;
+  engine.elements.blockMin = lineStatistics.blockMin;
+  engine.elements.blockMax = lineStatistics.blockMax;
+  engine.elements.centre = lineStatistics.centre;
+  engine.elements.profileLength = lineStatistics.profileLength;
+  return found;
 }
 
 // The elements of the line itself beyond the far end, tried at every element.
