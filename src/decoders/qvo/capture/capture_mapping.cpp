@@ -10,6 +10,7 @@
 #include "decoders/qvo/capture/region_images.h"
 #include "decoders/qvo/geometry/lines.h"
 #include "decoders/qvo/geometry/pixels.h"
+#include "decoders/qvo/matrix/qr/qr_context.h"
 
 namespace kestro::qvo {
 namespace {
@@ -46,23 +47,6 @@ ImgVec2f Plus(ImgVec2f a, QvoPoint d) { return {a.x + float(d.x), a.y + float(d.
 ImgVec2f Meet(ImgVec2f a0, ImgVec2f a1, ImgVec2f b0, ImgVec2f b1, ImgVec2f fallback) {
   ImgVec2f out;
   return ImgLineIntersectF(a0, a1, b0, b1, out, false) ? out : fallback;
-}
-
-struct PoseCheck {
-  float squareness = 0;
-  float sideRatio = 0;
-};
-// How square corner 0 of the quad (result order: 0 opposite 3) is in camera space, and the ratio of its sides.
-PoseCheck EstimatePose(const QvoQuad& resultOrder, const QvoCameraModel& camera) {
-  std::array<ImgVec2f, 4> corners{};
-  for (size_t i = 0; i < 4; ++i) corners[i] = ToFloat(resultOrder[i]);
-  std::array<ImgVec3f, 4> p{};
-  if (!QvoQuadCornersTo3d(corners, camera, p)) return {};
-  const ImgVec3f e1 = ImgVec3fSub(p[1], p[0]), e2 = ImgVec3fSub(p[2], p[0]);
-  const float l1 = ImgVec3fNorm(e1), l2 = ImgVec3fNorm(e2);
-  if (l1 == 0 || l2 == 0) return {};
-  const float cosine = ImgVec3fDot(e1, e2) / (l1 * l2);
-  return {cosine < 0 ? cosine + 1 : 1 - cosine, l1 / l2};
 }
 
 }  // namespace
@@ -338,8 +322,7 @@ QvoPlacement QvoMapCaptureRegion(QvoEngine& engine, const QvoQuad& quad, QvoCapt
 
   if (mode != QvoCaptureRule::Mode::Symbol) {
     // The symbol must face the camera squarely enough for the area beside it to be where the rule says.
-    const QvoQuad resultOrder{quad[0], quad[1], quad[3], quad[2]};
-    const PoseCheck pose = EstimatePose(resultOrder, QvoCameraModelFor(engine.api.engineModel, fullWidth, fullHeight));
+    const QvoSymbolPose pose = QvoEstimateSymbolPose(engine, quad[0], quad[1], quad[3], quad[2]);
     if (!(pose.squareness > kSquarePose) || pose.sideRatio == 0) return QvoPlacement::Rejected;
   }
 

@@ -294,7 +294,8 @@ bool WalkEdge(const QvoGreyView& grey, const EdgeWalk& walk, int& threshold, Qvo
   bool found = false;
   QvoPoint q;
   do {
-    q = base + QvoStep(walk.travel, walk.sense * k);
+    // Backwards the offset is taken forwards and subtracted, so that it rounds towards the base as forwards.
+    q = walk.sense > 0 ? base + QvoStep(walk.travel, k) : base - QvoStep(walk.travel, k);
     if (grey.Class(q, threshold) == kQvoOutside) return false;
     if (grey.Dark(q, threshold) && grey.Dark(q + walk.darkStep, threshold)) {
       base = q + walk.outward;

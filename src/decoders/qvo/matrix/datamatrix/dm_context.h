@@ -224,6 +224,10 @@ bool QvoDmRefineLCorner(QvoEngine& engine, QvoPoint& corner, QvoPoint& armA, Qvo
 int QvoDmBinarizeWindow(std::span<const uint8_t> grey, std::span<uint8_t> binary, int w, int h);
 int QvoDmLabelComponents(std::span<const uint8_t> binary, int w, int h, uint32_t value, std::span<uint16_t> labels);
 int QvoDmDotStatistics(std::span<const uint16_t> labels, int w, int h, int n, float& gap);
+// Merges the dots of a whole image into solid modules in place: a grey-level closing sized by g, twice the measured
+// gap between dots (half-window g / 2 of 1 to 5 pixels; an odd g grows one pixel more). Light dots (polarity 255)
+// are grown by a maximum, dark ones by a minimum.
+void QvoDmMergeDots(std::span<uint8_t> pixels, int width, int height, int g, uint8_t polarity);
 
 // After a search's candidates: the result's geometry and identification when one decoded; the decoded word.
 QvoSymbolDecoded QvoDmFinishSearch(QvoEngine& engine, QvoSymbolResult& result);

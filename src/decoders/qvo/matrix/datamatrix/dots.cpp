@@ -65,22 +65,22 @@ DotPattern MeasureWindow(Window& window) {
   return pattern;
 }
 
-// Running extremum over w pixels along lines of `count` samples `step` apart (van Herk / Gil-Werman).
+// Running extremum over w pixels along lines of `count` samples `step` apart (van Herk / Gil-Werman). The rows are
+// written up to r pixels from their end, a partial last block included; the columns only over their whole blocks.
 template <typename Better>
-void RunningExtremum(std::span<uint8_t> pixels, size_t first, int count, int step, int w, std::vector<uint8_t>& f,
-                     std::vector<uint8_t>& g, Better better) {
-  const int blocks = count / w;
-  const int n = blocks * w;
+void RunningExtremum(std::span<uint8_t> pixels, size_t first, int count, int step, int w, bool wholeLine,
+                     std::vector<uint8_t>& f, std::vector<uint8_t>& g, Better better) {
+  const int n = wholeLine ? count : count / w * w;
   if (n < w) return;
   f.resize(size_t(n));
   g.resize(size_t(n));
   const auto at = [&](int i) -> uint8_t& { return pixels[first + size_t(i) * size_t(step)]; };
-  for (int b = 0; b < blocks; ++b) {
-    const int s = b * w;
+  for (int s = 0; s < n; s += w) {
+    const int end = std::min(s + w, n);
     f[size_t(s)] = at(s);
-    for (int i = s + 1; i < s + w; ++i) f[size_t(i)] = better(f[size_t(i) - 1], at(i));
-    g[size_t(s + w - 1)] = at(s + w - 1);
-    for (int i = s + w - 2; i >= s; --i) g[size_t(i)] = better(g[size_t(i) + 1], at(i));
+    for (int i = s + 1; i < end; ++i) f[size_t(i)] = better(f[size_t(i) - 1], at(i));
+    g[size_t(end - 1)] = at(end - 1);
+    for (int i = end - 2; i >= s; --i) g[size_t(i)] = better(g[size_t(i) + 1], at(i));
   }
   const int r = w / 2;
   for (int i = r; i < n - r; ++i) at(i) = better(g[size_t(i - r)], f[size_t(i + r)]);
@@ -89,8 +89,8 @@ void RunningExtremum(std::span<uint8_t> pixels, size_t first, int count, int ste
 template <typename Better, typename Worse>
 void Close(std::span<uint8_t> pixels, int width, int height, int w, bool odd, Better better, Worse worse) {
   std::vector<uint8_t> f, g;
-  for (int y = 0; y < height; ++y) RunningExtremum(pixels, size_t(y) * size_t(width), width, 1, w, f, g, better);
-  for (int x = 0; x < width; ++x) RunningExtremum(pixels, size_t(x), height, width, w, f, g, better);
+  for (int y = 0; y < height; ++y) RunningExtremum(pixels, size_t(y) * size_t(width), width, 1, w, true, f, g, better);
+  for (int x = 0; x < width; ++x) RunningExtremum(pixels, size_t(x), height, width, w, false, f, g, better);
   const auto px = [&](int x, int y) -> uint8_t& { return pixels[size_t(y) * size_t(width) + size_t(x)]; };
   if (odd) {  // one more pixel of growth: a 2 x 2 extremum
     for (int y = 1; y < height; ++y)
@@ -260,6 +260,15 @@ uint8_t QvoDataMatrixScanRect(QvoEngine&, const QvoLumaView& image, const QvoRec
   return uint8_t(MeasureWindow(window).spacing);
 }
 
+void QvoDmMergeDots(std::span<uint8_t> pixels, int width, int height, int g, uint8_t polarity) {
+  const int k = g / 2;
+  if (k < 1 || k > kLargestHalfWindow) return;
+  if (polarity == 255)
+    Close(pixels, width, height, 2 * k + 1, g % 2 == 1, Max, Min);
+  else
+    Close(pixels, width, height, 2 * k + 1, g % 2 == 1, Min, Max);
+}
+
 bool QvoDataMatrixScanImage(QvoEngine& engine, uint8_t& polarity, uint8_t& dotSpacing) {
   const QvoLumaView image = engine.image.Working();
   const int w = std::min(image.width, kWindowSide), h = std::min(image.height, kWindowSide);
@@ -267,16 +276,12 @@ bool QvoDataMatrixScanImage(QvoEngine& engine, uint8_t& polarity, uint8_t& dotSp
   Window window = TakeWindow(image, image.width / 2 - w / 2, image.height / 2 - h / 2, w, h);
   const DotPattern pattern = MeasureWindow(window);
   if (pattern.spacing <= 0) return false;
-  const int g = int(2 * pattern.gap + 0.5f), k = g / 2;
+  const int g = int(2 * pattern.gap + 0.5f);
   // Only the decode loop's own copy of the working image may be merged in place.
   QvoDecodeLoopBuffers* buffers = engine.loopBuffers.get();
-  if (k >= 1 && k <= kLargestHalfWindow && buffers && image.pixels == buffers->region.data()) {
-    const std::span<uint8_t> pixels(buffers->region.data(), size_t(image.width) * size_t(image.height));
-    if (pattern.polarity == 255)
-      Close(pixels, image.width, image.height, 2 * k + 1, g % 2 == 1, Max, Min);
-    else
-      Close(pixels, image.width, image.height, 2 * k + 1, g % 2 == 1, Min, Max);
-  }
+  if (buffers && image.pixels == buffers->region.data())
+    QvoDmMergeDots({buffers->region.data(), size_t(image.width) * size_t(image.height)}, image.width, image.height, g,
+                   pattern.polarity);
   polarity = pattern.polarity;
   dotSpacing = uint8_t(pattern.spacing);
   return true;

@@ -79,8 +79,10 @@ std::optional<uint8_t> CornerTest(const Grey& g, QvoPoint c, QvoPoint a, QvoPoin
 
 std::vector<LCandidate> MakeCandidates(const Grey& g, std::span<const QvoEdgeSegment> input, int moduleSize) {
   std::vector<QvoSegment> list;
+  size_t given = 0;  // the segments of the list, short ones too: they bound the number of candidates
   for (const QvoEdgeSegment& e : input) {
     if (e == QvoEdgeSegment{}) break;
+    ++given;
     QvoSegment s{e.x0, e.y0, e.x1, e.y1};
     const uint32_t length = ImgPointDistance({e.x0, e.y0}, {e.x1, e.y1});
     if (length < kLeastSegmentLength) continue;
@@ -90,7 +92,7 @@ std::vector<LCandidate> MakeCandidates(const Grey& g, std::span<const QvoEdgeSeg
   std::stable_sort(list.begin(), list.end(),
                    [](const QvoSegment& a, const QvoSegment& b) { return a.length > b.length; });
   std::vector<LCandidate> candidates;
-  const size_t most = std::min<size_t>(list.size(), kMostCandidates);
+  const size_t most = std::min<size_t>(given, kMostCandidates);
   for (size_t i = 0; i < list.size() && candidates.size() < most; ++i)
     for (size_t j = i + 1; j < list.size() && candidates.size() < most; ++j) {
       const QvoSegment &a = list[i], &b = list[j];

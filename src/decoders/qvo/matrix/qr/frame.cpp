@@ -190,11 +190,9 @@ bool QvoQrFitSymbolFrame(QvoEngine& engine, QvoQrContext& qr, uint32_t gridOptio
   return pose.squareness >= kLeastSquareness;
 }
 
-namespace {
-
 // Moves TL, TR and BL to the centres of their finders' outer corner modules and BR half a module inwards.
-std::optional<std::array<QvoPoint, 4>> CornersToModuleCentres(const QvoQrContext& qr, const QvoImageFrames& frames,
-                                                              std::array<QvoPoint, 4> corners) {
+std::optional<std::array<QvoPoint, 4>> QvoQrCornersToModuleCentres(const QvoQrContext& qr, const QvoImageFrames& frames,
+                                                                   std::array<QvoPoint, 4> corners) {
   const int m = qr.moduleSize;
   const int limit = 4 * m;
   const std::array<std::pair<size_t, QvoPoint>, 3> finders{{{0, qr.tl}, {1, qr.tr}, {3, qr.bl}}};
@@ -206,15 +204,15 @@ std::optional<std::array<QvoPoint, 4>> CornersToModuleCentres(const QvoQrContext
     const QvoWalk ring = QvoWalkUntilSet(frames, light.end, u, limit);
     a = light.steps;
     b = ring.steps;
-    if (std::abs(((a + b) >> 1) - m) >= m >> 1 || b <= 2 * a) return std::nullopt;
+    // Along the diagonal the light ring and the outer ring are each a module across: an outer ring twice as wide as
+    // the light one ran on into something dark beyond the symbol.
+    if (std::abs(((a + b) >> 1) - m) >= m >> 1 || b >= 2 * a) return std::nullopt;
     corners[index] = {(light.end.x + ring.end.x) >> 1, (light.end.y + ring.end.y) >> 1};
   }
   const QvoPoint v = QvoStepVector(corners[2], qr.tl);
   corners[2] += QvoPoint{int((int64_t{v.x} * (a + b)) >> 13), int((int64_t{v.y} * (a + b)) >> 13)};
   return corners;
 }
-
-}  // namespace
 
 bool QvoQrSampleByCorners(QvoEngine& engine, QvoQrContext& qr, std::array<QvoPoint, 4> corners, uint8_t stripMode,
                           uint32_t gridOption) {
@@ -231,7 +229,7 @@ bool QvoQrSampleByCorners(QvoEngine& engine, QvoQrContext& qr, std::array<QvoPoi
   } else if (std::any_of(qr.oneFinderWords.begin(), qr.oneFinderWords.end(), [](int32_t w) { return w != 0; })) {
     rect = {kAnchorFifths, kAnchorFifths, full - kAnchorFifths, full - kAnchorFifths};
   } else if (gridOption == 0) {
-    if (const auto centres = CornersToModuleCentres(qr, frames, corners)) {
+    if (const auto centres = QvoQrCornersToModuleCentres(qr, frames, corners)) {
       corners = *centres;
       rect = {kCentreFifth, kCentreFifth, full - kCentreFifth, full - kCentreFifth};
     }

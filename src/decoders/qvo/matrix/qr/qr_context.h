@@ -247,6 +247,10 @@ bool QvoQrSampleByCorners(QvoEngine& engine, QvoQrContext& qr, std::array<QvoPoi
 bool QvoQrSampleByAnchorLattice(QvoEngine& engine, QvoQrContext& qr, std::array<QvoPoint, 4> corners, uint8_t stripMode,
                                 uint32_t gridOption);
 bool QvoQrStoreCorners(QvoEngine& engine, const QvoQrContext& qr, std::array<QvoPoint, 4> corners);
+// The outer corners TL, TR, BR, BL moved onto the centres of the four corner modules, by walks across each finder's
+// rings along its diagonal; nothing when a ring does not measure a module.
+std::optional<std::array<QvoPoint, 4>> QvoQrCornersToModuleCentres(const QvoQrContext& qr, const QvoImageFrames& frames,
+                                                                   std::array<QvoPoint, 4> corners);
 struct QvoQrFormatWords {
   uint16_t column = 0;
   uint16_t row = 0;

@@ -201,6 +201,18 @@ TEST(QvoDataMatrixDots, MeasuresTheSpacingOfADotPattern) {
   EXPECT_EQ(QvoDataMatrixScanRect(engine, view, {300, 220, 300, 260}), 0);  // an empty rectangle
 }
 
+// The row pass of the closing reaches every column whose window fits in the row, also beyond the last whole window:
+// two dark dots one pixel apart at the right end of a row 20 pixels wide merge.
+TEST(QvoDataMatrixDots, DotsAtTheEndOfARowMerge) {
+  constexpr int kWidth = 20, kHeight = 9;
+  std::vector<uint8_t> pixels(size_t(kWidth) * kHeight, 220);
+  const auto at = [&](int x, int y) -> uint8_t& { return pixels[size_t(y) * kWidth + size_t(x)]; };
+  at(16, 4) = at(18, 4) = 30;
+  QvoDmMergeDots(pixels, kWidth, kHeight, 2, 0);
+  EXPECT_EQ(at(17, 4), 30);
+  EXPECT_EQ(at(2, 4), 220);
+}
+
 TEST(QvoDataMatrixDots, ANoDotWindowHasNoMedian) {
   // Labels of blobs of four pixels or fewer: none is valid, so there is no pattern (and no median is read).
   std::vector<uint16_t> labels(16 * 16, 0);
@@ -240,6 +252,31 @@ TEST(QvoDataMatrixLocate, TracesTheFinderFromTwoSegments) {
     EXPECT_EQ(std::string(reader.engine.output.data, reader.engine.output.data + reader.engine.output.length), data);
     EXPECT_EQ(reader.engine.result.geometry.lead, 22);
   }
+}
+
+// As many candidates are formed as there are segments given (at most 20), short ones included: arms pieced from
+// several segments pair up more often than there are long segments, and here only the last pair lies within the
+// symbol (the others run on beyond it and fail their trace).
+TEST(QvoDataMatrixLocate, PiecedArmsFormAsManyCandidatesAsSegmentsGiven) {
+  DmReader reader;
+  const std::string data = "L finder 0123456789";
+  reader.Show(Photograph(Encode({.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = 7}), {.moduleSize = 5}));
+  std::vector<uint8_t> work(size_t(kFrameWidth) * kFrameHeight);
+  reader.engine.work.buffer = work;
+  reader.engine.work.binary = reader.packed.data();
+  const int x0 = kFrameWidth / 2 - 55, x1 = kFrameWidth / 2 + 55, y0 = kFrameHeight / 2 - 55,
+            y1 = kFrameHeight / 2 + 55;
+  auto& segments = reader.engine.work.segments.segments;
+  segments[0] = {x0, y1 - 4, x0, y0 - 60};  // the left arm, on beyond the symbol
+  segments[1] = {x0 + 4, y1, x1 + 60, y1};  // the bottom arm, on beyond it
+  segments[2] = {x0 + 4, y1, x1 + 40, y1};
+  segments[3] = {x0, y1 - 4, x0, y0 + 6};      // the left arm
+  segments[4] = {x0 + 4, y1, x1 - 6, y1};      // the bottom arm
+  segments[5] = {x0 + 200, y0, x0 + 203, y0};  // too short to pair
+  segments[6] = {};
+  reader.engine.output.Reset();
+  ASSERT_NE(QvoDataMatrixLocate(reader.engine, 0, 5), 0u);
+  EXPECT_EQ(std::string(reader.engine.output.data, reader.engine.output.data + reader.engine.output.length), data);
 }
 
 TEST(QvoDataMatrixLocate, ShortSegmentsMakeNoCandidate) {

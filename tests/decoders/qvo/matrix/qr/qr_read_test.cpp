@@ -78,3 +78,35 @@ TEST(QvoQrRead, ACaptureRuleBesideQrCodeFitsTheFrameByScans) {
 
 }  // namespace
 }  // namespace kestro::qvo
+
+namespace kestro::qvo {
+namespace {
+
+// As a screen shows them: whole pixels a module, no blur, at every right angle. The frame traced from the finders
+// ends on the symbol's outer corners; the corner sampler moves them onto the centres of the four corner modules.
+TEST(QvoQrRead, SharpSymbolsAndTheirCornerModuleCentres) {
+  for (const int module : {3, 6, 9}) {
+    for (int turns = 0; turns < 4; ++turns) {
+      SCOPED_TRACE("module " + std::to_string(module) + " turns " + std::to_string(turns));
+      const std::string data = "SHARP 21 X 21";
+      QrReader reader;
+      reader.Show(SharpFrame(EncodeModules({.symbology = BARCODE_QRCODE, .data = data, .option1 = 2, .option2 = 1}),
+                             {.moduleSize = module, .quarterTurns = turns}));
+      ASSERT_EQ(reader.Read(), data) << reader.Describe();
+      const QvoQrContext& qr = reader.Context();
+      const auto& outer = qr.frame.outer;  // TL, TR, BR, BL
+      const auto centres = QvoQrCornersToModuleCentres(qr, reader.engine.image, outer);
+      ASSERT_TRUE(centres.has_value());
+      const int n = qr.size;
+      for (size_t i = 0; i < 4; ++i) {
+        const QvoPoint corner = outer[i], next = outer[(i + 1) % 4], previous = outer[(i + 3) % 4];
+        const QvoPoint expected = corner + (next - corner) / (2 * n) + (previous - corner) / (2 * n);
+        EXPECT_NEAR((*centres)[i].x, expected.x, 2) << i;
+        EXPECT_NEAR((*centres)[i].y, expected.y, 2) << i;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestro::qvo
