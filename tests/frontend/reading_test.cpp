@@ -147,6 +147,18 @@ TEST(RealDecoders, EveryEngineReadsASharpCode128AtEveryRightAngle) {
   }
 }
 
+// ISBT 128 is on at the factory. The fast engine holds back Code 128 data that look like it, and the engines that
+// read ISBT 128 deliver them; a whole decode still gives the message.
+TEST(RealDecoders, IsbtDataPassTheFastEngineToTheOthers) {
+  const ZintSymbol isbt{BARCODE_CODE128, "=ABCDEF"};
+  RealDecoder bench;
+  EXPECT_THAT(bench.Read(Engine::FastLinear, isbt), IsEmpty());
+  for (const Engine engine : {Engine::Corvexa, Engine::Integrated, Engine::Qvo}) {
+    EXPECT_THAT(bench.Read(engine, isbt), ElementsAre(isbt.data)) << "engine " << static_cast<int>(engine);
+  }
+  EXPECT_THAT(bench.Decode(), ElementsAre(isbt.data));
+}
+
 // Held close, the finder's middle covers whole blocks of the image, which have no contrast of their own. Both
 // polarities, as a screen shows the symbol in either of its modes.
 TEST(RealDecoders, CorvexaReadsAMicroQrHeldClose) {

@@ -1,3 +1,6 @@
+#include <gmock/gmock.h>
+
+#include <algorithm>
 #include <complex>
 #include <numbers>
 #include <random>
@@ -6,6 +9,7 @@
 #include "decoders/fastlinear/line/confirmation.h"
 #include "decoders/fastlinear/settings/param_registry.h"
 #include "decoders/fastlinear/symbols/code39_character.h"
+#include "imaging/bars/edge_finder.h"
 
 namespace kestro {
 namespace {
@@ -18,6 +22,32 @@ Image Label(const Shot& shot = {}) { return Photograph(Encode({BARCODE_CODE128, 
 
 TEST_F(FastLinear, ReadsAtAnyAngle) {
   for (const double angle : {0, 30, 45, 90, 135, 180, 250}) EXPECT_EQ(Read(Label({.angle = angle})), kRead) << angle;
+}
+
+// As a screen shows it: every edge falls between two pixels, and nothing softens it.
+TEST_F(FastLinear, ReadsSharpSymbolsAtEveryRightAngle) {
+  const ModuleRows rows = EncodeModules({BARCODE_CODE128, "Kestro"});
+  for (const int moduleSize : {1, 2, 3, 4}) {
+    for (const int turns : {0, 1, 2, 3}) {
+      const Image dark = SharpFrame(rows, {.moduleSize = moduleSize, .quarterTurns = turns});
+      const Image light = SharpFrame(rows, {.moduleSize = moduleSize, .quarterTurns = turns, .inverted = true});
+      EXPECT_EQ(Read(dark), kRead) << moduleSize << " px, " << turns << " turns";
+      EXPECT_EQ(Read(FldImage{.view = light.View(), .edgePolarity = EdgePolarity::LightOnDark}), kRead)
+          << moduleSize << " px, " << turns << " turns, inverted";
+    }
+  }
+}
+
+// A step between two whole pixels lies halfway between them, whichever way it goes and however wide its runs are.
+// The quiet zones keep the white envelope, which ends on the last sample, level over the bars.
+TEST(FastLinearEdges, ASharpStepLiesHalfwayBetweenItsPixels) {
+  Bytes bars{220, 220, 220, 220, 30, 30, 30, 30, 220, 220, 220, 220, 30, 30, 220, 30};
+  bars.resize(bars.size() + 14, 220);
+  Bytes inverted(bars.size());
+  std::ranges::transform(bars, inverted.begin(), [](uint8_t grey) { return 250 - grey; });
+  bars::EdgeFinder finder;
+  EXPECT_THAT(finder.Find(bars, true), testing::ElementsAre(0, 56, 120, 184, 216, 232, 248, 480));
+  EXPECT_THAT(finder.Find(inverted, false), testing::ElementsAre(0, 56, 120, 184, 216, 232, 248, 480));
 }
 
 TEST_F(FastLinear, TheCornersAreThoseOfTheBars) {

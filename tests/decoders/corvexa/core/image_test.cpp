@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <random>
 
 #include "decoders/corvexa/core/bench.h"
@@ -165,6 +166,29 @@ TEST(CvxImageLoop, CornersAreTheCallersDespiteTheDecodeBox) {
   EXPECT_EQ(read.size[0], kModules);
   EXPECT_LE(CvxDistL1(read.corners[0], {320 - 3 * kModules / 2, 240}), 8);
   EXPECT_LE(CvxDistL1(read.corners[1], {320 + 3 * kModules / 2, 240}), 8);
+}
+
+// As a screen shows it: the outline of the bars is found to the pixel whichever way the symbol is turned.
+TEST(CvxImageLoop, TheOutlineOfASharpSymbolIsThatOfItsBars) {
+  const ModuleRows rows = EncodeModules({BARCODE_CODE128, "Kestro 128"});
+  const int length = static_cast<int>(rows.front().size());
+  for (const int moduleSize : {2, 3}) {
+    for (const int turns : {0, 1, 2, 3}) {
+      CvxRig rig;
+      const CvxRead read =
+          rig.Read(SharpFrame(rows, {.moduleSize = moduleSize, .quarterTurns = turns, .barHeight = 20})).value();
+      const CvxPoint half =
+          turns % 2 == 0 ? CvxPoint{length, 20} * moduleSize / 2 : CvxPoint{20, length} * moduleSize / 2;
+      const Quad box{{{320 - half.x, 240 - half.y},
+                      {320 + half.x, 240 - half.y},
+                      {320 + half.x, 240 + half.y},
+                      {320 - half.x, 240 + half.y}}};
+      for (const CvxPoint corner : read.corners) {
+        EXPECT_TRUE(std::ranges::any_of(box, [&](CvxPoint drawn) { return CvxDistL1(corner, drawn) <= 2; }))
+            << moduleSize << " px, " << turns << " turns: " << corner.x << "," << corner.y;
+      }
+    }
+  }
 }
 
 TEST(CvxImageLoop, PlacesTheBoxAndTheAimPoint) {

@@ -67,6 +67,31 @@ TEST_F(Lines, EveryRouteToAnEdgeListFindsTheBars) {
   }
 }
 
+// The bars have sharp edges between whole pixels. No finder may favour one side of such a step: along the line or
+// against it, flat or steep, each puts it halfway between the two pixels.
+TEST_F(Lines, SharpStepsLieHalfwayBetweenThePixels) {
+  const std::vector<int> columns{312, 472, 632, 712};
+  for (const auto& [from, to] :
+       {std::pair{CvxPoint{4, 5}, CvxPoint{60, 5}}, {{60, 5}, {4, 5}}, {{4, 5}, {60, 30}}, {{60, 30}, {4, 5}}}) {
+    const std::function<void()> routes[] = {
+        [&] { CvxScanLineEdges(ctx, from, to, 0); },
+        [&] { CvxScanLineEdges(ctx, from, to, 2); },
+        [&] { CvxScanLineEdges(ctx, from, to, 4); },
+        [&] { CvxLineEdgesPeaks(ctx, from, to); },
+        [&] { CvxSampleLineDirect(ctx, from, to), CvxLineSamplesToEdges(ctx); },
+        [&] { CvxSampleLineGrey(ctx, from, to), CvxGreyLineEdges(ctx, ctx.line.samples); },
+        [&] { CvxSampleLinePixels(ctx, from, to), CvxGreyLineEdges(ctx, ctx.line.samples); },
+    };
+    const std::vector<int> expected = from.x < to.x ? columns : std::vector<int>(columns.rbegin(), columns.rend());
+    for (const auto& route : routes) {
+      route();
+      EXPECT_EQ(EdgeColumns(), expected) << "route " << &route - routes << " from " << from.x << "," << from.y;
+    }
+  }
+  CvxRowThresholdEdges(ctx, {4, 5}, 56);
+  EXPECT_EQ(EdgeColumns(), columns);
+}
+
 TEST_F(Lines, ALineThatBeginsInABarHasAnEmptyFirstSpace) {
   CvxRowThresholdEdges(ctx, {25, 5}, 10);
   EXPECT_THAT(ctx.line.edges.positions, ElementsAre(0, 0, 72, 160));
