@@ -36,6 +36,21 @@ TEST_F(DataMatrixFrames, ReadsTurnedInvertedAndMirrored) {
   }
 }
 
+// As a screen shows it: whole pixels a module, no blur, at each right angle and in both polarities.
+TEST_F(DataMatrixFrames, ReadsASharpSymbolAtEveryRightAngle) {
+  for (const int size : {k10x10, k40x40, k48x16}) {
+    const ModuleRows modules = EncodeModules(Sized(size));
+    for (const int moduleSize : {3, 5, 6, 8}) {
+      for (int turns = 0; turns < 8; ++turns) {
+        const SharpShot shot{.moduleSize = moduleSize, .quarterTurns = turns % 4, .inverted = turns >= 4};
+        EXPECT_EQ(rig.Text(SharpFrame(modules, shot)), "Kes")
+            << "size " << size << ", " << moduleSize << " pixels a module, " << 90 * shot.quarterTurns << " degrees"
+            << (shot.inverted ? ", inverted" : "");
+      }
+    }
+  }
+}
+
 // As a photograph taken close shows it. The finder of so large a symbol lies far from the aim point, where a search cut
 // short by the factory's round limit reaches only in later frames; this one may go on.
 TEST_F(DataMatrixFrames, ReadsModulesOfUpToTwentyPixels) {

@@ -33,6 +33,22 @@ TEST(MicroPdf417, ReadsEverySizeUprightAndUpsideDown) {
   EXPECT_EQ(sizes.size(), 34U);
 }
 
+// As a screen shows it: whole pixels a module, rows two modules high, no blur, at each right angle.
+TEST(MicroPdf417, ReadsASharpSymbolAtEveryRightAngle) {
+  const std::string data = "Sharp 0123456789";
+  for (const int columns : {1, 2, 4}) {
+    ModuleRows modules;
+    for (const auto& row : EncodeModules(MicroPdf(data, columns))) modules.insert(modules.end(), 2, row);
+    for (const int moduleSize : {3, 4}) {
+      for (int turns = 0; turns < 4; ++turns) {
+        const SharpShot shot{.moduleSize = moduleSize, .quarterTurns = turns};
+        EXPECT_EQ(CvxRig({{MicroPdfOn, 1}, {MaxRounds, 0}}).Text(SharpFrame(modules, shot), 3), data)
+            << columns << " columns, " << moduleSize << " pixels a module, " << 90 * turns << " degrees";
+      }
+    }
+  }
+}
+
 // Held close, a symbol fills half the frame. Its long straight edges, the first bar of the address column and the stop
 // bar, then lie beyond what the first four rounds of the search reach from the aim point, so the factory's limit of
 // four rounds leaves about half of these frames unread on the first image; a pass that may go on reads them all at
