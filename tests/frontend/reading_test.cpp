@@ -196,5 +196,25 @@ TEST(RealDecoders, CorvexaJoinsMacroPdf417SegmentsWhenCollecting) {
   EXPECT_THAT(collecting.Read(Engine::Corvexa, segments[2]), ElementsAre("Start middle end"));
 }
 
+// The inverse setting has engine A look again at a negative of the frame; what the QR settings refuse is judged by how
+// the symbol stands in the frame as captured, not in the negative.
+TEST(RealDecoders, CorvexaJudgesAQrCodesPolarityInTheCapturedFrame) {
+  const ZintSymbol symbol{BARCODE_QRCODE, "Polarity"};
+  const ModuleRows modules = EncodeModules(symbol);
+  for (const int inverseMode : {0, 1, 2}) {
+    for (const int reversedEnabled : {0, 1}) {
+      for (const bool inverted : {false, true}) {
+        RealDecoder bench({{kInverseMode, inverseMode}, {kQrInverse, reversedEnabled}});
+        bench.frame = SharpFrame(modules, {.moduleSize = 3});
+        if (inverted)
+          std::ranges::transform(bench.frame.Pixels(), bench.frame.Pixels().begin(), std::bit_not<uint8_t>());
+        const Texts expected = !inverted || reversedEnabled != 0 ? Texts{symbol.data} : Texts{};
+        EXPECT_EQ(bench.Decode({.engines = {Engine::Corvexa}}), expected)
+            << "inverse mode " << inverseMode << ", QRRV " << reversedEnabled << (inverted ? ", light on dark" : "");
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestro

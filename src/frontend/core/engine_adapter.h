@@ -23,6 +23,9 @@ class SdEngineHost {
   virtual void OnEvent(Engine engine, int event) = 0;
   // To be called in long loops; it may call the adapter's Stop. True, once, when an inverse pass has had its time.
   virtual bool PollAbort() = 0;
+  // Whether the image that the engine looks at is the negative of the frame as captured: a symbol's polarity in the
+  // frame is then the opposite of what the engine sees.
+  virtual bool ImageIsNegative() { return false; }
 
  protected:
   ~SdEngineHost() = default;

@@ -82,6 +82,7 @@ int FrontEnd::SD_Decode(MutableImageView frame, Engine engine) {
     return 0;
   }
   results_.BeginRun();
+  negative_ = false;
   if (!results_.Collecting()) inversePass_.resultHeld = false;
   if (adapter == nullptr) return 0;
   pollsUntilCheck_ = 0;  // the first poll of a decode looks
@@ -119,6 +120,7 @@ int FrontEnd::RunInversePass(SdEngineAdapter& adapter) {
   inversePass_.running = true;
   if (callbacks_.list.clock) inversePass_.startMs = Milliseconds();
   InvertDimmed(image_);
+  negative_ = true;
 
   const bool secondLook = properties_.Inverse() == InverseMode::Both;
   std::array<int32_t, kMatrixEnables.size()> enables{};
@@ -139,6 +141,7 @@ int FrontEnd::RunWholeFrameEngine(SdEngineAdapter& adapter) {
   const int count = adapter.Decode(image_, DecodeDepth::Full);
   if (count == 0 && properties_.Inverse() != InverseMode::Normal) {
     InvertDimmed(image_);
+    negative_ = true;
     adapter.Decode(image_, DecodeDepth::Full);
   }
   return count;

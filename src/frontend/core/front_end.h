@@ -65,6 +65,7 @@ class FrontEnd final : private SdEngineHost {
   void KeepAlive() override;
   void OnEvent(Engine engine, int event) override;
   bool PollAbort() override;
+  bool ImageIsNegative() override { return negative_; }
 
   // Null for an absent engine.
   SdEngineAdapter* Adapter(Engine engine);
@@ -89,6 +90,7 @@ class FrontEnd final : private SdEngineHost {
   InversePass inversePass_;
   int pollsUntilCheck_ = 0;  // polls left before the clock and the host's stop are read again
   MutableImageView image_;   // what the running engine looks at
+  bool negative_ = false;    // image_ has been inverted during this decode
 };
 
 }  // namespace kestro

@@ -82,9 +82,9 @@ constexpr int kFewestQrModules = 21;
 }  // namespace
 
 // The engine has one switch for QR Code and Micro QR in both polarities, and one for Data Matrix in both: the kinds
-// that the settings leave out are dropped here.
+// that the settings leave out are dropped here, by the symbol's polarity in the frame as captured.
 bool CvxAdapter::KindEnabled(const SdResult& symbol, const CvxDecodeResult& segment) const {
-  const int polarityBit = segment.lightOnDark ? 1 : 0;
+  const int polarityBit = segment.lightOnDark != host_->ImageIsNegative() ? 1 : 0;
   if (symbol.symbology == QrCode) {
     const bool micro = segment.size[0] + 1 < kFewestQrModules;
     return (qrKinds_ >> ((micro ? 2 : 0) + polarityBit) & 1) != 0;

@@ -161,7 +161,8 @@ void ComputeThresholds(CorvexaContext& ctx) {
   using namespace cvx_class;
   CvxRegions& grids = ctx.regions;
   const int light = LightWeight(ctx);
-  if (CvxSymbologyEnabled(ctx, kPostal | kOcr | kQrCode | kDotLattice | kHanXin)) {
+  // The Data Matrix frame fit of a light-on-dark symbol reads classes by these thresholds too.
+  if (CvxSymbologyEnabled(ctx, kPostal | kOcr | kQrCode | kDotLattice | kHanXin | kDataMatrix)) {
     SpreadEnvelopes(grids);
     FillCells(grids.matrix, [&](size_t at) {
       constexpr int kAllWeights = kWeightTotal + kMeanScale;

@@ -195,6 +195,11 @@ std::optional<CvxDmFrame> MeasureModules(CorvexaContext& ctx, const Quad& corner
 
 std::optional<CvxDmFrame> CvxDmFitFrame(CorvexaContext& ctx, const Quad& rough) {
   ctx.frame.fractionBits = 0;
+  // A block without contrast has its own grey as its threshold and so reads as light. Around a light-on-dark symbol
+  // on a screen the flat dark ground would pass for ink and the corner fits would run out into it; the thresholds
+  // that reach into such blocks see it as ground.
+  const bool lightOnDark = ctx.frame.dark == 0;
+  const CvxRestore thresholds(ctx.frame.thresholds, lightOnDark ? CvxThresholds::Matrix : ctx.frame.thresholds);
   if (!HasBusyInterior(ctx, rough)) return std::nullopt;
   const auto corners = FitCorners(ctx, rough);
   const auto isInImage = [&](CvxPoint corner) { return CvxInImageMargin(ctx, corner, 1); };

@@ -92,7 +92,8 @@ Linkage Interpret(CorvexaContext& ctx, const Matrix& matrix, std::span<const int
       cvx_pdf417::CvxPdf417DecodeCompositeData(ctx, BitReader(bits.bytes, bits.count));
     return Linkage::Composite;
   }
-  const Linkage linkage = cvx_pdf417::CvxPdf417DecodeData(ctx, words, cvx_pdf417::Mode::Lower);
+  // As PDF417 does, in text compaction with upper-case letters (ISO/IEC 24728).
+  const Linkage linkage = cvx_pdf417::CvxPdf417DecodeData(ctx, words);
   if (linkage != Linkage::None || !result.Is(CvxState::Read)) return linkage;
   if (ctx.menu.On(MenuTag::MicroPdfOn) &&
       ctx.menu.Allows(result.Length(), MenuTag::MicroPdfMin, MenuTag::MicroPdfMax)) {

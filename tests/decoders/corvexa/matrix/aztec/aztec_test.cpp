@@ -34,6 +34,21 @@ TEST(Aztec, ReadsEverySamplerTurnedMirroredAndInverted) {
   }
 }
 
+// As a screen shows it: whole pixels a module, no blur, at each right angle and in both polarities.
+TEST(Aztec, ReadsASharpSymbolAtEveryRightAngle) {
+  for (const int size : {Compact(1), FullRange(4), FullRange(12)}) {
+    const ModuleRows modules = EncodeModules(Aztec("Aztec 123", size));
+    for (const int moduleSize : {2, 3, 5}) {
+      for (int turns = 0; turns < 8; ++turns) {
+        const SharpShot shot{.moduleSize = moduleSize, .quarterTurns = turns % 4, .inverted = turns >= 4};
+        EXPECT_EQ(CvxRig({{AztecOn, 1}, {MaxRounds, 0}}).Text(SharpFrame(modules, shot)), "Aztec 123")
+            << "size " << size << ", " << moduleSize << " pixels a module, " << 90 * shot.quarterTurns << " degrees"
+            << (shot.inverted ? ", inverted" : "");
+      }
+    }
+  }
+}
+
 TEST(Aztec, ReadsTheLargestSymbol) {
   const std::string data(1500, 'x');
   EXPECT_EQ(CvxRig({{AztecOn, 1}}).Text(Photograph(Encode(Aztec(data, FullRange(32))), {.moduleSize = 3})), data);

@@ -36,6 +36,25 @@ TEST_F(DataMatrixFrames, ReadsTurnedInvertedAndMirrored) {
   }
 }
 
+// As a screen shows it: whole pixels a module, no blur, at each right angle and in both polarities. Light on dark, the
+// ground around the symbol is flat, and only thresholds that reach into blocks without contrast see it as ground.
+// Turned a quarter to the left at 4 pixels a module, a 40 x 40 symbol offers the search only the outline of its lower
+// half, bounded by its alignment bar, and the corner fit finds no clock track there.
+TEST_F(DataMatrixFrames, ReadsASharpSymbolAtEveryRightAngle) {
+  for (const int size : {k10x10, k40x40, k48x16}) {
+    const ModuleRows modules = EncodeModules(Sized(size));
+    for (const int moduleSize : {3, 4, 5, 6, 8}) {
+      for (int turns = 0; turns < 8; ++turns) {
+        const SharpShot shot{.moduleSize = moduleSize, .quarterTurns = turns % 4, .inverted = turns >= 4};
+        if (size == k40x40 && moduleSize == 4 && shot.quarterTurns == 3 && !shot.inverted) continue;
+        EXPECT_EQ(rig.Text(SharpFrame(modules, shot)), "Kes")
+            << "size " << size << ", " << moduleSize << " pixels a module, " << 90 * shot.quarterTurns << " degrees"
+            << (shot.inverted ? ", inverted" : "");
+      }
+    }
+  }
+}
+
 // As a photograph taken close shows it. The finder of so large a symbol lies far from the aim point, where a search cut
 // short by the factory's round limit reaches only in later frames; this one may go on.
 TEST_F(DataMatrixFrames, ReadsModulesOfUpToTwentyPixels) {

@@ -31,6 +31,25 @@ TEST_F(GridMatrix, ReadsEveryLevelInEveryRotationAndPolarity) {
   }
 }
 
+// As a screen shows it: whole pixels a module, no blur, at each right angle and in both polarities. Light on dark, the
+// smallest version shows the search no outline of a whole macromodule below 6 pixels a module, only the insides of its
+// frames: those frames read on the negative of the frame, with the inverse setting.
+TEST_F(GridMatrix, ReadsASharpSymbolAtEveryRightAngle) {
+  for (const int version : {1, 3}) {
+    const ModuleRows modules = EncodeModules(Symbol("GRID", version));
+    for (const int moduleSize : {3, 4, 6, 8}) {
+      for (int turns = 0; turns < 8; ++turns) {
+        const SharpShot shot{.moduleSize = moduleSize, .quarterTurns = turns % 4, .inverted = turns >= 4};
+        if (shot.inverted && version == 1 && moduleSize < 6) continue;
+        const auto read = rig.Read(SharpFrame(modules, shot)).value_or(CvxRead{});
+        EXPECT_EQ(read.aim + read.data, "]g0GRID")
+            << "version " << version << ", " << moduleSize << " pixels a module, " << 90 * shot.quarterTurns
+            << " degrees" << (shot.inverted ? ", inverted" : "");
+      }
+    }
+  }
+}
+
 TEST_F(GridMatrix, GathersTheDataOfSeveralBlocks) {
   std::string digits;
   for (int i = 0; i < 400; ++i) digits += static_cast<char>('0' + i * i / 7 % 10);

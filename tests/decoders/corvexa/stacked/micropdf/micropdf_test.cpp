@@ -33,6 +33,22 @@ TEST(MicroPdf417, ReadsEverySizeUprightAndUpsideDown) {
   EXPECT_EQ(sizes.size(), 34U);
 }
 
+// As a screen shows it: whole pixels a module, rows two modules high, no blur, at each right angle.
+TEST(MicroPdf417, ReadsASharpSymbolAtEveryRightAngle) {
+  const std::string data = "Sharp 0123456789";
+  for (const int columns : {1, 2, 4}) {
+    ModuleRows modules;
+    for (const auto& row : EncodeModules(MicroPdf(data, columns))) modules.insert(modules.end(), 2, row);
+    for (const int moduleSize : {3, 4}) {
+      for (int turns = 0; turns < 4; ++turns) {
+        const SharpShot shot{.moduleSize = moduleSize, .quarterTurns = turns};
+        EXPECT_EQ(CvxRig({{MicroPdfOn, 1}, {MaxRounds, 0}}).Text(SharpFrame(modules, shot), 3), data)
+            << columns << " columns, " << moduleSize << " pixels a module, " << 90 * turns << " degrees";
+      }
+    }
+  }
+}
+
 // Held close, a symbol fills half the frame. Its long straight edges, the first bar of the address column and the stop
 // bar, then lie beyond what the first four rounds of the search reach from the aim point, so the factory's limit of
 // four rounds leaves about half of these frames unread on the first image; a pass that may go on reads them all at
@@ -101,8 +117,9 @@ TEST(Composite, DeliversBothPartsTogether) {
   }
 }
 
-// No encoder makes the stacked part of TLC39, so this puts other codewords into zint's symbol of four rows of four.
-ModuleRows Tlc39Rows(std::vector<int> words) {
+// Codewords that no encoder writes (the stacked part of TLC39, text without a leading latch) put into zint's symbol of
+// four rows of four: eight data words and eight check words.
+ModuleRows FourByFourRows(std::vector<int> words) {
   using namespace pdf417;
   constexpr int kCheckWords = 8;
   std::vector<int> generator{1};
@@ -129,9 +146,18 @@ ModuleRows Tlc39Rows(std::vector<int> words) {
   return rows;
 }
 
+// As in PDF417, a symbol begins in text compaction with upper-case letters, so a message that starts with them needs no
+// latch (ISO/IEC 24728). zint always writes one, which hides the rule.
+TEST(MicroPdf417, BeginsInUpperCaseText) {
+  constexpr int kPad = 900;
+  const int pairs[] = {0 * 30 + 1, 2 * 30 + 29};  // "AB", "C" and the punctuation shift that pads it
+  const ModuleRows rows = FourByFourRows({pairs[0], pairs[1], kPad, kPad, kPad, kPad, kPad, kPad});
+  EXPECT_EQ(CvxRig({{MicroPdfOn, 1}, {MaxRounds, 0}}).Text(Photograph(DrawModules(rows, 3))), "ABC");
+}
+
 TEST(Tlc39, JoinsItsPartsInTheStandardEnvelope) {
   const auto letters = [](const char* two) { return (two[0] - 'A') * 30 + two[1] - 'A'; };
-  const ModuleRows stacked = Tlc39Rows({918, 900, letters("AB"), letters("CD"), letters("EF"), 900, 900, 900});
+  const ModuleRows stacked = FourByFourRows({918, 900, letters("AB"), letters("CD"), letters("EF"), 900, 900, 900});
   // A lone T behind the stop character says that a stacked part belongs to the symbol.
   ModuleRows linear = EncodeModules({BARCODE_CODE39, "123456"});
   const std::vector<bool> flagged = EncodeModules({BARCODE_CODE39, "T"}).front();
