@@ -28,6 +28,10 @@ const ZintSymbol kCode128{BARCODE_CODE128, "ABCDEFGHI"};
 const ZintSymbol kGs1128{.symbology = BARCODE_GS1_128, .data = "[01]09501101530003", .inputMode = GS1_MODE};
 const ZintSymbol kCode39{BARCODE_CODE39, "KESTRO42"};
 const ZintSymbol kCode39Checked{.symbology = BARCODE_CODE39, .data = "KESTRO42", .option2 = 1};  // check 'J'
+const ZintSymbol kCode39Extended{BARCODE_EXCODE39, "a!"};                                        // +A/A
+const ZintSymbol kCode39ExtendedChecked{.symbology = BARCODE_EXCODE39, .data = "a!", .option2 = 1};
+const ZintSymbol kCode32{BARCODE_CODE32, "12345678"};  // nine digits with their check, as six characters
+const ZintSymbol kCodablockF{.symbology = BARCODE_CODABLOCKF, .data = "KESTRO CODABLOCK 2026", .option2 = 9};
 const ZintSymbol kInterleaved{BARCODE_C25INTER, "1234567890"};
 const ZintSymbol kInterleavedChecked{.symbology = BARCODE_C25INTER, .data = "123456789", .option2 = 1};  // check 5
 const ZintSymbol kInterleavedLongChecked{.symbology = BARCODE_C25INTER, .data = "12345678901", .option2 = 1};
@@ -67,6 +71,12 @@ const Agreement kAgreements[] = {
     {kCode39Checked, {{kCode39Check, 1}, {kCode39MaxLength, 8}}, "KESTRO42"},
     {kCode39Checked, {{kCode39Check, 1}, {kCode39MaxLength, 7}}, ""},
     {kCode39Checked, {{kCode39Check, 1}, {kCode39SendCheck, 1}, {kCode39MaxLength, 8}}, ""},
+    {kCode39Extended, {{kCode39FullAscii, 1}}, "a!"},
+    {kCode39Extended, {{kCode39FullAscii, 0}}, "+A/A"},
+    {kCode39ExtendedChecked, {{kCode39FullAscii, 1}, {kCode39Check, 1}}, "a!"},
+    {kCode32, {{kCode32Enabled, 1}}, "123456788"},
+    {kCode32, {{kCode32Enabled, 0}}, "3PRM8N"},
+    {kCodablockF, {}, "KESTRO CODABLOCK 2026", {{kCodablockFEnabled, 1}}},
 
     {kInterleaved, {{kInterleaved25Enabled, 0}}, ""},
     {kInterleaved, {{kInterleaved25MinLength, 12}}, ""},

@@ -279,7 +279,7 @@ void IntgDecodeCode39(IntgDecodeContext& ctx, IntgCode39Side side, bool variant,
   }
   IntgCode39TrackerSetup(s);
   if (!PlaceReading(s)) return;
-  if (!variant && side != IntgCode39Side::None && s.Option(code39_option::kCodablockBit) &&
+  if (!variant && s.Option(code39_option::kCodablockBit) &&
       IntgDecodeCodablockA(s) == IntgCodablockAOutcome::Finished) {
     return;
   }

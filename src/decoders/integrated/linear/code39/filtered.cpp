@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "decoders/integrated/core/math/arrays.h"
 #include "decoders/integrated/core/session/session.h"
@@ -334,14 +335,65 @@ int ClassifyRun(const Run& run, IntgWidthMatchList& list) {
   return best.value;
 }
 
-// Sets the edges beyond the character's ends, and the ends the widths can place better.
+constexpr int32_t kNeighbour = 320;      // 5 samples, in 1/64 sample: the edge beyond an end placed anew
+constexpr int32_t kCrossingReach = 160;  // 2.5 samples: how far a crossing may move an end
+constexpr int kCrossingElements = 9;     // a character, or a character and the gap after it
+constexpr int kCoarseCrossingModuleMilli = 1000;
+
+// Where the raw profile crosses level, walking from sample `from` one way (step +1 or -1) while it stays above:
+// in edge units (1/64 sample, relative to the profile's start). Nothing when it never falls to the level.
+std::optional<int32_t> Crossing(const IntgScanTracker& t, int from, int step, int32_t level) {
+  const int n = std::min(t.sampleCount, static_cast<int>(t.samples.size()));
+  const auto raw = [&](int i) { return t.samples[static_cast<size_t>(i)]; };
+  int i = from;
+  if (i < 0 || i >= n || raw(i) <= level) return std::nullopt;
+  while (i + step >= 0 && i + step < n && raw(i + step) > level) i += step;
+  if (i + step < 0 || i + step >= n) return std::nullopt;
+  const int32_t above = raw(i), below = raw(i + step);
+  const int32_t part = static_cast<int32_t>(int64_t{above - level} * 64 / (above - below));
+  return (i - t.samplesPerModule) * 64 + step * part;
+}
+
+// Moves an end of the character to where the profile crosses halfway (or three quarters of the way, for a narrow
+// end element) from its end element's extreme to the brightest of the light beyond: outer is the edge beyond the end,
+// still in samples; reach the end's modules to its nearest wide element. True when the end moved.
+bool RefineEndByCrossing(IntgScanTracker& t, int end, int outer, int element, bool front, int reach, int32_t u) {
+  IntgCode39Filtered& f = StateOf(t).filtered;
+  std::span<int32_t> e = t.edges;
+  const int m = t.samplesPerModule;
+  const int endSample = (e[static_cast<size_t>(end)] >> kEdgeShift) + m;
+  const int lo = std::clamp(front ? e[static_cast<size_t>(outer)] : endSample, 0, IntgCode39Filtered::kSamples - 1);
+  const int hi = std::clamp(front ? endSample : e[static_cast<size_t>(outer)], lo + 1, IntgCode39Filtered::kSamples);
+  const IntgExtreme light = IntgArrayArgMax(f.smoothed.data() + lo, hi - lo);
+  const int32_t beyond = light.value >> kSmoothedShift;
+  const int32_t extreme = f.extremeValue[static_cast<size_t>(element)];
+  const int32_t level = reach == 1 ? extreme + (beyond - extreme) * 3 / 4 : (beyond + extreme) / 2;
+  const int32_t sign = front ? -1 : 1;
+  const std::optional<int32_t> crossing = Crossing(t, lo + light.index, -sign, level);
+  if (crossing && std::abs(*crossing - e[static_cast<size_t>(end)]) <= kCrossingReach) {
+    e[static_cast<size_t>(end)] = *crossing;
+    e[static_cast<size_t>(outer)] = *crossing + sign * kNeighbour;
+    return true;
+  }
+  e[static_cast<size_t>(outer)] = e[static_cast<size_t>(end)] + sign * u;
+  return false;
+}
+
+// Sets the edges beyond the character's ends, and the ends that the light beyond them or the widths place better.
 void RefineEnds(IntgScanTracker& t, int value, int32_t p1, int32_t p3, int32_t u) {
   std::span<int32_t> e = t.edges;
-  constexpr int32_t kNeighbour = 320;  // 5 samples, in 1/64 sample
   const EndRow& row = kEndTable[static_cast<size_t>(value)];
-  const bool frontPending = t.endSearch != 2;
-  const bool backPending = t.endSearch != 1;
+  bool frontPending = t.endSearch != 2;
+  bool backPending = t.endSearch != 1;
   const int first = t.firstEdge, last = t.lastEdge;
+  const int c = last - first;
+  if ((c == kCrossingElements || c == kCrossingElements + 1) && t.moduleMilli > kCoarseCrossingModuleMilli) {
+    constexpr int kFrontRoom = 3, kBackRoom = 3;
+    if (first > kFrontRoom && RefineEndByCrossing(t, first, first - 1, 0, true, row.front, u)) frontPending = false;
+    if (last < t.edgeCount - kBackRoom && RefineEndByCrossing(t, last, last + 1, c - 1, false, row.back, u)) {
+      backPending = false;
+    }
+  }
   if (frontPending && first >= 1) {
     if (row.frontRefinable && (t.endSearch & 1) != 0) {
       e[first] = p1 - row.front * u;

@@ -107,6 +107,24 @@ TEST_F(CodablockA, ReadsASharpStackAtEachRightAngle) {
   }
 }
 
+// Where the option word waives the quiet zone, a stack found at a star without one is read as a stack too.
+TEST_F(CodablockA, ReadsAStackWithoutQuietZonesWhenTheyAreWaived) {
+  const std::string message = "CODABLOCK A 1";
+  ModuleRows modules = Stack(message, 5);
+  // A bar two modules wide one module from each end: no light margin on either side.
+  for (std::vector<bool>& row : modules) {
+    row.insert(row.begin(), {true, true, false});
+    row.insert(row.end(), {false, true, true});
+  }
+  constexpr int32_t kNoQuietZone = 2;  // property Code39ShortMargin, bit 1
+  Set(Id::Code39ShortMargin, kNoQuietZone);
+  Image frame = SharpFrame(modules, {.moduleSize = 3});
+  const auto got = Decode(frame);
+  ASSERT_EQ(got.size(), 1U);
+  EXPECT_EQ(got[0].code, kCodablockACode);
+  EXPECT_EQ(got[0].data, message);
+}
+
 TEST_F(CodablockA, ReportsNothingWhenK2IsWrong) {
   Image frame = Photograph(DrawModules(Stack("CODABLOCK A 1", 5, 1)), {.moduleSize = 2});
   EXPECT_TRUE(Decode(frame).empty());

@@ -70,6 +70,27 @@ TEST_F(FilteredReading, ReadsEveryCharacterAtTheUsualRatios) {
   }
 }
 
+// At a module of more than a pixel, the character's ends move to where the profile crosses from its end bars to the
+// light beyond them: between the samples either side of each step edge, at 50 and 125 here.
+TEST_F(FilteredReading, PlacesTheEndsWhereTheProfileCrossesToTheLightBeyond) {
+  IntgScanTracker& t = state_->tracker;
+  t.moduleMilli = 2000;
+  const int star = code39::kStartStop;
+  DrawCharacter(t, star, 2.5);
+  // Two bars well before the character, so that the light before it lies between edges.
+  for (int k = 20; k < 24; ++k) t.samples[static_cast<size_t>(k)] = kDark;
+  for (int k = 30; k < 34; ++k) t.samples[static_cast<size_t>(k)] = kDark;
+  state_->filtered.keptThreshold = 0;
+  IntgCode39FilteredEdges(t);
+  ASSERT_EQ(IntgCode39TrimEdges(t), kIntgHookAccepted);
+  ASSERT_EQ(IntgCode39PatternReader(t), star);
+  const auto at = [&](int sample) { return (sample - t.samplesPerModule) * 64; };
+  EXPECT_GT(t.edges[static_cast<size_t>(t.firstEdge)], at(49));
+  EXPECT_LT(t.edges[static_cast<size_t>(t.firstEdge)], at(50));
+  EXPECT_GT(t.edges[static_cast<size_t>(t.lastEdge)], at(124));
+  EXPECT_LT(t.edges[static_cast<size_t>(t.lastEdge)], at(125));
+}
+
 TEST_F(FilteredReading, ReadsNothingWithoutRunExtraction) {
   IntgEngineSettings()[IntgSetting::TrackerRunExtraction] = 0;
   EXPECT_EQ(Read(code39::kStartStop, 2.5), -1);
