@@ -293,6 +293,21 @@ TEST(QvoDataBar, SlotsKeepTheValueReadMostOften) {
   }
 }
 
+// A Limited check character closes with two single modules behind a pair of at least two and a half: widths of
+// 18 modules that end otherwise are no check character.
+TEST(QvoDataBar, ALimitedCheckCharacterClosesWithTwoSingleModulesBehindAWiderPair) {
+  constexpr uint32_t kCheckModules = 18, kUnit = 5;
+  const auto normalised = [](std::vector<int> modules) {
+    std::vector<uint16_t> widths;
+    for (const int m : modules) widths.push_back(uint16_t(m * kUnit));
+    std::vector<int> out(widths.size());
+    return QvoNormaliseWidths(widths, 0, kCheckModules, 1, QvoNormalise::ClosingPair, out);
+  };
+  EXPECT_TRUE(normalised({3, 1, 2, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1}));   // the pair before the close: 2 + 1
+  EXPECT_FALSE(normalised({3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));  // 1 + 1
+  EXPECT_FALSE(normalised({3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2}));  // a closing pair of three
+}
+
 TEST(QvoDataBar, ReadsFramesOfTheIndependentEncoder) {
   const Symbol symbols[] = {
       {BARCODE_DBAR_OMN, "0950110153000", "0109501101530003"},

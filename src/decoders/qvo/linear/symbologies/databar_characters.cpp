@@ -76,9 +76,11 @@ bool QvoNormaliseWidths(std::span<const uint16_t> widths, uint16_t neighbour, ui
     if (neighbour == 0) return false;
     out[n - 1] = pairModules(uint32_t(widths[n - 1]) + neighbour) - int(known);
   } else {
-    // The closing pair measures two modules: between 1.5 and 2.5.
+    // The closing pair measures two modules: between 1.5 and 2.5; the pair of elements before it at least 2.5.
+    if (n < 4) return false;
     const uint32_t twice = 2 * (uint32_t(widths[n - 2]) + widths[n - 1]) * modules;
     if (twice < 3 * total || twice > 5 * total) return false;
+    if (2 * (uint32_t(widths[n - 4]) + widths[n - 3]) * modules < 5 * total) return false;
     out[n - 1] = int(known);
   }
   if (out[n - 1] < 1 || out[n - 1] > int(kWidestElement)) return false;
