@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bench.h"
+#include "support/frames.h"
 
 namespace kestro::qvo {
 namespace {
@@ -50,6 +51,33 @@ TEST(QvoLocator, FindsABlockOfBarsBoundedByStraightEdges) {
     for (const QvoPoint corner : s.quad) {
       EXPECT_NEAR(corner.x, corner.x < 320 ? 120 : 520, 8) << rectify;
       EXPECT_NEAR(corner.y, corner.y < 240 ? 120 : 360, 8) << rectify;
+    }
+  }
+}
+
+// A zint Code 128 in its box, on a screen and photographed a little askew, whichever way its bars run: each axis of
+// the search is measured against the side of the image it runs along.
+TEST(QvoLocator, FindsABoxedSymbolAtEveryRightAngle) {
+  ZintSymbol symbol{.symbology = BARCODE_CODE128, .data = "KESTRO-LOCATOR"};
+  symbol.outputOptions = BARCODE_BOX;
+  symbol.borderWidth = 2;
+  const Artwork boxed = Encode(symbol);
+  for (int turns = 0; turns < 4; ++turns) {
+    for (const bool sharp : {true, false}) {
+      SCOPED_TRACE(std::to_string(turns) + (sharp ? " sharp" : " photographed"));
+      const Shot shot{.moduleSize = 2,
+                      .angle = 90.0 * turns + (sharp ? 0 : 7),
+                      .blur = sharp ? 0.0 : 0.6,
+                      .noise = sharp ? 0.0 : 1.0};
+      LinearBench bench;
+      QvoLocatorCall call = Call(0);
+      call.scale = 1;
+      EXPECT_EQ(Locate(bench, Photograph(boxed, shot), call).state, QvoCaptureStatus::State::Ready);
+      // Rectified, the region is upright as the image shows it: the bars run across its longer side.
+      const QvoLocatorState& s = QvoLinear(bench.engine).locator.state;
+      const int along = turns % 2 == 0 ? s.outputWidth : s.outputHeight;
+      const int across = turns % 2 == 0 ? s.outputHeight : s.outputWidth;
+      EXPECT_GT(along, 2 * across);
     }
   }
 }

@@ -440,11 +440,14 @@ Status LocateRegion(QvoEngine& engine, const QvoLumaView& image, const std::vect
   const auto alongBars = AxisThrough(image, g, std::cos(r), std::sin(r));
   const auto acrossBars = AxisThrough(image, g, -std::sin(r), std::cos(r));
   const std::vector<Segment> kept = FilterSegments(all, h, a);
+  // Steep bars are crossed by an axis along the rows, flat ones by one down the columns: each axis is measured
+  // against the image side it runs along, and the edges it crosses against the other.
+  const bool steep = std::abs(a - 90) < d2;
+  const int acrossSpan = steep ? image.width : image.height, alongSpan = steep ? image.height : image.width;
   bool extended = false;
-  const AxisEdges across =
-      EdgesAlong(image, kept, acrossBars, image.width, image.height / 4, call.minimumSize, extended);
+  const AxisEdges across = EdgesAlong(image, kept, acrossBars, acrossSpan, alongSpan / 4, call.minimumSize, extended);
   if (!across.ok) return Status::NothingFound;
-  const AxisEdges along = EdgesAlong(image, kept, alongBars, image.height, image.width / 4, call.minimumSize, extended);
+  const AxisEdges along = EdgesAlong(image, kept, alongBars, alongSpan, acrossSpan / 4, call.minimumSize, extended);
   if (!along.ok) return Status::NothingFound;
   const auto cross = [](const Segment& s, const Segment& t) { return QvoLineIntersect(s.a, s.b, t.a, t.b); };
   QvoQuad q = {cross(along.first, across.first), cross(along.first, across.second), cross(along.second, across.second),
