@@ -25,8 +25,11 @@ struct IntgEccBitReader {
   uint32_t ReadLsbFirst(int n);
 };
 
+// Moves the sequential search may make; a path that reaches the end only with the last of them fails all the same.
+inline constexpr int kIntgEccMoveBudget = 32000;
+
 // The number of decoded bits, now from position 0 of the reader, or 0. Level 0 has no code: 1, reader untouched.
-int32_t IntgEccConvolutionalDecode(int level, IntgEccBitReader& reader);
+int32_t IntgEccConvolutionalDecode(int level, IntgEccBitReader& reader, int moveBudget = kIntgEccMoveBudget);
 
 // Reads rows x cols modules; on success the text holds "]d0" and the characters and needsDataStage is cleared.
 bool IntgDecodeEcc000To140(IntgDmContext& ctx);

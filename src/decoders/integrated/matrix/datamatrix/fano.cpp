@@ -13,7 +13,6 @@ namespace {
 namespace dm = datamatrix;
 
 inline constexpr int32_t kTried = -30000;  // a branch already taken; also the metric above the root
-inline constexpr int kMaxMoves = 32000;
 
 struct SearchTuning {
   int level;
@@ -46,9 +45,11 @@ class FanoSearch {
     metric_[0] = kTried;
   }
 
-  bool Run() {
+  // Reaching the last depth takes a move; it must leave at least one of the budget unspent.
+  bool Run(int budget) {
     Move last = Move::Forward;
-    for (int moves = 0; moves < kMaxMoves && depth_ < depths_; ++moves) {
+    int moves = 0;
+    for (; moves < budget && depth_ < depths_; ++moves) {
       if (last != Move::Back) {
         if (Current() >= threshold_) {
           if (Parent() < threshold_ + step_) {
@@ -65,7 +66,7 @@ class FanoSearch {
         last = Lateral();
       }
     }
-    return depth_ >= depths_;
+    return depth_ >= depths_ && moves < budget;
   }
 
   // The inputs of depth 1 .. D - m, each the given number of bits.
@@ -143,7 +144,7 @@ uint32_t IntgEccBitReader::ReadLsbFirst(int n) {
   return value;
 }
 
-int32_t IntgEccConvolutionalDecode(int level, IntgEccBitReader& reader) {
+int32_t IntgEccConvolutionalDecode(int level, IntgEccBitReader& reader, int moveBudget) {
   if (level == 0) return 1;
   const auto tuning = std::ranges::find(kTunings, level, &SearchTuning::level);
   if (tuning == kTunings.end()) return 0;
@@ -153,7 +154,7 @@ int32_t IntgEccConvolutionalDecode(int level, IntgEccBitReader& reader) {
   for (uint32_t& group : received) group = reader.ReadMsbFirst(code.outputBits);
 
   FanoSearch search(*tuning, std::move(received));
-  if (!search.Run() || search.InformationDepths() <= 0) return 0;
+  if (!search.Run(moveBudget) || search.InformationDepths() <= 0) return 0;
   IntgEccBitReader decoded;
   for (int depth = 1; depth <= search.InformationDepths(); ++depth) {
     const uint32_t input = search.Input(depth);

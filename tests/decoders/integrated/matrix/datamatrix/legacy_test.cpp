@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "decoders/integrated/matrix/datamatrix/ecc000.h"
+#include "decoders/symbology/datamatrix/legacy.h"
 #include "reads.h"
 
 namespace kestro::testing_dm {
@@ -126,6 +128,42 @@ TEST_F(LegacyFrames, AMirroredSampleReadsThroughTheTransposedMatrix) {
   const LegacySample& sample = Samples()[6];
   Image frame = Photograph(Draw(sample, true), {.moduleSize = 6, .angle = 10});
   EXPECT_EQ(ReadOne(frame), sample.data);
+}
+
+// An error-free stream takes one forward move per depth, so its length in moves is known exactly.
+TEST(LegacySearch, APathThatReachesTheEndOnlyWithTheLastMoveFails) {
+  for (const datamatrix::LegacyLevel& level : datamatrix::kLegacyLevels) {
+    if (level.code == nullptr) continue;
+    const datamatrix::ConvolutionalCode& code = *level.code;
+    const int depths = 60;
+    IntgEccBitReader stream;
+    uint32_t history = 0;
+    uint32_t seed = 12345;
+    std::vector<uint32_t> inputs;
+    for (int depth = 0; depth < depths; ++depth) {
+      seed = seed * 1103515245 + 12345;
+      const uint32_t input = depth < depths - code.tailSteps ? (seed >> 16) & ((1U << code.inputBits) - 1) : 0;
+      if (depth < depths - code.tailSteps) inputs.push_back(input);
+      history = code.Shift(history, input);
+      const uint32_t output = code.Output(history);
+      for (int bit = code.outputBits - 1; bit >= 0; --bit) {
+        if ((output >> bit & 1) != 0) stream.Set(stream.bitCount);
+        ++stream.bitCount;
+      }
+    }
+    for (const int budget : {depths, depths + 1}) {
+      IntgEccBitReader reader = stream;
+      const int32_t bits = IntgEccConvolutionalDecode(level.number, reader, budget);
+      if (budget == depths) {
+        EXPECT_EQ(bits, 0) << "ECC " << level.number << ": the last move of the budget reached the end";
+        continue;
+      }
+      ASSERT_EQ(bits, static_cast<int32_t>(inputs.size()) * code.inputBits) << "ECC " << level.number;
+      for (size_t k = 0; k < inputs.size(); ++k) {
+        EXPECT_EQ(reader.ReadMsbFirst(code.inputBits), inputs[k]) << "ECC " << level.number << ", depth " << k + 1;
+      }
+    }
+  }
 }
 
 }  // namespace
