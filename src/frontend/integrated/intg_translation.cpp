@@ -110,7 +110,7 @@ constexpr Forward kForwards[] = {
     {Fe::TuneCodablockALink, Ie::Code39CodablockLink},
     {Fe::TuneCode39Bounds, Ie::Code39Bounds},
     {Fe::TuneCode39Security, Ie::Code39Security},
-    {Fe::TuneTrioptic, Ie::Code39Tlc39},
+    {Fe::TuneTrioptic, Ie::TriopticQuietZone},
     {Fe::TuneInterleaved25, Ie::Interleaved25Tuning},
     {Fe::TuneInterleaved25MinLength, Ie::Interleaved25MinLength},
     {Fe::TuneInterleaved25ShortMargin, Ie::Interleaved25ShortMargin},

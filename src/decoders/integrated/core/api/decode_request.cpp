@@ -55,15 +55,16 @@ int32_t Code128Options(const IntgInstance& p) {
 
 int32_t Code39Options(const IntgInstance& p) {
   constexpr int32_t kPlainWithoutCheck = 8;
-  constexpr int32_t kTlc39Only = 1 << 28;
-  constexpr int32_t kTlc39 = 1 << 29;
+  constexpr int32_t kTriopticWithoutQuietZone = 1 << 28;
+  constexpr int32_t kTriopticShortQuietZone = 1 << 29;
   constexpr int32_t kRelaxedMarginBit = 1 << 27;
   constexpr int32_t kShortMargin = 1 << 30;
   constexpr int32_t kCodablockA = 0x10;
   constexpr int32_t kTrioptic = 0x20;
   const bool plain = p[Id::Code39Enable] != 0;
   int32_t word = plain ? p[Id::Code39Check] + 4 * p[Id::Code39FullAscii] : kPlainWithoutCheck;
-  word += p[Id::Code39Tlc39] == 2 ? kTlc39Only : kTlc39 * p[Id::Code39Tlc39];
+  word +=
+      p[Id::TriopticQuietZone] == 2 ? kTriopticWithoutQuietZone : kTriopticShortQuietZone * p[Id::TriopticQuietZone];
   if (Bit(p[Id::Code39ShortMargin], 1) != 0) word += kRelaxedMarginBit;
   word += kShortMargin * Bit(p[Id::Code39ShortMargin], 0);
   if (p[Id::CodablockAEnable] != 0) word += kCodablockA;

@@ -115,7 +115,7 @@ enum class IntgPropertyId : uint32_t {
   CodablockAEnable = 0x40010305,
   Code39CodablockLink = 0x40010306,
   TriopticEnable = 0x40010307,
-  Code39Tlc39 = 0x40010308,
+  TriopticQuietZone = 0x40010308,
   Code39MinLength = 0x40010309,
   Code39Tuning = 0x40010310,
   Code39Bounds = 0x40010311,

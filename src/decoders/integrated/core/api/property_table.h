@@ -249,7 +249,7 @@ inline constexpr std::array<PropertyRow, kPropertyCount> kPropertyTable = [] {
       Flag(Code39CodablockLink),
       Flag(CodablockAEnable),
       Flag(TriopticEnable),
-      Number(Code39Tlc39).Range(0, 2),
+      Number(TriopticQuietZone).Range(0, 2),
       Number(Code39MinLength).Handled(H::MinimumLength, kShortestLength),
       Flag(Code39Tuning),
       Flag(Code39Bounds),

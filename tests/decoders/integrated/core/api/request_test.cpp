@@ -64,7 +64,7 @@ TEST_F(Request, BuildsOptionWordsFromSeveralProperties) {
 
   Set(Id::CodablockAEnable, 1);
   EXPECT_EQ(Build().code39Options, 0x18);
-  Set(Id::Code39Tlc39, 1);
+  Set(Id::TriopticQuietZone, 1);
   EXPECT_EQ(Build().code39Options, 0x18 + (1 << 29));
 
   Set(Id::Composite, 3);
