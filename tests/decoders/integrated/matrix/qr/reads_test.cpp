@@ -184,6 +184,25 @@ TEST_F(QrStrategy, AlignmentTrackingReadsLargeSymbols) {
   }
 }
 
+// As a screen shows them: whole pixels a module, no blur, at the four right angles. A finder's cell is placed and
+// measured from its reference point, three modules inside the pattern.
+TEST_F(QrStrategy, AlignmentTrackingReadsSharpSymbolsAtEveryRightAngle) {
+  IntgQrWorkSpace().strategies = kQrAlignment;
+  for (const int version : {7, 8, 25}) {
+    const std::string text = "Version " + std::to_string(version) + std::string(static_cast<size_t>(version) * 8, 'x');
+    const ModuleRows modules =
+        EncodeModules({.symbology = BARCODE_QRCODE, .data = text, .option1 = 1, .option2 = version});
+    for (const int moduleSize : {3, 4}) {
+      for (int turns = 0; turns < 4; ++turns) {
+        Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
+        ExpectOneRead(frame, text, 0,
+                      "version " + std::to_string(version) + ", " + std::to_string(moduleSize) + " px, " +
+                          std::to_string(turns) + " turns");
+      }
+    }
+  }
+}
+
 TEST_F(QrStrategy, AlignmentTrackingGrowsIntoTheBlockOfAHiddenPattern) {
   IntgQrWorkSpace().strategies = kQrAlignment;
   const std::string text = "The middle alignment pattern is painted over";
