@@ -257,3 +257,29 @@ TEST_F(QrStrategy, AModuleRowTooFewIsRepairedOnlyWithTheSetting) {
 
 }  // namespace
 }  // namespace kestro
+
+namespace kestro {
+namespace {
+
+// The version words of ISO/IEC 18004 Annex D for versions 7 and 40, whole, with one and with two bits wrong: one
+// wrong bit still names the version at distance 1, which the strategy accepts; two give distance 2, which it refuses.
+TEST(QrVersionInformation, WordsReadToTheirVersionWithTheirDistance) {
+  struct Case {
+    uint32_t word;
+    int version;
+    int distance;
+  };
+  constexpr uint32_t kVersion7 = 0x07C94, kVersion40 = 0x28C69;
+  const Case cases[] = {
+      {kVersion7, 7, 0},           {kVersion7 ^ 0x00001, 7, 1}, {kVersion7 ^ 0x20000, 7, 1},
+      {kVersion7 ^ 0x00801, 7, 2}, {kVersion40, 40, 0},         {kVersion40 ^ 0x00100, 40, 1},
+  };
+  for (const Case& c : cases) {
+    const IntgQrVersionRead read = IntgQrDecodeVersionBits(c.word);
+    EXPECT_EQ(read.version, c.version) << std::hex << c.word;
+    EXPECT_EQ(read.distance, c.distance) << std::hex << c.word;
+  }
+}
+
+}  // namespace
+}  // namespace kestro
