@@ -82,6 +82,49 @@ TEST_F(Postal, ReadsEachCodeWithItsCheckAtAnyTurn) {
   }
 }
 
+// As a screen or a file shows them: black on white, no blur, whole pixels a module, at the four right angles.
+TEST_F(Postal, ReadsSharpCodesAtEveryRightAngle) {
+  struct Case {
+    int symbology;
+    std::string data;
+    int32_t selection;
+    std::string text;
+    std::vector<int> scales;  // frame pixels for each pixel of the encoder's picture, as far as the frame holds it
+  };
+  const std::vector<Case> cases{
+      {BARCODE_USPS_IMAIL,
+       "01234567094987654321-01234567891",
+       kIntelligentMail,
+       "0123456709498765432101234567891",
+       {1}},
+      {BARCODE_POSTNET, "123456789", kPostnet, "1234567895", {1, 2}},
+      {BARCODE_RM4SCC, "LU178XE2B", kRm4scc, "LU178XE2B", {1, 2}},
+  };
+  for (const Case& c : cases) {
+    Set(Id::PostalSelection, c.selection);
+    // The encoder's picture, two pixels a module with its bars' heights, each of its pixels a square of the frame.
+    const Artwork artwork = Encode({.symbology = c.symbology, .data = c.data, .outputOptions = COMPLIANT_HEIGHT});
+    const Image& picture = artwork.image;
+    ModuleRows rows(size_t(picture.Height()), std::vector<bool>(size_t(picture.Width())));
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) rows[size_t(y)][size_t(x)] = picture.At(x, y) < 128;
+    for (const int pixelsPerPicturePixel : c.scales) {
+      const int moduleSize = 2 * pixelsPerPicturePixel;
+      for (int turns = 0; turns < 4; ++turns) {
+        Image frame = SharpFrame(rows, {.moduleSize = pixelsPerPicturePixel, .quarterTurns = turns});
+        const auto got = Decode(frame);
+        const std::string what =
+            c.data + ", " + std::to_string(moduleSize) + " px, " + std::to_string(turns) + " turns";
+        if (got.size() != 1) {
+          ADD_FAILURE() << what << ": " << got.size() << " reads";
+          continue;
+        }
+        EXPECT_EQ(got[0].data, c.text) << what;
+      }
+    }
+  }
+}
+
 // Held close, the bars stand two to three times their usual pitch apart: the finder's coarser probe pitches must find
 // the code, and the measurement must keep its strip on the frame when the code nearly fills it.
 TEST_F(Postal, ReadsCodesHeldClose) {

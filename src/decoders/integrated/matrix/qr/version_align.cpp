@@ -295,21 +295,24 @@ bool LocateAlignment(IntgQrWork& work, const Layout& layout, int i, int j) {
     const IntgPoint crossStart = IntgPointSub(onColumn, IntgPointScale((crossN - 1) / 2, crossStep));
     const IntgPoint centre = IntgPointAdd(crossStart, Scaled(crossStep, *across));
     if (!RingsConfirm(work, centre, cell.rowVector, cell.columnVector, span, finder)) continue;
+    // A finder's cell stands at its reference point, three modules inward from the pattern's centre: there its
+    // neighbours' positions give the local vectors, which then measure the pattern itself.
+    const auto inward = [&](IntgPoint patternCentre) {
+      if (!finder) return patternCentre;
+      return IntgPointAdd(patternCentre,
+                          IntgPointAdd(IntgPointScale(i == 0 ? kFinderReach : -kFinderReach, cell.columnVector),
+                                       IntgPointScale(j == 0 ? kFinderReach : -kFinderReach, cell.rowVector)));
+    };
     cell.located = kCellLocated;
-    cell.centre = centre;
+    cell.centre = inward(centre);
     cell.rowVector = LocalVector(work, layout, i, j, true);
     cell.columnVector = LocalVector(work, layout, i, j, false);
-    const auto rows = MeasurePattern(work, cell.centre, cell.rowVector, finder);
-    const auto columns = MeasurePattern(work, cell.centre, cell.columnVector, finder);
+    const auto rows = MeasurePattern(work, centre, cell.rowVector, finder);
+    const auto columns = MeasurePattern(work, centre, cell.columnVector, finder);
     if (rows && columns) {
       cell.rowVector = rows->vector;
       cell.columnVector = columns->vector;
-      cell.centre = IntgPointShr(1, IntgPointAdd(rows->centre, columns->centre));
-    }
-    if (finder) {
-      const IntgPoint back = IntgPointAdd(IntgPointScale(i == 0 ? kFinderReach : -kFinderReach, cell.columnVector),
-                                          IntgPointScale(j == 0 ? kFinderReach : -kFinderReach, cell.rowVector));
-      cell.centre = IntgPointAdd(cell.centre, back);
+      cell.centre = inward(IntgPointShr(1, IntgPointAdd(rows->centre, columns->centre)));
     }
     return true;
   }
@@ -334,8 +337,10 @@ int TrackAlignment(IntgQrWork& work, const Layout& layout, int startI, int start
     for (int k = 1; k < count; ++k) {
       if (list[k].key < list[best].key) best = k;
     }
+    // The list keeps its order, so that of equal keys the one queued first comes first.
     const CellEntry taken = list[best];
-    list[best] = list[--count];
+    std::copy(list.begin() + best + 1, list.begin() + count, list.begin() + best);
+    --count;
     IntgQrAlignmentCell& from = CellAt(work, taken.i, taken.j);
     const IntgPoint rowVector = LocalVector(work, layout, taken.i, taken.j, true);
     const IntgPoint columnVector = LocalVector(work, layout, taken.i, taken.j, false);

@@ -184,6 +184,25 @@ TEST_F(QrStrategy, AlignmentTrackingReadsLargeSymbols) {
   }
 }
 
+// As a screen shows them: whole pixels a module, no blur, at the four right angles. A finder's cell is placed and
+// measured from its reference point, three modules inside the pattern.
+TEST_F(QrStrategy, AlignmentTrackingReadsSharpSymbolsAtEveryRightAngle) {
+  IntgQrWorkSpace().strategies = kQrAlignment;
+  for (const int version : {7, 8, 25}) {
+    const std::string text = "Version " + std::to_string(version) + std::string(static_cast<size_t>(version) * 8, 'x');
+    const ModuleRows modules =
+        EncodeModules({.symbology = BARCODE_QRCODE, .data = text, .option1 = 1, .option2 = version});
+    for (const int moduleSize : {3, 4}) {
+      for (int turns = 0; turns < 4; ++turns) {
+        Image frame = SharpFrame(modules, {.moduleSize = moduleSize, .quarterTurns = turns});
+        ExpectOneRead(frame, text, 0,
+                      "version " + std::to_string(version) + ", " + std::to_string(moduleSize) + " px, " +
+                          std::to_string(turns) + " turns");
+      }
+    }
+  }
+}
+
 TEST_F(QrStrategy, AlignmentTrackingGrowsIntoTheBlockOfAHiddenPattern) {
   IntgQrWorkSpace().strategies = kQrAlignment;
   const std::string text = "The middle alignment pattern is painted over";
@@ -234,6 +253,32 @@ TEST_F(QrStrategy, AModuleRowTooFewIsRepairedOnlyWithTheSetting) {
   EXPECT_TRUE(Decode(frame).empty());
   Set(Id::QrUnevenModules, 1);
   ExpectOneRead(frame, text, 0, "repaired");
+}
+
+}  // namespace
+}  // namespace kestro
+
+namespace kestro {
+namespace {
+
+// The version words of ISO/IEC 18004 Annex D for versions 7 and 40, whole, with one and with two bits wrong: one
+// wrong bit still names the version at distance 1, which the strategy accepts; two give distance 2, which it refuses.
+TEST(QrVersionInformation, WordsReadToTheirVersionWithTheirDistance) {
+  struct Case {
+    uint32_t word;
+    int version;
+    int distance;
+  };
+  constexpr uint32_t kVersion7 = 0x07C94, kVersion40 = 0x28C69;
+  const Case cases[] = {
+      {kVersion7, 7, 0},           {kVersion7 ^ 0x00001, 7, 1}, {kVersion7 ^ 0x20000, 7, 1},
+      {kVersion7 ^ 0x00801, 7, 2}, {kVersion40, 40, 0},         {kVersion40 ^ 0x00100, 40, 1},
+  };
+  for (const Case& c : cases) {
+    const IntgQrVersionRead read = IntgQrDecodeVersionBits(c.word);
+    EXPECT_EQ(read.version, c.version) << std::hex << c.word;
+    EXPECT_EQ(read.distance, c.distance) << std::hex << c.word;
+  }
 }
 
 }  // namespace
