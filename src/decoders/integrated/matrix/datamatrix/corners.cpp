@@ -124,6 +124,60 @@ std::optional<IntgLine> SideEdge(const IntgDmContext& ctx, IntgPoint corner, Int
   return IntgLine{found[0], found[1]};
 }
 
+// A timing side followed from its leg end: where it starts and how many times its box was nudged along it.
+struct FollowedSide {
+  IntgPoint start;
+  int nudges;
+};
+
+inline constexpr int kEdgeBefore = 5;  // steps beyond the corner, outside the symbol
+inline constexpr int kEdgePositions = 12;
+inline constexpr int kMostEdgeSteps = 576;
+inline constexpr int kMostEdgeSamples = 8;
+inline constexpr int64_t kFlatSums = 512;  // the largest sum over the smallest that a real edge cannot exceed
+inline constexpr int kStepsPerNudge = 4;
+
+// The step that cuts the corner's distance to a side's start into four a nudge.
+IntgPoint EdgeStep(IntgPoint corner, const FollowedSide& side) {
+  const int parts = std::min(kStepsPerNudge * side.nudges, kMostEdgeSteps);
+  return {(side.start.x - corner.x) / parts, (side.start.y - corner.y) / parts};
+}
+
+// How far the corner moves along the second side to lie on the first side's outer edge: at twelve places along the
+// second side about the corner, grey sums parallel to the first side, ending there, change from the quiet zone to
+// the timing pattern; the first crossing of 9/16 of their range, between two places, is the edge.
+std::optional<IntgPoint> EdgeAlongSide(const IntgDmContext& ctx, IntgPoint corner, const FollowedSide& first,
+                                       const FollowedSide& second) {
+  const IntgPoint step = EdgeStep(corner, second);
+  // One nudge of the first side apart, so that the samples take dark and light modules of its timing pattern alike.
+  const int32_t spacing = kStepsPerNudge * LengthOf(EdgeStep(corner, first));
+  const int samples = std::min(kStepsPerNudge * first.nudges, kMostEdgeSamples);
+  if (spacing == 0 || (step.x == 0 && step.y == 0)) return std::nullopt;
+  std::array<int64_t, kEdgePositions> sums{};
+  std::array<int32_t, kMostEdgeSamples> line{};
+  for (int j = 0; j < kEdgePositions; ++j) {
+    const IntgPoint at = IntgPointAxpy(j - kEdgeBefore, step, corner);
+    const IntgPoint towards = ScaledTo(IntgPointSub(at, first.start), spacing);
+    const IntgPoint from = IntgPointAxpy(1 - samples, towards, at);
+    const auto values = std::span(line).first(static_cast<size_t>(samples));
+    IntgSampleLine(ctx.decodeContext->image, from, towards, values);
+    for (const int32_t v : values) sums[static_cast<size_t>(j)] += Polarised(ctx, v);
+  }
+  const auto [low, high] = std::minmax_element(sums.begin() + 1, sums.end());
+  if (*low * kFlatSums < *high) return std::nullopt;
+  const int64_t threshold = *low + (*high - *low) * 9 / 16;
+  for (int j = 1; j < kEdgePositions; ++j) {
+    const int64_t before = sums[static_cast<size_t>(j - 1)];
+    const int64_t after = sums[static_cast<size_t>(j)];
+    if (before < threshold || after >= threshold) continue;
+    const int64_t fraction = (before - threshold) * kIntgFixedOne / (before - after);  // of a step, in 1/4096
+    const int64_t moved = int64_t{j - kEdgeBefore - 1} * kIntgFixedOne + fraction;
+    return IntgPoint{static_cast<int32_t>(step.x * moved / kIntgFixedOne),
+                     static_cast<int32_t>(step.y * moved / kIntgFixedOne)};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool IntgDmAlignCorners(IntgDmContext& ctx) {
@@ -218,6 +272,10 @@ bool IntgDmCornerFromLegEnds(IntgDmContext& ctx, const IntgDmLegEnd& e1, const I
     if (round + 1 == limit) return false;
   }
   if (boxes[0].nudges < 2 || boxes[1].nudges < 2) return false;
+  // Each side's outer edge, found from the other side, moves the corner along that other side.
+  const auto alongSecond = EdgeAlongSide(ctx, *x, {boxes[0].end, boxes[0].nudges}, {boxes[1].end, boxes[1].nudges});
+  const auto alongFirst = EdgeAlongSide(ctx, *x, {boxes[1].end, boxes[1].nudges}, {boxes[0].end, boxes[0].nudges});
+  if (alongSecond && alongFirst) x = IntgPointAdd(*x, IntgPointAdd(*alongSecond, *alongFirst));
   quad.corners[kP2] = *x;
   quad.lines[2] = ToLineF(e1.end, *x);
   quad.lines[3] = ToLineF(e3.end, *x);

@@ -34,6 +34,24 @@ INSTANTIATE_TEST_SUITE_P(SizesAndTurns, DmFrames,
                                          Case{10, "THIRTY-SIX", 5, 140}, Case{15, "FIFTY TWO BY FIFTY TWO", 3.5, 200},
                                          Case{28, "TWELVE BY THIRTY-SIX", 5, 75}));
 
+// As a screen or a file shows them: no blur, no noise, whole pixels a module, each right angle.
+TEST_F(DmReads, SharpSymbolsReadAtEveryRightAngle) {
+  Set(Id::DataMatrixMirror, 1);  // rectangles allowed
+  struct Sharp {
+    int size;  // zint's size option
+    int moduleSize;
+  };
+  for (const auto& [size, moduleSize] : {Sharp{3, 3}, Sharp{8, 4}, Sharp{10, 5}, Sharp{14, 3}, Sharp{16, 4},
+                                         Sharp{25, 4}, Sharp{27, 3}, Sharp{28, 4}, Sharp{29, 3}, Sharp{30, 5}}) {
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      const ZintSymbol s{
+          .symbology = BARCODE_DATAMATRIX, .data = "S" + std::to_string(size * 10 + quarter), .option2 = size};
+      Image frame = SharpFrame(EncodeModules(s), {.moduleSize = moduleSize, .quarterTurns = quarter});
+      EXPECT_EQ(ReadOne(frame), s.data) << "size option " << size << ", " << moduleSize << " px, turn " << quarter;
+    }
+  }
+}
+
 TEST_F(DmReads, AMirroredRectangleReadsWithItsLegsExchanged) {
   Set(Id::DataMatrixMirror, 1);  // rectangles allowed
   const Artwork art = Encode({.symbology = BARCODE_DATAMATRIX, .data = "MIRRORED 12 X 36", .option2 = 28});

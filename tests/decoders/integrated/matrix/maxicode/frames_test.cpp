@@ -89,6 +89,22 @@ TEST_F(MaxiCodeFrames, ModesTwoToSixReadAtSeveralTurns) {
   }
 }
 
+// As a screen shows the encoder's picture: no blur, no noise, black on white, and each right angle.
+TEST_F(MaxiCodeFrames, ASharpSymbolReadsAtEveryRightAngle) {
+  for (const double moduleSize : {5.0, 7.0, 10.0}) {
+    for (const int quarter : {0, 1, 2, 3}) {
+      const std::string data =
+          "Sharp, " + std::to_string(static_cast<int>(moduleSize)) + " pixels, turn " + std::to_string(quarter);
+      Image frame = Photograph(
+          MaxiCode(4, data),
+          {.moduleSize = moduleSize, .angle = 90.0 * quarter, .blur = 0, .noise = 0, .ink = 0, .paper = 255});
+      const auto got = Decode(frame);
+      ASSERT_EQ(got.size(), 1U) << data;
+      EXPECT_EQ(got[0], data);
+    }
+  }
+}
+
 TEST_F(MaxiCodeFrames, AModeThatIsNotEnabledIsNotReported) {
   Set(Id::MaxiCodeEnable, 127 & ~(1 << 4));
   Image frame = Photograph(MaxiCode(4, "Mode four is off"), {.moduleSize = 6});
