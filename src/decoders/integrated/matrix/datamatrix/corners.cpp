@@ -21,6 +21,8 @@ namespace {
 
 inline constexpr int kSearchSteps = 32;
 inline constexpr int kMinSideSteps = 16;
+inline constexpr double kSideNear = 1.5;  // modules from the timing corner
+inline constexpr double kSideFar = 4.5;
 inline constexpr int32_t kSearchReach = 16 * kIntgFixedOne;  // the weighted searches' segment, pixels
 
 // Highest at the two middle steps, so that the edge nearest the estimate wins.
@@ -103,25 +105,24 @@ bool MoveOntoEdge(const IntgDmContext& ctx, IntgPoint& corner, IntgPoint dir, In
   return true;
 }
 
-// The outer edge of a timing side near the timing corner, as a line through two places found on it.
+// The outer edge of a timing side near the timing corner: the line between two steppers laid across the side, one
+// and a half and four and a half modules from the corner, where its grey sum rises most.
 std::optional<IntgLine> SideEdge(const IntgDmContext& ctx, IntgPoint corner, IntgPoint along, IntgPoint outward,
                                  IntgPoint module) {
   const int32_t moduleLength = std::max(LengthOf(module), kIntgFixedOne);
   const IntgPoint out = ScaledTo(outward, 1.5 * moduleLength);
-  std::array<IntgPoint, 2> found{};
-  for (int k = 0; k < 2; ++k) {
-    const IntgPoint at = IntgPointSub(corner, ScaledTo(along, moduleLength * (1.5 + 3 * k)));
-    const IntgPoint from = IntgPointSub(at, out);
-    const IntgPoint to = IntgPointAdd(at, out);
-    const int steps = std::max(kMinSideSteps, LengthOf(IntgPointSub(to, from)) >> kIntgFixedBits);
-    const IntgPoint shift = ScaledTo(along, 2 * moduleLength);  // a whole period of the timing pattern
-    IntgSegmentStepper a({from.x, from.y}, {to.x, to.y}, std::min(steps, 4 * kSearchSteps));
-    IntgSegmentStepper b({from.x - shift.x, from.y - shift.y}, {to.x - shift.x, to.y - shift.y},
-                         std::min(steps, 4 * kSearchSteps));
-    if (!EdgeBetween(ctx, a, b, kEdgeWeights.data())) return std::nullopt;
-    found[static_cast<size_t>(k)] = {(a.At().x + b.At().x) / 2, (a.At().y + b.At().y) / 2};
-  }
-  return IntgLine{found[0], found[1]};
+  const auto across = [&](double modules) {
+    const IntgPoint at = IntgPointSub(corner, ScaledTo(along, moduleLength * modules));
+    return Segment{IntgPointSub(at, out), IntgPointAdd(at, out)};
+  };
+  const Segment near = across(kSideNear);
+  const Segment far = across(kSideFar);
+  const int steps =
+      std::min(std::max(kMinSideSteps, LengthOf(IntgPointSub(near.to, near.from)) >> kIntgFixedBits), 4 * kSearchSteps);
+  IntgSegmentStepper a({near.from.x, near.from.y}, {near.to.x, near.to.y}, steps);
+  IntgSegmentStepper b({far.from.x, far.from.y}, {far.to.x, far.to.y}, steps);
+  if (!EdgeBetween(ctx, a, b, nullptr)) return std::nullopt;
+  return IntgLine{{a.At().x, a.At().y}, {b.At().x, b.At().y}};
 }
 
 // A timing side followed from its leg end: where it starts and how many times its box was nudged along it.

@@ -246,7 +246,9 @@ int IntgDmGridReader::BorderDoubts() {
 bool IntgDmGridReader::OuterBandPlausible() {
   const int n = ModuleSide();
   int dark = 0;
-  // The outermost row and column: the timing patterns when the grid has reached the border.
+  // The outermost row and column: the timing patterns when the grid has reached the border, quiet zone when it has
+  // grown past it. The data row and column beside them are left out: half dark at random, they would stop the
+  // growth inside a symbol whenever they happen to be darker than the bound.
   for (int k = 0; k < n; ++k) dark += (Dark(n - 1, k) ? 1 : 0) + (Dark(k, n - 1) ? 1 : 0);
   return dark >= 2 && dark < 4 * Nodes() - 5;
 }

@@ -48,6 +48,17 @@ void SampleGrey(const IntgDmContext& ctx, IntgPoint start, IntgPoint step, std::
   if (ctx.inverted != 0) IntgInvertGrey(out.data(), static_cast<int>(out.size()));
 }
 
+// Across the traced leg into the symbol: the normal of its fitted line, on the side of the leg's own normal.
+IntgPoint FittedInwardNormal(const IntgDmQuad& quad, int leg) {
+  const IntgPoint inward = InwardNormal(quad, leg);
+  const IntgLineF& line = quad.lines[static_cast<size_t>(leg)];
+  const IntgPoint along = IntgPointFromFloat({line.end.x - line.start.x, line.end.y - line.start.y});
+  if (along.x == 0 && along.y == 0) return inward;
+  IntgPoint normal = ScaledTo(Perpendicular(along), kIntgFixedOne);
+  if (Dot(normal, inward) < 0) normal = {-normal.x, -normal.y};
+  return normal;
+}
+
 }  // namespace
 
 void IntgDmLegWidth(IntgDmContext& ctx, IntgPoint corner, int leg, int scale) {
@@ -176,7 +187,7 @@ std::optional<IntgDmLegEnd> IntgDmFindLegEnd(IntgDmContext& ctx, int leg) {
   IntgDmQuad& quad = *ctx.quad;
   IntgDmBuffers& work = IntgDmWork();
   const IntgPoint dir = LegDirection(quad, leg);
-  const IntgPoint inward = InwardNormal(quad, leg);
+  const IntgPoint inward = FittedInwardNormal(quad, leg);
   const int crossScale = work.fineStep ? 2 : 1;
   const IntgPoint cross = {inward.x * crossScale / 2, inward.y * crossScale / 2};
   const IntgPoint step = {static_cast<int32_t>(int64_t{dir.x} * quad.legWidth / 64),

@@ -1,10 +1,11 @@
-// The timing corner built from the two leg ends by following both timing sides, on sharp frames whose corners are
-// known to the pixel.
+// Where the legs end and the timing corner built from the two leg ends by following both timing sides, on sharp
+// frames whose corners are known to the pixel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 
 #include "decoders/integrated/core/image/image.h"
@@ -85,6 +86,40 @@ TEST(DmCornerFromLegEnds, LandsOnTheTimingCornerEvenFromLegEndsThatAreOff) {
       }
     }
     EXPECT_LT(sum / cases, off == 0 ? 0.3 : 1.3) << "leg ends " << off << " pixels off";
+  }
+}
+
+// The leg end's offset runs across the traced leg, whatever direction the grid scan guessed for it.
+TEST(DmLegEnd, TheOffsetRunsAcrossTheFittedLegNotTheGuessedOne) {
+  constexpr int kModule = 5;
+  Image frame = SharpFrame(EncodeModules({.symbology = BARCODE_DATAMATRIX, .data = "LEG END", .option2 = 6}),
+                           {.moduleSize = kModule});
+  const Box box = DarkBox(frame);
+  for (const double guess : {-8.0, 0.0, 8.0}) {  // degrees off the leg
+    IntgDecodeParams params;
+    auto dc = std::make_unique<IntgDecodeContext>();
+    dc->params = &params;
+    dc->image = IntgWholeImage(frame.Pixels().data(), kFrameWidth, kFrameHeight, kFrameWidth);
+    ASSERT_TRUE(IntgDmAllocBuffers(dc->image));
+    IntgDmWork().minEdgeContrast = 20;
+    auto candidate = std::make_unique<IntgDmCandidate>();
+    IntgDmContext& ctx = candidate->ctx;
+    ctx.decodeContext = dc.get();
+    ctx.quad = &candidate->quad;
+    IntgDmQuad& quad = candidate->quad;
+    // The upright leg, traced up the symbol's left edge; the other leg runs to the right along the bottom.
+    const double radians = guess * std::numbers::pi / 180;
+    quad.legDir = {Fixed(std::sin(radians), -std::cos(radians)), Fixed(1, 0)};
+    quad.lines[0] = {{static_cast<float>(box.left), static_cast<float>(box.bottom)},
+                     {static_cast<float>(box.left), static_cast<float>(box.top)}};
+    quad.legEnd = Fixed(box.left, box.top + 2 * kModule);
+    quad.legWidth = 64;
+    const auto end = IntgDmFindLegEnd(ctx, 0);
+    IntgDmFreeBuffers();
+    ASSERT_TRUE(end) << guess << " degrees";
+    const double angle = std::atan2(end->offset.y, end->offset.x) * 180 / std::numbers::pi;
+    EXPECT_LT(std::abs(angle), 2.0) << "guessed " << guess << " degrees off";
+    EXPECT_NEAR(std::hypot(end->offset.x, end->offset.y) / kIntgFixedOne, kModule / 2.0, 1.0) << guess;
   }
 }
 

@@ -85,6 +85,21 @@ TEST_F(DmOneReader, TheGridGrowingReaderAloneReadsSingleRegionSquares) {
   }
 }
 
+// Growing stops where the outermost module row and column hold almost no dark module (the quiet zone) or almost
+// nothing else; the data beside the timing patterns, half of it dark, must not stop it before the border.
+TEST_F(DmOneReader, TheGridGrowingReaderGrowsToTheBorderWhateverTheDataBesideTheTimingPatterns) {
+  IntgEntries().decodeDataMatrixQuad = [](IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
+  for (const int size : {7, 8, 9}) {  // 22, 24 and 26 modules a side
+    for (int k = 0; k < 8; ++k) {
+      const std::string data = "GROWS " + std::to_string(size * 1000 + k * 137);
+      const ZintSymbol s{.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = size};
+      Image frame = k % 2 == 0 ? Photograph(Encode(s), {.moduleSize = 4, .angle = 90.0 * (k / 2) + 6})
+                               : SharpFrame(EncodeModules(s), {.moduleSize = 4, .quarterTurns = k / 2});
+      EXPECT_EQ(ReadOne(frame), data) << "size option " << size;
+    }
+  }
+}
+
 TEST_F(DmOneReader, TheGridGrowingReaderWalksItsWindowOverLargerSymbols) {
   IntgEntries().decodeDataMatrixQuad = [](IntgDmCorner&, IntgDecodeContext&, int, int, int, int) { return 0; };
   for (const auto& [size, angle] : {std::pair{10, 0.0}, std::pair{12, 25.0}, std::pair{16, 10.0}}) {
