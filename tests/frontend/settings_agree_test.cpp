@@ -262,31 +262,39 @@ TEST(SettingsAgree, EveryEngineDeliversAMacroPdf417FileAlike) {
   }
 }
 
-// The host receives a QR Code message of several symbols joined, once every part is in the frame, and never a part
-// as if it were the message.
+// The host receives a QR Code message of several symbols joined, or nothing, and never a part as if it were the
+// message. Engine A keeps parts over frames; the front end keeps the other engines' parts within a frame.
 TEST(SettingsAgree, EveryEngineJoinsQrCodePartsAlike) {
+  const std::string message = "Left\\1 right 2";
+  // The parity of the whole message, the exclusive or of its bytes, as ISO/IEC 18004 has it.
   const auto part = [](int position, std::string data) {
-    return Encode(
-        {.symbology = BARCODE_QRCODE, .data = std::move(data), .structuredAppend = {.index = position, .count = 2}});
+    return Encode({.symbology = BARCODE_QRCODE,
+                   .data = std::move(data),
+                   .structuredAppend = {.index = position, .count = 2, .id = "4"}});
   };
   const Artwork first = part(1, "Left\\1 "), second = part(2, "right 2");
   Image both = BlankFrame();
   Paint(both, first, {.centre = {200, 240}});
   Paint(both, second, {.centre = {440, 240}});
   Develop(both, {});
-  const Image alone = Photograph(first);
 
-  int joiners = 0;
+  int joins = 0;
   for (const std::optional<Engine> engine : {std::optional(Engine::Integrated), std::optional(Engine::Corvexa),
                                              std::optional(Engine::Qvo), std::optional<Engine>()}) {
     const int name = engine ? static_cast<int>(*engine) : -1;
-    EXPECT_EQ(Bench({}).Read(alone, engine), "") << "engine " << name;
-    // An engine that reads only one symbol of a frame gives nothing.
-    const std::string joined = Bench({{kDecodeWindowMode, 0}}).Read(both, engine);
-    EXPECT_THAT(joined, testing::AnyOf("", "Left\\1 right 2")) << "engine " << name;
-    joiners += joined.empty() ? 0 : 1;
+    std::string later;
+    {
+      Bench oneByOne({});  // the engines exist once: one bench at a time
+      EXPECT_EQ(oneByOne.Read(Photograph(first, {.moduleSize = 4}), engine), "") << "engine " << name;
+      later = oneByOne.Read(Photograph(second, {.moduleSize = 4}), engine);
+    }
+    const std::string together = Bench({{kDecodeWindowMode, 0}}).Read(both, engine);
+    for (const std::string& joined : {later, together}) {
+      EXPECT_THAT(joined, testing::AnyOf("", message)) << "engine " << name;
+      joins += joined.empty() ? 0 : 1;
+    }
   }
-  EXPECT_GE(joiners, 1);
+  EXPECT_GE(joins, 3);  // engine I in one frame, engine A and the whole decoder over two
 }
 
 // Korea Post is engine I's alone, and reaches it only through its own property ids.
