@@ -208,6 +208,32 @@ TEST_F(QvoResults, Code128CommandSymbolsAreWithheldButItsTextIsNot) {
   EXPECT_TRUE(symbol.readerProgramming);
 }
 
+// The engine puts its own structured-append header in front of each part; the front end reads the control block of
+// a Macro PDF417 segment behind the data, and a QR Code part's place from its fields, from every engine alike.
+TEST_F(QvoResults, StructuredAppendHeadersBecomeTheFrontEndsForm) {
+  const struct {
+    Record record;
+    std::string text;
+    int sequence = 0, groupSize = 0, appendInfo = 0;
+  } cases[] = {
+      {{33, R"(\MI001\MO1003\MF017053\MYdata)", "]L1"}, R"(data\928\111\101\017\053)"},
+      {{33, R"(\MI012\MO1255\MF017053\MO0name\MZ\MYend)", "]L1"}, R"(end\928\111\112\017\053\922)"},
+      {{33, R"(\MI900\MF9\MYx)", "]L1"}, R"(\MI900\MF9\MYx)"},  // a file id that is no codewords: as it stands
+      {{33, R"(C:\MIx)", "]L0"}, R"(C:\MIx)"},
+      {{41, R"(\MI1\MO12\MF4D\MZ\MYA\\B)", "]Q2"}, R"(A\B)", 2, 2, 256 + 0x4D},
+      {{41, R"(\MI0\MO13\MF5A\MY\000026A\B)", "]Q2"}, R"(\000026A\B)", 1, 3, 256 + 0x5A},  // with ECI
+      {{41, R"(\MI3\MO13\MF5A\MYx)", "]Q2"}, R"(\MI3\MO13\MF5A\MYx)"},                     // a part beyond the count
+      {{41, R"(\MYplain)", "]Q1"}, R"(\MYplain)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Convert(c.record), QvoDelivery::Deliver);
+    EXPECT_EQ(symbol.Text(), c.text) << c.record.data;
+    EXPECT_EQ(symbol.sequence, c.sequence) << c.record.data;
+    EXPECT_EQ(symbol.groupSize, c.groupSize) << c.record.data;
+    EXPECT_EQ(symbol.appendInfo, c.appendInfo) << c.record.data;
+  }
+}
+
 TEST_F(QvoResults, LengthLimitsApplyOnlyWhenPositive) {
   const Record matrix{40, std::string(40, 'x'), "]d1"};
   options.Set(DataMatrixMaxLength, 5, [](auto) {});

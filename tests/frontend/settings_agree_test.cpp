@@ -231,6 +231,72 @@ TEST(SettingsAgree, Code128WithExtendedCharactersIsData) {
   }
 }
 
+// A Macro PDF417 file goes to the host whole or not at all while collection is on, from whichever engine reads its
+// segments and in whatever order they come; with collection off each segment goes alone, without its control block.
+TEST(SettingsAgree, EveryEngineDeliversAMacroPdf417FileAlike) {
+  const auto segment = [](int position, std::string data) {
+    return Photograph(Encode({.symbology = BARCODE_PDF417,
+                              .data = std::move(data),
+                              .structuredAppend = {.index = position, .count = 3, .id = "123"}}));
+  };
+  const Image start = segment(1, "Start "), middle = segment(2, "middle "), end = segment(3, "end");
+  const struct {
+    int collect;
+    std::vector<const Image*> frames;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {0, {&start, &end}, {"Start ", "end"}},
+      {1, {&start, &middle, &end}, {"", "", "Start middle end"}},
+      {1, {&end, &start, &middle}, {"", "", "Start middle end"}},
+      {1, {&middle, &end, &middle, &start}, {"", "", "", "Start middle end"}},
+  };
+  for (const auto& [collect, frames, texts] : cases) {
+    for (const std::optional<Engine> engine : {std::optional(Engine::Integrated), std::optional(Engine::Corvexa),
+                                               std::optional(Engine::Qvo), std::optional<Engine>()}) {
+      Bench bench({{kMacroPdf417Enabled, collect}});
+      for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(bench.Read(*frames[i], engine), texts[i])
+            << "collection " << collect << ", frame " << i << ", engine " << (engine ? static_cast<int>(*engine) : -1);
+      }
+    }
+  }
+}
+
+// The host receives a QR Code message of several symbols joined, or nothing, and never a part as if it were the
+// message. Engine A keeps parts over frames; the front end keeps the other engines' parts within a frame.
+TEST(SettingsAgree, EveryEngineJoinsQrCodePartsAlike) {
+  const std::string message = "Left\\1 right 2";
+  // The parity of the whole message, the exclusive or of its bytes, as ISO/IEC 18004 has it.
+  const auto part = [](int position, std::string data) {
+    return Encode({.symbology = BARCODE_QRCODE,
+                   .data = std::move(data),
+                   .structuredAppend = {.index = position, .count = 2, .id = "4"}});
+  };
+  const Artwork first = part(1, "Left\\1 "), second = part(2, "right 2");
+  Image both = BlankFrame();
+  Paint(both, first, {.centre = {200, 240}});
+  Paint(both, second, {.centre = {440, 240}});
+  Develop(both, {});
+
+  int joins = 0;
+  for (const std::optional<Engine> engine : {std::optional(Engine::Integrated), std::optional(Engine::Corvexa),
+                                             std::optional(Engine::Qvo), std::optional<Engine>()}) {
+    const int name = engine ? static_cast<int>(*engine) : -1;
+    std::string later;
+    {
+      Bench oneByOne({});  // the engines exist once: one bench at a time
+      EXPECT_EQ(oneByOne.Read(Photograph(first, {.moduleSize = 4}), engine), "") << "engine " << name;
+      later = oneByOne.Read(Photograph(second, {.moduleSize = 4}), engine);
+    }
+    const std::string together = Bench({{kDecodeWindowMode, 0}}).Read(both, engine);
+    for (const std::string& joined : {later, together}) {
+      EXPECT_THAT(joined, testing::AnyOf("", message)) << "engine " << name;
+      joins += joined.empty() ? 0 : 1;
+    }
+  }
+  EXPECT_GE(joins, 3);  // engine I in one frame, engine A and the whole decoder over two
+}
+
 // Korea Post is engine I's alone, and reaches it only through its own property ids.
 TEST(SettingsAgree, KoreaPostIsReadOnceSwitchedOn) {
   const Image picture = Photograph(Encode({.symbology = BARCODE_KOREAPOST, .data = "123456", .height = 20}),

@@ -1,5 +1,6 @@
 // The grouping rule of PDF417: Macro PDF417 segments, and the two-dimensional part of a composite or of TLC39.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 
@@ -18,8 +19,8 @@ constexpr int kRemoveControlBlock = 2;
 
 struct ControlBlock {
   size_t start = 0;
-  std::optional<int> segment;
-  std::string_view fileId;  // its codewords as they stand
+  std::optional<int> segment;  // the segment index, counted from 0
+  std::string_view fileId;     // its codewords as they stand
   bool lastSegment = false;
 };
 
@@ -29,6 +30,19 @@ std::optional<int> CodewordAt(std::string_view text, size_t at) {
   unsigned value = 0;
   if (std::from_chars(text.data() + at + 1, end, value).ptr != end) return std::nullopt;
   return value;
+}
+
+// The segment index is a five-digit number in two codewords of numeric compaction: base 900, behind the leading 1
+// that numeric compaction puts in front of the digits.
+std::optional<int> SegmentIndexAt(std::string_view text, size_t at) {
+  constexpr int kNumericBase = 900;
+  constexpr int kLeadingOne = 100000;
+  constexpr int kMostSegments = 99999;
+  const auto high = CodewordAt(text, at), low = CodewordAt(text, at + kEscapeLength);
+  if (!high || !low || *high >= kNumericBase || *low >= kNumericBase) return std::nullopt;
+  const int index = *high * kNumericBase + *low - kLeadingOne;
+  if (index < 0 || index >= kMostSegments) return std::nullopt;
+  return index;
 }
 
 // The file id runs from the segment number to the optional fields or the end of the block.
@@ -48,43 +62,56 @@ std::optional<ControlBlock> FindControlBlock(std::string_view text) {
     if (!codeword) break;
     if (*codeword != kBeginControlBlock) continue;
 
-    ControlBlock block{.start = start,
-                       .lastSegment = CodewordAt(text, text.size() - kEscapeLength) == kLastSegmentMark};
-    if (const auto low = CodewordAt(text, start + 2 * kEscapeLength)) {
-      block.segment = 1000 * CodewordAt(text, start + kEscapeLength).value_or(0) + *low;
-    }
-    block.fileId = FileIdAt(text, start + 3 * kEscapeLength);
-    return block;
+    return ControlBlock{.start = start,
+                        .segment = SegmentIndexAt(text, start + kEscapeLength),
+                        .fileId = FileIdAt(text, start + 3 * kEscapeLength),
+                        .lastSegment = CodewordAt(text, text.size() - kEscapeLength) == kLastSegmentMark};
   }
   return std::nullopt;
 }
 
-// A gap leaves the group larger than its records, and such a group is dropped.
-void NumberSegmentsFromZero(GroupRecords& records) {
-  const auto [lowest, highest] = std::ranges::minmax_element(records, {}, &SdResult::sequence);
-  const int first = lowest->sequence;
-  const int count = highest->sequence - first + 1;
-  for (SdResult& record : records) record.JoinGroup(GroupKind::MacroPdf417, record.sequence - first, count);
+// A file is whole once its last segment and every segment before it have been read, in whatever order they came.
+bool FileComplete(const SymbolGroup& group) {
+  if (!group.macroLastSegment) return false;
+  const int count = *group.macroLastSegment + 1;
+  if (group.records.Count() != count) return false;
+  std::array<bool, kMaxGroupRecords> held{};
+  for (const SdResult& record : group.records) {
+    if (record.sequence < 0 || record.sequence >= count || held[static_cast<size_t>(record.sequence)]) return false;
+    held[static_cast<size_t>(record.sequence)] = true;
+  }
+  return true;
 }
 
 RuleOutcome MacroRule(const Arrival& arrival) {
   SdResult& symbol = arrival.symbol;
   const auto block = FindControlBlock(symbol.Text());
   if (!block) return arrival.Alone();
-  if (arrival.properties.macroPdf417Collect == 0 || !block->segment) {
+  if (arrival.properties.macroPdf417Collect == 0) {
     if (arrival.properties.macroEscapeRemoval == kRemoveControlBlock) symbol.data.Resize(block->start);
     return arrival.Alone();
   }
+  // Which part of its file a segment is must be known, or it could only go out as if it were the whole file.
+  if (!block->segment) return RuleOutcome::Duplicate;
   // A segment of another file: the user has gone on to the next document.
   const bool otherFile = arrival.Collects(GroupKind::MacroPdf417) && arrival.group.macroFileId != block->fileId;
   if (arrival.CollectsOtherThan(GroupKind::MacroPdf417) || otherFile) return RuleOutcome::Restart;
   if (std::ranges::count(arrival.earlier, *block->segment, &SdResult::sequence) != 0) return RuleOutcome::Duplicate;
 
+  // A segment that lies past the file's last one, or a last one before a segment already read, is misread.
+  std::optional<int>& last = arrival.group.macroLastSegment;
+  if (last && *block->segment > *last) return RuleOutcome::Duplicate;
+  if (block->lastSegment &&
+      std::ranges::any_of(arrival.earlier, [&](const SdResult& record) { return record.sequence > *block->segment; })) {
+    return RuleOutcome::Duplicate;
+  }
+
   arrival.group.macroFileId = block->fileId;
+  if (block->lastSegment) last = *block->segment;
   symbol.data.Resize(block->start);
   symbol.JoinGroup(GroupKind::MacroPdf417, *block->segment, 1);
-  if (!block->lastSegment) return arrival.Hold(GroupKind::MacroPdf417);
-  NumberSegmentsFromZero(arrival.group.records);
+  if (!FileComplete(arrival.group)) return arrival.Hold(GroupKind::MacroPdf417);
+  for (SdResult& record : arrival.group.records) record.groupSize = *last + 1;
   return RuleOutcome::Complete;
 }
 

@@ -1,6 +1,7 @@
 // The symbols that wait for the rest of their message, and what is known about that message so far.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "base/static_vector.h"
@@ -19,7 +20,8 @@ struct GroupProgress {
   bool codabarFirstHalf = false;
   bool codabarSecondHalf = false;
   std::string aztecMessageId;
-  std::string macroFileId;  // of the Macro PDF417 segments collected
+  std::string macroFileId;              // of the Macro PDF417 segments collected
+  std::optional<int> macroLastSegment;  // their file's, once the segment that ends it has been read
 };
 
 struct SymbolGroup : GroupProgress {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "frontend/core/upc_ean_variant.h"
+#include "frontend/qvo/qvo_append_header.h"
 
 namespace kestro {
 namespace {
@@ -414,6 +415,8 @@ QvoDelivery ConvertQvoRecord(const qvo::QvoResultBlock& block, const QvoTranslat
   if (row == nullptr) return QvoDelivery::Deliver;  // an unnamed symbology: its data alone
   if (row->extra == Extra::Code128 && IsRawCommandSymbol(block, data)) return QvoDelivery::Withhold;
   ApplyRow(*row, symbol, block.RecordKind() == kCommandRecord);
+  if (block.Symbology() == static_cast<uint16_t>(QvoId::Pdf417)) MoveQvoMacroHeaderBehind(symbol);
+  if (block.Symbology() == static_cast<uint16_t>(QvoId::QrCode)) TakeQvoQrAppendHeader(symbol);
   // The engine has no switch for GS1-128 of its own: it reads it as a kind of Code 128.
   if (IsGs1128(block.Symbology()) && options.Option(Gs1128Enable) == 0) return QvoDelivery::Drop;
   if (!LengthAllowed(block.Symbology(), symbol, options)) return QvoDelivery::Withhold;
