@@ -2,6 +2,7 @@
 // encoder's symbols.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -234,6 +235,43 @@ TEST_F(CompositeReads, SharpCompositesReadAtEveryModuleSizeAndTurn) {
                           << ", " << moduleSize << " px a module, " << turns << " quarter turns: " << got.size()
                           << " reads";
       }
+    }
+  }
+}
+
+// Seen in a mirror, with the mirrored-image setting: the outline's corners and the component's rows come the other way.
+TEST_F(CompositeReads, ReadsTheComponentOverAMirroredUpcEan) {
+  struct Case {
+    int symbology;
+    std::string primary, linear;
+  };
+  const Case cases[] = {
+      {BARCODE_EANX_CC, "331234567890", "3312345678903"},
+      {BARCODE_EANX_CC, "1234567", "12345670"},
+      {BARCODE_UPCE_CC, "0123456", "01234565"},
+  };
+  const std::string element = "1724010110abc-def";
+  constexpr int kLinearModules = 33;
+  Set(Id::Composite, 1);
+  Set(Id::UpcEanEnable, 1);
+  Set(Id::ImageLayout, 1);
+  for (const Case& c : cases) {
+    const ModuleRows encoded = EncodeModules({.symbology = c.symbology,
+                                              .data = "[17]240101[10]abc-def",
+                                              .option1 = 1,
+                                              .primary = c.primary,
+                                              .inputMode = GS1_MODE});
+    ModuleRows modules;
+    for (size_t r = 0; r + 2 < encoded.size(); ++r) modules.insert(modules.end(), 2, encoded[r]);
+    modules.push_back(encoded[encoded.size() - 2]);  // the separator
+    modules.insert(modules.end(), kLinearModules, encoded.back());
+    for (std::vector<bool>& row : modules) std::reverse(row.begin(), row.end());
+    for (const int turns : {0, 3}) {
+      Image frame = SharpFrame(modules, {.moduleSize = 3, .quarterTurns = turns});
+      const auto got = Decode(frame);
+      const bool read = got.size() == 2 && got[0].data == c.linear && got[1].data == element;
+      EXPECT_TRUE(read) << c.symbology << " " << c.primary << ", " << turns << " quarter turns: " << got.size()
+                        << " reads";
     }
   }
 }
