@@ -28,14 +28,14 @@ const IntgTrackCell* CellAt(const IntgOutlineState& s, int row, int col) {
 }
 
 // The bar ends at the first cell of col holding value whose trace gives two corners far enough apart.
-bool TraceColumnEnds(IntgOutlineState& s, int col, int value, int slot, bool useEnd) {
+bool TraceColumnEnds(IntgOutlineState& s, int col, int value, int slot, bool useEnd, bool swapLine) {
   constexpr int kMostRefusals = 3;
   int refusals = 0;
   for (int row = 0; row < s.rowCount; ++row) {
     const IntgTrackCell* cell = CellAt(s, row, col);
     if (cell == nullptr || !Visited(*cell) || cell->value != value) continue;
     IntgEdgeTraceSpec trace{.slot = slot, .useEnd = useEnd, .traceSteps = 2 * s.moduleCount};
-    const IntgLineF line = s.letter == 'E' && s.swapLines ? TrackLineReversed(cell->line) : cell->line;
+    const IntgLineF line = s.letter == 'E' && swapLine ? TrackLineReversed(cell->line) : cell->line;
     if (IntgStepAlongEdge(*s.ctx, line, trace)) return true;
     if (++refusals == kMostRefusals) return false;
   }
@@ -44,8 +44,8 @@ bool TraceColumnEnds(IntgOutlineState& s, int col, int value, int slot, bool use
 
 bool TraceCorners(IntgOutlineState& s) {
   const bool fromEnds = !s.endFlag;
-  if (!TraceColumnEnds(s, s.firstColumn, s.firstColumnValue, 0, fromEnds)) return false;
-  if (!TraceColumnEnds(s, s.lastColumn, s.lastColumnValue, 2, !fromEnds)) return false;
+  if (!TraceColumnEnds(s, s.firstColumn, s.firstColumnValue, 0, fromEnds, s.swapFirstLine)) return false;
+  if (!TraceColumnEnds(s, s.lastColumn, s.lastColumnValue, 2, !fromEnds, s.swapLastLine)) return false;
   const std::array<Point, 4>& p = s.ctx->edges.sidePoints;
   const bool forward = s.letter == 'E' ? s.layout : !s.layout;
   s.corners = forward ? std::array<Point, 4>{p[0], p[2], p[3], p[1]} : std::array<Point, 4>{p[1], p[3], p[2], p[0]};

@@ -47,8 +47,8 @@ struct IntgOutlineState {
   bool sideFlag = false;   // fit side A, else side B; and the row direction's sense
   float secondOffset = 0;  // of the target, in side vectors
   int firstColumn = 0, lastColumn = 0;
-  int firstColumnValue = 0, lastColumnValue = 0;  // expected there
-  bool swapLines = false;                         // letter 'E': the cells' lines run the other way
+  int firstColumnValue = 0, lastColumnValue = 0;     // expected there
+  bool swapFirstLine = false, swapLastLine = false;  // letter 'E': that column's lines are reversed
   bool endFlag = false;        // the target is the start side's point, and the bar ends are traced from the starts
   float firstOffset = 0;       // of the target, in module vectors
   bool directionFlag = false;  // the module vector runs from the end point to the start point

@@ -321,11 +321,14 @@ bool ReadSymbol(IntgUpcEanState& s) {
 
 // ---- The outline, from which a linked 2D component would be searched ----
 
+// A pass places one search record from one character: its target is the character's start or end point moved by
+// offset modules along the component's rows, from left to right; that is from the end point to the start point of a
+// character whose line runs right to left (backwards, see LinesRunRightToLeft).
 struct SidePass {
   int columnFromLeft, columnFromRight;
   int digitFromLeft, digitFromRight;
   float offset;  // modules
-  bool sideFlag, endFlag;
+  bool fromStart, backwards;
 };
 
 constexpr SidePass kTwelveDigitPasses[] = {
@@ -333,6 +336,16 @@ constexpr SidePass kTwelveDigitPasses[] = {
 constexpr SidePass kEan8Passes[] = {
     {6, 4, 4, 3, -3, false, false}, {3, 7, 2, 5, -1, true, true}, {1, 9, 0, 7, -7, false, true}};
 constexpr SidePass kUpcEPasses[] = {{4, 4, 3, 3, 0, false, true}, {1, 1, 0, 0, -3, true, true}};
+
+// The lines of the half read first run towards the outer guard at which the read began, those of the second half the
+// way it was read: so the cells of a column run right to left (in the symbol, upright) when it lies in the first half
+// of a symbol read from its left end, or in the second half of one read from its right end.
+bool LinesRunRightToLeft(const IntgUpcEanState& s, int column) {
+  const Kind kind = s.kind;
+  const int centre = kind == Kind::Ean8 ? 5 : 7;
+  const bool firstHalf = IsUpcE(kind) || column < centre;
+  return firstHalf == s.fromLeft;
+}
 
 struct CompositeLevels {
   int32_t twelveDigits = 4, upcE = 2, ean8 = 3;
@@ -358,7 +371,10 @@ void FitOutline(IntgUpcEanState& s) {
   o.lastColumn = s.fromLeft ? last : 1;
   o.firstColumnValue = mapped(s.fromLeft ? 0 : n - 1);
   o.lastColumnValue = mapped(s.fromLeft ? n - 1 : 0);
-  o.swapLines = true;  // the first half's lines run towards the outer guard
+  // Both end columns are traced from lines running right to left, which puts the upper end of the bars, towards the
+  // component, second in each pair and so first in the corners.
+  o.swapFirstLine = !LinesRunRightToLeft(s, o.firstColumn);
+  o.swapLastLine = !LinesRunRightToLeft(s, o.lastColumn);
   o.moduleCount = upc::kDigitModules;
   if (!IntgFitQuadSides(o)) return;
   std::span<const SidePass> passes = kTwelveDigitPasses;
@@ -375,9 +391,9 @@ void FitOutline(IntgUpcEanState& s) {
     o.column = s.fromLeft ? pass.columnFromLeft : pass.columnFromRight;
     o.expectedValue = mapped(s.fromLeft ? pass.digitFromLeft : pass.digitFromRight);
     o.firstOffset = pass.offset;
-    o.sideFlag = pass.sideFlag;
-    o.endFlag = pass.endFlag;
-    o.directionFlag = !s.fromLeft;
+    o.sideFlag = true;  // the side towards the component
+    o.endFlag = pass.fromStart;
+    o.directionFlag = pass.backwards;
     o.output = &ctx.composite.records[static_cast<size_t>(kOutlineRecords - 1 - static_cast<int>(p))];
     IntgFitQuadSides(o);
   }

@@ -2,6 +2,7 @@
 // encoder's symbols.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -153,6 +154,35 @@ TEST_F(CompositeReads, ReadsTheCcAAndCcBComponentsOverDataBar) {
   }
 }
 
+// The component is looked for above the UPC/EAN symbol's characters, one module step along its rows.
+TEST_F(CompositeReads, ReadsTheCcAAndCcBComponentsOverUpcAndEan) {
+  struct Case {
+    int symbology;
+    int component;  // 1 CC-A, 2 CC-B
+    std::string primary, linear;
+  };
+  const Case cases[] = {
+      {BARCODE_EANX_CC, 1, "331234567890", "3312345678903"}, {BARCODE_EANX_CC, 2, "331234567890", "3312345678903"},
+      {BARCODE_EANX_CC, 1, "1234567", "12345670"},           {BARCODE_UPCA_CC, 1, "01234567890", "012345678905"},
+      {BARCODE_UPCE_CC, 1, "0123456", "01234565"},           {BARCODE_UPCE_CC, 2, "0123456", "01234565"},
+  };
+  const std::string data = "[99]1234-abcd";
+  const std::string element = "991234-abcd";
+  Set(Id::Composite, 1);
+  Set(Id::UpcEanEnable, 1);
+  for (const Case& c : cases) {
+    const Artwork artwork = Encode(
+        {.symbology = c.symbology, .data = data, .option1 = c.component, .primary = c.primary, .inputMode = GS1_MODE});
+    for (const auto& [moduleSize, angle] : {std::pair{2.0, 0.0}, {3.0, 180.0}, {2.5, 90.0}, {3.0, 8.0}}) {
+      Image frame = Photograph(artwork, {.moduleSize = moduleSize, .angle = angle});
+      const auto got = Decode(frame);
+      const bool read = got.size() == 2 && got[0].data == c.linear && got[1].data == element;
+      EXPECT_TRUE(read) << c.symbology << " " << c.primary << " CC-" << static_cast<char>('A' + c.component - 1) << ", "
+                        << moduleSize << " px a module, " << angle << " degrees: " << got.size() << " reads";
+    }
+  }
+}
+
 // As a screen or a file shows them: whole pixels a module, no blur. The search for the component is placed from the
 // linear symbol's characters; an Omnidirectional symbol's outer character spans the finder's first element too,
 // which the primaries make 1, 2 and 3 modules wide.
@@ -160,7 +190,7 @@ TEST_F(CompositeReads, SharpCompositesReadAtEveryModuleSizeAndTurn) {
   constexpr int32_t kExpandedOn = 3;
   struct Case {
     int symbology;
-    int32_t variant;  // the DataBar property; 0 for GS1-128
+    int32_t variant;  // the DataBar property; 0 for GS1-128 and UPC/EAN
     int component;    // 1 CC-A, 2 CC-B, 3 CC-C
     std::string primary, linear;
   };
@@ -172,6 +202,11 @@ TEST_F(CompositeReads, SharpCompositesReadAtEveryModuleSizeAndTurn) {
       {BARCODE_DBAR_LTD_CC, kLimitedOn, 1, "0401234567890", "0104012345678901"},
       {BARCODE_DBAR_EXP_CC, kExpandedOn, 1, "[01]12345678901231", "0112345678901231"},
       {BARCODE_GS1_128_CC, 0, 3, "[01]12345678901231", ""},
+      // UPC/EAN: the search is placed from three characters of each layout (two of a UPC-E)
+      {BARCODE_EANX_CC, 0, 1, "331234567890", "3312345678903"},
+      {BARCODE_EANX_CC, 0, 2, "1234567", "12345670"},
+      {BARCODE_UPCA_CC, 0, 2, "01234567890", "012345678905"},
+      {BARCODE_UPCE_CC, 0, 1, "0123456", "01234565"},
   };
   const std::string data = "[17]240101[10]abc-def";
   const std::string element = "1724010110abc-def";
@@ -180,6 +215,7 @@ TEST_F(CompositeReads, SharpCompositesReadAtEveryModuleSizeAndTurn) {
   Set(Id::Code128Enable, 1);
   for (const Case& c : cases) {
     Set(Id::DataBarEnable, c.variant);
+    Set(Id::UpcEanEnable, c.variant == 0 ? 1 : 0);
     const ModuleRows encoded = EncodeModules(
         {.symbology = c.symbology, .data = data, .option1 = c.component, .primary = c.primary, .inputMode = GS1_MODE});
     const int rowModules = c.component == 3 ? 3 : 2;  // CC-C rows are PDF417 rows
@@ -199,6 +235,43 @@ TEST_F(CompositeReads, SharpCompositesReadAtEveryModuleSizeAndTurn) {
                           << ", " << moduleSize << " px a module, " << turns << " quarter turns: " << got.size()
                           << " reads";
       }
+    }
+  }
+}
+
+// Seen in a mirror, with the mirrored-image setting: the outline's corners and the component's rows come the other way.
+TEST_F(CompositeReads, ReadsTheComponentOverAMirroredUpcEan) {
+  struct Case {
+    int symbology;
+    std::string primary, linear;
+  };
+  const Case cases[] = {
+      {BARCODE_EANX_CC, "331234567890", "3312345678903"},
+      {BARCODE_EANX_CC, "1234567", "12345670"},
+      {BARCODE_UPCE_CC, "0123456", "01234565"},
+  };
+  const std::string element = "1724010110abc-def";
+  constexpr int kLinearModules = 33;
+  Set(Id::Composite, 1);
+  Set(Id::UpcEanEnable, 1);
+  Set(Id::ImageLayout, 1);
+  for (const Case& c : cases) {
+    const ModuleRows encoded = EncodeModules({.symbology = c.symbology,
+                                              .data = "[17]240101[10]abc-def",
+                                              .option1 = 1,
+                                              .primary = c.primary,
+                                              .inputMode = GS1_MODE});
+    ModuleRows modules;
+    for (size_t r = 0; r + 2 < encoded.size(); ++r) modules.insert(modules.end(), 2, encoded[r]);
+    modules.push_back(encoded[encoded.size() - 2]);  // the separator
+    modules.insert(modules.end(), kLinearModules, encoded.back());
+    for (std::vector<bool>& row : modules) std::reverse(row.begin(), row.end());
+    for (const int turns : {0, 3}) {
+      Image frame = SharpFrame(modules, {.moduleSize = 3, .quarterTurns = turns});
+      const auto got = Decode(frame);
+      const bool read = got.size() == 2 && got[0].data == c.linear && got[1].data == element;
+      EXPECT_TRUE(read) << c.symbology << " " << c.primary << ", " << turns << " quarter turns: " << got.size()
+                        << " reads";
     }
   }
 }
