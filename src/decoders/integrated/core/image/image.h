@@ -30,6 +30,8 @@ struct ImageDescriptor {
   int32_t centreX = 0;    // where the scans start their search
   int32_t centreY = 0;
   uint8_t* filteredPixels = nullptr;  // the copy the pre-filter reads, when one runs
+
+  bool operator==(const ImageDescriptor&) const = default;
 };
 
 // A whole frame: bounds are the image, every row is tested, the centre is the middle unless given.

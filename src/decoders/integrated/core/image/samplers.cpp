@@ -72,6 +72,7 @@ struct MaskedRows {
   const uint8_t* operator()(int32_t y) const {
     return image.pixels + static_cast<int64_t>(static_cast<uint32_t>(y) & image.rowMask) * image.stride;
   }
+  const uint8_t* At(int32_t y, int32_t x) const { return (*this)(y) + x; }
   // Column x of row y + 1, given `at`, column x of row y.
   const uint8_t* Below(const uint8_t* /*at*/, int32_t y, int32_t x) const { return (*this)(y + 1) + x; }
 };
@@ -80,6 +81,8 @@ struct PlainRows {
   const uint8_t* pixels;
   int64_t stride;
   const uint8_t* operator()(int32_t y) const { return pixels + y * stride; }
+  // A pixel inside the frame lies less than its byte size, a 32-bit count, from the first.
+  const uint8_t* At(int32_t y, int32_t x) const { return pixels + (y * static_cast<int32_t>(stride) + x); }
   const uint8_t* Below(const uint8_t* at, int32_t /*y*/, int32_t /*x*/) const { return at + stride; }
 };
 
@@ -99,7 +102,7 @@ template <typename Rows>
   const int32_t cy = y >> kIntgQ10Bits;
   const int32_t fx = x & kFraction;
   const int32_t fy = y & kFraction;
-  const uint8_t* above = rows(cy) + cx;
+  const uint8_t* above = rows.At(cy, cx);
   const uint8_t* below = rows.Below(above, cy, cx);
   // Along the two rows, then between them: the same sum as the four weighted corners, in fewer steps.
   const int32_t top = (above[0] << kIntgQ10Bits) + fx * (above[1] - above[0]);
@@ -135,10 +138,10 @@ template <typename Rows>
   const int rowPhase = (y >> kPhaseShift) & 15;
   int32_t sum = 0;
   if (rowPhase == 0) {
-    sum = kColumnWeights[0][1] * RowTaps(rows(cy) + cx - 1, h);
+    sum = kColumnWeights[0][1] * RowTaps(rows.At(cy, cx - 1), h);
   } else {
     const auto& v = kColumnWeights[static_cast<size_t>(rowPhase)];
-    const uint8_t* row0 = rows(cy - 1) + cx - 1;
+    const uint8_t* row0 = rows.At(cy - 1, cx - 1);
     const uint8_t* row1 = rows.Below(row0, cy - 1, cx - 1);
     const uint8_t* row2 = rows.Below(row1, cy, cx - 1);
     const uint8_t* row3 = rows.Below(row2, cy + 1, cx - 1);

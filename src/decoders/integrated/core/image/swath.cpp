@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "decoders/integrated/core/image/samplers.h"
 #include "decoders/integrated/core/math/wrap.h"
@@ -105,29 +106,31 @@ void Resample(std::span<const int32_t> a, float unit, int64_t g, int w, int e, s
   const int cubicEnd =
       st > 0 && k > 1 ? limit(std::max<int64_t>(linearEnd, (int64_t{k - 2} << kPositionBits) / st + 1)) : linearEnd;
   const int tailEnd = st > 0 ? limit(std::max<int64_t>(cubicEnd, (int64_t{k - 1} << kPositionBits) / st + 1)) : n;
-  const auto linear = [&](int64_t j, int64_t f) {
+  const auto position = [&](int i) {
+    const int64_t t = i * st;
+    return std::pair{t >> kPositionBits, (t >> 2) & 65535};
+  };
+  const auto linear = [&](int i) {
+    const auto [j, f] = position(i);
     return (g * ((at(j) * (65536 - f) + at(j + 1) * f) >> (16 - w))) >> (kMeanBits - e);
   };
-  for (int i = 0; i < n; ++i) {
-    const int64_t t = i * st;
-    const int64_t j = t >> kPositionBits;
-    const int64_t f = (t >> 2) & 65535;
-    int64_t value;
-    if (i < linearEnd || (i >= cubicEnd && i < tailEnd)) {
-      value = linear(j, f);
-    } else if (i < cubicEnd) {
-      const int64_t pa = at(j - 1);
-      const int64_t pb = at(j);
-      const int64_t pc = at(j + 1);
-      const int64_t pd = at(j + 2);
-      const int64_t cubic = (f * (3 * pb - pa - 3 * pc + pd)) >> 16;
-      const int64_t v = 2 * pb + ((f * ((pc - pa) + ((f * ((2 * pa - 5 * pb + 4 * pc - pd) + cubic)) >> 16))) >> 16);
-      value = (g * (v >> (1 - w))) >> (kMeanBits - e);
-    } else {
-      value = (at(j) * g) >> (kMeanBits - w - e);
-    }
-    out[i] = static_cast<int32_t>(value);
-  }
+  // Inside the cubic stretch 1 <= j <= k - 2: only the fourth tap can fall past the end.
+  const auto cubic = [&](int i) {
+    const auto [j, f] = position(i);
+    const int64_t pa = a[static_cast<size_t>(j - 1)];
+    const int64_t pb = a[static_cast<size_t>(j)];
+    const int64_t pc = a[static_cast<size_t>(j + 1)];
+    const int64_t pd = at(j + 2);
+    const int64_t third = (f * (3 * pb - pa - 3 * pc + pd)) >> 16;
+    const int64_t v = 2 * pb + ((f * ((pc - pa) + ((f * ((2 * pa - 5 * pb + 4 * pc - pd) + third)) >> 16))) >> 16);
+    return (g * (v >> (1 - w))) >> (kMeanBits - e);
+  };
+  // The stretches follow one another: linearEnd <= cubicEnd <= tailEnd <= n.
+  int i = 0;
+  for (; i < linearEnd; ++i) out[i] = static_cast<int32_t>(linear(i));
+  for (; i < cubicEnd; ++i) out[i] = static_cast<int32_t>(cubic(i));
+  for (; i < tailEnd; ++i) out[i] = static_cast<int32_t>(linear(i));
+  for (; i < n; ++i) out[i] = static_cast<int32_t>((at(position(i).first) * g) >> (kMeanBits - w - e));
 }
 
 }  // namespace

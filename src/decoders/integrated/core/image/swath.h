@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "decoders/integrated/core/image/image.h"
 #include "decoders/integrated/core/math/point.h"
@@ -28,5 +29,25 @@ struct IntgSwath {
 
 // The mean of 2 pairs + 1 lines, sampled at whole or half pixels and resampled onto the output step.
 void IntgSampleSwathF(const ImageDescriptor& image, const IntgSwath& swath, std::span<int32_t> out);
+
+// The last swept profile of a decode, by everything that made it. One line in eight or so is swept again just as it
+// was, and its fifteen lines are the dearest part of a tracker's read. The pixels do not change while the sub-engines
+// run, so equal inputs give equal samples.
+struct IntgSwathMemo {
+  struct Key {
+    ImageDescriptor image;
+    int32_t direction = 0;  // of the scan line, which the bar-direction search reads along
+    int32_t layout = 0;
+    uint32_t startX = 0, startY = 0, stepX = 0, stepY = 0;  // the float bits
+    int32_t length = 0;                                     // samples the bar-direction search spans
+    int32_t width = 0;
+    bool fine = false;
+    int32_t count = 0;  // output samples
+    bool operator==(const Key&) const = default;
+  };
+  bool valid = false;
+  Key key;
+  std::vector<int32_t> samples;
+};
 
 }  // namespace kestro

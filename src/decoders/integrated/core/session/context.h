@@ -8,6 +8,7 @@
 
 #include "base/static_vector.h"
 #include "decoders/integrated/core/image/image.h"
+#include "decoders/integrated/core/image/swath.h"
 #include "decoders/integrated/core/image/threshold.h"
 #include "decoders/integrated/core/math/point.h"
 #include "decoders/integrated/core/math/profiles.h"
@@ -83,6 +84,7 @@ struct IntgDecodeContext {
   int32_t bandOffsetY = 0;  // added to reported rows; 0 for a whole frame
   IntgThresholdProvider threshold;
   IntgProfileScratch profileScratch;
+  IntgSwathMemo swathMemo;
 
   uint8_t aimLetter = 0;  // of the current candidate
   uint8_t aimModifier = 0;

@@ -1,6 +1,7 @@
 #include "decoders/integrated/core/track/tracker.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -72,8 +73,7 @@ void SampleSingleLine(IntgScanTracker& t, IntgPointF start, std::span<int32_t> o
 }
 
 // Samples swept along the bars, which the bar ends near the line show.
-void SampleSwath(IntgScanTracker& t, IntgPointF start, std::span<int32_t> out) {
-  const IntgPointF step = Step(t);
+void SweepSwath(IntgScanTracker& t, IntgPointF start, IntgPointF step, std::span<int32_t> out) {
   const bool degenerate = step.x * step.x + step.y * step.y < kDegenerateStep;
   const auto bars = degenerate ? std::nullopt : IntgTrackerEdgeDirection(t, start, t.sampleCount, step);
   if (!bars) {
@@ -88,6 +88,37 @@ void SampleSwath(IntgScanTracker& t, IntgPointF start, std::span<int32_t> out) {
                         .pairs = kSwathPairs};
   IntgSampleSwathF(t.ctx->image, swath, out);
   t.fractionBits = FractionBits(t);
+}
+
+IntgSwathMemo::Key SwathKey(const IntgScanTracker& t, IntgPointF start, IntgPointF step, size_t n) {
+  const IntgDecodeContext& ctx = *t.ctx;
+  return {.image = ctx.image,
+          .direction = static_cast<int32_t>(ctx.line.direction),
+          .layout = ctx.params != nullptr ? ctx.params->layout : 0,
+          .startX = std::bit_cast<uint32_t>(start.x),
+          .startY = std::bit_cast<uint32_t>(start.y),
+          .stepX = std::bit_cast<uint32_t>(step.x),
+          .stepY = std::bit_cast<uint32_t>(step.y),
+          .length = t.sampleCount,
+          .width = t.gain,
+          .fine = t.fineModules,
+          .count = static_cast<int32_t>(n)};
+}
+
+// The swept samples, taken from the memo when the last sweep had the same inputs.
+void SampleSwath(IntgScanTracker& t, IntgPointF start, std::span<int32_t> out) {
+  const IntgPointF step = Step(t);
+  IntgSwathMemo& memo = t.ctx->swathMemo;
+  const IntgSwathMemo::Key key = SwathKey(t, start, step, out.size());
+  if (memo.valid && memo.key == key) {
+    std::copy(memo.samples.begin(), memo.samples.end(), out.begin());
+    t.fractionBits = FractionBits(t);
+    return;
+  }
+  SweepSwath(t, start, step, out);
+  memo.valid = true;
+  memo.key = key;
+  memo.samples.assign(out.begin(), out.end());
 }
 
 bool ContrastTooLow(const IntgScanTracker& t) { return t.profileMax - t.profileMin < t.minContrast * (t.gain - 2); }

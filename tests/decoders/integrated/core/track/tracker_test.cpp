@@ -74,6 +74,40 @@ TEST(Tracker, EverySamplerReadsTheCharacters) {
   }
 }
 
+// A swept profile asked for again comes from the last sweep; anything that changes the sweep (the line, the band
+// width, the frame) samples anew, and every profile equals the one a fresh decode would sample.
+TEST(Tracker, ASweptProfileAskedForAgainIsTheSameProfile) {
+  SettingsScope settings;
+  IntgEngineSettings()[IntgSetting::SwathSampler] = 1;
+  BarScene scene = Code128Scene(9);
+  BarScene other(BarWidths(ZintSymbol{BARCODE_CODE128, "OTHER-17"}), 20, {.moduleSize = 3, .angle = 9});
+  other.Develop();
+  const auto sample = [](IntgDecodeContext& ctx, const IntgLineF& line, int gain) {
+    Code128Tracker reader(ctx);
+    reader.t.line = line;
+    reader.t.gain = gain;
+    IntgTrackerSampleProfile(reader.t);
+    return std::vector<int32_t>(reader.samples.begin(), reader.samples.begin() + Code128Tracker::kSamples);
+  };
+  struct Ask {
+    int index;
+    int gain;
+    bool otherFrame;
+  };
+  // One context for every sweep, as in a decode; the frame is swapped into it.
+  IntgDecodeContext work;
+  work.params = &scene.request;
+  for (const Ask& ask : {Ask{3, 7, false}, Ask{3, 7, false}, Ask{4, 7, false}, Ask{3, 7, false}, Ask{3, 5, false},
+                         Ask{3, 5, true}, Ask{3, 5, false}}) {
+    BarScene& shown = ask.otherFrame ? other : scene;
+    work.image = shown.ctx.image;
+    const IntgLineF line = CharacterLine(scene, ask.index);
+    const std::vector<int32_t> swept = sample(work, line, ask.gain);
+    shown.Reset();
+    EXPECT_EQ(swept, sample(shown.ctx, line, ask.gain)) << ask.index << " " << ask.gain << " " << ask.otherFrame;
+  }
+}
+
 // Fine modules that no threshold level reads: the last resort extracts runs and places the ends itself.
 TEST(Tracker, TheLastResortReadsFineModules) {
   SettingsScope settings;
