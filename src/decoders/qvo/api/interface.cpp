@@ -187,12 +187,13 @@ void MakeStageContexts(QvoEngine& engine) {
   QvoLinear(engine);
   QvoQrState(engine);
   QvoDmContext(engine);
-  // The half-pixel binarisation and the edge map's cells cover the working image, at most the scanner's own frame;
-  // the finest cells are two pixels a side.
+  // The edge map's cells cover the working image, at most the scanner's own frame; the finest cells are two pixels
+  // a side. The half-pixel binarisation keeps a few rows of a working image, at most twice the frame's width.
   constexpr size_t kScannerFramePixels = 640 * 480;
   constexpr size_t kFinestCells = kScannerFramePixels / 4;
+  constexpr size_t kWidestWorkingRow = 2 * 640;
   QvoCaptureContext& capture = QvoCaptureState(engine);
-  capture.smoothedRows.reserve(kScannerFramePixels);
+  capture.smoothedRows.reserve(kQvoSmoothedRows * kWidestWorkingRow);
   capture.gradient.grey.reserve(kFinestCells);
   capture.gradient.gx.reserve(kFinestCells);
   capture.gradient.gy.reserve(kFinestCells);

@@ -37,9 +37,12 @@ struct QvoCaptureRegion {
   uint8_t directionBits = 0;
 };
 
+// The horizontally smoothed rows the binarisation keeps at once: the vertical taps reach four rows either way.
+inline constexpr size_t kQvoSmoothedRows = 9;
+
 struct QvoCaptureContext {
   ImgGradientField gradient;           // the edge map's cells
-  std::vector<uint16_t> smoothedRows;  // the binarisation's horizontally smoothed image
+  std::vector<uint16_t> smoothedRows;  // the binarisation's last horizontally smoothed rows, each in turn
   int currentRule = -1;                // the rule that matched the last result, or -1
   QvoCaptureRegion region;
   QvoCaptureInfo signature;  // what the capture calls hand out

@@ -193,16 +193,21 @@ void PackRow(const uint16_t* __restrict a, const uint16_t* __restrict b, const u
 void QvoBinarizeHalfPixel(QvoEngine& engine, const uint8_t* source, uint8_t* binary, int level) {
   const int w = engine.image.workWidth, h = engine.image.workHeight;
   if (w <= 0 || h <= 0 || source == nullptr || binary == nullptr) return;
-  // The top and bottom rows repeat their neighbours, so that every row is written from samples of the image.
+  // Each row is smoothed along once, into a ring of the last rows that the vertical taps of the row being packed
+  // reach; above the first row and below the last the taps repeat them.
   std::vector<uint16_t>& rows = QvoCaptureState(engine).smoothedRows;
-  rows.resize(size_t(w) * size_t(h));
-  for (int y = 0; y < h; ++y)
-    SmoothRow(source + size_t(y) * size_t(w), rows.data() + size_t(y) * size_t(w), w, ptrdiff_t(y) * w,
-              ptrdiff_t(h - 1 - y) * w);
+  rows.resize(kQvoSmoothedRows * size_t(w));
+  const auto slot = [&](int r) { return rows.data() + size_t(r) % kQvoSmoothedRows * size_t(w); };
+  constexpr int kReach = 2 * kTapSpacing;
+  static_assert(2 * kReach + 1 <= int(kQvoSmoothedRows));
+  int smoothed = 0;
   // A one-pixel copy of the last column beside each row lets the last pixel be its own right neighbour.
   std::array<uint8_t, 2> lastP{}, lastBelow{};
   for (int y = 0; y < h; ++y) {
-    const auto row = [&](int dy) { return rows.data() + size_t(std::clamp(y + dy, 0, h - 1)) * size_t(w); };
+    for (; smoothed <= std::min(y + kReach, h - 1); ++smoothed)
+      SmoothRow(source + size_t(smoothed) * size_t(w), slot(smoothed), w, ptrdiff_t(smoothed) * w,
+                ptrdiff_t(h - 1 - smoothed) * w);
+    const auto row = [&](int dy) { return slot(std::clamp(y + dy, 0, h - 1)); };
     const uint8_t* p = source + size_t(y) * size_t(w);
     const uint8_t* below = source + size_t(std::min(y + 1, h - 1)) * size_t(w);
     uint8_t* out = binary + size_t(y) * size_t(w);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -252,25 +251,7 @@ class EdgeTracer {
   int Index(Cell c) const { return c.y * field_.width + c.x; }
   bool Inside(Cell c) const { return c.x >= 0 && c.x < field_.width && c.y >= 0 && c.y < field_.height; }
   int Magnitude(int i) const { return magnitude_[static_cast<size_t>(i)]; }
-  // The gradients are 8-bit, so every sector is looked up in a table, each entry worked out the first time it is
-  // asked for: filling all 65536 at once would cost the first frame more than its edge map.
-  static int SectorOf(int gx, int gy) {
-    const double turn = std::atan2(static_cast<double>(gy), static_cast<double>(gx)) / (2 * std::numbers::pi);
-    return (static_cast<int>(std::lround(turn * kSectors)) + kSectors) % kSectors;
-  }
-  int Sector(int i) const {
-    // Entries hold the sector plus one, 0 while unknown; engines on other threads may fill the same entry, always
-    // with the same value.
-    static std::vector<std::atomic<int8_t>> table(256 * 256);
-    const int gx = field_.gx[i], gy = field_.gy[i];
-    std::atomic<int8_t>& entry = table[static_cast<size_t>((gy + 128) * 256 + gx + 128)];
-    int8_t known = entry.load(std::memory_order_relaxed);
-    if (known == 0) {
-      known = static_cast<int8_t>(SectorOf(gx, gy) + 1);
-      entry.store(known, std::memory_order_relaxed);
-    }
-    return known - 1;
-  }
+  int Sector(int i) const { return ImgGradientSector(field_.gx[i], field_.gy[i]); }
   static bool Alike(int a, int b) {
     const int d = std::abs(a - b) % kSectors;
     return std::min(d, kSectors - d) <= kLikeSectors;

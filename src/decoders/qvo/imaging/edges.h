@@ -2,6 +2,7 @@
 // chained into straight segments. Data Matrix location and the Hough search see only these segments.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -33,6 +34,23 @@ ImgStrongGradient ImgQuarterGradient(std::span<const uint8_t> image, int width, 
 // The same at half resolution (cells of 2 x 2 pixels), for symbols with small modules.
 ImgStrongGradient ImgHalfGradient(std::span<const uint8_t> image, int width, int height, ImgGradientField& field,
                                   int threshold);
+
+// The sixteenth of a turn nearest the direction of the gradient (gx, gy), 0 .. 15 from +x towards +y; (0, 0) gives
+// 0. The same as atan2(gy, gx) rounded to sixteenths, without the floating point. Inline: the tracer asks for every
+// strong cell.
+inline int ImgGradientSector(int gx, int gy) {
+  // tan 11.25, 33.75, 56.25 and 78.75 degrees x 4096. No vector of components within +-128 comes within 1/2000 of
+  // a boundary's tangent, far more than the rounding of these, so the counts are exact.
+  constexpr std::array<int, 4> kBoundaries{815, 2737, 6130, 20592};
+  constexpr int kScale = 4096;
+  constexpr int kQuarter = 4, kTurn = 4 * kQuarter;
+  const int across = gx < 0 ? -gx : gx, up = gy < 0 ? -gy : gy;
+  int passed = 0;  // the boundaries below the angle within its quarter turn
+  for (const int t : kBoundaries) passed += up * kScale > across * t ? 1 : 0;
+  const int sector =
+      gy >= 0 ? (gx >= 0 ? passed : 2 * kQuarter - passed) : (gx >= 0 ? kTurn - passed : 2 * kQuarter + passed);
+  return sector % kTurn;
+}
 
 // Traces the field's strong ridges into straight segments of at least minLength cells, in the image's pixels, longest
 // first, ended by an all-zero record. Returns the number of segments.

@@ -260,10 +260,26 @@ bool ImgSmooth121(std::span<const uint8_t> src, int width, int height, int strid
 
 ImgDarkLight ImgCountDarkLight(std::span<const uint8_t> image, int width, int height, int threshold) {
   constexpr size_t kSampleStep = 4;
-  ImgDarkLight counts;
   const size_t area = std::min(Area(width, height), image.size());
-  for (size_t i = 0; i < area; i += kSampleStep) ++(image[i] >= threshold ? counts.light : counts.dark);
-  return counts;
+  const uint32_t samples = uint32_t((area + kSampleStep - 1) / kSampleStep);
+  if (threshold <= 0) return {0, samples};
+  if (threshold > 255) return {samples, 0};
+  // Four samples from sixteen pixels at a time: on a little-endian machine each sample is the low byte of a
+  // 32-bit lane.
+  static_assert(std::endian::native == std::endian::little);
+  using Words = int32_t __attribute__((vector_size(16)));
+  constexpr size_t kBlock = sizeof(Words);
+  const Words level = Words{} + threshold;
+  Words lanes{};
+  size_t i = 0;
+  for (; i + kBlock <= area; i += kBlock) {
+    Words v;
+    std::memcpy(&v, image.data() + i, sizeof v);
+    lanes -= (v & 0xFF) >= level;  // a true comparison is -1
+  }
+  uint32_t light = uint32_t(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+  for (; i < area; i += kSampleStep) light += image[i] >= threshold ? 1 : 0;
+  return {samples - light, light};
 }
 
 void ImgBinarize(std::span<const uint8_t> src, std::span<uint8_t> dst, int width, int height, int threshold,

@@ -103,6 +103,16 @@ TEST(QvoEdges, BlankFrameHasNoSegments) {
   EXPECT_EQ(list.segments[0], QvoEdgeSegment{});
 }
 
+// The sector is the direction rounded to sixteenths of a turn, for every gradient the 8-bit field can hold.
+TEST(QvoEdges, GradientSectorIsTheRoundedDirection) {
+  for (int gy = -128; gy <= 127; ++gy)
+    for (int gx = -128; gx <= 127; ++gx) {
+      const double turn = std::atan2(double(gy), double(gx)) / (2 * std::numbers::pi);
+      const int rounded = (int(std::lround(turn * 16)) + 16) % 16;
+      ASSERT_EQ(ImgGradientSector(gx, gy), rounded) << gx << ", " << gy;
+    }
+}
+
 TEST(QvoExpSmooth, BinarisesLargeModulesReadably) {
   for (const double angle : {0.0, 17.0}) {
     SCOPED_TRACE(angle);

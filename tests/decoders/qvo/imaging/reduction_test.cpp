@@ -88,5 +88,22 @@ TEST(QvoReduction, SmoothedBinarisationFollowsItsLineByLineDefinition) {
   }
 }
 
+// Every fourth pixel is counted, whatever the length of the image and wherever the threshold lies.
+TEST(QvoReduction, DarkAndLightCountEveryFourthPixel) {
+  uint32_t seed = 99;
+  std::vector<uint8_t> image(1000);
+  for (uint8_t& v : image) v = uint8_t((seed = seed * 1103515245 + 12345) >> 23);
+  for (const auto& [width, height] : {std::pair{1, 1}, {3, 5}, {16, 1}, {17, 3}, {64, 15}, {31, 32}})
+    for (const int threshold : {-5, 0, 1, 77, 128, 255, 256}) {
+      ImgDarkLight expected;
+      for (size_t i = 0; i < size_t(width * height); i += 4) ++(image[i] >= threshold ? expected.light : expected.dark);
+      const ImgDarkLight counts = ImgCountDarkLight(image, width, height, threshold);
+      EXPECT_EQ(counts.dark, expected.dark) << width << " x " << height << " at " << threshold;
+      EXPECT_EQ(counts.light, expected.light) << width << " x " << height << " at " << threshold;
+    }
+  // A span shorter than the area counts only what it holds.
+  EXPECT_EQ(ImgCountDarkLight(std::span(image).first(10), 64, 15, 0).light, 3u);
+}
+
 }  // namespace
 }  // namespace kestro
