@@ -341,7 +341,11 @@ class MergedWalk {
         continue;
       }
       if (std::abs(d_[i] - extreme) <= Hysteresis(extreme)) continue;
-      Confirm(previous, tracked, trackingMax, false);
+      if (previous == 0 && std::abs(extreme - d_[0]) <= Hysteresis(extreme)) {
+        OpenOn(trackingMax);
+      } else {
+        Confirm(previous, tracked, trackingMax, false);
+      }
       previous = tracked;
       tracked = i;
       trackingMax = !trackingMax;
@@ -362,6 +366,18 @@ class MergedWalk {
   }
 
  private:
+  // The first extreme lies no further from the first sample than the hysteresis: the profile opens on that side
+  // rather than with a swing, so a light lead-in that lifts towards the first bar (the ringing of a sharp edge)
+  // stays light from its first sample, as a flat one does, and a dark lead-in that sinks stays dark.
+  void OpenOn(bool light) {
+    if (light) {
+      const int low = d_[0];
+      Push(low < p_.lower ? -1 : 0, 0, 0);
+    } else {
+      count_ = 0;  // no light start, and no fall from it
+    }
+  }
+
   int Hysteresis(int extreme) const {
     return extreme > p_.lower && extreme < p_.upper ? bandHysteresis_ : wideHysteresis_;
   }

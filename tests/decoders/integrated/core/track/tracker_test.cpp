@@ -429,6 +429,38 @@ TEST(RunExtraction, TheLevelReferenceMovesTheBand) {
   }
 }
 
+// A sharp edge rings: the lead-in before the first element lifts (or sinks) a little just before it. That is no
+// element of its own: a light lead-in stays light from the first sample, a dark one dark.
+TEST(RunExtraction, TheRingingOfASharpFirstEdgeIsNoElement) {
+  struct Case {
+    int lead, first, ring;  // the lead-in's value, its first sample's and the ringing's
+    bool light;
+  };
+  constexpr int kLead = 30, kN = 80;
+  std::vector<int32_t> samples, edges;
+  for (const Case& c : {Case{200, 200, 214, true}, Case{200, 199, 214, true}, Case{20, 24, 10, false}}) {
+    IntgScanTracker t = SquareWave(samples, edges, kN);
+    const int spm = t.samplesPerModule;
+    for (int i = 0; i < kN; ++i) {
+      const int phase = (i - kLead - 1) / 5 % 2;
+      int value = c.lead;
+      if (i == 0) value = c.first;
+      if (i == kLead) value = c.ring;
+      if (i > kLead) value = (phase == 0) == c.light ? 20 : 200;  // the first element is the other colour
+      samples[static_cast<size_t>(spm + i)] = value;
+    }
+    IntgExtractRunsMerged(t);
+    ASSERT_GE(t.edgeCount, 4) << c.lead;
+    // Edges alternate from a rising one: a light lead-in opens with an edge at the first sample.
+    if (c.light) {
+      EXPECT_LT(t.edges[0], 64) << c.lead;
+      EXPECT_NEAR(t.edges[1], 64 * (kLead + 1), 64) << c.lead;
+    } else {
+      EXPECT_NEAR(t.edges[0], 64 * (kLead + 1), 64) << c.lead;
+    }
+  }
+}
+
 TEST(RunExtraction, AFlatProfileHasNoEdges) {
   std::vector<int32_t> samples, edges;
   IntgScanTracker t = SquareWave(samples, edges, 60);
