@@ -235,7 +235,12 @@ bool IntgFindStepAlong(IntgDecodeContext& ctx, IntgPointF& q, IntgPointF d, int 
   std::array<int32_t, kMostStepSamples> e{};
   const int count = static_cast<int>(samples.size()) - 2;
   for (int i = 0; i < count; ++i) e[i] = samples[i] - samples[i + 2];
-  const IntgExtreme steepest = IntgArrayArgMin(e.data(), count);
+  IntgExtreme steepest = IntgArrayArgMin(e.data(), count);
+  // On a sharp frame every module edge is as steep as the arm's own: of equal steps the outermost is the arm's edge,
+  // where the first met may be a module edge inside the symbol.
+  for (int i = steepest.index + 1; i < count; ++i) {
+    if (e[static_cast<size_t>(i)] == steepest.value) steepest.index = i;
+  }
   const Point at = Truncated(q);
   if (steepest.value > -IntgMinContrastAt(ctx.threshold, at.x, at.y)) return false;
   q = q - static_cast<float>(steepest.index + 1) * d;

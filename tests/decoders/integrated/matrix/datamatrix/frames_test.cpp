@@ -41,8 +41,9 @@ TEST_F(DmReads, SharpSymbolsReadAtEveryRightAngle) {
     int size;  // zint's size option
     int moduleSize;
   };
-  for (const auto& [size, moduleSize] : {Sharp{3, 3}, Sharp{8, 4}, Sharp{10, 5}, Sharp{14, 3}, Sharp{16, 4},
-                                         Sharp{25, 4}, Sharp{27, 3}, Sharp{28, 4}, Sharp{29, 3}, Sharp{30, 5}}) {
+  for (const auto& [size, moduleSize] :
+       {Sharp{3, 3}, Sharp{8, 4}, Sharp{10, 5}, Sharp{14, 3}, Sharp{16, 4}, Sharp{25, 4}, Sharp{27, 3}, Sharp{28, 4},
+        Sharp{29, 3}, Sharp{30, 5}, Sharp{6, 2}, Sharp{13, 2}, Sharp{24, 2}}) {
     for (int quarter = 0; quarter < 4; ++quarter) {
       const ZintSymbol s{
           .symbology = BARCODE_DATAMATRIX, .data = "S" + std::to_string(size * 10 + quarter), .option2 = size};
