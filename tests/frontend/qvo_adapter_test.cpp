@@ -220,6 +220,10 @@ TEST_F(QvoResults, StructuredAppendHeadersBecomeTheFrontEndsForm) {
       {{33, R"(\MI012\MO1255\MF017053\MO0name\MZ\MYend)", "]L1"}, R"(end\928\111\112\017\053\922)"},
       {{33, R"(\MI900\MF9\MYx)", "]L1"}, R"(\MI900\MF9\MYx)"},  // a file id that is no codewords: as it stands
       {{33, R"(C:\MIx)", "]L0"}, R"(C:\MIx)"},
+      // MicroPDF417 keeps its control block behind the data, in the engine's own words
+      {{36, R"(MSEG2\92800001\123\923\00100002\922)", "]L1"}, R"(MSEG2\928\111\101\123\922)"},
+      {{36, R"(MSEG2\92800001\123\923\00100002\922)", "]L0"}, R"(MSEG2\92800001\123\923\00100002\922)"},
+      {{36, R"(C:\\92800001\123)", "]L1"}, R"(C:\\92800001\123)"},  // a backslash of the data, doubled
       {{41, R"(\MI1\MO12\MF4D\MZ\MYA\\B)", "]Q2"}, R"(A\B)", 2, 2, 256 + 0x4D},
       {{41, R"(\MI0\MO13\MF5A\MY\000026A\B)", "]Q2"}, R"(\000026A\B)", 1, 3, 256 + 0x5A},  // with ECI
       {{41, R"(\MI3\MO13\MF5A\MYx)", "]Q2"}, R"(\MI3\MO13\MF5A\MYx)"},                     // a part beyond the count

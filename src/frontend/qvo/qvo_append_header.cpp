@@ -100,28 +100,74 @@ bool Replace(SdResult& symbol, std::string_view text) {
   return true;
 }
 
+constexpr int kBeginControlBlock = 928, kLastSegmentMark = 922, kOptionalFieldMark = 923;
+constexpr int kNumericBase = 900, kLeadingOne = 100000;
+constexpr size_t kCodewordDigits = 3, kSegmentIndexDigits = 5;
+constexpr uint8_t kEscapedAim = '1';  // the AIM modifier of a PDF417 symbol with escapes
+
+// What the grouping needs of a segment's control block.
+struct MacroSegment {
+  std::string_view data;
+  std::optional<int> index;
+  std::string fileId;  // its codewords' digits, without backslashes
+  bool last = false;
+};
+
+// A backslash that the engine wrote, not the second of a data backslash that it doubled.
+bool StartsEscape(std::string_view text, size_t at) {
+  size_t before = 0;
+  while (before < at && text[at - before - 1] == '\\') ++before;
+  return before % 2 == 0;
+}
+
+// Where the engine leaves a control block as it interprets it (MicroPDF417 gets no header): "\928", the five digits
+// of the segment index, the file id's codewords each as a backslash and three digits, then the optional fields and
+// the last-segment mark "\922".
+std::optional<MacroSegment> ReadInterpretedBlock(std::string_view text) {
+  constexpr std::string_view kBlockStart = "\\928";
+  for (size_t at = text.rfind(kBlockStart); at != std::string_view::npos;
+       at = at == 0 ? std::string_view::npos : text.rfind(kBlockStart, at - 1)) {
+    const size_t indexAt = at + kBlockStart.size();
+    const std::string_view index = text.substr(indexAt, kSegmentIndexDigits);
+    if (!StartsEscape(text, at) || index.size() != kSegmentIndexDigits || !AllDigits(index)) continue;
+    size_t end = indexAt + kSegmentIndexDigits;
+    while (end + 1 + kCodewordDigits <= text.size() && text[end] == '\\' &&
+           AllDigits(text.substr(end + 1, kCodewordDigits))) {
+      const auto codeword = Number(text.substr(end + 1, kCodewordDigits));
+      if (codeword == kOptionalFieldMark || codeword == kLastSegmentMark) break;
+      end += 1 + kCodewordDigits;
+    }
+    std::string fileId(text.substr(indexAt + kSegmentIndexDigits, end - indexAt - kSegmentIndexDigits));
+    std::erase(fileId, '\\');
+    return MacroSegment{text.substr(0, at), Number(index), std::move(fileId), text.ends_with("\\922")};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-bool MoveQvoMacroHeaderBehind(SdResult& segment) {
-  constexpr int kBeginControlBlock = 928, kLastSegmentMark = 922;
-  constexpr int kNumericBase = 900, kLeadingOne = 100000;
-  constexpr size_t kCodewordDigits = 3;
+bool WriteQvoControlBlockAsCodewords(SdResult& segment) {
   const std::string_view text = segment.Text();
-  const auto header = ReadHeader(text);
-  if (!header) return false;
-  const auto index = Number(header->index);
-  const std::string_view fileId = header->messageId;
-  if (!index || !AllDigits(fileId) || fileId.size() % kCodewordDigits != 0) return false;
-
-  std::string moved(text.substr(header->length));
-  PutCodeword(moved, kBeginControlBlock);
-  PutCodeword(moved, (kLeadingOne + *index) / kNumericBase);
-  PutCodeword(moved, (kLeadingOne + *index) % kNumericBase);
-  for (size_t at = 0; at < fileId.size(); at += kCodewordDigits) {
-    moved += '\\';
-    moved += fileId.substr(at, kCodewordDigits);
+  std::optional<MacroSegment> macro;
+  if (const auto header = ReadHeader(text)) {
+    macro =
+        MacroSegment{text.substr(header->length), Number(header->index), std::string(header->messageId), header->last};
+  } else if (segment.aimModifier == kEscapedAim) {  // else a backslash is data, and not doubled
+    macro = ReadInterpretedBlock(text);
   }
-  if (header->last) PutCodeword(moved, kLastSegmentMark);
+  if (!macro || !macro->index || !AllDigits(macro->fileId) || macro->fileId.size() % kCodewordDigits != 0) {
+    return false;
+  }
+
+  std::string moved(macro->data);
+  PutCodeword(moved, kBeginControlBlock);
+  PutCodeword(moved, (kLeadingOne + *macro->index) / kNumericBase);
+  PutCodeword(moved, (kLeadingOne + *macro->index) % kNumericBase);
+  for (size_t at = 0; at < macro->fileId.size(); at += kCodewordDigits) {
+    moved += '\\';
+    moved += macro->fileId.substr(at, kCodewordDigits);
+  }
+  if (macro->last) PutCodeword(moved, kLastSegmentMark);
   return Replace(segment, moved);
 }
 

@@ -415,7 +415,7 @@ QvoDelivery ConvertQvoRecord(const qvo::QvoResultBlock& block, const QvoTranslat
   if (row == nullptr) return QvoDelivery::Deliver;  // an unnamed symbology: its data alone
   if (row->extra == Extra::Code128 && IsRawCommandSymbol(block, data)) return QvoDelivery::Withhold;
   ApplyRow(*row, symbol, block.RecordKind() == kCommandRecord);
-  if (block.Symbology() == static_cast<uint16_t>(QvoId::Pdf417)) MoveQvoMacroHeaderBehind(symbol);
+  if (symbol.symbology == SdSymbology::Pdf417) WriteQvoControlBlockAsCodewords(symbol);
   if (block.Symbology() == static_cast<uint16_t>(QvoId::QrCode)) TakeQvoQrAppendHeader(symbol);
   // The engine has no switch for GS1-128 of its own: it reads it as a kind of Code 128.
   if (IsGs1128(block.Symbology()) && options.Option(Gs1128Enable) == 0) return QvoDelivery::Drop;
