@@ -227,8 +227,22 @@ class EdgeTracer {
     sector_.assign(cells, -1);
     used_.assign(cells, 0);
     magnitude_.resize(cells);
-    for (size_t i = 0; i < cells; ++i)
-      magnitude_[i] = static_cast<uint8_t>(std::abs(field.gx[i]) + std::abs(field.gy[i]));
+    // Sixteen cells at a time: the components lie within +-127, so each absolute value and their sum fit a byte.
+    using Components = int8_t __attribute__((vector_size(16)));
+    using Magnitudes = uint8_t __attribute__((vector_size(16)));
+    const auto absolute = [](Components v) {
+      const Components sign = v >> 7;
+      return Magnitudes((v ^ sign) - sign);
+    };
+    size_t i = 0;
+    for (; i + sizeof(Components) <= cells; i += sizeof(Components)) {
+      Components gx, gy;
+      std::memcpy(&gx, &field.gx[i], sizeof gx);
+      std::memcpy(&gy, &field.gy[i], sizeof gy);
+      const Magnitudes sum = absolute(gx) + absolute(gy);
+      std::memcpy(&magnitude_[i], &sum, sizeof sum);
+    }
+    for (; i < cells; ++i) magnitude_[i] = static_cast<uint8_t>(std::abs(field.gx[i]) + std::abs(field.gy[i]));
     MarkRidges();
   }
 
@@ -296,22 +310,19 @@ class EdgeTracer {
         if (Inside(ahead) && Magnitude(Index(ahead)) > m) continue;
         if (Inside(behind) && Magnitude(Index(behind)) > m) continue;
         sector_[i] = static_cast<int8_t>(s);
+        ++ridges_[static_cast<size_t>(kMagnitudes - m)];
       }
     }
   }
 
-  // The ridge cells, strongest first and in index order among equals: a counting sort over the magnitudes, which
-  // are at most 2 x 127.
+  // The ridge cells, strongest first and in index order among equals: a counting sort over the magnitudes, whose
+  // counts the thinning kept.
   std::vector<int> ByStrength() const {
-    constexpr int kMagnitudes = 2 * 127 + 1;
     std::array<int, kMagnitudes + 1> start{};
-    for (int i = 0; i < static_cast<int>(sector_.size()); ++i)
-      if (sector_[i] >= 0) ++start[static_cast<size_t>(kMagnitudes - Magnitude(i))];
     int total = 0;
-    for (int& bucket : start) {
-      const int count = bucket;
-      bucket = total;
-      total += count;
+    for (size_t m = 0; m < start.size(); ++m) {
+      start[m] = total;
+      total += ridges_[m];
     }
     std::vector<int> order(static_cast<size_t>(total));
     for (int i = 0; i < static_cast<int>(sector_.size()); ++i)
@@ -469,6 +480,8 @@ class EdgeTracer {
   std::vector<int8_t> sector_;      // -1 off the ridges
   std::vector<uint8_t> used_;       // bytes, not bits: read at every step of every chain
   std::vector<uint8_t> magnitude_;  // |gx| + |gy|, at most 2 x 127
+  static constexpr int kMagnitudes = 2 * 127 + 1;
+  std::array<int, kMagnitudes + 1> ridges_{};  // ridge cells by kMagnitudes - magnitude
   std::vector<Cell> chain_, backwards_;
 };
 

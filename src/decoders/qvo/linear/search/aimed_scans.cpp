@@ -4,11 +4,14 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <vector>
 
 #include "decoders/qvo/api/group_stores.h"
 #include "decoders/qvo/geometry/lines.h"
 #include "decoders/qvo/imaging/maths.h"
+#include "decoders/qvo/imaging/pixel_lanes.h"
 #include "decoders/qvo/linear/context.h"
 
 namespace kestro::qvo {
@@ -31,6 +34,27 @@ struct Gradients {
   int At(int x, int y) const { return y * width + x; }
 };
 
+// The Sobel components of one row of a window, from the rows above, at and below it, at columns 1 .. width - 2.
+// Eight columns go at a time in 16-bit lanes (each component lies within +-1020), the rest one by one.
+void SobelRow(const uint8_t* up, const uint8_t* at, const uint8_t* down, int width, int16_t* gx, int16_t* gy) {
+  using namespace pixel_lanes;
+  int x = 1;
+  for (; x + kPixelLanes <= width - 1; x += kPixelLanes) {
+    const PixelLanes upLeft = LoadPixels(up + x - 1), upRight = LoadPixels(up + x + 1);
+    const PixelLanes downLeft = LoadPixels(down + x - 1), downRight = LoadPixels(down + x + 1);
+    const PixelLanes across = (upRight - upLeft) + 2 * (LoadPixels(at + x + 1) - LoadPixels(at + x - 1)) +
+                              (downRight - downLeft);
+    const PixelLanes along =
+        (downLeft - upLeft) + 2 * (LoadPixels(down + x) - LoadPixels(up + x)) + (downRight - upRight);
+    std::memcpy(gx + x, &across, sizeof across);
+    std::memcpy(gy + x, &along, sizeof along);
+  }
+  for (; x < width - 1; ++x) {
+    gx[x] = int16_t((up[x + 1] - up[x - 1]) + 2 * (at[x + 1] - at[x - 1]) + (down[x + 1] - down[x - 1]));
+    gy[x] = int16_t((down[x - 1] - up[x - 1]) + 2 * (down[x] - up[x]) + (down[x + 1] - up[x + 1]));
+  }
+}
+
 // Sobel gradients of the window; the dominant angle and the threshold of strong gradients (squared).
 int GradientDirection(const QvoImageContext& image, const QvoWindow& w, Gradients& g, int range, bool narrow,
                       uint32_t& threshold) {
@@ -41,6 +65,7 @@ int GradientDirection(const QvoImageContext& image, const QvoWindow& w, Gradient
   const QvoRowRange middle = QvoMiddleWindow(g.height);
   std::array<uint64_t, kAngles> sums{};
   std::array<uint32_t, kAngles> counts{};
+  std::vector<int16_t> rowGx(size_t(g.width)), rowGy(size_t(g.width));  // the components of one row
   for (int y = 1; y < g.height - 1; ++y) {
     const bool inMiddle = y >= middle.low && y < middle.high;
     if (narrow && !inMiddle) continue;
@@ -50,9 +75,9 @@ int GradientDirection(const QvoImageContext& image, const QvoWindow& w, Gradient
     const uint8_t* down = at + image.workWidth;
     uint32_t* magnitudes = &g.magnitudes[size_t(g.At(0, y))];
     int16_t* angles = &g.angles[size_t(g.At(0, y))];
+    SobelRow(up, at, down, g.width, rowGx.data(), rowGy.data());
     for (int x = 1; x < g.width - 1; ++x) {
-      const int gx = (up[x + 1] - up[x - 1]) + 2 * (at[x + 1] - at[x - 1]) + (down[x + 1] - down[x - 1]);
-      const int gy = (down[x - 1] - up[x - 1]) + 2 * (down[x] - up[x]) + (down[x + 1] - up[x + 1]);
+      const int gx = rowGx[x], gy = rowGy[x];
       const uint32_t m = uint32_t(gx * gx + gy * gy);
       const int angle = ImgSlopeAngleDeg(gy, gx);
       magnitudes[x] = m;

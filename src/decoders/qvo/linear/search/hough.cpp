@@ -386,6 +386,13 @@ int QvoDecodeBetweenEdges(QvoEngine& engine, const QvoHoughCandidate& candidate,
             p(x, y + 1) * uint32_t(32 - wx) * uint32_t(wy) + p(x + 1, y + 1) * uint32_t(wx) * uint32_t(wy) + 512) >>
            10;
   };
+  // Every line runs from its start by the same steps along the profile: worked out once, truncated as the division
+  // of (end - start) x i by n - 1 is.
+  std::vector<std::pair<int64_t, int64_t>> along(static_cast<size_t>(n));
+  {
+    const int64_t spanX = int64_t(end.x - start.x) * kFraction, spanY = int64_t(end.y - start.y) * kFraction;
+    for (int i = 0; i < n; ++i) along[size_t(i)] = {spanX * i / (n - 1), spanY * i / (n - 1)};
+  }
   for (int k = -kBandLines; k <= kBandLines; ++k) {
     const int64_t ox = std::llround(k * ex * kFraction), oy = std::llround(k * ey * kFraction);
     const int64_t x0 = int64_t(start.x) * kFraction + ox, y0 = int64_t(start.y) * kFraction + oy;
@@ -394,7 +401,7 @@ int QvoDecodeBetweenEdges(QvoEngine& engine, const QvoHoughCandidate& candidate,
       return fx >= 0 && fy >= 0 && (fx >> 5) + 1 < image.workWidth && (fy >> 5) + 1 < image.workHeight;
     };
     if (!inside(x0, y0) || !inside(x1, y1)) continue;
-    for (int i = 0; i < n; ++i) sums[size_t(i)] += sample(x0 + (x1 - x0) * i / (n - 1), y0 + (y1 - y0) * i / (n - 1));
+    for (int i = 0; i < n; ++i) sums[size_t(i)] += sample(x0 + along[size_t(i)].first, y0 + along[size_t(i)].second);
   }
   std::vector<int64_t> sharpened(static_cast<size_t>(n), 0);
   for (int i = 0; i < n; ++i)
