@@ -114,6 +114,32 @@ TEST_F(Symbols, AddOnsAndIsbn) {
           {BARCODE_EANX, "978030640615+12", "d]X0 0306406152", {{Ean13ToIsbn, 1}, {Ean13AddOn2, 1}}}});
 }
 
+// As a screen shows them: no blur, whole pixels a module, each way up. The add-ons and the guards of UPC and EAN, the
+// wide and narrow elements of Code 39 and the pieces of a DataBar Expanded row meet edges that fall between pixels.
+TEST_F(Symbols, ReadsSharpSymbolsAtEveryRightAngle) {
+  const Properties expanded = {{DataBarExpandedEnable, 1}, {DataBarExpandedMaxLength, 74}};
+  const Case cases[] = {
+      {BARCODE_UPCA, "01234567890+12", "c]E3 01234567890512", {{UpcAAddOn2, 1}}},
+      {BARCODE_EANX, "590123412345+54495", "d]E3 59012341234554495", {{Ean13AddOn5, 1}}},
+      {BARCODE_EANX, "5901234+12", "D]E3 5901234412", {{Ean8AddOn2, 1}}},
+      {BARCODE_UPCE, "0654321", "E]E0 06543217"},
+      {BARCODE_UPCE, "1123456", "E]X0 11234562"},
+      {BARCODE_CODE39, "KESTRO42", "b]A0 KESTRO42"},
+      {BARCODE_CODE32, "12345678", "<]X0 123456788", {{Code32Enable, 1}}},
+      {BARCODE_DBAR_EXP, "[01]90614141000015[3202]000150", "}]e0 01906141410000153202000150", expanded},
+  };
+  for (const Case& c : cases) {
+    const ModuleRows rows = EncodeModules({c.symbology, c.data});
+    for (const int moduleSize : {1, 2, 3}) {
+      for (const int turns : {0, 1, 2, 3}) {
+        Configure(c.properties);
+        EXPECT_EQ(Read(SharpFrame(rows, {.moduleSize = moduleSize, .quarterTurns = turns})), c.expected)
+            << c.data << ", " << moduleSize << " px, " << turns << " turns";
+      }
+    }
+  }
+}
+
 TEST_F(Symbols, AnUnreadableAddOnHoldsItsSymbolBack) {
   auto widths = WidthsOf({BARCODE_EANX, "590123412345+12"});
   std::reverse(widths.end() - 4, widths.end());  // the other character set
