@@ -99,6 +99,18 @@ TEST_F(Symbols, UpcAndEan) {
           {BARCODE_UPCE, "1123456", "", {{UpcE1Enable, 0}}}});
 }
 
+// The parity of the six digits carries the check digit, and the number system by its complement. The check digits
+// are those printed by the encoder.
+TEST_F(Symbols, UpcEWithEveryCheckDigitInBothNumberSystems) {
+  const std::array<const char*, 20> printed = {
+      "02468000", "01234531", "01234572", "01234523", "01234514", "01234505", "01234596", "06543217", "01234558",
+      "01234589", "11234520", "11234511", "11234502", "11234593", "16543214", "11234555", "11234586", "12468007",
+      "11234538", "11234579"};
+  for (const std::string number : printed) {
+    Expect({{BARCODE_UPCE, number.substr(0, 7), (number[0] == '0' ? "E]E0 " : "E]X0 ") + number}});
+  }
+}
+
 TEST_F(Symbols, AddOnsAndIsbn) {
   const Properties isbn = {{Ean13ToIsbn, 1}, {Ean13AddOn5, 1}};
   Expect({{BARCODE_EANX, "590123412345+12", "d]E3 590123412345 12", {{Ean13AddOn2, 1}, {Ean13AddOnSeparator, 1}}},
