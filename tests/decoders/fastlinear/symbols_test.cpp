@@ -102,10 +102,10 @@ TEST_F(Symbols, UpcAndEan) {
 // The parity of the six digits carries the check digit, and the number system by its complement. The check digits
 // are those printed by the encoder.
 TEST_F(Symbols, UpcEWithEveryCheckDigitInBothNumberSystems) {
-  const std::array<const char*, 20> printed = {
-      "02468000", "01234531", "01234572", "01234523", "01234514", "01234505", "01234596", "06543217", "01234558",
-      "01234589", "11234520", "11234511", "11234502", "11234593", "16543214", "11234555", "11234586", "12468007",
-      "11234538", "11234579"};
+  const std::array<const char*, 20> printed = {"02468000", "01234531", "01234572", "01234523", "01234514",
+                                               "01234505", "01234596", "06543217", "01234558", "01234589",
+                                               "11234520", "11234511", "11234502", "11234593", "16543214",
+                                               "11234555", "11234586", "12468007", "11234538", "11234579"};
   for (const std::string number : printed) {
     Expect({{BARCODE_UPCE, number.substr(0, 7), (number[0] == '0' ? "E]E0 " : "E]X0 ") + number}});
   }
