@@ -99,6 +99,18 @@ TEST_F(Symbols, UpcAndEan) {
           {BARCODE_UPCE, "1123456", "", {{UpcE1Enable, 0}}}});
 }
 
+// The parity of the six digits carries the check digit, and the number system by its complement. The check digits
+// are those printed by the encoder.
+TEST_F(Symbols, UpcEWithEveryCheckDigitInBothNumberSystems) {
+  const std::array<const char*, 20> printed = {"02468000", "01234531", "01234572", "01234523", "01234514",
+                                               "01234505", "01234596", "06543217", "01234558", "01234589",
+                                               "11234520", "11234511", "11234502", "11234593", "16543214",
+                                               "11234555", "11234586", "12468007", "11234538", "11234579"};
+  for (const std::string number : printed) {
+    Expect({{BARCODE_UPCE, number.substr(0, 7), (number[0] == '0' ? "E]E0 " : "E]X0 ") + number}});
+  }
+}
+
 TEST_F(Symbols, AddOnsAndIsbn) {
   const Properties isbn = {{Ean13ToIsbn, 1}, {Ean13AddOn5, 1}};
   Expect({{BARCODE_EANX, "590123412345+12", "d]E3 590123412345 12", {{Ean13AddOn2, 1}, {Ean13AddOnSeparator, 1}}},
@@ -112,6 +124,32 @@ TEST_F(Symbols, AddOnsAndIsbn) {
           {BARCODE_EANX, "978030640615+90000", "d]X0 0306406152", isbn},
           {BARCODE_EANX, "978030640615+59999", "d]X0 0306406152", isbn},
           {BARCODE_EANX, "978030640615+12", "d]X0 0306406152", {{Ean13ToIsbn, 1}, {Ean13AddOn2, 1}}}});
+}
+
+// As a screen shows them: no blur, whole pixels a module, each way up. The add-ons and the guards of UPC and EAN, the
+// wide and narrow elements of Code 39 and the pieces of a DataBar Expanded row meet edges that fall between pixels.
+TEST_F(Symbols, ReadsSharpSymbolsAtEveryRightAngle) {
+  const Properties expanded = {{DataBarExpandedEnable, 1}, {DataBarExpandedMaxLength, 74}};
+  const Case cases[] = {
+      {BARCODE_UPCA, "01234567890+12", "c]E3 01234567890512", {{UpcAAddOn2, 1}}},
+      {BARCODE_EANX, "590123412345+54495", "d]E3 59012341234554495", {{Ean13AddOn5, 1}}},
+      {BARCODE_EANX, "5901234+12", "D]E3 5901234412", {{Ean8AddOn2, 1}}},
+      {BARCODE_UPCE, "0654321", "E]E0 06543217"},
+      {BARCODE_UPCE, "1123456", "E]X0 11234562"},
+      {BARCODE_CODE39, "KESTRO42", "b]A0 KESTRO42"},
+      {BARCODE_CODE32, "12345678", "<]X0 123456788", {{Code32Enable, 1}}},
+      {BARCODE_DBAR_EXP, "[01]90614141000015[3202]000150", "}]e0 01906141410000153202000150", expanded},
+  };
+  for (const Case& c : cases) {
+    const ModuleRows rows = EncodeModules({c.symbology, c.data});
+    for (const int moduleSize : {1, 2, 3}) {
+      for (const int turns : {0, 1, 2, 3}) {
+        Configure(c.properties);
+        EXPECT_EQ(Read(SharpFrame(rows, {.moduleSize = moduleSize, .quarterTurns = turns})), c.expected)
+            << c.data << ", " << moduleSize << " px, " << turns << " turns";
+      }
+    }
+  }
 }
 
 TEST_F(Symbols, AnUnreadableAddOnHoldsItsSymbolBack) {

@@ -37,6 +37,28 @@ TEST(Search, FindsBarsAwayFromTheAimPointByPairingTheirEdges) {
   EXPECT_FALSE(CvxRig({{AimWindow, 0}, {MaxRounds, 0}, {NoLinearSearch, 1}}).Read(frame));
 }
 
+// As a screen shows it, away from the aim point: the outlines of sharp bars are pixel staircases whose sides must
+// still pair, each way up.
+TEST(Search, PairsTheEdgesOfSharpBarsAtEveryRightAngle) {
+  const ModuleRows rows = EncodeModules({.symbology = BARCODE_CODE128, .data = kText, .height = 30});
+  for (const int moduleSize : {2, 3}) {
+    for (int turns = 0; turns < 4; ++turns) {
+      const Image centred = SharpFrame(rows, {.moduleSize = moduleSize, .quarterTurns = turns, .barHeight = 30});
+      const Point shift = turns % 2 == 0 ? Point{0, 150} : Point{200, 0};
+      Image frame(centred.Width(), centred.Height(), 255);
+      for (int y = 0; y < frame.Height(); ++y) {
+        for (int x = 0; x < frame.Width(); ++x) {
+          const Point from = Point{x, y} - shift;
+          if (centred.View().Contains(from.x, from.y)) frame.At(x, y) = centred.At(from.x, from.y);
+        }
+      }
+      SCOPED_TRACE(testing::Message() << moduleSize << " px, " << turns << " turns");
+      EXPECT_EQ(CvxRig({{AimWindow, 0}, {MaxRounds, 0}}).Text(frame), kText);
+      EXPECT_FALSE(CvxRig({{AimWindow, 0}, {MaxRounds, 0}, {NoLinearSearch, 1}}).Read(frame));
+    }
+  }
+}
+
 TEST(Search, ReadsLightBarsWhenBothPolaritiesAreSearched) {
   const Image frame = Photograph(Code128(), {.moduleSize = 2.5, .centre = {320, 120}, .inverted = true});
   EXPECT_EQ(CvxRig({{AimWindow, 0}, {MaxRounds, 0}, {BothPolarities, 1}}).Text(frame), kText);

@@ -231,6 +231,16 @@ TEST_F(QrModulesTest, ReadsEveryMicroSymbolWithEveryMask) {
   EXPECT_EQ(DecodeMicro(), "1:\x93\x5F\xE4\xAA");
 }
 
+// Its one format copy corrects two bits; the codes lie seven apart, so three wrong bits leave no code near enough.
+TEST_F(QrModulesTest, AMicroFormatCorrectsTwoBitsAndNoMore) {
+  rows = EncodeModules({BARCODE_MICROQR, "12345", 2, 3});
+  rows[8][1].flip();
+  rows[3][8].flip();
+  EXPECT_EQ(DecodeMicro(), "1:12345");
+  rows[8][6].flip();
+  EXPECT_EQ(DecodeMicro(), "refused");
+}
+
 TEST_F(QrModulesTest, ReadsEveryModel1VersionAndLevel) {
   for (int version = 1; version <= kMaxModel1Version; ++version) {
     for (int level = 0; level < 4; ++level) {
