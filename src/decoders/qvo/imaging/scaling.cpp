@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "decoders/qvo/imaging/maths.h"
 
@@ -45,6 +46,25 @@ void HalveSixteen(const uint8_t* top, const uint8_t* bottom, uint8_t* out) {
   std::memcpy(out, &bytes, kHalvedAtOnce);
 }
 
+// w0 x row0 + w1 x row1 for every pixel of a row (weights 1 or 2, so the sums stay below 2^10), eight at a time
+// in 16-bit lanes.
+void WeighRows(const uint8_t* row0, const uint8_t* row1, int w0, int w1, std::span<uint16_t> out) {
+  using Lanes = uint16_t __attribute__((vector_size(16)));
+  using Eight = uint8_t __attribute__((vector_size(8)));
+  constexpr size_t kAtOnce = 8;
+  const auto load = [](const uint8_t* p) {
+    Eight v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_convertvector(v, Lanes);
+  };
+  size_t x = 0;
+  for (; x + kAtOnce <= out.size(); x += kAtOnce) {
+    const Lanes sum = uint16_t(w0) * load(row0 + x) + uint16_t(w1) * load(row1 + x);
+    std::memcpy(&out[x], &sum, sizeof sum);
+  }
+  for (; x < out.size(); ++x) out[x] = static_cast<uint16_t>(w0 * row0[x] + w1 * row1[x]);
+}
+
 // Reduces a region by n source pixels to m output pixels per side, weighting by the area each source pixel shares
 // with each output pixel: in units of 1 / (n m) of a source pixel.
 ImgSize ReduceRegion(const QvoLumaView& src, ImgRegion region, int n, int m, std::span<uint8_t> dst, int dstWidth,
@@ -67,6 +87,9 @@ ImgSize ReduceRegion(const QvoLumaView& src, ImgRegion region, int n, int m, std
       return n == 2 ? std::pair{1, 1} : o % 2 == 0 ? std::pair{2, 1} : std::pair{1, 2};
     };
     const int total = n * n;
+    // Two thirds: each output row first weighs its two source rows, pixel by pixel, then pairs of outputs take
+    // their three columns from that row.
+    std::vector<uint16_t> weighed(n == 3 ? static_cast<size_t>(region.x1 - region.x0) : 0);
     for (int oy = 0; oy < outHeight; ++oy) {
       const auto [wy0, wy1] = weights(oy);
       const uint8_t* row0 = src.pixels + static_cast<size_t>(region.y0 + first(oy)) * src.width + region.x0;
@@ -76,6 +99,14 @@ ImgSize ReduceRegion(const QvoLumaView& src, ImgRegion region, int n, int m, std
       if (n == 2)
         for (; ox + kHalvedAtOnce <= outWidth; ox += kHalvedAtOnce)
           HalveSixteen(row0 + 2 * ox, row1 + 2 * ox, out + ox);
+      if (n == 3) {
+        WeighRows(row0, row1, wy0, wy1, weighed);
+        for (; ox + 1 < outWidth; ox += 2) {
+          const uint16_t* v = &weighed[static_cast<size_t>(first(ox))];
+          out[ox] = static_cast<uint8_t>((2 * v[0] + v[1] + total / 2) / total);
+          out[ox + 1] = static_cast<uint8_t>((v[1] + 2 * v[2] + total / 2) / total);
+        }
+      }
       for (; ox < outWidth; ++ox) {
         const auto [wx0, wx1] = weights(ox);
         const int sx = first(ox);

@@ -113,6 +113,20 @@ uint8_t LevelOf(int32_t mean, int margin) {
   return static_cast<uint8_t>(std::clamp(((mean + 8) >> 4) - margin, 1, 255));
 }
 
+// Every sum of a row of both passes normalised, four at a time as the single ones are.
+void NormaliseRow(int32_t* line, int count, const ExpWeights& k) {
+  using Words = int32_t __attribute__((vector_size(16)));
+  using Doubles = double __attribute__((vector_size(32)));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Words both;
+    std::memcpy(&both, line + i, sizeof both);
+    const Words normalised = __builtin_convertvector(__builtin_convertvector(both * 65536, Doubles) / k.both, Words);
+    std::memcpy(line + i, &normalised, sizeof normalised);
+  }
+  for (; i < count; ++i) line[i] = Normalised(line[i], k);
+}
+
 // One row of grey levels, causal then anti-causal, into the row of means (grey x 16).
 void SmoothRow(const uint8_t* grey, int count, const ExpWeights& k, int32_t* forward, int32_t* line) {
   int32_t acc = grey[0] * 16;
@@ -125,26 +139,57 @@ void SmoothRow(const uint8_t* grey, int count, const ExpWeights& k, int32_t* for
     const int32_t own = k.rest * (grey[i] * 16);
     acc = (k.a * acc + own) >> 16;
     // The centre pixel is in both passes; take it out once.
-    line[i] = Normalised(forward[i] + acc - (own >> 16), k);
+    line[i] = forward[i] + acc - (own >> 16);
   }
+  NormaliseRow(line, count, k);
 }
 
 // Every column at once, row by row, so that the image is read in the order it lies in memory; each mean becomes
-// its pixel's level as soon as it is known.
+// its pixel's level as soon as it is known. Four columns go at a time in 32-bit lanes, the rest one by one; the
+// lanes compute exactly what the single columns do.
 void SmoothColumns(int32_t* mean, int width, int height, const ExpWeights& k, int margin, uint8_t* levels,
                    int32_t* forward, std::vector<int32_t>& acc) {
+  using Words = int32_t __attribute__((vector_size(16)));
+  using Doubles = double __attribute__((vector_size(32)));
+  using Four = uint8_t __attribute__((vector_size(4)));
+  constexpr int kAtOnce = 4;
+  const auto load = [](const int32_t* p) {
+    Words v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  const auto store = [](int32_t* p, Words v) { std::memcpy(p, &v, sizeof v); };
   acc.assign(mean, mean + width);
   for (int y = 0; y < height; ++y) {
     const int32_t* row = mean + static_cast<size_t>(y) * width;
     int32_t* f = forward + static_cast<size_t>(y) * width;
-    for (int x = 0; x < width; ++x) f[x] = acc[x] = (k.a * acc[x] + k.rest * row[x]) >> 16;
+    int x = 0;
+    for (; x + kAtOnce <= width; x += kAtOnce) {
+      const Words next = (k.a * load(&acc[x]) + k.rest * load(row + x)) >> 16;
+      store(&acc[x], next);
+      store(f + x, next);
+    }
+    for (; x < width; ++x) f[x] = acc[x] = (k.a * acc[x] + k.rest * row[x]) >> 16;
   }
   acc.assign(mean + static_cast<size_t>(height - 1) * width, mean + static_cast<size_t>(height) * width);
   for (int y = height - 1; y >= 0; --y) {
     const int32_t* row = mean + static_cast<size_t>(y) * width;
     const int32_t* f = forward + static_cast<size_t>(y) * width;
     uint8_t* out = levels + static_cast<size_t>(y) * width;
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+    for (; x + kAtOnce <= width; x += kAtOnce) {
+      const Words own = k.rest * load(row + x);
+      const Words next = (k.a * load(&acc[x]) + own) >> 16;
+      store(&acc[x], next);
+      const Words both = load(f + x) + next - (own >> 16);
+      const Words normalised = __builtin_convertvector(__builtin_convertvector(both * 65536, Doubles) / k.both, Words);
+      Words level = ((normalised + 8) >> 4) - margin;
+      const Words low = level < 1, high = level > 255;  // all ones where true
+      level = (level & ~(low | high)) | (low & 1) | (high & 255);
+      const Four bytes = __builtin_convertvector(level, Four);
+      std::memcpy(out + x, &bytes, sizeof bytes);
+    }
+    for (; x < width; ++x) {
       const int32_t own = k.rest * row[x];
       acc[x] = (k.a * acc[x] + own) >> 16;
       out[x] = LevelOf(Normalised(f[x] + acc[x] - (own >> 16), k), margin);

@@ -66,9 +66,9 @@ int GradientDirection(const QvoImageContext& image, const QvoWindow& w, Gradient
   std::array<uint64_t, kAngles> sums{};
   std::array<uint32_t, kAngles> counts{};
   std::vector<int16_t> rowGx(size_t(g.width)), rowGy(size_t(g.width));  // the components of one row
-  for (int y = 1; y < g.height - 1; ++y) {
-    const bool inMiddle = y >= middle.low && y < middle.high;
-    if (narrow && !inMiddle) continue;
+  // The rows of the middle give the histogram and so the threshold. The others serve only the band's extents,
+  // which read an angle only where the magnitude passes the threshold: they come after it, and only there.
+  const auto gradientRow = [&](int y, bool inMiddle, uint32_t strongFrom) {
     // The rows above, at and below y, each at the window column x.
     const uint8_t* up = &image.workPixels[size_t(w.y0 + y - 1) * image.workWidth + size_t(w.x0)];
     const uint8_t* at = up + image.workWidth;
@@ -79,15 +79,18 @@ int GradientDirection(const QvoImageContext& image, const QvoWindow& w, Gradient
     for (int x = 1; x < g.width - 1; ++x) {
       const int gx = rowGx[x], gy = rowGy[x];
       const uint32_t m = uint32_t(gx * gx + gy * gy);
-      const int angle = ImgSlopeAngleDeg(gy, gx);
       magnitudes[x] = m;
-      angles[x] = int16_t(angle);
-      if (inMiddle) {
-        sums[size_t(angle + 90)] += ImgIntSqrt(m);
-        ++counts[size_t(angle + 90)];
+      if (!inMiddle) {
+        if (m > strongFrom) angles[x] = int16_t(ImgSlopeAngleDeg(gy, gx));
+        continue;
       }
+      const int angle = ImgSlopeAngleDeg(gy, gx);
+      angles[x] = int16_t(angle);
+      sums[size_t(angle + 90)] += ImgIntSqrt(m);
+      ++counts[size_t(angle + 90)];
     }
-  }
+  };
+  for (int y = std::max(middle.low, 1); y < std::min(middle.high, g.height - 1); ++y) gradientRow(y, true, 0);
   int dominant = 0;
   uint64_t best = 0;
   uint64_t bestSum = 0;
@@ -108,6 +111,10 @@ int GradientDirection(const QvoImageContext& image, const QvoWindow& w, Gradient
   uint32_t t = (11 * mean + 8) >> 4;
   if (t < kLeastMeanMagnitude) t = 0;
   threshold = t * t;
+  // Without strong gradients there are no extents to find.
+  if (!narrow && threshold != 0)
+    for (int y = 1; y < g.height - 1; ++y)
+      if (y < middle.low || y >= middle.high) gradientRow(y, false, threshold);
   return dominant;
 }
 
