@@ -252,7 +252,7 @@ TEST(Msi, NeedsItsCheckDigit) {
 TEST(Plessey, OneWrongBitFailsTheCheck) {
   const Settings on{{PlesseyOn, 1}, {PlesseySendCheck, 0}};
   Modules symbol = Bars({BARCODE_PLESSEY, "0123456789ABCDEF"});
-  EXPECT_EQ(Read({symbol}, on), "n]P00123456789XBCDEF");
+  EXPECT_EQ(Read({symbol}, on), "n]P00123456789ABCDEF");
   symbol[17] = symbol[18] = true;
   EXPECT_EQ(Read({symbol}, on), "");
 }

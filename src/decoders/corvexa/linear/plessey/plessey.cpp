@@ -60,7 +60,8 @@ bool CvxDecodePlessey(CorvexaContext& ctx) {
 
   MxResult& result = ctx.result;
   result.Reset();
-  for (const int value : values) result.message.Put("0123456789XBCDEF"[value]);
+  // The four bits are a hexadecimal digit.
+  for (const int value : values) result.message.Put("0123456789ABCDEF"[value]);
   if (!ctx.menu.On(PlesseySendCheck)) CvxDropLast(result.message, kCheckCharacters);
   ctx.linear.reversed = reversed;
   ctx.linear.modules = 12 * characters + 6;
