@@ -1,6 +1,8 @@
 // Profiles summed over several parallel lines, for bars that are noisy or printed thin.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -30,9 +32,9 @@ struct IntgSwath {
 // The mean of 2 pairs + 1 lines, sampled at whole or half pixels and resampled onto the output step.
 void IntgSampleSwathF(const ImageDescriptor& image, const IntgSwath& swath, std::span<int32_t> out);
 
-// The last swept profile of a decode, by everything that made it. One line in eight or so is swept again just as it
-// was, and its fifteen lines are the dearest part of a tracker's read. The pixels do not change while the sub-engines
-// run, so equal inputs give equal samples.
+// The last swept profiles of a decode, by everything that made them. One line in five or so is swept again just as
+// it was a few sweeps before, and its fifteen lines are the dearest part of a tracker's read. The pixels do not change
+// while the sub-engines run, so equal inputs give equal samples.
 struct IntgSwathMemo {
   struct Key {
     ImageDescriptor image;
@@ -45,9 +47,28 @@ struct IntgSwathMemo {
     int32_t count = 0;  // output samples
     bool operator==(const Key&) const = default;
   };
-  bool valid = false;
-  Key key;
-  std::vector<int32_t> samples;
+  struct Entry {
+    Key key;
+    std::vector<int32_t> samples;
+  };
+  static constexpr int kEntries = 8;  // more cost more to search than they find
+  std::array<Entry, kEntries> entries;
+  int used = 0;
+  int next = 0;  // the entry the next sweep replaces
+
+  const Entry* Find(const Key& key) const {
+    for (int i = 0; i < used; ++i) {
+      if (entries[i].key == key) return &entries[i];
+    }
+    return nullptr;
+  }
+  void Keep(const Key& key, std::span<const int32_t> samples) {
+    Entry& e = entries[next];
+    e.key = key;
+    e.samples.assign(samples.begin(), samples.end());
+    next = (next + 1) % kEntries;
+    used = std::max(used, next == 0 ? kEntries : next);
+  }
 };
 
 }  // namespace kestro

@@ -110,15 +110,13 @@ void SampleSwath(IntgScanTracker& t, IntgPointF start, std::span<int32_t> out) {
   const IntgPointF step = Step(t);
   IntgSwathMemo& memo = t.ctx->swathMemo;
   const IntgSwathMemo::Key key = SwathKey(t, start, step, out.size());
-  if (memo.valid && memo.key == key) {
-    std::copy(memo.samples.begin(), memo.samples.end(), out.begin());
+  if (const IntgSwathMemo::Entry* kept = memo.Find(key)) {
+    std::copy(kept->samples.begin(), kept->samples.end(), out.begin());
     t.fractionBits = FractionBits(t);
     return;
   }
   SweepSwath(t, start, step, out);
-  memo.valid = true;
-  memo.key = key;
-  memo.samples.assign(out.begin(), out.end());
+  memo.Keep(key, out);
 }
 
 bool ContrastTooLow(const IntgScanTracker& t) { return t.profileMax - t.profileMin < t.minContrast * (t.gain - 2); }
