@@ -42,8 +42,8 @@ void SobelRow(const uint8_t* up, const uint8_t* at, const uint8_t* down, int wid
   for (; x + kPixelLanes <= width - 1; x += kPixelLanes) {
     const PixelLanes upLeft = LoadPixels(up + x - 1), upRight = LoadPixels(up + x + 1);
     const PixelLanes downLeft = LoadPixels(down + x - 1), downRight = LoadPixels(down + x + 1);
-    const PixelLanes across = (upRight - upLeft) + 2 * (LoadPixels(at + x + 1) - LoadPixels(at + x - 1)) +
-                              (downRight - downLeft);
+    const PixelLanes across =
+        (upRight - upLeft) + 2 * (LoadPixels(at + x + 1) - LoadPixels(at + x - 1)) + (downRight - downLeft);
     const PixelLanes along =
         (downLeft - upLeft) + 2 * (LoadPixels(down + x) - LoadPixels(up + x)) + (downRight - upRight);
     std::memcpy(gx + x, &across, sizeof across);
