@@ -17,6 +17,7 @@ struct CharacterSet {
   std::vector<Engine> readers;      // each must read every symbol; any other engine reads it right or not at all
   // What the host gets of each symbol, where it is not the symbol's data.
   std::vector<std::string> texts = {};
+  bool sameLetter = true;  // every engine gives the symbology the same letter
 };
 
 constexpr Engine F = Engine::FastLinear, A = Engine::Corvexa, M = Engine::Qvo, I = Engine::Integrated;
@@ -60,7 +61,8 @@ std::vector<CharacterSet> Sets() {
       // Sent with its check digit.
       {"Code 11", {{BARCODE_CODE11, "0123456789-", -1, 1}}, {{kCode11Enabled, 1}}, {A, M}, {"0123456789-0"}},
       {"MSI", {{BARCODE_MSI_PLESSEY, "0123456789", -1, 1}}, {{kMsiEnabled, 1}}, {A, M}},
-      {"Plessey", {{BARCODE_PLESSEY, "0123456789ABCDEF"}}, {{kMsiEnabled, 1}}, {A, M}},
+      // Engine M's results give Plessey no letter, as its adapter's table has it; no output looks at one for Plessey.
+      {"Plessey", {{BARCODE_PLESSEY, "0123456789ABCDEF"}}, {{kMsiEnabled, 1}}, {A, M}, {}, false},
       {"Telepen", Pieces(BARCODE_TELEPEN, kAscii, 10), {{kTelepenEnabled, 1}}, {A, M}},
       {"Telepen numeric",
        {{BARCODE_TELEPEN_NUM, "0123456789"}, {BARCODE_TELEPEN_NUM, "98765X"}},
@@ -138,6 +140,18 @@ std::vector<CharacterSet> Sets() {
   };
 }
 
+// What the host is told of the symbology, besides the data.
+struct Label {
+  SymbologyCode code;
+  uint8_t letter;
+  std::string name;
+  bool operator==(const Label&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Label& label) {
+  return out << static_cast<uint32_t>(label.code) << " '" << label.letter << "' " << label.name;
+}
+
 struct Bench : DecoderBench {
   explicit Bench(const Settings& settings) : DecoderBench(InstalledEngines()) { Set(settings); }
 
@@ -145,6 +159,10 @@ struct Bench : DecoderBench {
     frame = picture;
     const Texts texts = Decode({.engines = EngineSet{engine}});
     return texts.empty() ? "" : texts[0];
+  }
+  Label LabelOfRead(bool withLetter) const {
+    return {results[0].symbologyCode, withLetter ? results[0].symbologyLetter : uint8_t{0},
+            std::string(results[0].name)};
   }
 };
 
@@ -172,6 +190,7 @@ TEST(CharacterSets, EveryEngineReadsEveryCharacterOfTheSymbologiesItReads) {
       const std::string& text = index < set.texts.size() ? set.texts[index] : symbol.data;
       SCOPED_TRACE(set.name + " " + std::to_string(index));
       const std::vector<Image> pictures = PicturesOf(symbol);
+      std::optional<Label> label;  // every engine names the symbology alike
       for (const Engine engine : kEngines) {
         bool read = false;
         for (const Image& picture : pictures) {
@@ -179,6 +198,9 @@ TEST(CharacterSets, EveryEngineReadsEveryCharacterOfTheSymbologiesItReads) {
           if (got.empty()) continue;
           read = true;
           EXPECT_EQ(got, text) << set.name << " " << index << ", engine " << static_cast<int>(engine);
+          if (!label) label = bench.LabelOfRead(set.sameLetter);
+          EXPECT_EQ(bench.LabelOfRead(set.sameLetter), *label)
+              << set.name << " " << index << ", engine " << static_cast<int>(engine);
         }
         if (std::ranges::find(set.readers, engine) != set.readers.end()) {
           EXPECT_TRUE(read) << set.name << " " << index << " is not read by engine " << static_cast<int>(engine);

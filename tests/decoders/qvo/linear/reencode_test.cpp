@@ -31,10 +31,35 @@ struct Case {
   size_t mainElements;           // of the main symbol; the rest (guards below the bars, add-ons) zint may draw apart
   bool wideAsThree = false;      // the rebuilt pattern draws wide elements three modules wide, zint two
   uint8_t group = 0, byte0 = 0;  // a store's first byte that switches the symbology on
+  double moduleSize = 3;
 };
 
+// Symbols that hold every character of the re-encoders' tables between them, for a wrong entry to show.
+std::vector<Case> EveryCharacter() {
+  std::vector<Case> cases;
+  for (const std::string data : {"0123456789A", "BCDEFGHIJKL", "MNOPQRSTUVW", "XYZ-. $/+%"}) {
+    cases.push_back({{.symbology = BARCODE_CODE39, .data = data}, 10 * (data.size() + 2) - 1, true});
+  }
+  for (const std::string data : {"A0123456789B", "C-$:/.+D"}) {
+    cases.push_back({{.symbology = BARCODE_CODABAR, .data = data}, 8 * data.size() - 1, true, 0x40, 0x03});
+  }
+  for (int first = 0; first < 100; first += 10) {
+    std::string digits;
+    for (int pair = first; pair < first + 10; ++pair) digits += std::to_string(pair / 10) + std::to_string(pair % 10);
+    cases.push_back({{.symbology = BARCODE_C25INTER, .data = digits}, 4 + 5 * digits.size() + 3, true, 'D', 0x01});
+  }
+  cases.push_back({{.symbology = BARCODE_C25STANDARD, .data = "0123456789"}, 6 + 10 * 6 + 5, true, 'E', 0x81});
+  cases.push_back({{.symbology = BARCODE_C25IND, .data = "0123456789"}, 6 + 10 * 10 + 5, true, 'H', 0x81, 2});
+  cases.push_back({{.symbology = BARCODE_CODE11, .data = "0123456789-", .option2 = 1}, 6 * 14 - 1, true, 'J', 0x0B});
+  cases.push_back(
+      {{.symbology = BARCODE_MSI_PLESSEY, .data = "0123456789", .option2 = 1}, 2 + 8 * 11 + 3, true, 'F', 0x8B, 2});
+  for (const std::string data : {"01234567", "89ABCDEF"})
+    cases.push_back({{.symbology = BARCODE_PLESSEY, .data = data}, 0, true, 'G', 0x03});
+  return cases;
+}
+
 TEST(QvoReencode, DecodedSymbolsGiveZintsElementWidths) {
-  const std::vector<Case> cases = {
+  const std::vector<Case> kCases = {
       {{.symbology = BARCODE_EANX, .data = "590123412345"}, 59},
       {{.symbology = BARCODE_UPCA, .data = "01234567890"}, 59},
       {{.symbology = BARCODE_EANX, .data = "9638507"}, 43},
@@ -50,12 +75,15 @@ TEST(QvoReencode, DecodedSymbolsGiveZintsElementWidths) {
       {{.symbology = BARCODE_CODABAR, .data = "A123456B"}, 8 * 8 - 1, true, 0x40, 0x03},
       {{.symbology = BARCODE_PLESSEY, .data = "12AB5F"}, 0, true, 'G', 0x03},
   };
+  std::vector<Case> cases = kCases;
+  for (const Case& c : EveryCharacter()) cases.push_back(c);
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol.data);
     LinearBench bench;
     bench.SetByte('K', 3, uint8_t(SetupStore(bench.engine.protocol, 'K')[3] | 0x02));  // UPC-E number system 1
     if (c.group != 0) bench.SetByte(c.group, 0, c.byte0);
     bench.Restart();
-    bench.Show(Photograph(Encode(c.symbol), {.moduleSize = 3}));
+    bench.Show(Photograph(Encode(c.symbol), {.moduleSize = c.moduleSize}));
     if (bench.ScanRows() <= 0) {
       ADD_FAILURE() << "not read: " << c.symbol.symbology << " " << c.symbol.data;
       continue;

@@ -39,9 +39,21 @@ TEST(QvoQrFormat, TheModelFollowsTheMaskThatDecodes) {
   EXPECT_EQ(QvoQrDecodeFormat(model1, model1).model, 1);
 }
 
+// The QR field, built here from its polynomial x^8 + x^4 + x^3 + x^2 + 1 rather than by the decoder.
+struct QrField {
+  std::array<int, 255> exp{};
+  std::array<int, 256> log{};
+  QrField() {
+    for (int i = 0, x = 1; i < 255; ++i, x = x << 1 ^ (x & 0x80 ? 0x11D : 0)) {
+      exp[size_t(i)] = x;
+      log[size_t(x)] = i;
+    }
+  }
+};
+
 // A block of the QR field with nEc check words, data first, encoded by polynomial division.
 std::vector<uint8_t> EncodeBlock(std::vector<uint8_t> data, int nEc) {
-  const QvoGfTables f = QvoQrGfTables(0x11D, 8);
+  static const QrField f;
   const auto mul = [&](int a, int b) {
     return a && b ? f.exp[size_t((f.log[size_t(a)] + f.log[size_t(b)]) % 255)] : 0;
   };
@@ -101,6 +113,38 @@ TEST(QvoRsCorrect, CorrectsErrorsAndErasuresWithinTheLimit) {
   EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + 15), data);
   threeErrors[30] ^= 1;
   EXPECT_FALSE(QvoQrRsBlock(reader.engine, qr, threeErrors, 15, 18));
+}
+
+// The worked examples of the standards, so that a wrong field or first root shows: QR Code "01234567" at version 1-M
+// (ISO/IEC 18004) and Data Matrix "123456" at 10 x 10 (ISO/IEC 16022).
+TEST(QvoRsCorrect, StandardsWorkedExamplesAreAcceptedAndRestored) {
+  const std::vector<uint8_t> qrExample = {0x10, 0x20, 0x0C, 0x56, 0x61, 0x80, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC,
+                                          0x11, 0xEC, 0x11, 0xA5, 0x24, 0xD4, 0xC1, 0xED, 0x36, 0xC7, 0x87, 0x2C, 0x55};
+  EXPECT_EQ(EncodeBlock(std::vector(qrExample.begin(), qrExample.begin() + 16), 10), qrExample);
+  QrReader reader;
+  QvoQrContext& qr = reader.Context();
+  qr.version = 1;
+  qr.level = QvoQrLevelCode::M;
+  qr.erasureCount = 0;
+  std::vector<uint8_t> block = qrExample;
+  ASSERT_TRUE(QvoQrRsBlock(reader.engine, qr, block, 16, 10));
+  EXPECT_EQ(block, qrExample);
+  block[3] ^= 0x40;
+  block[20] ^= 0x01;
+  ASSERT_TRUE(QvoQrRsBlock(reader.engine, qr, block, 16, 10));
+  EXPECT_EQ(std::vector(block.begin(), block.begin() + 16), std::vector(qrExample.begin(), qrExample.begin() + 16));
+
+  // The Data Matrix field, x^8 + x^5 + x^3 + x^2 + 1, with the first root at alpha^1.
+  const std::vector<uint16_t> dmExample = {142, 164, 186, 114, 25, 5, 88, 102};
+  const QvoGfTables dmField = QvoQrGfTables(0x12D, 8);
+  for (const size_t wrong : {size_t(8), size_t(1), size_t(6)}) {
+    std::array<uint16_t, 255> received{};  // the coefficient of x^j at j
+    for (size_t i = 0; i < dmExample.size(); ++i) received[dmExample.size() - 1 - i] = dmExample[i];
+    if (wrong < dmExample.size()) received[wrong] ^= 0x21;
+    QvoSymbolDecoded decoded = 0;
+    ASSERT_TRUE(QvoRsCorrect(decoded, received, dmField, 255, 250, 2, 8, {}, 2)) << wrong;
+    for (size_t i = 0; i < dmExample.size(); ++i) EXPECT_EQ(received[dmExample.size() - 1 - i], dmExample[i]) << wrong;
+  }
 }
 
 // A Model 1 symbol of version 1, level L and mask 0 holding the digits, made by our own encoder: the independent
