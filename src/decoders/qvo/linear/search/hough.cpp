@@ -505,7 +505,9 @@ int QvoHoughEdgeSearch(QvoEngine& engine, std::span<const QvoEdgeSegment> segmen
     } else {
       status = scan(candidate.axis, candidate.barHeight);
       const bool between = c == 0 && mode != 0 && candidate.edgesFound;
-      if (status == 0 && between) {
+      // A partial read on the line (a stacked row, say) still leaves the profile between the edges to try.
+      const auto tryBetween = [&] { return between && status <= 0 && status != kPartContinues; };
+      if (tryBetween()) {
         QvoSegment line = candidate.axis;
         status = QvoDecodeBetweenEdges(engine, candidate, line);
       }
@@ -515,7 +517,7 @@ int QvoHoughEdgeSearch(QvoEngine& engine, std::span<const QvoEdgeSegment> segmen
         QvoSegment line = Clipped(image, Moved(candidate.axis, normal, k * step));
         if (line == QvoSegment{}) continue;
         status = scan(line, candidate.barHeight);
-        if (status == 0 && between) status = QvoDecodeBetweenEdges(engine, candidate, line);
+        if (tryBetween()) status = QvoDecodeBetweenEdges(engine, candidate, line);
       }
     }
     if (status > 0 || status == kPartContinues || engine.lineScan.budgetExhausted) break;
