@@ -50,11 +50,20 @@ const std::string kPrintable = Bytes(32, 126);
 std::vector<CharacterSet> Sets() {
   return {
       {"Code 39", Pieces(BARCODE_CODE39, kCode39Set, 11), {{kCode39Enabled, 1}}, {F, A, M}},
+      // The check character weighs each character by its place in the set: zint's must hold for all of them.
+      {"Code 39 with a check character",
+       Pieces(BARCODE_CODE39, kCode39Set, 11, 1),
+       {{kCode39Enabled, 1}, {kCode39Check, 1}},
+       {F, A, M}},
       {"Code 39 full ASCII", Pieces(BARCODE_EXCODE39, Bytes(1, 126), 8), {}, {F, A, M}},
       {"Code 93", Pieces(BARCODE_CODE93, kAscii, 10), {}, {A, M}},
       {"Code 128", Pieces(BARCODE_CODE128, kAscii, 18), {}, {F, A, M}},
       {"Code 128 set C", Pieces(BARCODE_CODE128, EveryDigitPair(), 40), {}, {F, A, M}},
       {"Codabar", {{BARCODE_CODABAR, "A01234567B"}, {BARCODE_CODABAR, "C89-$:/.+D"}}, {}, {F, A, M}},
+      {"Codabar with a check character",
+       {{BARCODE_CODABAR, "A01234567B", -1, 1}, {BARCODE_CODABAR, "C89-$:/.+D", -1, 1}},
+       {{kCodabarCheck, 1}},
+       {F, A, M}},
       {"Interleaved 2 of 5", Pieces(BARCODE_C25INTER, EveryDigitPair(), 20), {}, {F, A, M}},
       {"Matrix 2 of 5", {{BARCODE_C25STANDARD, "0123456789"}}, {{kMatrix25Enabled, 1}}, {A, M}},
       {"Industrial 2 of 5", {{BARCODE_C25IND, "0123456789"}}, {{kStraight25Enabled, 1}}, {A, M}},
