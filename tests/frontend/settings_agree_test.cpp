@@ -46,7 +46,8 @@ const ZintSymbol kEan8{BARCODE_EANX, "5901234"};
 const ZintSymbol kUpcE{BARCODE_UPCE, "0123456"};
 const ZintSymbol kUpcEWithAddOn{BARCODE_UPCE, "0123456+12"};
 const ZintSymbol kDataBar{BARCODE_DBAR_OMN, "0123456789012"};
-const ZintSymbol kCode11{BARCODE_CODE11, "123456"};  // two check digits, 11
+const ZintSymbol kCode11{BARCODE_CODE11, "123456"};                                             // two check digits, 11
+const ZintSymbol kCode11OneCheck{.symbology = BARCODE_CODE11, .data = "123456", .option2 = 1};  // check 1
 const ZintSymbol kQr{BARCODE_QRCODE, "KESTRO QR"};
 const ZintSymbol kMicroQr{BARCODE_MICROQR, "KESTRO"};
 const ZintSymbol kDataMatrix{BARCODE_DATAMATRIX, "KESTRO DM"};
@@ -128,6 +129,14 @@ const Agreement kAgreements[] = {
     {kCode11, {{kCode11MaxLength, 7}}, "", {{kCode11Enabled, 1}}},  // a check digit that is sent counts
     {kCode11, {{kCode11MinLength, 8}}, "12345611", {{kCode11Enabled, 1}}},
     {kCode11, {{kCode11MinLength, 9}}, "", {{kCode11Enabled, 1}}},
+    {kCode11, {{kCode11CheckCount, 2}}, "123456", {{kCode11Enabled, 1}}},
+    {kCode11, {{kCode11CheckCount, 2}, {kCode11SendCheck, 1}}, "12345611", {{kCode11Enabled, 1}}},
+    {kCode11OneCheck, {{kCode11CheckCount, 1}}, "123456", {{kCode11Enabled, 1}}},
+    {kCode11OneCheck, {{kCode11CheckCount, 1}, {kCode11SendCheck, 1}}, "1234561", {{kCode11Enabled, 1}}},
+    {kCode11OneCheck, {{kCode11CheckCount, 2}}, "", {{kCode11Enabled, 1}}},
+    {kCode11OneCheck, {{kCode11CheckCount, 2}, {kCode11SendCheck, 1}}, "", {{kCode11Enabled, 1}}},
+    // Check count 3 leaves each engine with its own choice: engine I asks for two check digits, the others for one.
+    {kCode11OneCheck, {{kCode11CheckCount, 3}}, "1234561", {{kCode11Enabled, 1}}, false, Engine::Integrated},
 
     {kQr, {{kQrMaxLength, 8}}, ""},
     {kQr, {{kQrMinLength, 9}, {kQrMaxLength, 9}}, "KESTRO QR"},

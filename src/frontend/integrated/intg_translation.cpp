@@ -39,7 +39,6 @@ constexpr Forward kForwards[] = {
     {Fe::Matrix25Check, Ie::Matrix25Check},
     {Fe::Code93Enable, Ie::Code93Enable},
     {Fe::Code11Enable, Ie::Code11Enable},
-    {Fe::Code11Check, Ie::Code11Check},
     {Fe::CodabarEnable, Ie::CodabarEnable},
     {Fe::TelepenEnable, Ie::TelepenEnable},
     {Fe::TelepenOriginalOutput, Ie::TelepenOriginalOutput},
@@ -367,6 +366,8 @@ std::optional<IntgPropertyId> ReadBackTarget(SdPropertyId id) {
       return Ie::OcrDirection;
     case Fe::CodabarCheck:
       return Ie::CodabarCheck;
+    case Fe::Code11Check:
+      return Ie::Code11Check;
     case Fe::DataMatrixEnable:
       return Ie::DataMatrixEnable;
     case Fe::PostalSymbologies:
@@ -377,6 +378,18 @@ std::optional<IntgPropertyId> ReadBackTarget(SdPropertyId id) {
 }
 
 int32_t Status(bool taken) { return taken ? 1 : 0; }
+
+// The engine's Code 11 word shares the front end's numbers for one check digit and for two stripped; it writes two
+// check digits sent as 0, and 4 is its word for verifying none.
+constexpr int32_t kCode11TwoSentByEngine = 0;
+
+int32_t Code11CheckForEngine(int32_t mode) {
+  return mode == static_cast<int32_t>(Code11CheckMode::TwoSent) ? kCode11TwoSentByEngine : mode;
+}
+
+int32_t Code11CheckFromEngine(int32_t word) {
+  return word == kCode11TwoSentByEngine ? static_cast<int32_t>(Code11CheckMode::TwoSent) : word;
+}
 
 // Enables that the engine holds itself: each is saved from there, and switched off.
 template <typename SaveFunction>
@@ -456,7 +469,9 @@ std::optional<int32_t> IntgTranslation::Get(IntgHandle handle, SdPropertyId id) 
   if (id == Fe::SuspendEnables) return static_cast<int32_t>(suspendMask_);
   if (OptionOf(id) != nullptr) return Option(id);
   const auto target = ReadBackTarget(id).value_or(static_cast<IntgPropertyId>(id));
-  return IntgGetNumber(handle, target);
+  const std::optional<int32_t> number = IntgGetNumber(handle, target);
+  if (id == Fe::Code11Check && number) return Code11CheckFromEngine(*number);
+  return number;
 }
 
 // Several front-end properties share one engine property, or reach it changed.
@@ -513,6 +528,8 @@ std::optional<int32_t> IntgTranslation::SetSpecial(IntgHandle handle, SdProperty
     case Fe::CodabarCheck:
       // The engine strips the check character itself when told to.
       return WriteEngine(handle, Ie::CodabarCheck, value);
+    case Fe::Code11Check:
+      return WriteEngine(handle, Ie::Code11Check, Code11CheckForEngine(value));
     case Fe::AztecEnable:
       return WriteEngine(handle, Ie::AztecEnable, value != 0 ? value : 1);
     case Fe::DataMatrixEnable:
