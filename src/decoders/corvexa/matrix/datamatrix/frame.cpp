@@ -33,8 +33,12 @@ void CvxDmEdgeStats(CorvexaContext& ctx, CvxPoint from, CvxPoint to, EdgeStats& 
   stats.barPercent += 100 * bars / length;
 }
 
+// The six lines cross ten module boundaries for each module of the symbol's side: two across the diagonals, one and a
+// half across each of the other four. Ordinary data changes colour at about every second boundary, so that a bound
+// below ten to a module of the largest size turns the largest sizes away for their detail alone.
 bool HasBusyInterior(CorvexaContext& ctx, const Quad& corners) {
-  constexpr int kMostEdges = 475;
+  constexpr int kBoundariesPerModule = 10;
+  constexpr int kMostEdges = kBoundariesPerModule * datamatrix::kMaxModules;
   constexpr EdgeStats kLeast{200, 48};
   constexpr EdgeStats kLeastForSmallSymbols{30, 10};
 

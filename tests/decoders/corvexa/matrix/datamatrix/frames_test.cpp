@@ -8,7 +8,8 @@
 namespace kestro {
 namespace {
 
-constexpr int k10x10 = 1, k26x26 = 9, k40x40 = 12, k64x64 = 16, k48x16 = 30;
+constexpr int k10x10 = 1, k26x26 = 9, k40x40 = 12, k64x64 = 16, k104x104 = 21, k120x120 = 22, k144x144 = 24,
+              k48x16 = 30;
 
 ZintSymbol Sized(int size, const std::string& data = "Kes") {
   return {.symbology = BARCODE_DATAMATRIX, .data = data, .option2 = size};
@@ -33,6 +34,20 @@ TEST_F(DataMatrixFrames, ReadsTurnedInvertedAndMirrored) {
                              Shot{.moduleSize = 4.5, .angle = 290, .mirrored = true}}) {
       EXPECT_EQ(rig.Text(Photograph(artwork, shot)), "Kes") << "size " << size << " at " << shot.angle;
     }
+  }
+}
+
+// The largest sizes, with their 36 regions and interleaved blocks, full of data: the lines across such a symbol cross
+// over five hundred edges.
+TEST_F(DataMatrixFrames, ReadsTheLargestSizesFullOfData) {
+  const std::string data(900, 'A');
+  for (const int size : {k104x104, k120x120, k120x120 + 1, k144x144}) {
+    const Artwork artwork = Encode(Sized(size, data));
+    for (const Shot& shot : {Shot{.moduleSize = 3}, Shot{.moduleSize = 2.75, .angle = 100}}) {
+      EXPECT_EQ(rig.Text(Photograph(artwork, shot)), data) << "size " << size << " at " << shot.angle;
+    }
+    const SharpShot sharp{.moduleSize = 3, .quarterTurns = 1};
+    EXPECT_EQ(rig.Text(SharpFrame(EncodeModules(Sized(size, data)), sharp)), data) << "size " << size << " sharp";
   }
 }
 
