@@ -161,12 +161,19 @@ const Agreement kAgreements[] = {
 struct Bench : DecoderBench {
   explicit Bench(const Settings& settings) : DecoderBench(InstalledEngines()) { Set(settings); }
 
-  // One frame; nothing for an engine means the plan of a first frame.
+  // One frame; nothing for an engine means the plan of a first frame. An engine asked alone gets a frame late in its
+  // cycle, where the engine that read last does not go first whatever the frame's engines are.
   std::string Read(const Image& picture, std::optional<Engine> engine) {
+    constexpr int kPastThePreference = 3;
     frame = picture;
     const FramePlan plan = PlanFrame(profile, 0, std::nullopt, ScanMode::Held);
-    const Texts texts = Decode({.engines = engine ? EngineSet{*engine} : plan.engines});
-    return texts.empty() ? "" : texts[0];
+    const Texts texts = Decode(engine ? DecodeRequest{.frameIndex = kPastThePreference, .engines = EngineSet{*engine}}
+                                      : DecodeRequest{.engines = plan.engines});
+    if (texts.empty()) return "";
+    if (engine) {
+      EXPECT_EQ(results[0].engine, engine) << "another engine answered";
+    }
+    return texts[0];
   }
 };
 
@@ -309,6 +316,33 @@ TEST(SettingsAgree, EveryEngineJoinsQrCodePartsAlike) {
     }
   }
   EXPECT_GE(joins, 3);  // engine I in one frame, engine A and the whole decoder over two
+}
+
+// After engine I has read, it goes first on the next frames of a cycle whatever engines a frame asks for. What it
+// gives there is its read of that frame under its own name, never an earlier read: Korea Post, which no other engine
+// reads, shows whose read it is.
+TEST(SettingsAgree, TheEngineThatReadLastGivesItsReadOfTheNewFrameUnderItsOwnName) {
+  const auto koreaPost = [](const char* data) {
+    return Photograph(Encode({.symbology = BARCODE_KOREAPOST, .data = data, .height = 20}),
+                      {.moduleSize = 2, .blur = 0.7});
+  };
+  Bench bench({{kKoreaPostEnabled, 1}});
+  const auto read = [&](const Image& picture, int frameIndex, Engine engine) {
+    bench.frame = picture;
+    const Texts texts = bench.Decode({.frameIndex = frameIndex, .engines = EngineSet{engine}});
+    if (texts.empty()) return std::string();
+    EXPECT_EQ(bench.results[0].engine, Engine::Integrated) << texts[0];
+    return texts[0];
+  };
+  EXPECT_EQ(read(koreaPost("123456"), 0, Engine::Corvexa), "");
+  EXPECT_EQ(read(koreaPost("123456"), 0, Engine::Integrated), "123456");
+  for (const Engine engine : {Engine::Corvexa, Engine::Qvo}) {
+    EXPECT_EQ(read(koreaPost("123456"), 0, engine), "123456") << static_cast<int>(engine);
+    EXPECT_EQ(read(koreaPost("123456"), 3, engine), "") << "past the preference, " << static_cast<int>(engine);
+    EXPECT_EQ(read(Image{kFrameWidth, kFrameHeight, 128}, 1, engine), "")
+        << "a blank frame, " << static_cast<int>(engine);
+    EXPECT_EQ(read(koreaPost("654321"), 2, engine), "654321") << "another symbol, " << static_cast<int>(engine);
+  }
 }
 
 // Korea Post is engine I's alone, and reaches it only through its own property ids.
