@@ -231,6 +231,24 @@ TEST(SettingsAgree, Code128WithExtendedCharactersIsData) {
   }
 }
 
+// The fast and Corvexa engines read EAN-13 only while UPC-A is on; the other two keep the two switches apart, so the
+// whole decoder still reads it.
+TEST(SettingsAgree, AnEan13WithUpcAOffIsReadByTheEnginesThatKeepTheSwitchesApart) {
+  Bench bench({{kUpcAEnabled, 0}});
+  // A frame of one engine may bring in another's follow-up run.
+  const auto reader = [&](const Image& picture, std::optional<Engine> engine) -> std::optional<Engine> {
+    if (bench.Read(picture, engine) != "5901234123457") return std::nullopt;
+    return bench.results[0].engine;
+  };
+  for (const Image& picture : {Photograph(Encode(kEan13)), SharpFrame(EncodeModules(kEan13), {.moduleSize = 2})}) {
+    EXPECT_NE(reader(picture, Engine::FastLinear), Engine::FastLinear);
+    EXPECT_NE(reader(picture, Engine::Corvexa), Engine::Corvexa);
+    EXPECT_TRUE(reader(picture, Engine::Integrated));
+    EXPECT_TRUE(reader(picture, Engine::Qvo));
+    EXPECT_TRUE(reader(picture, std::nullopt));
+  }
+}
+
 // Korea Post is engine I's alone, and reaches it only through its own property ids.
 TEST(SettingsAgree, KoreaPostIsReadOnceSwitchedOn) {
   const Image picture = Photograph(Encode({.symbology = BARCODE_KOREAPOST, .data = "123456", .height = 20}),
