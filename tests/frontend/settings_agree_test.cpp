@@ -152,12 +152,19 @@ const Agreement kAgreements[] = {
 struct Bench : DecoderBench {
   explicit Bench(const Settings& settings) : DecoderBench(InstalledEngines()) { Set(settings); }
 
-  // One frame; nothing for an engine means the plan of a first frame.
+  // One frame; nothing for an engine means the plan of a first frame. An engine asked alone gets a frame late in its
+  // cycle, where the engine that read last does not go first whatever the frame's engines are.
   std::string Read(const Image& picture, std::optional<Engine> engine) {
+    constexpr int kPastThePreference = 3;
     frame = picture;
     const FramePlan plan = PlanFrame(profile, 0, std::nullopt, ScanMode::Held);
-    const Texts texts = Decode({.engines = engine ? EngineSet{*engine} : plan.engines});
-    return texts.empty() ? "" : texts[0];
+    const Texts texts = Decode(engine ? DecodeRequest{.frameIndex = kPastThePreference, .engines = EngineSet{*engine}}
+                                      : DecodeRequest{.engines = plan.engines});
+    if (texts.empty()) return "";
+    if (engine) {
+      EXPECT_EQ(results[0].engine, engine) << "another engine answered";
+    }
+    return texts[0];
   }
 };
 
@@ -235,17 +242,12 @@ TEST(SettingsAgree, Code128WithExtendedCharactersIsData) {
 // whole decoder still reads it.
 TEST(SettingsAgree, AnEan13WithUpcAOffIsReadByTheEnginesThatKeepTheSwitchesApart) {
   Bench bench({{kUpcAEnabled, 0}});
-  // A frame of one engine may bring in another's follow-up run.
-  const auto reader = [&](const Image& picture, std::optional<Engine> engine) -> std::optional<Engine> {
-    if (bench.Read(picture, engine) != "5901234123457") return std::nullopt;
-    return bench.results[0].engine;
-  };
   for (const Image& picture : {Photograph(Encode(kEan13)), SharpFrame(EncodeModules(kEan13), {.moduleSize = 2})}) {
-    EXPECT_NE(reader(picture, Engine::FastLinear), Engine::FastLinear);
-    EXPECT_NE(reader(picture, Engine::Corvexa), Engine::Corvexa);
-    EXPECT_TRUE(reader(picture, Engine::Integrated));
-    EXPECT_TRUE(reader(picture, Engine::Qvo));
-    EXPECT_TRUE(reader(picture, std::nullopt));
+    for (const Engine engine : kEngines) {
+      const bool keepsApart = engine == Engine::Integrated || engine == Engine::Qvo;
+      EXPECT_EQ(bench.Read(picture, engine), keepsApart ? "5901234123457" : "") << static_cast<int>(engine);
+    }
+    EXPECT_EQ(bench.Read(picture, std::nullopt), "5901234123457");
   }
 }
 
