@@ -345,6 +345,19 @@ TEST(SettingsAgree, TheEngineThatReadLastGivesItsReadOfTheNewFrameUnderItsOwnNam
   }
 }
 
+// The fast and Corvexa engines read EAN-13 only while UPC-A is on; the other two keep the two switches apart, so the
+// whole decoder still reads it.
+TEST(SettingsAgree, AnEan13WithUpcAOffIsReadByTheEnginesThatKeepTheSwitchesApart) {
+  Bench bench({{kUpcAEnabled, 0}});
+  for (const Image& picture : {Photograph(Encode(kEan13)), SharpFrame(EncodeModules(kEan13), {.moduleSize = 2})}) {
+    for (const Engine engine : kEngines) {
+      const bool keepsApart = engine == Engine::Integrated || engine == Engine::Qvo;
+      EXPECT_EQ(bench.Read(picture, engine), keepsApart ? "5901234123457" : "") << static_cast<int>(engine);
+    }
+    EXPECT_EQ(bench.Read(picture, std::nullopt), "5901234123457");
+  }
+}
+
 // Korea Post is engine I's alone, and reaches it only through its own property ids.
 TEST(SettingsAgree, KoreaPostIsReadOnceSwitchedOn) {
   const Image picture = Photograph(Encode({.symbology = BARCODE_KOREAPOST, .data = "123456", .height = 20}),
