@@ -196,21 +196,39 @@ TEST(RealDecoders, CorvexaJoinsMacroPdf417SegmentsWhenCollecting) {
   EXPECT_THAT(collecting.Read(Engine::Corvexa, segments[2]), ElementsAre("Start middle end"));
 }
 
-// The inverse setting has engine A look again at a negative of the frame; what the QR settings refuse is judged by how
-// the symbol stands in the frame as captured, not in the negative.
-TEST(RealDecoders, CorvexaJudgesAQrCodesPolarityInTheCapturedFrame) {
-  const ZintSymbol symbol{BARCODE_QRCODE, "Polarity"};
-  const ModuleRows modules = EncodeModules(symbol);
-  for (const int inverseMode : {0, 1, 2}) {
-    for (const int reversedEnabled : {0, 1}) {
-      for (const bool inverted : {false, true}) {
-        RealDecoder bench({{kInverseMode, inverseMode}, {kQrInverse, reversedEnabled}});
-        bench.frame = SharpFrame(modules, {.moduleSize = 3});
-        if (inverted)
-          std::ranges::transform(bench.frame.Pixels(), bench.frame.Pixels().begin(), std::bit_not<uint8_t>());
-        const Texts expected = !inverted || reversedEnabled != 0 ? Texts{symbol.data} : Texts{};
-        EXPECT_EQ(bench.Decode({.engines = {Engine::Corvexa}}), expected)
-            << "inverse mode " << inverseMode << ", QRRV " << reversedEnabled << (inverted ? ", light on dark" : "");
+// The inverse setting has the engines look again at a negative of the frame, engine I alone at the negative when
+// it is set to inverse only; what the polarity settings refuse is judged by how the symbol stands in the frame as
+// captured, not in the negative.
+TEST(RealDecoders, MatrixPolaritySwitchesJudgeASymbolInTheCapturedFrame) {
+  const struct {
+    ZintSymbol symbol;
+    Settings enabled;
+    Field inverse;
+    std::vector<Engine> engines;
+  } cases[] = {
+      {{BARCODE_QRCODE, "Polarity"}, {}, kQrInverse, {Engine::Corvexa, Engine::Integrated}},
+      {{BARCODE_MICROQR, "12345"}, {{kMicroQrEnabled, 1}}, kMicroQrInverse, {Engine::Integrated}},
+      {{BARCODE_DATAMATRIX, "Polarity"}, {{kDataMatrixEnabled, 1}}, kDataMatrixInverse, {Engine::Integrated}},
+      {{BARCODE_AZTEC, "Polarity"}, {{kAztecEnabled, 1}}, kAztecInverse, {Engine::Integrated}},
+      {{BARCODE_HANXIN, "Polarity"}, {{kHanXinEnabled, 1}}, kHanXinInverse, {Engine::Integrated}},
+  };
+  for (const auto& [symbol, enabled, inverse, engines] : cases) {
+    const ModuleRows modules = EncodeModules(symbol);
+    for (const Engine engine : engines) {
+      for (const int inverseMode : {0, 1, 2}) {
+        for (const int reversedEnabled : {0, 1}) {
+          for (const bool inverted : {false, true}) {
+            RealDecoder bench(enabled);
+            bench.Set({{kInverseMode, inverseMode}, {inverse, reversedEnabled}});
+            bench.frame = SharpFrame(modules, {.moduleSize = 3});
+            if (inverted)
+              std::ranges::transform(bench.frame.Pixels(), bench.frame.Pixels().begin(), std::bit_not<uint8_t>());
+            const Texts expected = !inverted || reversedEnabled != 0 ? Texts{symbol.data} : Texts{};
+            EXPECT_EQ(bench.Decode({.engines = {engine}}), expected)
+                << symbol.data << ", engine " << static_cast<int>(engine) << ", inverse mode " << inverseMode
+                << ", reversed enabled " << reversedEnabled << (inverted ? ", light on dark" : "");
+          }
+        }
       }
     }
   }
