@@ -207,8 +207,11 @@ TEST(RealDecoders, MatrixPolaritySwitchesJudgeASymbolInTheCapturedFrame) {
     std::vector<Engine> engines;
   } cases[] = {
       {{BARCODE_QRCODE, "Polarity"}, {}, kQrInverse, {Engine::Corvexa, Engine::Integrated}},
-      {{BARCODE_MICROQR, "12345"}, {{kMicroQrEnabled, 1}}, kMicroQrInverse, {Engine::Integrated}},
-      {{BARCODE_DATAMATRIX, "Polarity"}, {{kDataMatrixEnabled, 1}}, kDataMatrixInverse, {Engine::Integrated}},
+      {{BARCODE_MICROQR, "12345"}, {{kMicroQrEnabled, 1}}, kMicroQrInverse, {Engine::Corvexa, Engine::Integrated}},
+      {{BARCODE_DATAMATRIX, "Polarity"},
+       {{kDataMatrixEnabled, 1}},
+       kDataMatrixInverse,
+       {Engine::Corvexa, Engine::Integrated}},
       {{BARCODE_AZTEC, "Polarity"}, {{kAztecEnabled, 1}}, kAztecInverse, {Engine::Integrated}},
       {{BARCODE_HANXIN, "Polarity"}, {{kHanXinEnabled, 1}}, kHanXinInverse, {Engine::Integrated}},
   };
