@@ -200,20 +200,19 @@ TEST(RealDecoders, CorvexaJoinsMacroPdf417SegmentsWhenCollecting) {
 // it is set to inverse only; what the polarity settings refuse is judged by how the symbol stands in the frame as
 // captured, not in the negative.
 TEST(RealDecoders, MatrixPolaritySwitchesJudgeASymbolInTheCapturedFrame) {
+  const std::vector<Engine> both{Engine::Corvexa, Engine::Integrated};
+  const std::vector<Engine> integrated{Engine::Integrated};  // engine A takes no polarity switch of these
   const struct {
     ZintSymbol symbol;
     Settings enabled;
     Field inverse;
     std::vector<Engine> engines;
   } cases[] = {
-      {{BARCODE_QRCODE, "Polarity"}, {}, kQrInverse, {Engine::Corvexa, Engine::Integrated}},
-      {{BARCODE_MICROQR, "12345"}, {{kMicroQrEnabled, 1}}, kMicroQrInverse, {Engine::Corvexa, Engine::Integrated}},
-      {{BARCODE_DATAMATRIX, "Polarity"},
-       {{kDataMatrixEnabled, 1}},
-       kDataMatrixInverse,
-       {Engine::Corvexa, Engine::Integrated}},
-      {{BARCODE_AZTEC, "Polarity"}, {{kAztecEnabled, 1}}, kAztecInverse, {Engine::Integrated}},
-      {{BARCODE_HANXIN, "Polarity"}, {{kHanXinEnabled, 1}}, kHanXinInverse, {Engine::Integrated}},
+      {{BARCODE_QRCODE, "Polarity"}, {}, kQrInverse, both},
+      {{BARCODE_MICROQR, "12345"}, {{kMicroQrEnabled, 1}}, kMicroQrInverse, both},
+      {{BARCODE_DATAMATRIX, "Polarity"}, {{kDataMatrixEnabled, 1}}, kDataMatrixInverse, both},
+      {{BARCODE_AZTEC, "Polarity"}, {{kAztecEnabled, 1}}, kAztecInverse, integrated},
+      {{BARCODE_HANXIN, "Polarity"}, {{kHanXinEnabled, 1}}, kHanXinInverse, integrated},
   };
   for (const auto& [symbol, enabled, inverse, engines] : cases) {
     const ModuleRows modules = EncodeModules(symbol);
