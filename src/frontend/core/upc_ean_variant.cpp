@@ -65,8 +65,8 @@ std::optional<UpcEanVariant> UpcEanVariant::FromCharacter(uint8_t character) {
 std::optional<UpcEanVariant> UpcEanVariantOf(const SdResult& symbol) {
   const auto type = TypeOf(symbol);
   if (!type) return std::nullopt;
-  if (IsIsbn(*type, symbol)) return UpcEanVariant{*type, IsbnAddOnDigits(symbol.Text())};
-  return UpcEanVariant{*type, symbol.aimModifier == kAimWithAddOn ? AddOnDigits(*type, symbol.Text()) : 0};
+  if (symbol.aimModifier == kAimWithAddOn) return UpcEanVariant{*type, AddOnDigits(*type, symbol.Text())};
+  return UpcEanVariant{*type, IsIsbn(*type, symbol) ? IsbnAddOnDigits(symbol.Text()) : 0};
 }
 
 }  // namespace kestro
