@@ -46,6 +46,10 @@ TEST(FastLinearReads, GiveTheDataAndTheName) {
       {{{kEan13AddOn2, 1}}, {BARCODE_EANX, "590123412345+12"}, {"5901234123457|12"}, "UPC"},
       {{{kEan13AddOn5, 1}}, {BARCODE_EANX, "590123412345+54321"}, {"5901234123457|54321"}, "UPC"},
       {{{kUpcAAddOn2, 1}}, {BARCODE_UPCA, "01234567890+12"}, {"012345678905|12"}, "UPC"},
+      {{{kIsbnEnabled, 1}, {kEan13AddOn5, 1}, {kEan13AddOnRequired, 1}},
+       {BARCODE_EANX, "978123456789+51234"},
+       {"123456789X|01234"},
+       "UPC"},
       {{{kUpcEAddOn5, 1}}, {BARCODE_UPCE, "0123456+54321"}, {"01234565|54321"}, "UPC"},
       {{{kUpcEAddOn2, 1}, {kUpcEExpand, 1}}, {BARCODE_UPCE, "0123456+12"}, {"012345000065|12"}, "UPC"},
       {{{kSymbolsPerFrame, 2}}, kCode128, {}},
@@ -196,21 +200,41 @@ TEST(RealDecoders, CorvexaJoinsMacroPdf417SegmentsWhenCollecting) {
   EXPECT_THAT(collecting.Read(Engine::Corvexa, segments[2]), ElementsAre("Start middle end"));
 }
 
-// The inverse setting has engine A look again at a negative of the frame; what the QR settings refuse is judged by how
-// the symbol stands in the frame as captured, not in the negative.
-TEST(RealDecoders, CorvexaJudgesAQrCodesPolarityInTheCapturedFrame) {
-  const ZintSymbol symbol{BARCODE_QRCODE, "Polarity"};
-  const ModuleRows modules = EncodeModules(symbol);
-  for (const int inverseMode : {0, 1, 2}) {
-    for (const int reversedEnabled : {0, 1}) {
-      for (const bool inverted : {false, true}) {
-        RealDecoder bench({{kInverseMode, inverseMode}, {kQrInverse, reversedEnabled}});
-        bench.frame = SharpFrame(modules, {.moduleSize = 3});
-        if (inverted)
-          std::ranges::transform(bench.frame.Pixels(), bench.frame.Pixels().begin(), std::bit_not<uint8_t>());
-        const Texts expected = !inverted || reversedEnabled != 0 ? Texts{symbol.data} : Texts{};
-        EXPECT_EQ(bench.Decode({.engines = {Engine::Corvexa}}), expected)
-            << "inverse mode " << inverseMode << ", QRRV " << reversedEnabled << (inverted ? ", light on dark" : "");
+// The inverse setting has the engines look again at a negative of the frame, engine I alone at the negative when
+// it is set to inverse only; what the polarity settings refuse is judged by how the symbol stands in the frame as
+// captured, not in the negative.
+TEST(RealDecoders, MatrixPolaritySwitchesJudgeASymbolInTheCapturedFrame) {
+  const std::vector<Engine> both{Engine::Corvexa, Engine::Integrated};
+  const std::vector<Engine> integrated{Engine::Integrated};  // engine A takes no polarity switch of these
+  const struct {
+    ZintSymbol symbol;
+    Settings enabled;
+    Field inverse;
+    std::vector<Engine> engines;
+  } cases[] = {
+      {{BARCODE_QRCODE, "Polarity"}, {}, kQrInverse, both},
+      {{BARCODE_MICROQR, "12345"}, {{kMicroQrEnabled, 1}}, kMicroQrInverse, both},
+      {{BARCODE_DATAMATRIX, "Polarity"}, {{kDataMatrixEnabled, 1}}, kDataMatrixInverse, both},
+      {{BARCODE_AZTEC, "Polarity"}, {{kAztecEnabled, 1}}, kAztecInverse, integrated},
+      {{BARCODE_HANXIN, "Polarity"}, {{kHanXinEnabled, 1}}, kHanXinInverse, integrated},
+  };
+  for (const auto& [symbol, enabled, inverse, engines] : cases) {
+    const ModuleRows modules = EncodeModules(symbol);
+    for (const Engine engine : engines) {
+      for (const int inverseMode : {0, 1, 2}) {
+        for (const int reversedEnabled : {0, 1}) {
+          for (const bool inverted : {false, true}) {
+            RealDecoder bench(enabled);
+            bench.Set({{kInverseMode, inverseMode}, {inverse, reversedEnabled}});
+            bench.frame = SharpFrame(modules, {.moduleSize = 3});
+            if (inverted)
+              std::ranges::transform(bench.frame.Pixels(), bench.frame.Pixels().begin(), std::bit_not<uint8_t>());
+            const Texts expected = !inverted || reversedEnabled != 0 ? Texts{symbol.data} : Texts{};
+            EXPECT_EQ(bench.Decode({.engines = {engine}}), expected)
+                << symbol.data << ", engine " << static_cast<int>(engine) << ", inverse mode " << inverseMode
+                << ", reversed enabled " << reversedEnabled << (inverted ? ", light on dark" : "");
+          }
+        }
       }
     }
   }

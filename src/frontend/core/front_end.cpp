@@ -12,9 +12,28 @@ constexpr std::string_view kIdentificationQuery = "IS_VORN_DECODER?";
 constexpr std::string_view kIdentification = "Kestro decoder front end, control logic 1.88, four engine slots";
 static_assert(kIdentification.size() == 63);
 
-// The Integrated engine reads these in both polarities in one run, so they need no second look.
+// The Integrated engine reads these in both polarities in one run, so they need no second look on the negative.
 constexpr std::array kMatrixEnables{SdPropertyId::QrEnable, SdPropertyId::HanXinEnable, SdPropertyId::MaxiCodeEnable,
                                     SdPropertyId::DataMatrixEnable, SdPropertyId::AztecEnable};
+
+// The matrix enables whose switches are one per polarity: each dark-on-light bit has its light-on-dark twin next above.
+struct PolarityEnable {
+  SdPropertyId id;
+  uint32_t darkOnLightBits;
+};
+constexpr PolarityEnable kPolarityEnables[] = {
+    {SdPropertyId::QrEnable, 0b0101},  // QR Code and Micro QR
+    {SdPropertyId::HanXinEnable, 0b01},
+    {SdPropertyId::DataMatrixEnable, 0b01},
+    {SdPropertyId::AztecEnable, 0b01},
+};
+
+int32_t SwapPolarities(int32_t enable, uint32_t darkOnLightBits) {
+  const auto bits = static_cast<uint32_t>(enable);
+  const uint32_t lightOnDarkBits = darkOnLightBits << 1;
+  const uint32_t swapped = (bits & darkOnLightBits) << 1 | (bits & lightOnDarkBits) >> 1;
+  return static_cast<int32_t>((bits & ~(darkOnLightBits | lightOnDarkBits)) | swapped);
+}
 
 // The negative spans the levels 0 to 63.
 void InvertDimmed(MutableImageView image) {
@@ -122,17 +141,38 @@ int FrontEnd::RunInversePass(SdEngineAdapter& adapter) {
   InvertDimmed(image_);
   negative_ = true;
 
-  const bool secondLook = properties_.Inverse() == InverseMode::Both;
+  const int count =
+      properties_.Inverse() == InverseMode::Both ? DecodeWithoutMatrix(adapter) : DecodeWithPolaritiesSwapped(adapter);
+
+  inversePass_.running = false;
+  inversePass_.startMs.reset();
+  return count;
+}
+
+int FrontEnd::DecodeWithoutMatrix(SdEngineAdapter& adapter) {
   std::array<int32_t, kMatrixEnables.size()> enables{};
-  for (size_t i = 0; secondLook && i < enables.size(); ++i) {
+  for (size_t i = 0; i < enables.size(); ++i) {
     enables[i] = adapter.GetProperty(kMatrixEnables[i]).value_or(0);
     adapter.SetProperty(kMatrixEnables[i], 0);
   }
   const int count = adapter.Decode(image_, DecodeDepth::Full);
-  for (size_t i = 0; secondLook && i < enables.size(); ++i) adapter.SetProperty(kMatrixEnables[i], enables[i]);
+  for (size_t i = 0; i < enables.size(); ++i) adapter.SetProperty(kMatrixEnables[i], enables[i]);
+  return count;
+}
 
-  inversePass_.running = false;
-  inversePass_.startMs.reset();
+// The engine judges a symbol's polarity in the image that it sees, which is the negative of the frame: the settings
+// speak of the frame as captured, so each polarity switch stands for its twin while the engine looks.
+int FrontEnd::DecodeWithPolaritiesSwapped(SdEngineAdapter& adapter) {
+  std::array<std::optional<int32_t>, std::size(kPolarityEnables)> enables{};
+  for (size_t i = 0; i < enables.size(); ++i) {
+    const auto& [id, darkOnLightBits] = kPolarityEnables[i];
+    enables[i] = adapter.GetProperty(id);
+    if (enables[i]) adapter.SetProperty(id, SwapPolarities(*enables[i], darkOnLightBits));
+  }
+  const int count = adapter.Decode(image_, DecodeDepth::Full);
+  for (size_t i = 0; i < enables.size(); ++i) {
+    if (enables[i]) adapter.SetProperty(kPolarityEnables[i].id, *enables[i]);
+  }
   return count;
 }
 

@@ -74,6 +74,8 @@ class FrontEnd final : private SdEngineHost {
   int RunFastLinear(SdEngineAdapter& adapter);
   int RunIntegrated(SdEngineAdapter& adapter);
   int RunInversePass(SdEngineAdapter& adapter);
+  int DecodeWithoutMatrix(SdEngineAdapter& adapter);
+  int DecodeWithPolaritiesSwapped(SdEngineAdapter& adapter);
   int RunWholeFrameEngine(SdEngineAdapter& adapter);
 
   bool Route(Engine engine, SdPropertyId id, const SdPropertyValue& value);

@@ -1,5 +1,7 @@
 #include "frontend/core/upc_ean_variant.h"
 
+#include <algorithm>
+
 namespace kestro {
 namespace {
 
@@ -33,6 +35,21 @@ size_t AddOnDigits(UpcEanType type, std::string_view text) {
   return text.size() <= mainDigits + 2 || expandedUpcE ? 2 : 5;
 }
 
+// A book's EAN-13 sent as its ISBN carries no AIM mark of an add-on, though a price add-on may follow its ten
+// characters.
+constexpr uint8_t kAimOther = 'X';
+constexpr size_t kIsbnLength = 10;
+
+bool IsIsbn(UpcEanType type, const SdResult& symbol) {
+  return type == UpcEanType::Ean13 && symbol.aimLetter == kAimOther;
+}
+
+size_t IsbnAddOnDigits(std::string_view text) {
+  const size_t blanks = static_cast<size_t>(std::ranges::count(text, ' '));
+  const size_t beyond = text.size() > kIsbnLength + blanks ? text.size() - kIsbnLength - blanks : 0;
+  return beyond == 2 || beyond == 5 ? beyond : 0;
+}
+
 }  // namespace
 
 uint8_t UpcEanVariant::Character() const { return FirstCharacter(addOnDigits) + static_cast<int>(type); }
@@ -48,7 +65,8 @@ std::optional<UpcEanVariant> UpcEanVariant::FromCharacter(uint8_t character) {
 std::optional<UpcEanVariant> UpcEanVariantOf(const SdResult& symbol) {
   const auto type = TypeOf(symbol);
   if (!type) return std::nullopt;
-  return UpcEanVariant{*type, symbol.aimModifier == kAimWithAddOn ? AddOnDigits(*type, symbol.Text()) : 0};
+  if (symbol.aimModifier == kAimWithAddOn) return UpcEanVariant{*type, AddOnDigits(*type, symbol.Text())};
+  return UpcEanVariant{*type, IsIsbn(*type, symbol) ? IsbnAddOnDigits(symbol.Text()) : 0};
 }
 
 }  // namespace kestro
