@@ -1,0 +1,133 @@
+// Host commands, menu codes and identifier styles that a user reaches only by asking for them, each through the whole
+// firmware: the command is answered, and what it changes shows in the next answer or read.
+#include <gmock/gmock.h>
+
+#include "support/scanner_fixture.h"
+
+namespace kestro {
+namespace {
+
+const std::string kAck = "\x06";
+const std::string kNak = "\x15";
+
+struct Exchange {
+  std::string command;
+  std::string answer;  // all that the host receives
+};
+
+class Reach : public ScannerTest {
+ protected:
+  void ExpectAnswers(std::initializer_list<Exchange> exchanges) {
+    for (const auto& [command, answer] : exchanges) EXPECT_EQ(Command(command), answer) << command;
+  }
+
+  // Whether a frame of the symbol is read within four frames; what the host got is dropped.
+  bool Reads(const ZintSymbol& symbol, double moduleSize) {
+    const bool read = !StaysUnread(Photograph(Encode(symbol), {.moduleSize = moduleSize}), 4);
+    Receive();
+    return read;
+  }
+  bool ReadsCode128() { return Reads({BARCODE_CODE128, "ABC123"}, 2); }
+  bool ReadsQrCode() { return Reads({BARCODE_QRCODE, "QR"}, 5); }
+  bool ReadsDataMatrix() { return Reads({BARCODE_DATAMATRIX, "DM"}, 5); }
+};
+
+TEST_F(Reach, SensorLightingAndPortCommandsAreAnswered) {
+  Boot({"IF 1"});
+  ExpectAnswers({
+      {"CAM_W 123450001", "CAM_W" + kAck},
+      {"CAM_R 12345", "CAM_R1" + kAck},  // the register just written
+      {"CAMOFF", "CAMOFF" + kAck},
+      {"CAMON", "CAMON" + kAck},
+      {"CMDGAI", "CMDGAI4" + kAck},
+      {"CMDEXP", "CMDEXP1000" + kAck},
+      {"BTOFF", "BTOFF" + kAck},
+      {"T_AI 1", "T_AI 1" + kAck},
+      {"UPTIME 500", "UPTIME 500" + kAck},
+      {"TPH 1", "TPH" + kAck},
+      {"RPS1 1", "RPS1 1" + kAck},
+      {"VN_RE23 ", "VN_RE23" + kAck},
+      // Binary only: as text, refused.
+      {"CUT 1", "CUT" + kNak},
+      {"APC 1", "APC" + kNak},
+  });
+  ASSERT_TRUE(Scan({BARCODE_CODE128, "AFTER"}, {.moduleSize = 2}));
+  EXPECT_EQ(Receive(), "AFTER\r");
+}
+
+TEST_F(Reach, BatchesSwitchWholeGroupsOfSymbologies) {
+  Boot({"IF 1"});
+  EXPECT_EQ(Command("SYB1 0"), "SYB1 0" + kAck);
+  EXPECT_FALSE(ReadsCode128());
+  EXPECT_TRUE(ReadsQrCode());
+  EXPECT_EQ(Command("SYB2 0"), "SYB2 0" + kAck);
+  EXPECT_FALSE(ReadsQrCode());
+  EXPECT_EQ(Command("SYB3 1"), "SYB3 1" + kAck);
+  EXPECT_TRUE(ReadsCode128());
+  EXPECT_TRUE(ReadsQrCode());
+  EXPECT_EQ(Command("MARKET 1"), "MARKET 1" + kAck);  // the retail symbologies only
+  EXPECT_TRUE(ReadsQrCode());
+  EXPECT_FALSE(ReadsDataMatrix());
+  EXPECT_EQ(Command("MARKET 0"), "MARKET 0" + kAck);  // and back
+  EXPECT_TRUE(ReadsDataMatrix());
+  EXPECT_EQ(Command("SYB3 0"), "SYB3 0" + kAck);
+  EXPECT_FALSE(ReadsCode128());
+}
+
+TEST_F(Reach, MenuCodesFromTheHostDoWhatTheirRowSays) {
+  Boot({"IF 1"});
+  EXPECT_EQ(Command("RAWCMD 999899"), "RAWCMD" + kAck);                                // save now
+  EXPECT_EQ(Command("RAWCMD 999969"), "RAWCMD" + kAck + std::string(14, '0') + "\r");  // no identity yet
+  EXPECT_EQ(Command("RAWCMD 999985;RAWCMD 999984"), "RAWCMD" + kAck + ";RAWCMD" + kAck);
+  EXPECT_EQ(Command("RAWCMD 999941"), "RAWCMD" + kNak);  // a USB keyboard reset, on RS-232
+  EXPECT_EQ(Command("RAWCMD 998083;WM ?"), "RAWCMD" + kAck + ";WM 2" + kAck);
+  EXPECT_EQ(Command("RAWCMD 998998"), "RAWCMD" + kAck);  // the test window, in presence mode
+  EXPECT_EQ(Command("WM 0;RAWCMD 999920;C8ON ?;QRON ?"),
+            "WM 0" + kAck + ";RAWCMD" + kAck + ";C8ON 0" + kAck + ";QRON 0" + kAck);
+  EXPECT_EQ(Command("RAWCMD 999002"), "RAWCMD" + kNak);  // resets, and says so
+  ASSERT_TRUE(ScanSettingBarcode("IF 1"));
+  EXPECT_EQ(Command("RAWCMD 999997"), "RAWCMD" + kAck);
+  EXPECT_THAT(Journal(), testing::HasSubstr("FIRMWARE UPGRADE NOW!"));
+}
+
+TEST_F(Reach, ResetsForAPortLeaveTheScannerOnIt) {
+  Boot({"IF 1"});
+  for (const char* reset : {"999971", "999978", "999994", "998013", "999006"}) {
+    EXPECT_EQ(Command(std::string("RAWCMD ") + reset), "RAWCMD" + kAck) << reset;
+    ASSERT_TRUE(ScanSettingBarcode("IF 1")) << reset;
+    ASSERT_TRUE(Scan({BARCODE_CODE128, "ABC123"}, {.moduleSize = 2})) << reset;
+    EXPECT_THAT(Receive(), testing::EndsWith("ABC123\r")) << reset;
+  }
+}
+
+// Each setting as a raw profile bit (width 1, byte, value 1, bit): a Code 128 and an EAN-13 with each style.
+TEST_F(Reach, EveryIdentifierStyleGoesBeforeTheData) {
+  struct Style {
+    const char* setting;
+    std::string code128;
+    std::string ean13;
+  };
+  const Style kStyles[] = {
+      {"RAWCMD 107916", "K06", "A"},  // letter and length, UPC and EAN a letter
+      {"RAWCMD 107917", "j", "h"},    // lower case
+      {"RAWCMD 108010", "#", "F"},    // punctuation
+      {"RAWCMD 116113", "K", "F"},    // upper case
+      {"RAWCMD 124716", "K", "F"},    // counted
+      {"RAWCMD 107911", "B3", "F"},   // numbered
+      {"RAWCMD 124610", "I", "F"},    // counted, the second table
+  };
+  Boot({"IF 1"});
+  for (const auto& [setting, code128, ean13] : kStyles) {
+    ASSERT_EQ(Command(setting), "RAWCMD" + kAck);
+    ASSERT_TRUE(Scan({BARCODE_CODE128, "ABC123"}, {.moduleSize = 2}));
+    EXPECT_EQ(Receive(), code128 + "ABC123\r") << setting;
+    ASSERT_TRUE(Scan({BARCODE_EANX, "590123412345"}));
+    EXPECT_EQ(Receive(), ean13 + "5901234123457\r") << setting;
+    std::string off = setting;
+    off[off.size() - 2] = '0';
+    ASSERT_EQ(Command(off), "RAWCMD" + kAck);
+  }
+}
+
+}  // namespace
+}  // namespace kestro
