@@ -2,6 +2,8 @@
 // firmware: the command is answered, and what it changes shows in the next answer or read.
 #include <gmock/gmock.h>
 
+#include "app/trigger.h"
+#include "devices/scan_mode.h"
 #include "support/scanner_fixture.h"
 
 namespace kestro {
@@ -127,6 +129,32 @@ TEST_F(Reach, EveryIdentifierStyleGoesBeforeTheData) {
     off[off.size() - 2] = '0';
     ASSERT_EQ(Command(off), "RAWCMD" + kAck);
   }
+}
+
+// Raw profile bytes, as RAWCMD writes them: width 8 or 4, the byte, the value, bit 0.
+TEST_F(Reach, TheTimersOfAScanEndWhatTheyMeasure) {
+  Boot({"IF 1", "RI 5", "RAWCMD 819610", "RAWCMD 419810"});  // a press scans 0.5 s, a host press holds 1 s
+  const Image code = Photograph(Encode({BARCODE_CODE128, "LATE"}), {.moduleSize = 2});
+
+  // A held key scans for RI x 100 ms, and then no more until the next press.
+  board.camera.Show(Image(kFrameWidth, kFrameHeight, 200));
+  bench.Press();
+  bench.Pause(std::chrono::seconds(2));
+  board.camera.Show(code);
+  const auto frames = board.camera.GetStatus().frames;
+  bench.Pause(std::chrono::milliseconds(500));
+  EXPECT_EQ(board.camera.GetStatus().frames, frames);
+  EXPECT_EQ(Receive(), "");
+  bench.Release();
+  // The session outlives the release by the trigger period, here 1 s.
+  ASSERT_TRUE(WaitUntil([] { return !SessionActive(); }));
+  ASSERT_TRUE(Scan(code));
+  EXPECT_EQ(Receive(), "LATE\r");
+
+  // A host's press lets go by itself after its hold time.
+  board.camera.Show(Image(kFrameWidth, kFrameHeight, 200));
+  EXPECT_EQ(Command("VN_TON"), "VN_TON" + kAck);
+  EXPECT_TRUE(WaitUntil([] { return !TriggerIsPressed(); }));
 }
 
 }  // namespace
