@@ -131,6 +131,19 @@ TEST_F(Reach, EveryIdentifierStyleGoesBeforeTheData) {
   }
 }
 
+// After RC 1 a Data Matrix for reader programming holds a block of records: profile bytes, setting codes, custom data.
+TEST_F(Reach, ASettingsBlockInADataMatrixAppliesEachRecord) {
+  using namespace std::string_literals;
+  Boot({"IF 1", "RC 1"});
+  const std::string block = "KESTRO"s + "\x01\x00\x01\x02\x12\x07"s +  // one byte at 530: RI 7
+                            "\x02\x06"
+                            "100602" +  // the setting code for QRON 0
+                            "\x03\x00\x02"
+                            "hi";  // the custom data
+  ASSERT_TRUE(Scan({.symbology = BARCODE_DATAMATRIX, .data = block, .outputOptions = READER_INIT}, {.moduleSize = 5}));
+  EXPECT_EQ(Command("RI ?;QRON ?"), "RI 7" + kAck + ";QRON 0" + kAck);
+}
+
 // Raw profile bytes, as RAWCMD writes them: width 8 or 4, the byte, the value, bit 0.
 TEST_F(Reach, TheTimersOfAScanEndWhatTheyMeasure) {
   Boot({"IF 1", "RI 5", "RAWCMD 819610", "RAWCMD 419810"});  // a press scans 0.5 s, a host press holds 1 s
