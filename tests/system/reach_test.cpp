@@ -135,11 +135,10 @@ TEST_F(Reach, EveryIdentifierStyleGoesBeforeTheData) {
 TEST_F(Reach, ASettingsBlockInADataMatrixAppliesEachRecord) {
   using namespace std::string_literals;
   Boot({"IF 1", "RC 1"});
-  const std::string block = "KESTRO"s + "\x01\x00\x01\x02\x12\x07"s +  // one byte at 530: RI 7
-                            "\x02\x06"
-                            "100602" +  // the setting code for QRON 0
-                            "\x03\x00\x02"
-                            "hi";  // the custom data
+  const std::string profileBytes = "\x01\x00\x01\x02\x12\x07"s;  // one byte at 530: RI 7
+  const std::string settingCode = "\x02\x06"s + "100602";        // QRON 0
+  const std::string customData = "\x03\x00\x02"s + "hi";
+  const std::string block = "KESTRO" + profileBytes + settingCode + customData;
   ASSERT_TRUE(Scan({.symbology = BARCODE_DATAMATRIX, .data = block, .outputOptions = READER_INIT}, {.moduleSize = 5}));
   EXPECT_EQ(Command("RI ?;QRON ?"), "RI 7" + kAck + ";QRON 0" + kAck);
 }
