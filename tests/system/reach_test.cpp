@@ -131,6 +131,14 @@ TEST_F(Reach, EveryIdentifierStyleGoesBeforeTheData) {
   }
 }
 
+// Byte 248 bit 7 forces a line format and packet check on the port, whatever the other settings say.
+TEST_F(Reach, TheInterfaceOverridesFixTheLineFormat) {
+  Boot({"IF 1"});
+  EXPECT_EQ(Command("RAWCMD 124817"), "RAWCMD" + kAck);
+  EXPECT_EQ(Command("23BD 115200"), "23BD 115200" + kAck);
+  EXPECT_EQ(Command("23BD ?"), "23BD 38400" + kAck);  // as saved
+}
+
 // After RC 1 a Data Matrix for reader programming holds a block of records: profile bytes, setting codes, custom data.
 TEST_F(Reach, ASettingsBlockInADataMatrixAppliesEachRecord) {
   using namespace std::string_literals;
