@@ -131,6 +131,34 @@ TEST_F(Reach, EveryIdentifierStyleGoesBeforeTheData) {
   }
 }
 
+// A binary frame: its length, the code, a byte the reply repeats, 08 to save, the value, and the complement of the sum.
+std::string Frame(char code, const std::string& value) {
+  std::string frame = std::string{static_cast<char>(3 + value.size()), code, 0, 8} + value;
+  char sum = 0;
+  for (const char byte : frame) sum += byte;
+  return frame + static_cast<char>(~sum);
+}
+
+// Commands that only a binary frame carries, each seen in what the host receives next.
+TEST_F(Reach, BinaryOnlyCommandsSetTheAffixes) {
+  Boot({"IF 1"});
+  const auto read = [&] {
+    EXPECT_TRUE(Scan({BARCODE_CODE128, "ABC123"}, {.moduleSize = 2}));
+    return Receive();
+  };
+  const auto send = [&](const std::string& frame) {
+    Send(frame);
+    bench.Pause(std::chrono::milliseconds(300));  // a frame ends with a pause of 50 ms
+    bench.Settle();
+  };
+  send(Frame('R', "<>"));  // both prefix characters
+  EXPECT_EQ(read(), "<>ABC123\r");
+  send(Frame('E', "\n"));  // the suffix LF CR, in place of CR
+  EXPECT_EQ(read(), "<>ABC123\n\r");
+  send(Frame('R', "  "));  // no prefix
+  EXPECT_EQ(read(), "ABC123\n\r");
+}
+
 // Byte 248 bit 7 forces a line format and packet check on the port, whatever the other settings say.
 TEST_F(Reach, TheInterfaceOverridesFixTheLineFormat) {
   Boot({"IF 1"});
