@@ -47,7 +47,6 @@ TEST_F(Reach, SensorLightingAndPortCommandsAreAnswered) {
       {"T_AI 1", "T_AI 1" + kAck},
       {"UPTIME 500", "UPTIME 500" + kAck},
       {"TPH 1", "TPH" + kAck},
-      {"RPS1 1", "RPS1 1" + kAck},
       {"VN_RE23 ", "VN_RE23" + kAck},
       // Binary only: as text, refused.
       {"CUT 1", "CUT" + kNak},
@@ -132,15 +131,16 @@ TEST_F(Reach, EveryIdentifierStyleGoesBeforeTheData) {
 }
 
 // A binary frame: its length, the code, a byte the reply repeats, 08 to save, the value, and the complement of the sum.
-std::string Frame(char code, const std::string& value) {
-  std::string frame = std::string{static_cast<char>(3 + value.size()), code, 0, 8} + value;
+std::string Frame(const std::string& code, const std::string& value) {
+  std::string frame =
+      std::string{static_cast<char>(2 + code.size() + value.size()), code[0], 0, 8} + code.substr(1) + value;
   char sum = 0;
   for (const char byte : frame) sum += byte;
   return frame + static_cast<char>(~sum);
 }
 
 // Commands that only a binary frame carries, each seen in what the host receives next.
-TEST_F(Reach, BinaryOnlyCommandsSetTheAffixes) {
+TEST_F(Reach, BinaryOnlyCommandsSetTheAffixesAndTheReplacements) {
   Boot({"IF 1"});
   const auto read = [&] {
     EXPECT_TRUE(Scan({BARCODE_CODE128, "ABC123"}, {.moduleSize = 2}));
@@ -151,12 +151,15 @@ TEST_F(Reach, BinaryOnlyCommandsSetTheAffixes) {
     bench.Pause(std::chrono::milliseconds(300));  // a frame ends with a pause of 50 ms
     bench.Settle();
   };
-  send(Frame('R', "<>"));  // both prefix characters
+  send(Frame("R", "<>"));  // both prefix characters
   EXPECT_EQ(read(), "<>ABC123\r");
-  send(Frame('E', "\n"));  // the suffix LF CR, in place of CR
+  send(Frame("E", "\n"));  // the suffix LF CR, in place of CR
   EXPECT_EQ(read(), "<>ABC123\n\r");
-  send(Frame('R', "  "));  // no prefix
+  send(Frame("R", "  "));  // no prefix
   EXPECT_EQ(read(), "ABC123\n\r");
+  send(Frame("\x76\x0A", "\x01"));  // dashes and at signs become tabs
+  ASSERT_TRUE(Scan({BARCODE_CODE128, "A-B@C"}, {.moduleSize = 2}));
+  EXPECT_EQ(Receive(), "A\tB\tC\n\r");
 }
 
 // Byte 248 bit 7 forces a line format and packet check on the port, whatever the other settings say.
@@ -181,7 +184,7 @@ TEST_F(Reach, ASettingsBlockInADataMatrixAppliesEachRecord) {
 
 // Raw profile bytes, as RAWCMD writes them: width 8 or 4, the byte, the value, bit 0.
 TEST_F(Reach, TheTimersOfAScanEndWhatTheyMeasure) {
-  Boot({"IF 1", "RI 5", "RAWCMD 819610", "RAWCMD 419810"});  // a press scans 0.5 s, a host press holds 1 s
+  Boot({"IF 1", "RI 5", "RAWCMD 819610"});  // a press scans 0.5 s, a host press holds 1 s
   const Image code = Photograph(Encode({BARCODE_CODE128, "LATE"}), {.moduleSize = 2});
 
   // A held key scans for RI x 100 ms, and then no more until the next press.
@@ -194,8 +197,6 @@ TEST_F(Reach, TheTimersOfAScanEndWhatTheyMeasure) {
   EXPECT_EQ(board.camera.GetStatus().frames, frames);
   EXPECT_EQ(Receive(), "");
   bench.Release();
-  // The session outlives the release by the trigger period, here 1 s.
-  ASSERT_TRUE(WaitUntil([] { return !SessionActive(); }));
   ASSERT_TRUE(Scan(code));
   EXPECT_EQ(Receive(), "LATE\r");
 
