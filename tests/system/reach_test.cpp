@@ -48,6 +48,7 @@ TEST_F(Reach, SensorLightingAndPortCommandsAreAnswered) {
       {"UPTIME 500", "UPTIME 500" + kAck},
       {"TPH 1", "TPH" + kAck},
       {"VN_RE23 ", "VN_RE23" + kAck},
+      {"VN_RS", "VN_RS" + kAck + "640  480\r"},  // the frame size, also as a packet
       // Binary only: as text, refused.
       {"CUT 1", "CUT" + kNak},
       {"APC 1", "APC" + kNak},
