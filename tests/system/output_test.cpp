@@ -11,7 +11,10 @@
 #include "settings/fields/host_port.h"
 #include "settings/fields/messages.h"
 #include "settings/fields/output_format.h"
+#include "settings/fields/packet.h"
 #include "settings/fields/scan.h"
+#include "settings/fields/upc_ean.h"
+#include "sim/picture.h"
 #include "support/scanner_fixture.h"
 
 namespace kestro {
@@ -98,6 +101,41 @@ TEST_F(Output, SymbologyOptionsActOnceWhicheverEngineReads) {
     EXPECT_EQ(Read({BARCODE_UPCA, "03600029145"}), "03600029145\r") << engine;
     EXPECT_EQ(Read({BARCODE_CODE39, "ABC"}), "*ABC*\r") << engine;
   }
+}
+
+// An EAN-13 coupon beside its GS1-128 coupon code, which holds a GS between two of its fields in the second picture.
+const std::string kCoupon = KESTRO_PICTURES "/coupon-ean13-99-gs1-8110.png";
+const std::string kCouponWithGs = KESTRO_PICTURES "/coupon-ean13-99-gs1-8110-with-gs.png";
+
+TEST_F(Output, ACouponComesWithItsCouponCode) {
+  Boot({"DECWIN 0"});
+  for (const char* pairing : {"COUPON 1", "COUPON 0;99ON 1"}) {
+    ASSERT_TRUE(bench.Set(pairing));
+    ASSERT_TRUE(Scan(LoadScene(kCoupon))) << pairing;
+    EXPECT_EQ(Receive(), "9912345678909811010614141654321\n") << pairing;
+  }
+}
+
+TEST_F(Output, ACouponCodeIsMarkedAsGs1128) {
+  Boot({"IF 1", "99ON 1", "DECWIN 0", "UCON 1"});
+  ASSERT_TRUE(Scan(LoadScene(kCouponWithGs)));
+  EXPECT_EQ(Receive(), "9912345678909]C18110106141416\0359012\r");
+  ActiveProfile().Set(kLinkedPartKeepsGs, 0);
+  ASSERT_TRUE(Scan(LoadScene(kCouponWithGs)));
+  EXPECT_EQ(Receive(), "9912345678909]C181101061414169012\r");
+}
+
+TEST_F(Output, AnAddOnShowsInTheIdentifiersOnlyWhereTheSettingsSayItMay) {
+  const ZintSymbol book{BARCODE_EANX, "978020137962+54495"};
+  Boot({"IF 1", "E3C5 1", "AIM 1"});
+  EXPECT_EQ(Read(book), "]E0978020137962454495\r");
+  ActiveProfile().Set(kAddOnKeepsIdentifier, 1);
+  EXPECT_EQ(Read(book), "]E3978020137962454495\r");
+  ASSERT_TRUE(bench.Set("AIM 0"));
+  ActiveProfile().Set(kSymbologyLetterInData, 1);
+  EXPECT_EQ(Read(book), "A978020137962454495\r");
+  ActiveProfile().Set(kAddOnKeepsIdentifier, 0);
+  EXPECT_EQ(Read(book), "M978020137962454495\r");
 }
 
 TEST_F(Output, LongPacketsTakeSeveralReports) {
