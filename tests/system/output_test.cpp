@@ -271,6 +271,7 @@ struct PacketStep {
   std::vector<std::pair<Field, unsigned>> settings;
   DecodeResult record;
   Arrivals arrivals;
+  std::string formatTable = {};
 };
 
 DecodeResult Record(SymbologyCode code, std::string_view data, uint32_t modifiers = 0, std::string_view part = "") {
@@ -306,6 +307,7 @@ TEST_F(Output, EveryStepReachesEveryInterface) {
        book,
        {"M978020137962454495\r", "M978020137962454495\r", "M978020137962454495\n", "M978020137962454495\r"}},
       {"key names", {{kKeyNames, 1}, {kPrefix1, '<'}}, Record(Code128, "ENTER"), {"\r", "\r", "\n", "\r"}},
+      {"format table", {}, Record(Code128, "ABCDEFGH"), {"ABC", "ABC", "ABC", "ABC"}, "\0\x80\x02\x81\x83"s},
       {"identifier and length",
        {{kIdAndLengthInData, 1}},
        abc,
@@ -368,6 +370,7 @@ TEST_F(Output, EveryStepReachesEveryInterface) {
     const SettingsProfile unchanged = ActiveProfile();
     for (const PacketStep& step : steps) {
       for (const auto& [field, value] : step.settings) ActiveProfile().Set(field, value);
+      ActiveProfile().CopyIn(kFormatTable.first, AsBytes(step.formatTable));
       QueueResults(std::vector{step.record});
       bench.Settle();
       std::string arrived = Receive();
