@@ -6,6 +6,7 @@
 #include "output/barcode_log.h"
 #include "output/keyboard/hid_keys.h"
 #include "output/queue/messages.h"
+#include "output/records.h"
 #include "runtime/task.h"
 #include "settings/custom_data.h"
 #include "settings/fields/host_port.h"
@@ -268,92 +269,81 @@ struct Arrivals {
 
 struct PacketStep {
   const char* name;
-  std::vector<std::pair<Field, unsigned>> settings;
+  Choices settings;
   DecodeResult record;
   Arrivals arrivals;
-  std::string formatTable = {};
 };
-
-DecodeResult Record(SymbologyCode code, std::string_view data, uint32_t modifiers = 0, std::string_view part = "") {
-  DecodeResult result{.symbologyCode = code, .modifiers = modifiers};
-  result.data.Assign(AsBytes(data));
-  result.partData.Assign(AsBytes(part));
-  return result;
-}
 
 // One record through each step of the packet that changes its bytes, on each of the four ports. The keyboard types
 // control characters as Ctrl keys, so that its host gets them as the serial hosts do, and Enter as a line feed.
 TEST_F(Output, EveryStepReachesEveryInterface) {
   using enum SymbologyCode;
   using namespace modifier;
-  const DecodeResult abc = Record(Code128, "ABC");
-  const DecodeResult upcA = Record(UpcEan, "036000291452", kUpcA);
-  const DecodeResult book = Record(UpcEan, "9780201379624", kEan13 | kAddOn5, "54495");
-  const DecodeResult coupon = Record(UpcEan, "9912345678909", kEan13 | kLinkedPart, "8110\03512");
+  const DecodeResult abc = Symbol(Code128, "ABC");
+  const DecodeResult upcA = Symbol(UpcEan, "036000291452", kUpcA);
+  const DecodeResult book = Symbol(UpcEan, "9780201379624", kEan13 | kAddOn5, "54495");
+  const DecodeResult coupon = Symbol(UpcEan, "9912345678909", kEan13 | kLinkedPart, "8110\03512");
   const PacketStep steps[] = {
       {"none", {}, abc, {"ABC\r", "ABC\r", "ABC\n", "ABC\r"}},
-      {"LF as CR", {{kLfAsCr, 1}}, Record(Code128, "A\nB"), {"A\rB\r", "A\rB\r", "A\nB\n", "A\rB\r"}},
+      {"LF as CR", {kLfAsCr}, Symbol(Code128, "A\nB"), {"A\rB\r", "A\rB\r", "A\nB\n", "A\rB\r"}},
       {"check digit",
        {{kUpcASendCheck, 0}},
        upcA,
        {"03600029145\r", "03600029145\r", "03600029145\n", "03600029145\r"}},
       {"coupon code",
-       {{kCouponCode, 1}, {kLinkedPartKeepsGs, 0}},
+       {kCouponCode, {kLinkedPartKeepsGs, 0}},
        coupon,
        {"9912345678909]C1811012\r", "9912345678909]C1811012\r", "9912345678909]C1811012\n",
         "9912345678909]C1811012\r"}},
       {"symbology letter",
-       {{kSymbologyLetterInData, 1}},
+       {kSymbologyLetterInData},
        book,
        {"M978020137962454495\r", "M978020137962454495\r", "M978020137962454495\n", "M978020137962454495\r"}},
-      {"key names", {{kKeyNames, 1}, {kPrefix1, '<'}}, Record(Code128, "ENTER"), {"\r", "\r", "\n", "\r"}},
-      {"format table", {}, Record(Code128, "ABCDEFGH"), {"ABC", "ABC", "ABC", "ABC"}, "\0\x80\x02\x81\x83"s},
+      {"key names", {kKeyNames, {kPrefix1, '<'}}, Symbol(Code128, "ENTER"), {"\r", "\r", "\n", "\r"}},
+      {"format table",
+       {{kFormatTable, "\0\x80\x02\x81\x83"s}},
+       Symbol(Code128, "ABCDEFGH"),
+       {"ABC", "ABC", "ABC", "ABC"}},
       {"identifier and length",
-       {{kIdAndLengthInData, 1}},
+       {kIdAndLengthInData},
        abc,
        {"083,0003,ABC\r", "083,0003,ABC\r", "083,0003,ABC\n", "083,0003,ABC\r"}},
       {"byte escape",
-       {{kEscapeDataBytes, 1}},
-       Record(Code128, "A\2B"),
+       {kEscapeDataBytes},
+       Symbol(Code128, "A\2B"),
        {"A\37602B\r", "A\37602B\r", "A\u00FE02B\n", "A\37602B\r"}},
       {"packet type",
-       {{kPacketTypeBytes, 1}},
+       {kPacketTypeBytes},
        book,
        {"978020137962454495\r", "\1$978020137962454495\r", "\1$978020137962454495\n", "978020137962454495\r"}},
-      {"prefix and AIM",
-       {{kAimIdentifier, 1}, {kPrefix1, '#'}},
-       abc,
-       {"#]C0ABC\r", "#]C0ABC\r", "#]C0ABC\n", "#]C0ABC\r"}},
+      {"prefix and AIM", {kAimIdentifier, {kPrefix1, '#'}}, abc, {"#]C0ABC\r", "#]C0ABC\r", "#]C0ABC\n", "#]C0ABC\r"}},
       {"coupon code identifier",
-       {{kCouponCode, 1}},
-       Record(Code128, "8110", kGs1),
+       {kCouponCode},
+       Symbol(Code128, "8110", kGs1),
        {"]C18110\r", "]C18110\r", "]C18110\n", "]C18110\r"}},
       {"removal",
        {{kRemoveLeadingCount, 2}, {kRemoveTrailingCount, 3}},
-       Record(Code128, "ABCDEFGH"),
+       Symbol(Code128, "ABCDEFGH"),
        {"CDE\r", "CDE\r", "CDE\n", "CDE\r"}},
-      {"case", {{kLowerCase, 1}}, Record(Code128, "aB1"), {"ab1\r", "ab1\r", "ab1\n", "ab1\r"}},
-      {"trailer", {{kTerminatorTab, 1}, {kTerminatorLf, 1}}, abc, {"ABC\t\r\n", "ABC\t\r\n", "ABC\t\n\n", "ABC\t\r\n"}},
-      {"STX and ETX", {{kStxEtxFraming, 1}}, abc, {"\2ABC\r\3", "\2ABC\r\3", "\2ABC\n\3", "\2ABC\r\3"}},
-      {"block check", {{kBlockCheck, 1}}, abc, {"ABC\rM", "ABC\r\0"s, "ABC\n\0"s, "ABC\r\0"s}},
-      {"CRC",
-       {{kPacketCrc, 1}},
-       Record(Code128, "A"),
-       {"A\r\x95\xF1", "A\r\x95\xF1", "A\n\u2022\u00F1", "A\r\x95\xF1"}},
-      {"DLE", {{kDleStuffing, 1}}, Record(Code128, "A\tB"), {"A\x10\tB\r", "A\x10\tB\r", "A\x10\tB\n", "A\x10\tB\r"}},
+      {"case", {kLowerCase}, Symbol(Code128, "aB1"), {"ab1\r", "ab1\r", "ab1\n", "ab1\r"}},
+      {"trailer", {kTerminatorTab, kTerminatorLf}, abc, {"ABC\t\r\n", "ABC\t\r\n", "ABC\t\n\n", "ABC\t\r\n"}},
+      {"STX and ETX", {kStxEtxFraming}, abc, {"\2ABC\r\3", "\2ABC\r\3", "\2ABC\n\3", "\2ABC\r\3"}},
+      {"block check", {kBlockCheck}, abc, {"ABC\rM", "ABC\r\0"s, "ABC\n\0"s, "ABC\r\0"s}},
+      {"CRC", {kPacketCrc}, Symbol(Code128, "A"), {"A\r\x95\xF1", "A\r\x95\xF1", "A\n\u2022\u00F1", "A\r\x95\xF1"}},
+      {"DLE", {kDleStuffing}, Symbol(Code128, "A\tB"), {"A\x10\tB\r", "A\x10\tB\r", "A\x10\tB\n", "A\x10\tB\r"}},
       {"insertion", {{kInsertPositionLow, 3}, {kInsertCharacter, '-'}}, abc, {"AB-C\r", "AB-C\r", "AB-C\n", "AB-C\r"}},
-      {"case inversion", {{kInvertPacketCase, 1}, {kPrefix1, 'x'}}, abc, {"Xabc\r", "Xabc\r", "Xabc\n", "Xabc\r"}},
+      {"case inversion", {kInvertPacketCase, {kPrefix1, 'x'}}, abc, {"Xabc\r", "Xabc\r", "Xabc\n", "Xabc\r"}},
       {"special trailer",
-       {{kInterfaceOverrides, 1}, {kSpecialFraming, 6}},
+       {kInterfaceOverrides, {kSpecialFraming, 6}},
        abc,
        {"ABC\r\3%\x8D", "ABC\r\3%\x8D", "ABC\n\3%", "ABC\r\3%\x8D"}},
       {"high byte escape",
-       {{kEscapeHighPacketBytes, 1}, {kPrefix1, 0xF0}},
-       Record(Code128, "A\xF1"),
+       {kEscapeHighPacketBytes, {kPrefix1, 0xF0}},
+       Symbol(Code128, "A\xF1"),
        {"\360A\361\r", "\360A\376\17\1\r", "\u00F0A\u00FE\17\1\n", "\360A\376\17\1\r"}},
       {"scan codes",
-       {{kScanCodeLine, 1}},
-       Record(Code128, "A1"),
+       {kScanCodeLine},
+       Symbol(Code128, "A1"),
        {"\x2A\x10\x90\xAA\x2A\x02\x82\xAA\x1C\x9C", "A1\r", "A1\n", "A1\r"}},
   };
   const struct {
@@ -369,8 +359,10 @@ TEST_F(Output, EveryStepReachesEveryInterface) {
     ASSERT_TRUE(bench.Set(command));
     const SettingsProfile unchanged = ActiveProfile();
     for (const PacketStep& step : steps) {
-      for (const auto& [field, value] : step.settings) ActiveProfile().Set(field, value);
-      ActiveProfile().CopyIn(kFormatTable.first, AsBytes(step.formatTable));
+      for (const Choice& setting : step.settings) {
+        ActiveProfile().Set(setting.field, setting.value);
+        ActiveProfile().CopyIn(setting.field.byte, AsBytes(setting.text));
+      }
       QueueResults(std::vector{step.record});
       bench.Settle();
       std::string arrived = Receive();
