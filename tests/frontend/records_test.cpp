@@ -86,6 +86,7 @@ TEST(Records, AreCombinedAndFilteredAsTheProfileSays) {
       {"extension elsewhere", {{kCoupon99, 1}}, {coupon, Gs1("8100", Box(330, 270, 430, 285))}, {}},
       {"coupon alone", {{kCoupon99, 1}}, {coupon}, {}},
       {"too long for an extension", {{kCoupon99, 1}}, {Gs1(std::string(129, '1'))}, {std::string(129, '1')}},
+      {"no coupon code", {{kCouponMode, 1}}, {Gs1("0109501101530003")}, {"0109501101530003"}},
       {"coupon mode, coupon first", {{kCouponMode, 1}}, {coupon, Gs1("8110106")}, {"9912345678909|8110106"}},
       {"coupon mode, extension first", {{kCouponMode, 1}}, {Gs1("8110106"), coupon}, {"9912345678909|8110106"}},
       {"number system 4 alone",

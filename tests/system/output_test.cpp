@@ -110,12 +110,15 @@ TEST_F(Output, SymbologyOptionsActOnceWhicheverEngineReads) {
 const std::string kCoupon = KESTRO_PICTURES "/coupon-ean13-99-gs1-8110.png";
 const std::string kCouponWithGs = KESTRO_PICTURES "/coupon-ean13-99-gs1-8110-with-gs.png";
 
-TEST_F(Output, ACouponComesWithItsCouponCode) {
+TEST_F(Output, ACouponComesWithItsCouponCodeAndOtherGs1128Alone) {
   Boot({"DECWIN 0"});
   for (const char* pairing : {"COUPON 1", "COUPON 0;99ON 1"}) {
     ASSERT_TRUE(bench.Set(pairing));
     ASSERT_TRUE(Scan(LoadScene(kCoupon))) << pairing;
     EXPECT_EQ(Receive(), "9912345678909811010614141654321\n") << pairing;
+    EXPECT_EQ(Read({.symbology = BARCODE_GS1_128, .data = "[01]09501101530003"}, {.moduleSize = 2}),
+              "0109501101530003\n")
+        << pairing;
   }
 }
 

@@ -127,7 +127,7 @@ void SymbolCombiner::CombineCode128(SdResult& symbol) {
   if (canExtend && (holding_ == Holding::UpcAwaitingExtension || holding_ == Holding::CouponNeedingExtension)) {
     Reset();
     StorePair(held_, symbol);
-  } else if (canExtend && CouponExtensionsExpected(profile_)) {
+  } else if (canExtend && CouponExtensionsExpected(profile_) && IsCouponCode(symbol.Text())) {
     CombineFlushPending();
     Hold(symbol, Holding::Extension);
   } else if (!symbol.data.empty()) {

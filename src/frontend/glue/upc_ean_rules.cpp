@@ -124,4 +124,6 @@ bool CouponExtensionsExpected(const SettingsProfile& profile) {
   return profile.Any({kCouponMode, kNumberSystem5Coupon, kCoupon99});
 }
 
+bool IsCouponCode(std::string_view data) { return data.starts_with("810") || data.starts_with("8110"); }
+
 }  // namespace kestro
