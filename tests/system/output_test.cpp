@@ -106,7 +106,7 @@ TEST_F(Output, SymbologyOptionsActOnceWhicheverEngineReads) {
   }
 }
 
-// An EAN-13 coupon beside its GS1-128 coupon code, which holds a GS between two of its fields in the second picture.
+// An EAN-13 coupon beside its GS1-128 coupon code; in the second picture a GS separates two fields of the code.
 const std::string kCoupon = KESTRO_PICTURES "/coupon-ean13-99-gs1-8110.png";
 const std::string kCouponWithGs = KESTRO_PICTURES "/coupon-ean13-99-gs1-8110-with-gs.png";
 
