@@ -13,6 +13,7 @@
 #include "settings/fields/output_format.h"
 #include "settings/fields/scan.h"
 #include "support/scanner_fixture.h"
+#include "tools/ocr_cells/glyphs.h"
 
 namespace kestro {
 namespace {
@@ -185,6 +186,22 @@ TEST_F(Output, ASetOfCodesIsSentInTheOrderOfItsRules) {
   ASSERT_TRUE(Scan(anyLength));
   EXPECT_EQ(Receive(12), "second code\r");
   EXPECT_TRUE(Heard(kErrorTone));
+}
+
+// The specimen zone of ICAO Doc 9303. A new scanner puts nothing between its lines: a NUL there would end the text
+// for a serial host and type nothing on a keyboard.
+TEST_F(Output, APassportZoneComesAsItsTwoLinesOneAfterTheOther) {
+  constexpr double kDrawnHeight = 40, kPrintedHeight = 13;  // pixels of a digit
+  const std::string upper = "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<";
+  const std::string lower = "L898902C36UTO7408122F1204159ZE184226B<<<<<10";
+  const Image zone = Photograph({DrawOcrText(IntgOcrFontIndex::OcrB, {upper, lower}, kDrawnHeight)},
+                                {.moduleSize = kPrintedHeight / kDrawnHeight});
+  Boot({"OCRNM 1"});
+  ASSERT_TRUE(Scan(zone));
+  EXPECT_EQ(Receive(), upper + lower + "\n");  // as the host's keyboard layout types it
+  ASSERT_TRUE(bench.Set("IF 1"));
+  ASSERT_TRUE(Scan(zone));
+  EXPECT_EQ(Receive(), upper + lower + "\r");
 }
 
 TEST_F(Output, TheLogKeepsWhatTheHostHasNotGot) {
