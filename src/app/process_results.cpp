@@ -42,8 +42,12 @@ std::optional<Bytes> IdentityAnswer(const DecodeResult& result) {
   const SettingsProfile& profile = ActiveProfile();
   if (AsText(result.data) == "QALP_RE")
     return profile[kTestMode] ? output::Join({kModelText, ".", kMinorVersion}) : ToBytes(kModelText);
-  if (AsText(result.data) == "QALP_SN")
-    return output::Join({AsText(GetDeviceInfoBlock()), profile[kFactoryMode] ? "*" : ""});
+  if (AsText(result.data) == "QALP_SN") {
+    // As "SN ?": a scanner that was never given a serial number has none to send, not fourteen zeros.
+    const std::string serialNumber = DeviceIdentityText();
+    if (serialNumber.empty()) return Bytes{};
+    return output::Join({serialNumber, profile[kFactoryMode] ? "*" : ""});
+  }
   return std::nullopt;
 }
 
