@@ -62,9 +62,9 @@ std::optional<std::string_view> LogOrder(const DecodeResult& result) {
   return text.substr(kPrefix.size());
 }
 
-void ScheduleLogTransfer() {
+void SendBarcodeLog() {
   if (!HostOutputReady() || LoggedCodeCount() == 0) return;
-  if (TimerIsIdle(AppTimer::LogTransfer)) TimerStart(AppTimer::LogTransfer, kLogTransferDelayMs);
+  ScheduleLogTransfer(kLogTransferDelayMs);
   if (!ActiveProfile()[kKeepLogAfterTransfer]) ResetLoggedCodeCount();
 }
 
@@ -129,7 +129,7 @@ class FrameResults {
     if (order == "CL") {
       ClearBarcodeLog();
     } else if (order == "SE") {
-      ScheduleLogTransfer();
+      SendBarcodeLog();
     } else {
       return true;
     }

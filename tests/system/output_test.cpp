@@ -219,6 +219,29 @@ TEST_F(Output, TheLogKeepsWhatTheHostHasNotGot) {
   EXPECT_TRUE(WaitUntil([&] { return ReadFile("/data/bar.txt").empty(); }));
 }
 
+// A code stored while the log is about to go out goes with it, and is counted no more.
+TEST_F(Output, TheLogCountsNoCodeThatItHasSent) {
+  Boot({"IF 1", "BTSTO 1"});
+  EXPECT_EQ(ReadCode128("first"), "");
+  const auto scanAndGoOn = [this](const std::string& data) {  // without waiting for the log
+    const uint32_t readsBefore = KestroReadCount();
+    board.camera.Show(Photograph(Encode({BARCODE_CODE128, data})));
+    bench.Press();
+    EXPECT_TRUE(WaitUntil([&] { return KestroReadCount() != readsBefore; })) << data;
+    board.camera.ShowNothing();
+    bench.Release();
+  };
+  scanAndGoOn("QALP_HW_SE");
+  scanAndGoOn("second");
+  EXPECT_EQ(Receive(13), "first\rsecond\r");
+  bench.Settle();
+  EXPECT_EQ(ReadCode128("QALP_HW_SH"), "number=0\r");
+  EXPECT_EQ(ReadFile("/data/bar.txt"), "");
+
+  EXPECT_EQ(ReadCode128("third"), "");
+  EXPECT_EQ(ReadCode128("QALP_HW_SH"), "number=1\r");
+}
+
 TEST_F(Output, TheLogOutlivesAFailedTransfer) {
   Boot({"IF 3", "BTSTO 1"});
   Read(kAbc123);
