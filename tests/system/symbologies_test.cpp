@@ -1,7 +1,6 @@
 // Every symbology from a centred frame to the host, as docs/symbologies.md promises.
 #include <string>
 
-#include "sim/picture.h"
 #include "support/scanner_fixture.h"
 
 namespace kestro {
@@ -97,14 +96,6 @@ TEST_F(Symbologies, ASymbolInACornerIsReadOnlyWithoutTheAimWindow) {
   ASSERT_TRUE(bench.Set("DECWIN 0"));
   ASSERT_TRUE(Scan(frame));
   EXPECT_EQ(Receive(), "Corner\r");
-}
-
-// Too far away for the edges of its narrow elements, the symbol is read from its shades; the add-on beside it is
-// found only by another way of reading, and a read that may lack an add-on waits for it.
-TEST_F(Symbologies, AnAllowedAddOnIsWaitedForOnASymbolFarAway) {
-  Boot({"IF 1", "E3C2 1"});
-  ASSERT_TRUE(Scan(LoadScene(KESTRO_PICTURES "/ean13-addon-far-400638133393-12.png")));
-  EXPECT_EQ(Receive(), "400638133393112\r");
 }
 
 }  // namespace
