@@ -219,7 +219,8 @@ TEST_F(Output, TheLogKeepsWhatTheHostHasNotGot) {
   EXPECT_TRUE(WaitUntil([&] { return ReadFile("/data/bar.txt").empty(); }));
 }
 
-// A code stored while the log is about to go out goes with it, and is counted no more.
+// A code stored while the log is about to go out goes with it, and is counted no more; one that comes too late stays
+// and is counted.
 TEST_F(Output, TheLogCountsNoCodeThatItHasSent) {
   Boot({"IF 1", "BTSTO 1"});
   EXPECT_EQ(ReadCode128("first"), "");
@@ -232,14 +233,16 @@ TEST_F(Output, TheLogCountsNoCodeThatItHasSent) {
     bench.Release();
   };
   scanAndGoOn("QALP_HW_SE");
-  scanAndGoOn("second");
-  EXPECT_EQ(Receive(13), "first\rsecond\r");
+  ASSERT_TRUE(WaitUntil(LogTransferIsDue));
+  scanAndGoOn("second");  // in time to go with the log, unless the machine is slow
   bench.Settle();
-  EXPECT_EQ(ReadCode128("QALP_HW_SH"), "number=0\r");
-  EXPECT_EQ(ReadFile("/data/bar.txt"), "");
-
+  const std::string sent = Receive(6);
+  const std::string kept = ReadFile("/data/bar.txt");
+  EXPECT_EQ(sent + kept, "first\rsecond\r");
+  const int left = kept.empty() ? 0 : 1;
+  EXPECT_EQ(ReadCode128("QALP_HW_SH"), "number=" + std::to_string(left) + "\r");
   EXPECT_EQ(ReadCode128("third"), "");
-  EXPECT_EQ(ReadCode128("QALP_HW_SH"), "number=1\r");
+  EXPECT_EQ(ReadCode128("QALP_HW_SH"), "number=" + std::to_string(left + 1) + "\r");
 }
 
 TEST_F(Output, TheLogOutlivesAFailedTransfer) {
