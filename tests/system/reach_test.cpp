@@ -12,8 +12,10 @@ namespace {
 const std::string kAck = "\x06";
 const std::string kNak = "\x15";
 
-// The answer to a command that sets something repeats its tag, and for a field its value.
-std::string FirstWord(const std::string& command) { return command.starts_with("RAWCMD") ? "RAWCMD" : command; }
+// What a command that sets something is answered with: RAWCMD without its code, a field's command as it was sent.
+std::string Acknowledged(const std::string& command) {
+  return (command.starts_with("RAWCMD") ? "RAWCMD" : command) + kAck;
+}
 
 struct Exchange {
   std::string command;
