@@ -12,6 +12,11 @@ namespace {
 const std::string kAck = "\x06";
 const std::string kNak = "\x15";
 
+// What a command that sets something is answered with: RAWCMD without its code, a field's command as it was sent.
+std::string Acknowledged(const std::string& command) {
+  return (command.starts_with("RAWCMD") ? "RAWCMD" : command) + kAck;
+}
+
 struct Exchange {
   std::string command;
   std::string answer;  // all that the host receives
@@ -106,29 +111,29 @@ TEST_F(Reach, ResetsForAPortLeaveTheScannerOnIt) {
 // Each setting as a raw profile bit (width 1, byte, value 1, bit): a Code 128 and an EAN-13 with each style.
 TEST_F(Reach, EveryIdentifierStyleGoesBeforeTheData) {
   struct Style {
-    const char* setting;
+    const char* on;
+    const char* off;
     std::string code128;
     std::string ean13;
   };
   const Style kStyles[] = {
-      {"RAWCMD 107916", "K06", "A"},  // letter and length, UPC and EAN a letter
-      {"RAWCMD 107917", "j", "h"},    // lower case
-      {"RAWCMD 108010", "#", "F"},    // punctuation
-      {"RAWCMD 116113", "K", "F"},    // upper case
-      {"RAWCMD 124716", "K", "F"},    // counted
-      {"RAWCMD 107911", "B3", "F"},   // numbered
-      {"RAWCMD 124610", "I", "F"},    // counted, the second table
+      {"RAWCMD 107916", "RAWCMD 107906", "K06", "A"},  // letter and length, UPC and EAN a letter
+      {"RAWCMD 107917", "RAWCMD 107907", "j", "h"},    // lower case
+      {"RAWCMD 108010", "RAWCMD 108000", "#", "F"},    // punctuation
+      {"RAWCMD 116113", "RAWCMD 116103", "K", "F"},    // upper case
+      {"RAWCMD 124716", "RAWCMD 124706", "K", "F"},    // counted
+      {"RAWCMD 107911", "RAWCMD 107901", "B3", "F"},   // numbered
+      {"RAWCMD 124610", "RAWCMD 124600", "I", "F"},    // counted, the second table
+      {"AIM 1", "AIM 0", "]C0", "]E0"},
   };
   Boot({"IF 1"});
-  for (const auto& [setting, code128, ean13] : kStyles) {
-    ASSERT_EQ(Command(setting), "RAWCMD" + kAck);
+  for (const auto& [on, off, code128, ean13] : kStyles) {
+    ASSERT_EQ(Command(on), Acknowledged(on));
     ASSERT_TRUE(Scan({BARCODE_CODE128, "ABC123"}, {.moduleSize = 2}));
-    EXPECT_EQ(Receive(), code128 + "ABC123\r") << setting;
+    EXPECT_EQ(Receive(), code128 + "ABC123\r") << on;
     ASSERT_TRUE(Scan({BARCODE_EANX, "590123412345"}));
-    EXPECT_EQ(Receive(), ean13 + "5901234123457\r") << setting;
-    std::string off = setting;
-    off[off.size() - 2] = '0';
-    ASSERT_EQ(Command(off), "RAWCMD" + kAck);
+    EXPECT_EQ(Receive(), ean13 + "5901234123457\r") << on;
+    ASSERT_EQ(Command(off), Acknowledged(off));
   }
 }
 
