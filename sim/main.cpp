@@ -11,9 +11,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/console.h"
@@ -211,8 +213,8 @@ class Simulator {
     }
   }
 
-  bool Scan(const std::string& picture) {
-    const bool read = bench_.Scan(LoadScene(picture), hold_);
+  bool Scan(const std::string& picture, std::optional<Image> scene = std::nullopt) {
+    const bool read = bench_.Scan(scene ? std::move(*scene) : LoadScene(picture), hold_);
     if (!read) Say("[no read] " + picture);
     return read;
   }
@@ -322,8 +324,19 @@ class BoardLock {
   int fd_ = -1;
 };
 
+// Every picture is read before anything runs, so that a bad file is refused at once. One that cannot be read twice,
+// a pipe or a fifo, is kept as it was read; the others are read again when their turn comes.
+std::vector<std::optional<Image>> CheckPictures(const std::vector<std::string>& pictures) {
+  std::vector<std::optional<Image>> kept;
+  for (const std::string& picture : pictures) {
+    Image scene = LoadScene(picture);
+    kept.push_back(std::filesystem::is_regular_file(picture) ? std::nullopt : std::optional(std::move(scene)));
+  }
+  return kept;
+}
+
 int Run(const Options& options) {
-  for (const std::string& picture : options.pictures) LoadPicture(picture);  // refuse a bad file before anything runs
+  std::vector<std::optional<Image>> scenes = CheckPictures(options.pictures);
 
   std::signal(SIGPIPE, SIG_IGN);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, [](int) { interrupted = true; });
@@ -338,7 +351,9 @@ int Run(const Options& options) {
   if (options.serve) simulator.Serve();
 
   bool allRead = true;
-  for (const std::string& picture : options.pictures) allRead &= !interrupted && simulator.Scan(picture);
+  for (size_t i = 0; i < options.pictures.size(); ++i) {
+    allRead &= !interrupted && simulator.Scan(options.pictures[i], std::move(scenes[i]));
+  }
   simulator.Finish();
   return allRead ? kAllRead : kNotAllRead;
 }

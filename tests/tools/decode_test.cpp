@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
+#include "imaging/bmp_writer.h"
 #include "sim/temporary_folder.h"
 #include "support/frames.h"
 
@@ -29,8 +31,9 @@ class DecodeTool : public testing::Test {
   }
 
   // Standard output and standard error together.
-  std::string Run(const std::string& arguments, int expectedStatus = 0) const {
-    const std::string command = "cd '" + folder_.Path().string() + "' && '" KESTRO_DECODE "' " + arguments + " 2>&1";
+  std::string Run(const std::string& arguments, int expectedStatus = 0, const std::string& before = "") const {
+    const std::string command =
+        "cd '" + folder_.Path().string() + "' && " + before + "'" KESTRO_DECODE "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string text;
     for (int c = 0; (c = std::fgetc(pipe)) != EOF;) text += static_cast<char>(c);
@@ -124,6 +127,14 @@ TEST_F(DecodeTool, DecodesEveryPictureAndNamesEachBadFile) {
       said,
       AllOf(HasSubstr("kestro-decode: missing.pgm: "),
             HasSubstr("kestro-decode: a.gif: a GIF picture; the formats read here are PNG, JPEG, BMP and PGM\n")));
+}
+
+// A pipe cannot seek, so a picture is read whole before its format is looked at.
+TEST_F(DecodeTool, ReadsAPictureFromAPipe) {
+  const Bytes bmp = EncodeBmp(Photograph(Encode({BARCODE_CODE39, "ABC"})).View());
+  std::ofstream(folder_.Path() / "code.bmp", std::ios::binary) << AsText(bmp);
+  EXPECT_THAT(Run("--set 'DI 0' /dev/stdin", 0, "cat code.bmp |"), HasSubstr(R"("hex":"414243")"));
+  EXPECT_EQ(Run(".", 2), "kestro-decode: .: a folder, not a picture\n");
 }
 
 }  // namespace

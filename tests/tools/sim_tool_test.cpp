@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -122,6 +123,20 @@ TEST_F(SimTool, RefusesInOneLine) {
                                 testing::EndsWith("\n  \"NOSUCH\" is no command (see docs/commands.md)\n")));
   EXPECT_EQ(Run("--host-layout xx code.pgm", 2), "");
   EXPECT_EQ(Messages(), "kestro-sim: xkb has no keyboard layout xx\n");
+}
+
+// Every picture is read before the first is scanned, and a fifo gives its picture only once.
+TEST_F(SimTool, ScansAPictureFromAFifo) {
+  const auto fifo = folder_.Path() / "fifo.pgm";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Start(Patiently("fifo.pgm code.pgm"));
+  input_.Reset();
+  std::ofstream(fifo) << std::ifstream(folder_.Path() / "code.pgm").rdbuf();  // once the simulator opens it
+  const std::string expected = "ABC123\nABC123\n";
+  const std::string output = ReadUntil(output_, expected);
+  EXPECT_EQ(output, expected) << Messages();
+  if (output != expected) kill(child_, SIGKILL);  // it waits for a second writer
+  AwaitExit(output == expected ? 0 : SIGKILL);
 }
 
 TEST_F(SimTool, TypesAsAHostWithItsOwnLayoutWouldRead) {
