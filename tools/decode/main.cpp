@@ -38,7 +38,8 @@ A symbol must touch the middle of the frame unless --set "DECWIN 0" is given. Wi
 console goes to standard error.
 One picture is one scan cycle of --frames frames, 1 unless given. A held trigger goes on until a read or the end of
 its session, and the factory settings run the Integrated engine, the only one that reads postal codes and text, on
-the second frame and every other one after it: those need --frames 2 or more. With --engine the other engines are
+the second frame and every other one after it: postal codes need --frames 2 or more, and so does text with
+--set "OCRTP 0" (with the travel-document template on, text is looked for on every frame). With --engine the other engines are
 not created, so neither the Integrated engine's retry on an inverted frame nor its text follow-up runs for another.
 Exit status: 0 whether or not anything was read, 2 for a bad option or setting, or when a file is no picture: each
 such file is named on standard error, and the others are decoded all the same.)";
