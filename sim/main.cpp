@@ -7,7 +7,6 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,10 +18,9 @@
 #include <vector>
 
 #include "base/console.h"
-#include "config/commands/parser.h"
-#include "config/commands/table.h"
 #include "sim/bench.h"
 #include "sim/picture.h"
+#include "sim/refusals.h"
 #include "sim/temporary_folder.h"
 
 namespace kestro::sim {
@@ -38,6 +36,8 @@ seconds of --hold: more on a slow or emulated machine, less to pass quickly over
 Standard output is exactly what the host receives: serial bytes, 64-byte point-of-sale reports, or the text that a
 host with the keyboard layout of --host-layout makes of the keyboard reports, with Enter as a line feed. Beeps, the
 LED, keys that type no text ("[key Num_Lock]"), the answer to each --set and the console go to standard error.
+The console lines ("[console] ...") are the firmware's own notes, not errors: "keyb already opened" follows every
+switch back to the keyboard interface, whose keyboard stays set up once it has been.
 Exit status: 0 when every picture was read, 1 when one was not, 2 for a bad option, setting or file.
 
 With --serve the scanner stays up and prints "ready". Any serial program can open DIR/host/rs232 and
@@ -98,32 +98,6 @@ std::string Readable(std::string_view answer) {
     }
   }
   return text;
-}
-
-// What the command that was refused would have taken, from the scanner's own table.
-std::string WhatItTakes(std::string_view command) {
-  std::string tag(command.substr(0, command.find(' ')));
-  for (char& letter : tag) letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  for (const ConfigCommand& row : CommandTable()) {
-    if (row.tag != tag) continue;
-    const std::string values = AllowedValues(row);
-    return tag + (values.empty() ? "" : " takes " + values) + " (" + std::string(row.meaning) + ")";
-  }
-  return "\"" + tag + "\" is no command (see docs/commands.md)";
-}
-
-// One line for each command of the text that was refused.
-std::string Refusals(std::string_view text, std::string_view response) {
-  std::string lines;
-  while (!text.empty()) {
-    const std::string_view piece = text.substr(0, text.find(';'));
-    text.remove_prefix(std::min(piece.size() + 1, text.size()));
-    if (piece.empty()) continue;
-    const std::string_view answer = response.substr(0, response.find(';'));
-    response.remove_prefix(std::min(answer.size() + 1, response.size()));
-    if (answer.ends_with(static_cast<char>(ascii::kNak))) lines += "\n  " + WhatItTakes(piece);
-  }
-  return lines;
 }
 
 // Standard input, line by line, without ever blocking for long.
@@ -240,9 +214,11 @@ class Simulator {
   void Obey(const std::string& line) try {
     const std::string verb = line.substr(0, line.find_first_of(" \t"));
     const std::string picture = CLI::detail::trim_copy(line.substr(verb.size()));
-    if (verb == "show" && !picture.empty()) {
+    if ((verb == "show" || verb == "scan") && picture.empty()) {
+      Say("kestro-sim: " + verb + " needs a picture, as in \"" + verb + " samples/qr.png\"");
+    } else if (verb == "show") {
       bench_.board.camera.Show(LoadScene(picture));
-    } else if (verb == "scan" && !picture.empty()) {
+    } else if (verb == "scan") {
       Scan(picture);
     } else if (line == "clear") {
       bench_.board.camera.ShowNothing();

@@ -111,10 +111,21 @@ TEST_F(DecodeTool, ReadsQrCodesThatOnceTookManyFramesOnTheFirst) {
 }
 
 TEST_F(DecodeTool, RefusesInOneLine) {
-  for (const char* arguments : {"--set 'NOSUCH 1' code.pgm", "--engine other code.pgm", "--what", "missing.pgm", ""}) {
+  for (const char* arguments : {"--engine other code.pgm", "--what", "missing.pgm", ""}) {
     EXPECT_EQ(std::ranges::count(Run(arguments, 2), '\n'), 1) << arguments;
   }
   EXPECT_THAT(Run("--frobnicate", 2), testing::HasSubstr("--frobnicate"));
+}
+
+// As kestro-sim does, with a line for each command refused.
+TEST_F(DecodeTool, SaysWhatARefusedSettingWouldTake) {
+  EXPECT_EQ(Run("--set 'IF 7' code.pgm", 2),
+            "kestro-decode: the scanner refuses \"IF 7\":\n  IF takes 0, 1, 2, 3 (Interface: 0 USB keyboard, 1 RS-232, "
+            "2 USB serial, 3 point of sale)\n");
+  EXPECT_EQ(
+      Run("--set 'WM ?;QRON 2;NOSUCH 1' code.pgm", 2),
+      "kestro-decode: the scanner refuses \"WM ?;QRON 2;NOSUCH 1\":\n  QRON takes 0, 1 (QR Code on)\n  \"NOSUCH\" "
+      "is no command (see docs/commands.md)\n");
 }
 
 TEST_F(DecodeTool, DecodesEveryPictureAndNamesEachBadFile) {

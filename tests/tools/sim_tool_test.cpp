@@ -162,14 +162,15 @@ TEST_F(SimTool, ServesASerialProgramWhoseSettingsSurviveARestart) {
   const Descriptor port(open((folder_.Path() / "flash/host/rs232").c_str(), O_RDWR | O_NOCTTY));
   ASSERT_TRUE(isatty(port.Get()));
 
-  Write(input_, "help\njump\nshow missing.pgm\nshow code.pgm\npress\n");
+  Write(input_, "help\njump\nshow\nshow missing.pgm\nshow code.pgm\npress\n");
   EXPECT_EQ(ReadUntil(port, "\r"), "ABC123\r");
   Write(port, "\2SFIX1 9\3");
   EXPECT_EQ(ReadUntil(port, "\6"), "SFIX1 9\6");
   Write(input_, "release\nclear\nquit\n");
   EXPECT_EQ(AwaitExit(0), "");
   EXPECT_THAT(Messages(), AllOf(HasSubstr("kestro-sim: show PICTURE, clear, press, release, scan PICTURE, help, quit"),
-                                HasSubstr("\"jump\" is none of"), HasSubstr("missing.pgm")));
+                                HasSubstr("\"jump\" is none of"), HasSubstr("kestro-sim: show needs a picture"),
+                                HasSubstr("missing.pgm")));
 
   EXPECT_EQ(Run(Patiently("--board flash code.pgm")), "ABC123\t");
 }
