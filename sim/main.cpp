@@ -43,7 +43,7 @@ Exit status: 0 when every picture was read, 1 when one was not, 2 for a bad opti
 With --serve the scanner stays up and prints "ready". Any serial program can open DIR/host/rs232 and
 DIR/host/usb-serial (select them with --set "IF 1" and --set "IF 2"). With --set "IF 3", DIR/host/point-of-sale
 takes the host's 64-byte output reports (a shorter write is padded with zeros) and gives back the scanner's input
-reports. Standard input takes these lines:
+reports. What a host sends wakes the scanner from standby (TS1), as a press does. Standard input takes these lines:
   show PICTURE, clear    put a picture before the camera, take it away
   press, release         move the trigger key
   scan PICTURE           show, press, release and clear
