@@ -11,6 +11,7 @@
 #include "decoders/integrated/linear/engine_reads.h"
 #include "decoders/integrated/postal/postal_decoders.h"
 #include "decoders/integrated/postal/trellis.h"
+#include "sim/picture.h"
 
 namespace kestro {
 namespace {
@@ -394,6 +395,15 @@ TEST(PostalPostnet, ReadsNoTwelveDigitsWhoseDisagreeingBarsAreFaint) {
   misleading[eleventh].weak = true;
   misleading[eleventh].margin = 40;
   EXPECT_TRUE(ReadPostnetBars(misleading).empty());
+}
+
+// Photographed tilted, the symbol's far end loses a bar to the measurement: the digits after it shift by a bar, and
+// the tenth and eleventh digits change together so that the sum still checks. One bar disagrees with the string, and
+// three bars are faint.
+TEST_F(Postal, ReadsNoPostnetWhoseDigitsShiftedOnATiltedPhotograph) {
+  Set(Id::PostalSelection, kPostnet);
+  Image frame = LoadPicture(KESTRO_FIXTURES "/postnet-tilted-54038817687.png");
+  for (const auto& read : Decode(frame)) EXPECT_EQ(read.data, "540388176873");
 }
 
 // The check character of RM4SCC fills in one character that the bars do not show: a code whose start bar and first
