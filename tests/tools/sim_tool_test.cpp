@@ -107,6 +107,16 @@ TEST_F(SimTool, PrintsWhatTheHostReceivesAndSaysWhetherAllWasRead) {
   EXPECT_EQ(Run("--hold 0.2 --set 'RAWCMD 120617' --set 'RAWCMD 844590' blank.pgm blank.pgm", 1), "NO READ\nNO READ\n");
 }
 
+// The log goes out some time after the barcode that sends it, before the next picture and before the end.
+TEST_F(SimTool, PrintsTheBarcodeLogItSends) {
+  for (const char* data : {"first", "QALP_HW_SE", "QALP_HW_SH"}) {
+    WritePgm(folder_.Path() / (std::string(data) + ".pgm"), Photograph(Encode({BARCODE_CODE128, data})));
+  }
+  const std::string sendLog = Patiently("--set 'IF 1;BTSTO 1' code.pgm first.pgm QALP_HW_SE.pgm");
+  EXPECT_EQ(Run(sendLog), "ABC123\rfirst\r");
+  EXPECT_EQ(Run(sendLog + " QALP_HW_SH.pgm"), "ABC123\rfirst\rnumber=0\r");
+}
+
 TEST_F(SimTool, RefusesInOneLine) {
   for (const char* arguments :
        {"", "--what", "--serve", "--hold -1 code.pgm", "code.pgm missing.pgm", "cut.pgm", "text.png"}) {
