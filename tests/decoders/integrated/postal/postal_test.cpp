@@ -415,7 +415,7 @@ TEST(PostalPostnet, ReadsNoTwelveDigitsWhoseDisagreeingBarsAreFaint) {
 // three bars are faint.
 TEST_F(Postal, ReadsNoPostnetWhoseDigitsShiftedOnATiltedPhotograph) {
   Set(Id::PostalSelection, kPostnet);
-  Image frame = LoadPicture(KESTRO_FIXTURES "/postnet-tilted-54038817687.png");
+  Image frame = LoadPicture(KESTRO_PICTURES "/postnet-tilted-54038817687.png");
   for (const auto& read : Decode(frame)) EXPECT_EQ(read.data, "540388176873");
 }
 

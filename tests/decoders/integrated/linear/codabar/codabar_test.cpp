@@ -80,7 +80,7 @@ TEST_F(Codabar, NeedsBothQuietZonesAndADataCharacter) {
 // width across a patch, and only the element-width reader could make characters of them.
 TEST_F(Codabar, ReadsNoSymbolFromPrintedStripes) {
   Set(Id::CodabarShortMargin, 1);  // as the scanner's factory settings have it
-  Image frame = LoadPicture(KESTRO_FIXTURES "/stripes-no-symbol-2.png");
+  Image frame = LoadPicture(KESTRO_PICTURES "/stripes-no-symbol-2.png");
   EXPECT_TRUE(Decode(frame).empty());
 }
 
