@@ -49,6 +49,8 @@ const std::vector<Sample> kSamples = {
     {"isbn", {BARCODE_EANX, "978030640615+51999"}, {"IBON 1", "E3C5 1"}},
     {"issn", {BARCODE_EANX, "977123456700"}, {"ISON 1"}},
     {"code128", {BARCODE_CODE128, "Test-123 kestro"}},
+    // Without ISBT 128 mode the Integrated engine looks for the short variant of Code 128 too.
+    {"code128-without-isbt", {BARCODE_CODE128, "Test-123 kestro"}, {"ISBT 0"}},
     {"code128-latin",
      {.symbology = BARCODE_CODE128,
       .data = "Gr\xc3\xb6\xc3\x9f"
@@ -81,6 +83,7 @@ const std::vector<Sample> kSamples = {
     {"databar-expanded", Gs1(BARCODE_DBAR_EXP, "[01]09501101530003[10]AB1[21]7"), {"RSSEON 1"}},
     {"databar-expanded-stacked", Gs1(BARCODE_DBAR_EXPSTK, "[01]09501101530003[10]AB12345[21]7"), {"RSSEON 1"}},
     {"koreapost", {BARCODE_KOREAPOST, "123456"}, {"P1K0 1"}},
+    {"chinapost", {BARCODE_C25LOGIC, "1234567"}, {"P1HK 1"}},
     // Stacked and matrix
     {"pdf417", {BARCODE_PDF417, "PDF417 by default"}, {}, 2},
     {"pdf417-compact", {BARCODE_PDF417COMP, "Compact PDF417"}, {}, 2},
@@ -97,6 +100,8 @@ const std::vector<Sample> kSamples = {
     {"qr-append", Part(BARCODE_QRCODE, "first part", 1, 2), {}, 5},
     {"microqr", {BARCODE_MICROQR, "12345"}, {}, 6},
     {"datamatrix", {BARCODE_DATAMATRIX, "Data Matrix"}, {}, 5},
+    // A minimum filter over three pixels first, as for marks peened into metal.
+    {"datamatrix-marking-filter", {BARCODE_DATAMATRIX, "Data Matrix"}, {"DPMF 19"}, 5},
     {"datamatrix-gs1", Gs1(BARCODE_DATAMATRIX, "[01]09501101530003[17]251210"), {}, 5},
     {"datamatrix-rectangle", {.symbology = BARCODE_DATAMATRIX, .data = "Oblong", .option3 = DM_DMRE}, {}, 5},
     {"datamatrix-eci",
@@ -114,6 +119,12 @@ const std::vector<Sample> kSamples = {
      7},
     {"gridmatrix", {BARCODE_GRIDMATRIX, "GRID MATRIX"}, {"GMON 1"}, 5},
     {"hanxin", {BARCODE_HANXIN, "Han Xin"}, {"HXON 1"}, 5},
+    {"hanxin-modes",
+     {.symbology = BARCODE_HANXIN,
+      .data = "1234567890 Han Xin \xe6\xb1\x89\xe4\xbf\xa1 \x01\x02",
+      .inputMode = UNICODE_MODE},
+     {"HXON 1"},
+     4},
     // Postal
     {"postnet", {BARCODE_POSTNET, "12345678901"}, {"P2PO 1"}, 3},
     {"planet", {BARCODE_PLANET, "12345678901"}, {"P2PL 1"}, 3},
@@ -122,6 +133,27 @@ const std::vector<Sample> kSamples = {
     {"kix", {BARCODE_KIX, "2500GG30250"}, {"P2KI 1"}, 3},
     {"australia-post", {BARCODE_AUSPOST, "12345678"}, {"P2AU 1"}, 3},
     {"japan-post", {BARCODE_JAPANPOST, "15400233-16-4-205"}, {"P2JA 1"}, 3},
+    // Codes that no encoder at hand makes, drawn bar by bar from their own construction (the Integrated engine's
+    // postal tests build them): Postal-4i "J18DABC12CH000123456789F", InfoMail "1,123456,42,3,2902,17,123456" and
+    // Canada Post "0100,S,40,HELLO WORLD".
+    {"postal-4i",
+     {.symbology = BARCODE_DAFT,
+      .data = "FTDDFFAADFAATFAFDTFDFATAADTTFTTAFTDTDFTDATDAATDAAFTDTFAADFAFTFDAFTDADAAFAAA",
+      .outputOptions = COMPLIANT_HEIGHT},
+     {"P2P4 1"},
+     2.5},
+    {"infomail",
+     {.symbology = BARCODE_DAFT,
+      .data = "DAAFDTDDTTTDAFATATATTFADTFDTAFTTAAADFATDAATTADTTDDD",
+      .outputOptions = COMPLIANT_HEIGHT},
+     {"P2IM 1"},
+     2.5},
+    {"canada-post",
+     {.symbology = BARCODE_DAFT,
+      .data = "ATDDFFDAFAAAFDAFDAADFFTDAAAADADDAFDFAFTAAADADDDDDFAT",
+      .outputOptions = COMPLIANT_HEIGHT},
+     {"P2CA 1"},
+     2.5},
 };
 
 // How a user holds the symbol to the scanner: a shot for a camera, or a screen's sharp squares.
