@@ -60,6 +60,8 @@ const std::vector<Sample> kSamples = {
     {"isbt128", {BARCODE_CODE128, "=<A9999 12 345678"}, {"ISBT 1"}},
     {"code39", {BARCODE_CODE39, "KESTRO-39"}},
     {"code39-check", {.symbology = BARCODE_CODE39, .data = "KESTRO42", .option2 = 1}, {"39CK 1", "39TC 1"}},
+    // With Codablock A on, a plain Code 39 symbol must still read as itself.
+    {"code39-codablock-a", {BARCODE_CODE39, "KESTRO-39"}, {"CAON 1"}},
     {"code39-fullascii", {BARCODE_EXCODE39, "Abc!"}, {"39FA 1"}},
     {"code32", {BARCODE_CODE32, "01234567"}, {"32ON 1"}},
     {"code93", {BARCODE_CODE93, "Code 93"}},
