@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "decoders/symbology/linear/two_of_five.h"
 #include "support/frames.h"
 #include "tools/ocr_templates/typesetter.h"
 
@@ -18,6 +19,8 @@ struct Sample {
   ZintSymbol symbol;
   std::vector<std::string> settings = {};
   double moduleSize = 3;
+  std::vector<double> bars = {};  // widths in modules, a bar first: drawn in place of the symbol, for a code that
+                                  // no encoder at hand makes
 };
 
 ZintSymbol Gs1(int symbology, std::string data, std::string primary = "", int option1 = -1) {
@@ -26,6 +29,18 @@ ZintSymbol Gs1(int symbology, std::string data, std::string primary = "", int op
           .option1 = option1,
           .primary = std::move(primary),
           .inputMode = GS1_MODE};
+}
+
+// COOP 2 of 5 (the NEC code): narrow elements of one module, wide ones of two, a narrow space after each digit.
+std::vector<double> CoopBars(const std::string& digits) {
+  std::vector<double> widths = {2, 1, 2, 1};
+  for (const char c : digits) {
+    const unsigned pattern = two_of_five::kCoopPatterns[static_cast<size_t>(c - '0')];
+    for (int i = 4; i >= 0; --i) widths.push_back(((pattern >> i) & 1) != 0 ? 2 : 1);
+    widths.push_back(1);
+  }
+  widths.insert(widths.end(), {1, 2, 2});
+  return widths;
 }
 
 ZintSymbol Part(int symbology, std::string data, int index, int count) {
@@ -92,6 +107,7 @@ const std::vector<Sample> kSamples = {
     {"databar-expanded-date", Gs1(BARCODE_DBAR_EXP, "[01]90012345678908[3102]001750[11]100312"), {"RSSEON 1"}},
     {"koreapost", {BARCODE_KOREAPOST, "123456"}, {"P1K0 1"}},
     {"chinapost", {BARCODE_C25LOGIC, "1234567"}, {"P1HK 1"}},
+    {"nec25", {}, {"N5ON 1"}, 3, CoopBars("1234567890")},
     // Stacked and matrix
     {"pdf417", {BARCODE_PDF417, "PDF417 by default"}, {}, 2},
     {"pdf417-compact", {BARCODE_PDF417COMP, "Compact PDF417"}, {}, 2},
@@ -214,13 +230,15 @@ void WriteSample(const std::filesystem::path& root, const Sample& sample) {
   std::vector<std::string> inverse = sample.settings;
   inverse.emplace_back("RB 2");
   Write(root / (sample.name + "-inverse"), inverse);
-  const Artwork artwork = Encode(sample.symbol);
+  const bool drawn = !sample.bars.empty();
+  const Artwork artwork = drawn ? DrawBars(sample.bars) : Encode(sample.symbol);
   for (const Condition& condition : kConditions) {
     Shot shot = condition.shot;
     shot.moduleSize = condition.scale * sample.moduleSize;
     const std::filesystem::path into = shot.inverted ? root / (sample.name + "-inverse") : folder;
     Image frame;
     if (condition.screen) {
+      if (drawn) continue;  // the screen shows what the encoder makes
       try {
         frame =
             SharpFrame(EncodeModules(sample.symbol), {.moduleSize = std::max(1, static_cast<int>(shot.moduleSize))});
