@@ -90,7 +90,7 @@ const std::vector<Sample> kSamples = {
     {"codabar-check", {.symbology = BARCODE_CODABAR, .data = "A123456B", .option2 = 1}, {"CRCK 1"}},
     {"code11", {.symbology = BARCODE_CODE11, .data = "123-45", .option2 = 1}, {"11ON 1"}},
     {"msi", {.symbology = BARCODE_MSI_PLESSEY, .data = "1234567", .option2 = 1}, {"MPON 1"}},
-    {"msi-two-checks", {.symbology = BARCODE_MSI_PLESSEY, .data = "1234567", .option2 = 4}, {"MPON 1", "MPCK 2"}},
+    {"msi-two-checks", {.symbology = BARCODE_MSI_PLESSEY, .data = "1234567", .option2 = 2}, {"MPON 1", "MPCK 2"}},
     {"plessey", {BARCODE_PLESSEY, "12345"}, {"MPON 1"}, 2.5},
     {"telepen", {BARCODE_TELEPEN, "Tele"}, {"TPON 1"}},
     {"telepen-numeric", {BARCODE_TELEPEN_NUM, "123456"}, {"TPON 1"}},
@@ -187,11 +187,17 @@ const std::vector<Sample> kSamples = {
     {"australia-post", {BARCODE_AUSPOST, "12345678"}, {"P2AU 1"}, 3},
     {"japan-post", {BARCODE_JAPANPOST, "15400233-16-4-205"}, {"P2JA 1"}, 3},
     // Codes that no encoder at hand makes, drawn bar by bar from their own construction (the Integrated engine's
-    // postal tests build them): Postal-4i "J18DABC12CH000123456789F", InfoMail "1,123456,42,3,2902,17,123456" and
-    // Canada Post "0100,S,40,HELLO WORLD".
+    // postal tests build them): Postal-4i "J18DABC12CH000123456789F" and, in its date form,
+    // "J18CABC12CH122413403143F"; InfoMail "1,123456,42,3,2902,17,123456"; Canada Post "0100,S,40,HELLO WORLD".
     {"postal-4i",
      {.symbology = BARCODE_DAFT,
       .data = "FTDDFFAADFAATFAFDTFDFATAADTTFTTAFTDTDFTDATDAATDAAFTDTFAADFAFTFDAFTDADAAFAAA",
+      .outputOptions = COMPLIANT_HEIGHT},
+     {"P2P4 1"},
+     2.5},
+    {"postal-4i-date",
+     {.symbology = BARCODE_DAFT,
+      .data = "FDDDFFAADFAATFAFDTFDTDDTAAFDFTFTDAFDTTDTATADDTDTADFDFDAFFTFFFTDFAFDADAFAFAT",
       .outputOptions = COMPLIANT_HEIGHT},
      {"P2P4 1"},
      2.5},
