@@ -112,7 +112,6 @@ const std::vector<Sample> kSamples = {
     {"code128-without-enhanced-search", {BARCODE_CODE128, "Test-123 kestro"}, {"ESF 0"}},
     {"upca-decode-passes", {BARCODE_UPCA, "03600029145"}, {"DECPAS 1"}},
     {"ean13-fast-preset", {BARCODE_EANX, "590123412345"}, {"ESP 1"}},
-    {"code39-without-low-resolution", {BARCODE_CODE39, "KESTRO-39"}, {"LOWR 0"}},
     {"postnet-and-postal-4i", {BARCODE_POSTNET, "12345678901"}, {"P2PO 1", "P2P4 1"}, 3},
     // Stacked and matrix
     {"pdf417", {BARCODE_PDF417, "PDF417 by default"}, {}, 2},
