@@ -102,11 +102,6 @@ int IntgMaxiCodeQuality(int corrections, int erasures, int checks, std::span<con
   const int damage = erasures + 2 * (corrections - erasures);
   const int limit = checks < 2 * erasures ? checks - 4 : checks - 2;
   if (damage > limit) return kTooMuchDamage;
-  // Past half the check words spent on erasures, the limit still lets random blocks through one time in a thousand.
-  const IntgRsOutcome outcome{corrections, erasures};
-  if (!IntgRsTrusted(IntgGetGaloisField(IntgFieldId::Gf64), static_cast<int>(codewords.size()), checks, outcome)) {
-    return kTooMuchDamage;
-  }
   if (std::ranges::all_of(codewords, [](int32_t w) { return w == 0; })) return kAllZero;
   return 100 - damage * 100 / (limit + 1);
 }
