@@ -147,7 +147,7 @@ TEST_F(DataMatrixDecode, ADotPatternIsMergedAndRead) {
 // Text on a page gave the edge search an 18 x 18 grid with 13 codewords read as blank: all 13 were spent as erasures,
 // leaving one of the 14 check words to judge the block.
 TEST_F(DataMatrixDecode, APageOfTextIsNoSymbol) {
-  EXPECT_EQ(Decode(LoadScene(KESTRO_TEST_DATA "/cases/text-page-no-symbol-1.png")), std::nullopt);
+  EXPECT_EQ(Decode(LoadScene(KESTRO_PICTURES "/text-page-no-symbol-1.png")), std::nullopt);
 }
 
 }  // namespace
