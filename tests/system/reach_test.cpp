@@ -189,6 +189,38 @@ TEST_F(Reach, ASettingsBlockInADataMatrixAppliesEachRecord) {
   EXPECT_EQ(Command("RI ?;QRON ?"), "RI 7" + kAck + ";QRON 0" + kAck);
 }
 
+// Edits of the data that one setting switches on, each on a symbol that it changes.
+TEST_F(Reach, EachOutputEditChangesTheDataAsItsSettingSays) {
+  struct Edit {
+    const char* on;
+    const char* off;
+    ZintSymbol symbol;
+    std::string arrives;
+  };
+  const ZintSymbol code128{BARCODE_CODE128, "AbC123"};
+  const ZintSymbol upcA{BARCODE_UPCA, "03600029145"};
+  const ZintSymbol ean13{BARCODE_EANX, "590123412345"};
+  const Edit kEdits[] = {
+      {"TU 1", "TU 0", code128, "aBc123\r"},                                             // case inverted
+      {"RAWCMD 107514", "RAWCMD 107504", upcA, "0036000291452\r"},                       // UPC-A as EAN-13
+      {"RAWCMD 107510", "RAWCMD 107500", upcA, "00036000291452\r"},                      // as GTIN-14
+      {"RAWCMD 125916", "RAWCMD 125906", code128, "083,0006,AbC123\r"},                  // identifier and length
+      {"RAWCMD 105512", "RAWCMD 105502", code128, "KALDERWICKAbC123\r"},                 // the name prefix
+      {"RAWCMD 105510", "RAWCMD 105500", ean13, "$5901234123457\r"},                     // UPC/EAN only
+      {"RAWCMD 116617", "RAWCMD 116607", ean13, "F5901234123457\r"},                     // UPC/EAN letters in front
+      {"RAWCMD 116616", "RAWCMD 116606", ean13, "5901234123457F\r"},                     // and behind
+      {"ISON 1", "ISON 0", {BARCODE_EANX, "977123456700"}, "1234567\r"},                 // ISSN, without its check
+      {"RSS2UE 1", "RSS2UE 0", {BARCODE_DBAR_OMN, "0950110153000"}, "9501101530003\r"},  // DataBar as EAN-13
+  };
+  Boot({"IF 1"});
+  for (const auto& [on, off, symbol, arrives] : kEdits) {
+    ASSERT_EQ(Command(on), Acknowledged(on));
+    ASSERT_TRUE(Scan(symbol, {.moduleSize = 2.5}));
+    EXPECT_EQ(Receive(), arrives) << on;
+    ASSERT_EQ(Command(off), Acknowledged(off));
+  }
+}
+
 // Raw profile bytes, as RAWCMD writes them: width 8 or 4, the byte, the value, bit 0.
 TEST_F(Reach, TheTimersOfAScanEndWhatTheyMeasure) {
   Boot({"IF 1", "RI 5", "RAWCMD 819610"});  // a press scans 0.5 s, a host press holds 1 s
