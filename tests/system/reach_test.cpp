@@ -189,6 +189,15 @@ TEST_F(Reach, ASettingsBlockInADataMatrixAppliesEachRecord) {
   EXPECT_EQ(Command("RI ?;QRON ?"), "RI 7" + kAck + ";QRON 0" + kAck);
 }
 
+// RB 1: the engines look at the negative of the frame, each polarity switch standing for its twin.
+TEST_F(Reach, LightOnDarkSymbolsAreReadFromTheNegative) {
+  Boot({"IF 1", "RB 1"});
+  ASSERT_TRUE(Scan({BARCODE_CODE128, "NEGATIVE"}, {.moduleSize = 2, .inverted = true}));
+  EXPECT_EQ(Receive(), "NEGATIVE\r");
+  ASSERT_TRUE(Scan({BARCODE_DATAMATRIX, "INVERSE"}, {.moduleSize = 5, .inverted = true}));
+  EXPECT_EQ(Receive(), "INVERSE\r");
+}
+
 // Edits of the data that one setting switches on, each on a symbol that it changes.
 TEST_F(Reach, EachOutputEditChangesTheDataAsItsSettingSays) {
   struct Edit {
