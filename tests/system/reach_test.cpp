@@ -209,16 +209,28 @@ TEST_F(Reach, EachOutputEditChangesTheDataAsItsSettingSays) {
   const ZintSymbol code128{BARCODE_CODE128, "AbC123"};
   const ZintSymbol upcA{BARCODE_UPCA, "03600029145"};
   const ZintSymbol ean13{BARCODE_EANX, "590123412345"};
+  const ZintSymbol controls{BARCODE_CODE128,
+                            "A\tB\x10"
+                            "C"};
   const Edit kEdits[] = {
-      {"TU 1", "TU 0", code128, "aBc123\r"},                                             // case inverted
-      {"RAWCMD 107514", "RAWCMD 107504", upcA, "0036000291452\r"},                       // UPC-A as EAN-13
-      {"RAWCMD 107510", "RAWCMD 107500", upcA, "00036000291452\r"},                      // as GTIN-14
-      {"RAWCMD 125916", "RAWCMD 125906", code128, "083,0006,AbC123\r"},                  // identifier and length
-      {"RAWCMD 105512", "RAWCMD 105502", code128, "KALDERWICKAbC123\r"},                 // the name prefix
-      {"RAWCMD 105510", "RAWCMD 105500", ean13, "$5901234123457\r"},                     // UPC/EAN only
-      {"RAWCMD 116617", "RAWCMD 116607", ean13, "F5901234123457\r"},                     // UPC/EAN letters in front
-      {"RAWCMD 116616", "RAWCMD 116606", ean13, "5901234123457F\r"},                     // and behind
-      {"ISON 1", "ISON 0", {BARCODE_EANX, "977123456700"}, "1234567\r"},                 // ISSN, without its check
+      {"TU 1", "TU 0", code128, "aBc123\r"},                              // case inverted
+      {"RAWCMD 107514", "RAWCMD 107504", upcA, "0036000291452\r"},        // UPC-A as EAN-13
+      {"RAWCMD 107510", "RAWCMD 107500", upcA, "00036000291452\r"},       // as GTIN-14
+      {"RAWCMD 125916", "RAWCMD 125906", code128, "083,0006,AbC123\r"},   // identifier and length
+      {"RAWCMD 105512", "RAWCMD 105502", code128, "KALDERWICKAbC123\r"},  // the name prefix
+      {"RAWCMD 105510", "RAWCMD 105500", ean13, "$5901234123457\r"},      // UPC/EAN only
+      {"RAWCMD 116617", "RAWCMD 116607", ean13, "F5901234123457\r"},      // UPC/EAN letters in front
+      {"RAWCMD 116616", "RAWCMD 116606", ean13, "5901234123457F\r"},      // and behind
+      {"ISON 1", "ISON 0", {BARCODE_EANX, "977123456700"}, "1234567\r"},  // ISSN, without its check
+      {"RAWCMD 105511", "RAWCMD 105501", code128,
+       "\x02"
+       "AbC123\r\x03"},                                          // STX and ETX around
+      {"RAWCMD 116111", "RAWCMD 116101", code128, "KAbC123\r"},  // the symbology's letter
+      {"RAWCMD 116111", "RAWCMD 116101", ean13, "A5901234123457\r"},
+      {"RAWCMD 147910", "RAWCMD 147900", controls, "A[HT]B[DLE]C\r"},  // control bytes by name
+      {"RAWCMD 120115", "RAWCMD 120105", controls,
+       "A\x10\tB\x10\x10"
+       "C\r"},                                                                           // each after a DLE
       {"RSS2UE 1", "RSS2UE 0", {BARCODE_DBAR_OMN, "0950110153000"}, "9501101530003\r"},  // DataBar as EAN-13
   };
   Boot({"IF 1"});
