@@ -230,7 +230,8 @@ TEST_F(Reach, EachOutputEditChangesTheDataAsItsSettingSays) {
       {"RAWCMD 147910", "RAWCMD 147900", controls, "A[HT]B[DLE]C\r"},  // control bytes by name
       {"RAWCMD 120115", "RAWCMD 120105", controls,
        "A\x10\tB\x10\x10"
-       "C\r"},                                                                           // each after a DLE
+       "C\r"},                                                          // each after a DLE
+      {"RAWCMD 120116", "RAWCMD 120106", code128, "AbC123\r\x8F\x66"},  // CRC-16/ARC of all, high byte first
       {"RSS2UE 1", "RSS2UE 0", {BARCODE_DBAR_OMN, "0950110153000"}, "9501101530003\r"},  // DataBar as EAN-13
   };
   Boot({"IF 1"});
