@@ -164,6 +164,10 @@ TEST_F(Reach, BinaryOnlyCommandsSetTheAffixesAndTheReplacements) {
   EXPECT_EQ(read(), "<>ABC123\n\r");
   send(Frame("R", "  "));  // no prefix
   EXPECT_EQ(read(), "ABC123\n\r");
+  send(Frame("u", "\x02\x04"));  // only the second to the fourth character
+  EXPECT_EQ(read(), "BC1\n\r");
+  send(Frame("u", "\x00\x00"));
+  EXPECT_EQ(read(), "ABC123\n\r");
   send(Frame("\x76\x0A", "\x01"));  // dashes and at signs become tabs
   ASSERT_TRUE(Scan({BARCODE_CODE128, "A-B@C"}, {.moduleSize = 2}));
   EXPECT_EQ(Receive(), "A\tB\tC\n\r");
@@ -196,6 +200,21 @@ TEST_F(Reach, LightOnDarkSymbolsAreReadFromTheNegative) {
   EXPECT_EQ(Receive(), "NEGATIVE\r");
   ASSERT_TRUE(Scan({BARCODE_DATAMATRIX, "INVERSE"}, {.moduleSize = 5, .inverted = true}));
   EXPECT_EQ(Receive(), "INVERSE\r");
+}
+
+// A keyboard host gets control bytes spelled out, and the separators of a GS1 Data Matrix as "#29F", when asked.
+TEST_F(Reach, KeyboardHostsGetControlBytesSpelled) {
+  Boot({"KBDNPE 1"});
+  ASSERT_TRUE(Scan({BARCODE_CODE128,
+                    "A\tB\x10"
+                    "C"},
+                   {.moduleSize = 2}));
+  EXPECT_EQ(Receive(), "A[HT]B[DLE]C\n");
+  ASSERT_TRUE(bench.Set("KBDNPE 0;KBDDMR 1"));
+  const ZintSymbol gs1{
+      .symbology = BARCODE_DATAMATRIX, .data = "[01]09501101530003[10]AB1[21]7", .inputMode = GS1_MODE};
+  ASSERT_TRUE(Scan(gs1, {.moduleSize = 5}));
+  EXPECT_EQ(Receive(), "010950110153000310AB1#29F217\n");
 }
 
 // Edits of the data that one setting switches on, each on a symbol that it changes.
