@@ -419,6 +419,16 @@ TEST_F(Postal, ReadsNoPostnetWhoseDigitsShiftedOnATiltedPhotograph) {
   for (const auto& read : Decode(frame)) EXPECT_EQ(read.data, "540388176873");
 }
 
+// Photographed tilted, the symbol loses its seventh bar, and the faint short bars around there pass beside the ascender
+// zone's gaps for a quiet zone: the last ten digits, framed by the second digit's closing tall bar, check on their own
+// since the two digits before them sum to ten. The tracker zone at those bars is darker than the descender zone's gaps;
+// a quiet zone is lighter than both.
+TEST_F(Postal, ReadsNoPostnetTailFramedByADataBar) {
+  Set(Id::PostalSelection, kPostnet);
+  Image frame = LoadPicture(KESTRO_PICTURES "/postnet-tilted-82454134832.png");
+  for (const auto& read : Decode(frame)) EXPECT_EQ(read.data, "824541348326");
+}
+
 // The check character of RM4SCC fills in one character that the bars do not show: a code whose start bar and first
 // character were lost in the quiet zone (too faint to count) would read short, with a made-up character.
 TEST(PostalRm4scc, ReadsNoCodeWhoseStartWasLost) {
