@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "board/drivers.h"
+#include "config/commands/table.h"
 #include "devices/host_port.h"
 #include "runtime/io_channel.h"
 #include "support/scanner_fixture.h"
@@ -12,6 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::Contains;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 const ZintSymbol kSymbol{BARCODE_CODE128, "ABC123"};
 
@@ -117,6 +119,52 @@ TEST_P(DeafHost, DoesNotStopTheScanner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SerialPorts, DeafHost, ::testing::Values("IF 1", "IF 2"));
+
+// Every question that the command table answers, a few to a text as a host sends them.
+std::vector<std::string> Questions() {
+  constexpr size_t kLongestText = 64;
+  std::vector<std::string> texts(1);
+  const auto ask = [&](const std::string& question) {
+    if (texts.back().size() + question.size() + 1 > kLongestText) texts.emplace_back();
+    texts.back() += (texts.back().empty() ? "" : ";") + question;
+  };
+  for (const ConfigCommand& command : CommandTable()) {
+    const std::string tag(command.tag);
+    if (command.kind == CommandKind::Field || command.query) ask(tag + " ?");
+    if (command.kind == CommandKind::Special && command.query) ask(tag);
+  }
+  return texts;
+}
+
+// A trigger session held by the key, and continuous scanning: a host that asks all it can still gets each read once.
+class PollingHost : public HostPorts, public ::testing::WithParamInterface<std::string_view> {};
+
+TEST_P(PollingHost, LosesNoRead) {
+  constexpr size_t kTextsPerRead = 8;  // a held key is let go after some seconds
+  const bool held = GetParam() == "WM 0";
+  Boot({"IF 1", "SSTO 128", GetParam()});  // a code is sent once however long it is seen
+  const std::vector<std::string> questions = Questions();
+  uint32_t reads = 0;
+  for (size_t first = 0; first < questions.size(); first += kTextsPerRead) {
+    if (held) bench.Press();
+    for (size_t i = first; i < std::min(first + kTextsPerRead, questions.size()); ++i) {
+      EXPECT_THAT(Command(questions[i]), Not(HasSubstr("\x15"))) << questions[i];
+    }
+    Send(AsText(Bytes{3, 0xD5, 0, 8, 0x1F}));  // the trigger state, as a framed binary command
+    EXPECT_EQ(Receive(7).size(), 7u);
+    const std::string data = "READ" + std::to_string(++reads);
+    board.camera.Show(Photograph(Encode({BARCODE_CODE128, data})));
+    EXPECT_EQ(Receive(data.size() + 1), data + "\r") << "after " << questions[first];
+    if (!held) WaitForFrames(10);  // a press gives one read, and the stream ends with it
+    if (held) bench.Release();
+    board.camera.ShowNothing();
+    bench.Settle();
+    EXPECT_EQ(Receive(), "");
+    EXPECT_EQ(KestroReadCount(), reads);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PollingHost, ::testing::Values("WM 0", "WM 1"));
 
 }  // namespace
 }  // namespace kestro

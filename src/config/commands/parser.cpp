@@ -88,7 +88,7 @@ CommandStatus RunField(CommandCall& call) {
   const ConfigCommand& command = call.command;
   if (IsQuery(call)) {
     call.answer = " " + GivenValue(call.binary ? command.binaryMap : command.textMap, ActiveProfile()[command.field]);
-    return Applied;
+    return Accepted;  // a host that asks must not restart the scan it asks about
   }
   if (call.binary && IsMeantForAnotherRow(call)) return Accepted;
   const std::optional<int> value = ValueToStore(call);
@@ -123,8 +123,9 @@ CommandStatus RunSpecial(CommandCall& call) {
   const std::string_view value = call.Text();
   if (!value.empty() && !IsQuery(call)) return command.execute ? command.execute(call) : Refused;
   if (command.query) command.query(call);
-  if (value.empty() && command.execute) command.execute(call);
-  return Applied;
+  // The bare command asks, unless its handler finds something to change.
+  const bool changed = value.empty() && command.execute && command.execute(call) == Applied;
+  return changed ? Applied : Accepted;
 }
 
 CommandStatus Run(CommandCall call, std::string& response) {
