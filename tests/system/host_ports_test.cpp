@@ -166,5 +166,16 @@ TEST_P(PollingHost, LosesNoRead) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, PollingHost, ::testing::Values("WM 0", "WM 1"));
 
+// The rest of a flood is discarded, and with it the text that it cut: its end, if it comes, does not complete it.
+TEST_F(HostPorts, ACommandCutByTheDiscardDoesNotRun) {
+  Boot({"IF 1", "ICDY 77"});
+  Send(std::string(1016, 'Z') + "\x02ICDY 1" + std::string(100, 'Z'));
+  bench.Pause(300ms);
+  Send("5\x03");
+  bench.Pause(300ms);
+  EXPECT_EQ(Receive(), "");
+  EXPECT_THAT(Command("ICDY ?"), HasSubstr("ICDY 77"));
+}
+
 }  // namespace
 }  // namespace kestro
