@@ -177,5 +177,22 @@ TEST_F(HostPorts, ACommandCutByTheDiscardDoesNotRun) {
   EXPECT_THAT(Command("ICDY ?"), HasSubstr("ICDY 77"));
 }
 
+// A binary value that no name of the field stands for is refused as the text would be, and the port stays.
+TEST_F(HostPorts, AnInterfaceThatDoesNotExistIsRefused) {
+  Boot({"IF 1"});
+  for (const uint8_t value : {7, 9, 0x20}) {
+    SCOPED_TRACE(value);
+    Bytes frame{4, 0x41, 0, 8, value};
+    frame.push_back(static_cast<uint8_t>(~(4 + 0x41 + 8 + value)));
+    Send(AsText(frame));
+    ASSERT_TRUE(WaitUntil([&] { return Journal().find("beep") != std::string::npos; }));
+    bench.Settle();
+    EXPECT_EQ(CurrentHostKind(), HostKind::Rs232);
+    EXPECT_THAT(Command("IF ?"), HasSubstr("IF 1"));
+    ForgetHistory();
+  }
+  ExpectAReadArrives();
+}
+
 }  // namespace
 }  // namespace kestro
