@@ -194,5 +194,31 @@ TEST_F(HostPorts, AnInterfaceThatDoesNotExistIsRefused) {
   ExpectAReadArrives();
 }
 
+// Outside the US group a postal code is read alone; one that would switch another off, or be switched off by it, is
+// refused.
+TEST_F(HostPorts, PostalCodesThatCannotBeReadTogetherAreRefused) {
+  const struct {
+    const char* first;
+    const char* second;
+    bool combine;
+  } cases[] = {
+      {"P2BR 1", "P2KI 1", false}, {"P2KI 1", "P2JA 1", false}, {"P2PO 1", "P2AU 1", false},
+      {"P2CA 1", "P2P4 1", false}, {"P2PO 1", "P2PL 1", true},  {"P2IN 1", "P2P4 1", true},
+  };
+  Boot({"IF 1"});
+  for (const auto& [first, second, combine] : cases) {
+    SCOPED_TRACE(second);
+    EXPECT_THAT(Command(first), HasSubstr("\x06"));
+    EXPECT_THAT(Command(second), HasSubstr(combine ? "\x06" : "\x15"));
+    const std::string tag = std::string(second).substr(0, 4);
+    EXPECT_THAT(Command(tag + " ?"), HasSubstr(tag + (combine ? " 1" : " 0")));
+    EXPECT_THAT(Command(std::string(first).substr(0, 4) + " 0;" + tag + " 0"), Not(HasSubstr("\x15")));
+  }
+  ASSERT_TRUE(bench.Set("P2BR 1"));
+  EXPECT_FALSE(bench.Set("P2KI 1"));
+  ASSERT_TRUE(Scan({.symbology = BARCODE_RM4SCC, .data = "LU178XE2B", .outputOptions = COMPLIANT_HEIGHT}));
+  EXPECT_THAT(Receive(), HasSubstr("LU178XE2"));
+}
+
 }  // namespace
 }  // namespace kestro
