@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,24 @@ struct Sample {
   ZintSymbol symbol;
   std::vector<std::string> settings = {};
   double moduleSize = 3;
+  std::optional<ZintSymbol> beside = {};  // a second symbol on the same label, to its right
 };
+
+// Two symbols printed side by side on one label, with the gap of a shared quiet zone between them.
+Artwork SideBySide(const Artwork& left, const Artwork& right) {
+  constexpr int kGapModules = 12;
+  const int gap = static_cast<int>(kGapModules * left.pixelsPerModule);
+  const int height = std::max(left.image.Height(), right.image.Height());
+  Artwork label{Image(left.image.Width() + gap + right.image.Width(), height, 255), left.pixelsPerModule};
+  const auto place = [&](const Image& part, int x0) {
+    const int y0 = (height - part.Height()) / 2;
+    for (int y = 0; y < part.Height(); ++y)
+      for (int x = 0; x < part.Width(); ++x) label.image.At(x0 + x, y0 + y) = part.At(x, y);
+  };
+  place(left.image, 0);
+  place(right.image, left.image.Width() + gap);
+  return label;
+}
 
 ZintSymbol Gs1(int symbology, std::string data, std::string primary = "", int option1 = -1) {
   return {.symbology = symbology,
@@ -48,15 +66,21 @@ const std::vector<Sample> kSamples = {
     {"ean8-addon2", {BARCODE_EANX, "9638507+34"}, {"E8C2 1"}},
     {"isbn", {BARCODE_EANX, "978030640615+51999"}, {"IBON 1", "E3C5 1"}},
     {"issn", {BARCODE_EANX, "977123456700"}, {"ISON 1"}},
-    {"code128", {BARCODE_CODE128, "Test-123 kestro"}},
+    {"code128", {BARCODE_CODE128, "Test-123 kestro"}, {}, 2.5},
+    {"code128-isbt-off", {BARCODE_CODE128, "Test-123 kestro"}, {"ISBT 0"}, 2.5},
     {"code128-latin",
      {.symbology = BARCODE_CODE128,
       .data = "Gr\xc3\xb6\xc3\x9f"
               "e",
       .inputMode = UNICODE_MODE}},
-    {"gs1-128", Gs1(BARCODE_GS1_128, "[01]09501101530003[10]AB1[21]7")},
-    {"isbt128", {BARCODE_CODE128, "=<A9999 12 345678"}, {"ISBT 1"}},
+    {"gs1-128", Gs1(BARCODE_GS1_128, "[01]09501101530003[10]AB1[21]7"), {}, 2},
+    {"isbt128", {BARCODE_CODE128, "=A99991234567800"}, {"ISBT 1"}, 2.5},
+    {"isbt128-pair", {BARCODE_CODE128, "=<E0101V00"}, {"ISBT 1"}, 2, ZintSymbol{BARCODE_CODE128, "=>012345"}},
     {"code39", {BARCODE_CODE39, "KESTRO-39"}},
+    // Where the engines lay their scan lines when the line through the aim point misses
+    {"code39-raster-rows", {BARCODE_CODE39, "KESTRO-39"}, {"RASMOD 2"}},
+    {"code39-raster-blocks", {BARCODE_CODE39, "KESTRO-39"}, {"RASMOD 3"}},
+    {"code39-raster-around", {BARCODE_CODE39, "KESTRO-39"}, {"RASMOD 0", "DAM 0"}},
     {"code39-check", {.symbology = BARCODE_CODE39, .data = "KESTRO42", .option2 = 1}, {"39CK 1", "39TC 1"}},
     {"code39-fullascii", {BARCODE_EXCODE39, "Abc!"}, {"39FA 1"}},
     {"code32", {BARCODE_CODE32, "01234567"}, {"32ON 1"}},
@@ -68,17 +92,18 @@ const std::vector<Sample> kSamples = {
     {"iata25", {BARCODE_C25IATA, "234567"}, {"A5ON 1"}},
     {"matrix25", {BARCODE_C25STANDARD, "345678"}, {"M5ON 1"}},
     {"codabar", {BARCODE_CODABAR, "A12345B"}},
+    {"codabar-pair", {BARCODE_CODABAR, "A1234D"}, {"CRCO 1"}, 2.5, ZintSymbol{BARCODE_CODABAR, "D5678B"}},
     {"codabar-check", {.symbology = BARCODE_CODABAR, .data = "A123456B", .option2 = 1}, {"CRCK 1"}},
     {"code11", {.symbology = BARCODE_CODE11, .data = "123-45", .option2 = 1}, {"11ON 1"}},
     {"msi", {.symbology = BARCODE_MSI_PLESSEY, .data = "1234567", .option2 = 1}, {"MPON 1"}},
     {"plessey", {BARCODE_PLESSEY, "12345"}, {"MPON 1"}, 2.5},
     {"telepen", {BARCODE_TELEPEN, "Tele"}, {"TPON 1"}},
-    {"telepen-numeric", {BARCODE_TELEPEN_NUM, "123456"}, {"TPON 1"}},
+    {"telepen-numeric", {BARCODE_TELEPEN_NUM, "123456"}, {"TPON 1", "TPOU 1"}},
     {"databar", {BARCODE_DBAR_OMN, "0950110153000"}},
     {"databar-stacked", {BARCODE_DBAR_STK, "0950110153001"}},
     {"databar-omnistacked", {BARCODE_DBAR_OMNSTK, "0950110153001"}},
     {"databar-limited", {BARCODE_DBAR_LTD, "0950110153000"}, {"RSSLON 1"}},
-    {"databar-expanded", Gs1(BARCODE_DBAR_EXP, "[01]09501101530003[10]AB1[21]7"), {"RSSEON 1"}},
+    {"databar-expanded", Gs1(BARCODE_DBAR_EXP, "[01]09501101530003[10]AB1[21]7"), {"RSSEON 1"}, 2},
     {"databar-expanded-stacked", Gs1(BARCODE_DBAR_EXPSTK, "[01]09501101530003[10]AB12345[21]7"), {"RSSEON 1"}},
     {"koreapost", {BARCODE_KOREAPOST, "123456"}, {"P1K0 1"}},
     // Stacked and matrix
@@ -160,13 +185,15 @@ void WriteSample(const std::filesystem::path& root, const Sample& sample) {
   std::vector<std::string> inverse = sample.settings;
   inverse.emplace_back("RB 2");
   Write(root / (sample.name + "-inverse"), inverse);
-  const Artwork artwork = Encode(sample.symbol);
+  const Artwork artwork =
+      sample.beside ? SideBySide(Encode(sample.symbol), Encode(*sample.beside)) : Encode(sample.symbol);
   for (const Condition& condition : kConditions) {
     Shot shot = condition.shot;
     shot.moduleSize = condition.scale * sample.moduleSize;
     const std::filesystem::path into = shot.inverted ? root / (sample.name + "-inverse") : folder;
     Image frame;
     if (condition.screen) {
+      if (sample.beside) continue;  // a screen shows one symbol
       try {
         frame =
             SharpFrame(EncodeModules(sample.symbol), {.moduleSize = std::max(1, static_cast<int>(shot.moduleSize))});
