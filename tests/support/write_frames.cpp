@@ -115,10 +115,18 @@ const std::vector<Sample> kSamples = {
     {"koreapost", {BARCODE_KOREAPOST, "123456"}, {"P1K0 1"}},
     // Stacked and matrix
     {"pdf417", {BARCODE_PDF417, "PDF417 by default"}, {}, 2},
+    {"pdf417-numbers-bytes", {BARCODE_PDF417, "12345678901234567890123456789\x80\x81\x82\x83\x84\x85\x86\x87"}, {}, 2},
     {"pdf417-compact", {BARCODE_PDF417COMP, "Compact PDF417"}, {}, 2},
     {"pdf417-macro", Part(BARCODE_PDF417, "Macro part", 1, 2), {"MAPFON 1"}, 2},
     {"micropdf417", {.symbology = BARCODE_MICROPDF417, .data = "MicroPDF417", .option2 = 2}, {"MIPFON 1"}, 3},
     {"codablockf", {BARCODE_CODABLOCKF, "Codablock F rows"}, {"CFON 1"}, 2},
+    {"codablockf-latin",
+     {BARCODE_CODABLOCKF,
+      "Gr\xf6\xdf"
+      "e und \xc4"
+      "rger"},
+     {"CFON 1"},
+     2},
     {"composite-ean13", Gs1(BARCODE_EANX_CC, "[17]251210[10]AB12", "331234567890", 1), {"CCUPE 1"}, 2.5},
     {"composite-gs1-128", Gs1(BARCODE_GS1_128_CC, "[17]251210[10]AB12", "[01]09501101530003", 3), {"CC128 1"}, 2},
     {"composite-databar", Gs1(BARCODE_DBAR_OMN_CC, "[17]251210[10]AB12", "0950110153000", 2), {"CCRSS 1"}, 2.5},
@@ -140,7 +148,7 @@ const std::vector<Sample> kSamples = {
      5},
     {"datamatrix-x12", {BARCODE_DATAMATRIX, "A*B>C\rD*E>F\rG*H>I\rJ*K>L\r"}, {}, 5},
     {"datamatrix-base256", {BARCODE_DATAMATRIX, "\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89"}, {}, 5},
-    {"datamatrix-append", Part(BARCODE_DATAMATRIX, "Data Matrix part", 1, 2), {}, 5},
+    {"datamatrix-append", Part(BARCODE_DATAMATRIX, "Data\\Matrix part", 1, 2), {}, 5},
     {"datamatrix-dpm", {BARCODE_DATAMATRIX, "Data Matrix"}, {"DPM 1"}, 5},
     {"datamatrix-large", {BARCODE_DATAMATRIX, std::string(300, '7')}, {}, 3},
     {"aztec", {BARCODE_AZTEC, "Aztec Code"}, {"AZON 1"}, 5},
