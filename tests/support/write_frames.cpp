@@ -174,8 +174,8 @@ const std::vector<Sample> kSamples = {
 // How a user holds the symbol to the scanner: a shot for a camera, or a screen's sharp squares.
 struct Condition {
   const char* name;
-  Shot shot;            // its moduleSize is not used: see scale
-  double scale = 1;     // a factor on the sample's module size
+  Shot shot;  // but for its module size, which is the sample's times the scale
+  double scale = 1;
   bool screen = false;  // a SharpFrame instead of a photograph
 };
 
