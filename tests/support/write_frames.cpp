@@ -116,6 +116,10 @@ const std::vector<Sample> kSamples = {
     // Stacked and matrix
     {"pdf417", {BARCODE_PDF417, "PDF417 by default"}, {}, 2},
     {"pdf417-numbers-bytes", {BARCODE_PDF417, "12345678901234567890123456789\x80\x81\x82\x83\x84\x85\x86\x87"}, {}, 2},
+    {"pdf417-eci",
+     {.symbology = BARCODE_PDF417, .data = "\xce\xb1\xce\xb2", .inputMode = UNICODE_MODE, .eci = 9},
+     {},
+     2},
     {"pdf417-compact", {BARCODE_PDF417COMP, "Compact PDF417"}, {}, 2},
     {"pdf417-macro", Part(BARCODE_PDF417, "Macro part", 1, 2), {"MAPFON 1"}, 2},
     {"micropdf417", {.symbology = BARCODE_MICROPDF417, .data = "MicroPDF417", .option2 = 2}, {"MIPFON 1"}, 3},
@@ -134,6 +138,7 @@ const std::vector<Sample> kSamples = {
     {"qr-long", {.symbology = BARCODE_QRCODE, .data = std::string(120, 'K') + "estro", .option1 = 3}, {}, 3},
     {"qr-large", {.symbology = BARCODE_QRCODE, .data = std::string(200, '7') + " large", .option2 = 12}, {}, 3},
     {"qr-eci", {.symbology = BARCODE_QRCODE, .data = "\xce\xb1\xce\xb2", .inputMode = UNICODE_MODE, .eci = 9}, {}, 5},
+    {"qr-eci-binary", {.symbology = BARCODE_QRCODE, .data = "\x01\x02\xfe\xff", .eci = 899}, {}, 5},
     {"qr-kanji", {.symbology = BARCODE_QRCODE, .data = "\xe6\xbc\xa2\xe5\xad\x97", .inputMode = UNICODE_MODE}, {}, 5},
     {"qr-gs1", Gs1(BARCODE_QRCODE, "[01]09501101530003[17]251210"), {}, 5},
     {"qr-pair", {BARCODE_QRCODE, "Left"}, {"DECQTY 2"}, 5, ZintSymbol{BARCODE_QRCODE, "Right"}},
