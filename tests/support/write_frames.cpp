@@ -117,6 +117,12 @@ const std::vector<Sample> kSamples = {
     // Stacked and matrix
     {"pdf417", {BARCODE_PDF417, "PDF417 by default"}, {}, 2},
     {"pdf417-numbers-bytes", {BARCODE_PDF417, "12345678901234567890123456789\x80\x81\x82\x83\x84\x85\x86\x87"}, {}, 2},
+    {"pdf417-shift",
+     {BARCODE_PDF417,
+      "Shift\x80"
+      "byte"},
+     {},
+     2},
     {"pdf417-eci",
      {.symbology = BARCODE_PDF417, .data = "\xce\xb1\xce\xb2", .inputMode = UNICODE_MODE, .eci = 9},
      {},
