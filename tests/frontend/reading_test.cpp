@@ -1,6 +1,5 @@
 // The real engines behind the front end, on frames of symbols from the independent encoder.
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 
 #include "frontend/scripted_engines.h"
@@ -170,19 +169,15 @@ TEST(QvoReads, UpcEanCompositesComeWhole) {
 // top edge, so that neither line crosses the middle: the symbol's bars stand over the aimer all the same.
 TEST(QvoReads, ACompositeReadAboveTheMiddleStaysInTheWindow) {
   const struct {
-    std::string_view picture;
+    std::string picture;
     std::string text;
   } cases[] = {
-      {"upce-composite-read-above-the-middle.png",
-       "01234565"
-       "21ABC123456"},
-      {"ean8-composite-read-above-the-middle.png",
-       "12345670"
-       "21ABC123456"},
+      {"/upce-composite-read-above-the-middle.png", "0123456521ABC123456"},
+      {"/ean8-composite-read-above-the-middle.png", "1234567021ABC123456"},
   };
   for (const auto& [picture, text] : cases) {
     RealDecoder bench({{kCompositeUpcEan, 1}});
-    bench.frame = LoadPicture(std::filesystem::path(KESTRO_PICTURES) / picture);
+    bench.frame = LoadScene(KESTRO_PICTURES + picture);
     EXPECT_THAT(bench.Decode({.engines = {Engine::Qvo}}), ElementsAre(text)) << picture;
   }
 }
@@ -228,6 +223,21 @@ TEST(RealDecoders, CorvexaReadsAMicroQrHeldClose) {
       }
     }
   }
+}
+
+// Far away, engine A reads the symbol from its shades, where no add-on is looked for, and the add-on on another of its
+// lines. A read that may lack an allowed add-on waits for it: it goes out alone only once the wait is over.
+TEST(RealDecoders, CorvexaWaitsForAnAllowedAddOnOfASymbolFarAway) {
+  constexpr uint32_t kAddOnWaitMs = 20;
+  RealDecoder ean13({{kEan13AddOn2, 1}});
+  ean13.frame = LoadScene(KESTRO_PICTURES "/ean13-addon-far-400638133393-12.png");
+  EXPECT_THAT(ean13.Decode({.engines = {Engine::Corvexa}}), ElementsAre("4006381333931|12"));
+
+  RealDecoder upcA({{kUpcAAddOn2, 1}});  // whose add-on no line of engine A reads
+  upcA.frame = LoadScene(KESTRO_PICTURES "/upca-addon-far-01234567890-12.png");
+  EXPECT_THAT(upcA.Decode({.engines = {Engine::Corvexa}}), IsEmpty());
+  upcA.nowMs += kAddOnWaitMs + 1;
+  EXPECT_THAT(upcA.Decode({.engines = {Engine::Corvexa}}), ElementsAre("012345678905"));
 }
 
 // Engine A keeps a file's Macro PDF417 segments itself while collection is on, and gives the whole file once every
