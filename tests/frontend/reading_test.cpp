@@ -182,6 +182,19 @@ TEST(QvoReads, ACompositeReadAboveTheMiddleStaysInTheWindow) {
   }
 }
 
+// A patch of random squares on a page of text holds a finder's look-alike, and a grid placed beside it passes M1's
+// two check words, which only detect errors, about once in 65536: each frame tries such grids again.
+TEST(QvoReads, NoMicroQrM1FromSquaresOnAPage) {
+  for (const std::string picture : {"/text-and-squares-no-symbol-1.png", "/text-and-squares-no-symbol-2.png"}) {
+    RealDecoder bench;
+    bench.frame = LoadScene(KESTRO_PICTURES + picture);
+    for (int frameIndex = 0; frameIndex < 4; ++frameIndex) {
+      EXPECT_THAT(bench.Decode({.frameIndex = frameIndex, .engines = {Engine::Qvo}}), IsEmpty())
+          << picture << ", frame " << frameIndex;
+    }
+  }
+}
+
 TEST(RealDecoders, EveryEngineReadsASharpCode128AtEveryRightAngle) {
   const ModuleRows modules = EncodeModules(kCode128);
   for (const Engine engine : {Engine::FastLinear, Engine::Corvexa, Engine::Integrated, Engine::Qvo}) {
