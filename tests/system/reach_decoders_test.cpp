@@ -57,5 +57,24 @@ INSTANTIATE_TEST_SUITE_P(
              "lowercase text mode abcdefgh\r"}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+ZintSymbol Part(int symbology, std::string data, int index, int count) {
+  ZintSymbol symbol{symbology, std::move(data)};
+  symbol.structuredAppend = {.index = index, .count = count, .id = ""};
+  return symbol;
+}
+
+class ReachAppend : public ScannerTest {};
+
+// The first part of a message is held, not sent; the host receives the whole message once the last part is read.
+TEST_F(ReachAppend, PartsScannedInTurnReachTheHostAsOneMessage) {
+  Boot({"IF 1", "MAPFON 1", "AZON 1", "AZAP 1"});
+  for (const auto& [symbology, moduleSize] : {std::pair{BARCODE_PDF417, 2.0}, {BARCODE_AZTEC, 5.0}}) {
+    const Shot shot{.moduleSize = moduleSize, .angle = 6};
+    EXPECT_TRUE(StaysUnread(Photograph(Encode(Part(symbology, "Part one", 1, 2)), shot), 4)) << symbology;
+    ASSERT_TRUE(Scan(Part(symbology, " and two", 2, 2), shot)) << symbology;
+    EXPECT_EQ(Receive(), "Part one and two\r") << symbology;
+  }
+}
+
 }  // namespace
 }  // namespace kestro
