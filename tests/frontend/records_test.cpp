@@ -86,6 +86,9 @@ TEST(Records, AreCombinedAndFilteredAsTheProfileSays) {
       {"extension elsewhere", {{kCoupon99, 1}}, {coupon, Gs1("8100", Box(330, 270, 430, 285))}, {}},
       {"coupon alone", {{kCoupon99, 1}}, {coupon}, {}},
       {"too long for an extension", {{kCoupon99, 1}}, {Gs1(std::string(129, '1'))}, {std::string(129, '1')}},
+      {"no coupon code", {{kCouponMode, 1}}, {Gs1("0109501101530003")}, {"0109501101530003"}},
+      {"coupon mode, coupon first", {{kCouponMode, 1}}, {coupon, Gs1("8110106")}, {"9912345678909|8110106"}},
+      {"coupon mode, extension first", {{kCouponMode, 1}}, {Gs1("8110106"), coupon}, {"9912345678909|8110106"}},
       {"number system 4 alone",
        {{kCouponMode, 1}, {kNumberSystem4Coupon, 1}},
        {Retail("412345678903", 'A')},
@@ -120,6 +123,33 @@ TEST(Records, AreCombinedAndFilteredAsTheProfileSays) {
   };
   for (const auto& [name, settings, symbols, records] : cases) {
     EXPECT_EQ(ScriptedDecoder(settings).Feed(symbols, 4), records) << name;
+  }
+}
+
+// The output finds add-ons, extensions and Codabar pairs by these flags alone.
+TEST(Records, SayWhatTheirSecondPartIs) {
+  const struct {
+    const char* name;
+    Settings settings;
+    std::vector<SdResult> symbols;
+    uint32_t modifiers;
+    SymbologyIdentifier idChar;
+  } cases[] = {
+      {"two digits", {{kEan13AddOn2, 1}}, {Retail("590123412345712", 'e')}, 0x1800, {15, true}},
+      {"five digits", {{kUpcAAddOn5, 1}}, {Retail("03600029145254321", '0')}, 0x2100, {24, true}},
+      {"add-on cut off", {}, {Retail("590123412345712", 'e')}, 0x800, {5, false}},
+      {"coupon", {{kCoupon99, 1}}, {Retail("9912345678909", 'E'), Gs1("8110106")}, 0x801, {35, true}},
+      {"Codabar pair",
+       {{kCodabarCombine, 1}},
+       {Symbol(Codabar, "A1234B", {.corners = kLeft}), Symbol(Codabar, "A5678B", {.corners = kRight})},
+       0x100,
+       {'Q', true}},
+  };
+  for (const auto& [name, settings, symbols, modifiers, idChar] : cases) {
+    ScriptedDecoder bench(settings);
+    ASSERT_EQ(bench.Feed(symbols).size(), 1U) << name;
+    EXPECT_EQ(bench.results[0].modifiers, modifiers) << name;
+    EXPECT_EQ(SymbologyIdChar(bench.results[0]), idChar) << name;
   }
 }
 

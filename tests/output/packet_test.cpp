@@ -64,6 +64,16 @@ TEST(Packet, HeaderAndTrailer) {
       {{kInterfaceOverrides, {kSpecialFraming, 6}}, kAbc, "ABC\r\x03%\x8D"},
       {{kPacketTypeBytes, {kHostInterface, 0}}, kBookWithPrice, "\x01\044978020137962454495\r"},
       {{kPacketTypeBytes, {kHostInterface, 0xC}}, kAbc, "\x05\003ABC\r"},
+      {{kPacketTypeBytes, {kHostInterface, 0xC}}, kBookWithPrice, "\x01\044978020137962454495\r"},
+      {{kInterfaceOverrides, {kSpecialFraming, 2}},
+       kBookWithPrice,
+       "\x19\x12"
+       "978020137962454495\r\x8D"},
+      {{kInterfaceOverrides, {kSpecialFraming, 2}, kUpcAAsEan13},
+       Symbol(UpcEan, "036000291452", kUpcA | kAddOn2, "12"),
+       "\x0F\x0F"
+       "0036000291452"
+       "12\r\x8D"},
   });
 }
 

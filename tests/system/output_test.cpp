@@ -6,18 +6,24 @@
 #include "output/barcode_log.h"
 #include "output/keyboard/hid_keys.h"
 #include "output/queue/messages.h"
+#include "output/records.h"
 #include "runtime/task.h"
 #include "settings/custom_data.h"
 #include "settings/fields/host_port.h"
+#include "settings/fields/linear.h"
 #include "settings/fields/messages.h"
 #include "settings/fields/output_format.h"
+#include "settings/fields/packet.h"
 #include "settings/fields/scan.h"
+#include "settings/fields/system.h"
+#include "settings/fields/upc_ean.h"
+#include "sim/picture.h"
 #include "support/scanner_fixture.h"
 
 namespace kestro {
 namespace {
 
-using namespace std::string_literals;
+using namespace std::literals;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -98,6 +104,44 @@ TEST_F(Output, SymbologyOptionsActOnceWhicheverEngineReads) {
     EXPECT_EQ(Read({BARCODE_UPCA, "03600029145"}), "03600029145\r") << engine;
     EXPECT_EQ(Read({BARCODE_CODE39, "ABC"}), "*ABC*\r") << engine;
   }
+}
+
+// An EAN-13 coupon beside its GS1-128 coupon code; in the second picture a GS separates two fields of the code.
+const std::string kCoupon = KESTRO_PICTURES "/coupon-ean13-99-gs1-8110.png";
+const std::string kCouponWithGs = KESTRO_PICTURES "/coupon-ean13-99-gs1-8110-with-gs.png";
+
+TEST_F(Output, ACouponComesWithItsCouponCodeAndOtherGs1128Alone) {
+  Boot({"DECWIN 0"});
+  for (const char* pairing : {"COUPON 1", "COUPON 0;99ON 1"}) {
+    ASSERT_TRUE(bench.Set(pairing));
+    ASSERT_TRUE(Scan(LoadScene(kCoupon))) << pairing;
+    EXPECT_EQ(Receive(), "9912345678909811010614141654321\n") << pairing;
+    EXPECT_EQ(Read({.symbology = BARCODE_GS1_128, .data = "[01]09501101530003"}, {.moduleSize = 2}),
+              "0109501101530003\n")
+        << pairing;
+  }
+}
+
+TEST_F(Output, ACouponCodeIsMarkedAsGs1128) {
+  Boot({"IF 1", "99ON 1", "DECWIN 0", "UCON 1"});
+  ASSERT_TRUE(Scan(LoadScene(kCouponWithGs)));
+  EXPECT_EQ(Receive(), "9912345678909]C18110106141416\0359012\r");
+  ActiveProfile().Set(kLinkedPartKeepsGs, 0);
+  ASSERT_TRUE(Scan(LoadScene(kCouponWithGs)));
+  EXPECT_EQ(Receive(), "9912345678909]C181101061414169012\r");
+}
+
+TEST_F(Output, AnAddOnShowsInTheIdentifiersOnlyWhereTheSettingsSayItMay) {
+  const ZintSymbol book{BARCODE_EANX, "978020137962+54495"};
+  Boot({"IF 1", "E3C5 1", "AIM 1"});
+  EXPECT_EQ(Read(book), "]E0978020137962454495\r");
+  ActiveProfile().Set(kAddOnKeepsIdentifier, 1);
+  EXPECT_EQ(Read(book), "]E3978020137962454495\r");
+  ASSERT_TRUE(bench.Set("AIM 0"));
+  ActiveProfile().Set(kSymbologyLetterInData, 1);
+  EXPECT_EQ(Read(book), "A978020137962454495\r");
+  ActiveProfile().Set(kAddOnKeepsIdentifier, 0);
+  EXPECT_EQ(Read(book), "M978020137962454495\r");
 }
 
 TEST_F(Output, LongPacketsTakeSeveralReports) {
@@ -219,6 +263,118 @@ TEST_F(Output, SendsTheLastFrameAsAPicture) {
   const std::string file = Receive(kFileSize);
   EXPECT_TRUE(file.starts_with("BM\x36\xB4\x04\0"s));
   EXPECT_GE(file.size(), kFileSize);
+}
+
+// What a host receives on each port: on the point-of-sale port, the data of the report.
+struct Arrivals {
+  std::string rs232, usbSerial, keyboard, pointOfSale;
+};
+
+struct PacketStep {
+  const char* name;
+  Choices settings;
+  DecodeResult record;
+  Arrivals arrivals;
+};
+
+// One record through each step of the packet that changes its bytes, on each of the four ports. The keyboard types
+// control characters as Ctrl keys, so that its host gets them as the serial hosts do, and Enter as a line feed.
+TEST_F(Output, EveryStepReachesEveryInterface) {
+  using enum SymbologyCode;
+  using namespace modifier;
+  const DecodeResult abc = Symbol(Code128, "ABC");
+  const DecodeResult upcA = Symbol(UpcEan, "036000291452", kUpcA);
+  const DecodeResult book = Symbol(UpcEan, "9780201379624", kEan13 | kAddOn5, "54495");
+  const DecodeResult coupon = Symbol(UpcEan, "9912345678909", kEan13 | kLinkedPart, "8110\03512");
+  const PacketStep steps[] = {
+      {"none", {}, abc, {"ABC\r", "ABC\r", "ABC\n", "ABC\r"}},
+      {"LF as CR", {kLfAsCr}, Symbol(Code128, "A\nB"), {"A\rB\r", "A\rB\r", "A\nB\n", "A\rB\r"}},
+      {"check digit",
+       {{kUpcASendCheck, 0}},
+       upcA,
+       {"03600029145\r", "03600029145\r", "03600029145\n", "03600029145\r"}},
+      {"coupon code",
+       {kCouponCode, {kLinkedPartKeepsGs, 0}},
+       coupon,
+       {"9912345678909]C1811012\r", "9912345678909]C1811012\r", "9912345678909]C1811012\n",
+        "9912345678909]C1811012\r"}},
+      {"symbology letter",
+       {kSymbologyLetterInData},
+       book,
+       {"M978020137962454495\r", "M978020137962454495\r", "M978020137962454495\n", "M978020137962454495\r"}},
+      {"key names", {kKeyNames, {kPrefix1, '<'}}, Symbol(Code128, "ENTER"), {"\r", "\r", "\n", "\r"}},
+      {"format table",
+       {{kFormatTable, "\0\x80\x02\x81\x83"s}},
+       Symbol(Code128, "ABCDEFGH"),
+       {"ABC", "ABC", "ABC", "ABC"}},
+      {"identifier and length",
+       {kIdAndLengthInData},
+       abc,
+       {"083,0003,ABC\r", "083,0003,ABC\r", "083,0003,ABC\n", "083,0003,ABC\r"}},
+      {"byte escape",
+       {kEscapeDataBytes},
+       Symbol(Code128, "A\2B"),
+       {"A\37602B\r", "A\37602B\r", "A\u00FE02B\n", "A\37602B\r"}},
+      {"packet type",
+       {kPacketTypeBytes},
+       book,
+       {"978020137962454495\r", "\1$978020137962454495\r", "\1$978020137962454495\n", "978020137962454495\r"}},
+      {"prefix and AIM", {kAimIdentifier, {kPrefix1, '#'}}, abc, {"#]C0ABC\r", "#]C0ABC\r", "#]C0ABC\n", "#]C0ABC\r"}},
+      {"coupon code identifier",
+       {kCouponCode},
+       Symbol(Code128, "8110", kGs1),
+       {"]C18110\r", "]C18110\r", "]C18110\n", "]C18110\r"}},
+      {"removal",
+       {{kRemoveLeadingCount, 2}, {kRemoveTrailingCount, 3}},
+       Symbol(Code128, "ABCDEFGH"),
+       {"CDE\r", "CDE\r", "CDE\n", "CDE\r"}},
+      {"case", {kLowerCase}, Symbol(Code128, "aB1"), {"ab1\r", "ab1\r", "ab1\n", "ab1\r"}},
+      {"trailer", {kTerminatorTab, kTerminatorLf}, abc, {"ABC\t\r\n", "ABC\t\r\n", "ABC\t\n\n", "ABC\t\r\n"}},
+      {"STX and ETX", {kStxEtxFraming}, abc, {"\2ABC\r\3", "\2ABC\r\3", "\2ABC\n\3", "\2ABC\r\3"}},
+      {"block check", {kBlockCheck}, abc, {"ABC\rM", "ABC\r\0"s, "ABC\n\0"s, "ABC\r\0"s}},
+      {"CRC", {kPacketCrc}, Symbol(Code128, "A"), {"A\r\x95\xF1", "A\r\x95\xF1", "A\n\u2022\u00F1", "A\r\x95\xF1"}},
+      {"DLE", {kDleStuffing}, Symbol(Code128, "A\tB"), {"A\x10\tB\r", "A\x10\tB\r", "A\x10\tB\n", "A\x10\tB\r"}},
+      {"insertion", {{kInsertPositionLow, 3}, {kInsertCharacter, '-'}}, abc, {"AB-C\r", "AB-C\r", "AB-C\n", "AB-C\r"}},
+      {"case inversion", {kInvertPacketCase, {kPrefix1, 'x'}}, abc, {"Xabc\r", "Xabc\r", "Xabc\n", "Xabc\r"}},
+      {"special trailer",
+       {kInterfaceOverrides, {kSpecialFraming, 6}},
+       abc,
+       {"ABC\r\3%\x8D", "ABC\r\3%\x8D", "ABC\n\3%", "ABC\r\3%\x8D"}},
+      {"high byte escape",
+       {kEscapeHighPacketBytes, {kPrefix1, 0xF0}},
+       Symbol(Code128, "A\xF1"),
+       {"\360A\361\r", "\360A\376\17\1\r", "\u00F0A\u00FE\17\1\n", "\360A\376\17\1\r"}},
+      {"scan codes",
+       {kScanCodeLine},
+       Symbol(Code128, "A1"),
+       {"\x2A\x10\x90\xAA\x2A\x02\x82\xAA\x1C\x9C", "A1\r", "A1\n", "A1\r"}},
+  };
+  const struct {
+    const char* command;
+    std::string Arrivals::* expected;
+  } interfaces[] = {{"IF 1", &Arrivals::rs232},
+                    {"IF 2", &Arrivals::usbSerial},
+                    {"IF 0", &Arrivals::keyboard},
+                    {"IF 3", &Arrivals::pointOfSale}};
+
+  Boot({"KBDCSN 1"});
+  for (const auto& [command, expected] : interfaces) {
+    ASSERT_TRUE(bench.Set(command));
+    const SettingsProfile unchanged = ActiveProfile();
+    for (const PacketStep& step : steps) {
+      for (const Choice& setting : step.settings) {
+        ActiveProfile().Set(setting.field, setting.value);
+        ActiveProfile().CopyIn(setting.field.byte, AsBytes(setting.text));
+      }
+      QueueResults(std::vector{step.record});
+      bench.Settle();
+      std::string arrived = Receive();
+      const bool isReport = command == "IF 3"sv && arrived.size() == sim::HidPort::kPointOfSaleReportSize;
+      if (isReport) arrived = arrived.substr(3, static_cast<uint8_t>(arrived[2]));
+      EXPECT_EQ(arrived, step.arrivals.*expected) << step.name << ", " << command;
+      ActiveProfile() = unchanged;
+    }
+  }
 }
 
 }  // namespace

@@ -33,6 +33,13 @@ bool IsGs1128(const SdResult& symbol) {
   return (character == '1' || character == '3') && (symbol.variant & (kVariantFnc2 | kVariantFnc3)) == 0;
 }
 
+// How the record of a symbol says what its second part is.
+uint32_t AddOnFlag(size_t addOnDigits) { return addOnDigits == 2 ? modifier::kAddOn2 : modifier::kAddOn5; }
+
+uint32_t PairFlag(SdSymbology first) {
+  return first == SdSymbology::UpcEan ? modifier::kLinkedPart : modifier::kCodabarPair;
+}
+
 // A blank before the add-on goes with the add-on, so that the main digits end in their check digit.
 size_t MainDigits(std::string_view text, size_t addOnDigits) {
   return std::min(text.find(' '), text.size() - std::min(addOnDigits, text.size()));
@@ -91,7 +98,8 @@ void SymbolCombiner::CombineUpcEan(SdResult& symbol) {
     case UpcEanVerdict::Drop:
       return;
     case UpcEanVerdict::SendWithAddOn:
-      return StoreCombined(symbol, digits.first(mainDigits), digits.subspan(mainDigits));
+      return StoreCombined(symbol, digits.first(mainDigits), digits.subspan(mainDigits), {},
+                           AddOnFlag(variant->addOnDigits));
     case UpcEanVerdict::SendAlone:
       if (!variant || variant->addOnDigits == 0) return StoreCombined(symbol, digits);
       symbol.variant = UpcEanVariant{variant->type}.Character();
@@ -119,7 +127,7 @@ void SymbolCombiner::CombineCode128(SdResult& symbol) {
   if (canExtend && (holding_ == Holding::UpcAwaitingExtension || holding_ == Holding::CouponNeedingExtension)) {
     Reset();
     StorePair(held_, symbol);
-  } else if (canExtend && CouponExtensionsExpected(profile_)) {
+  } else if (canExtend && CouponExtensionsExpected(profile_) && IsCouponCode(symbol.Text())) {
     CombineFlushPending();
     Hold(symbol, Holding::Extension);
   } else if (!symbol.data.empty()) {
@@ -161,11 +169,12 @@ void SymbolCombiner::PassCurrent(const SdResult& symbol) {
 
 bool SymbolCombiner::StorePair(const SdResult& first, const SdResult& second) {
   if (second.data.empty() || !SymbolsAligned(first.corners, second.corners)) return false;
-  StoreCombined(first, first.data, second.data, second.corners);
+  StoreCombined(first, first.data, second.data, second.corners, PairFlag(first.symbology));
   return true;
 }
 
-void SymbolCombiner::StoreCombined(const SdSymbolInfo& symbol, ByteView data, ByteView part, const Quad& partCorners) {
+void SymbolCombiner::StoreCombined(const SdSymbolInfo& symbol, ByteView data, ByteView part, const Quad& partCorners,
+                                   uint32_t partFlag) {
   if (results_.Full()) return;
   ByteView overflow;
   if (data.size() > kMaxResultData) {
@@ -176,6 +185,7 @@ void SymbolCombiner::StoreCombined(const SdSymbolInfo& symbol, ByteView data, By
 
   DecodeResult& record = results_.Next();
   LabelRecord(record, symbol);
+  record.modifiers |= partFlag;
   if (!CheckSymbolLength(profile_, record.symbologyCode, record.modifiers, data.size(), part.size())) return;
   record.data.Assign(data);
   record.extraData.Assign(overflow);

@@ -2,6 +2,7 @@
 // the halves of a Codabar pair. The first to arrive is held here until its partner comes or the frame ends.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "frontend/core/sd_result.h"
@@ -36,7 +37,9 @@ class SymbolCombiner {
   void PassCurrent(const SdResult& symbol);
   // False, with the symbols not stored, when second does not follow first.
   bool StorePair(const SdResult& first, const SdResult& second);
-  void StoreCombined(const SdSymbolInfo& symbol, ByteView data, ByteView part = {}, const Quad& partCorners = {});
+  // partFlag is the modifier that tells the output what the part is: an add-on, an extension or a Codabar half.
+  void StoreCombined(const SdSymbolInfo& symbol, ByteView data, ByteView part = {}, const Quad& partCorners = {},
+                     uint32_t partFlag = 0);
 
   const SettingsProfile& profile_;
   ResultArray& results_;

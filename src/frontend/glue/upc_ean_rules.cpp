@@ -79,12 +79,18 @@ bool AddOnsOn(const SettingsProfile& profile, size_t digits) {
                      : profile.Any({kUpcAAddOn5, kUpcEAddOn5, kEan8AddOn5, kEan13AddOn5});
 }
 
+// With its own setting a coupon is worthless without its extension; coupon mode pairs the two when both are in the
+// frame, and lets a coupon whose extension the frame lacks go alone.
 std::optional<UpcEanVerdict> CouponVerdict(const SettingsProfile& profile, UpcEanType type, std::string_view digits) {
-  if (type == UpcEanType::Ean13 && digits.starts_with("99") && profile[kCoupon99] != 0) return NeedExtension;
+  const bool couponMode = profile[kCouponMode] != 0;
+  if (type == UpcEanType::Ean13 && digits.starts_with("99")) {
+    if (profile[kCoupon99] != 0) return NeedExtension;
+    return couponMode ? std::optional(AwaitExtension) : std::nullopt;
+  }
   if (type != UpcEanType::UpcA) return std::nullopt;
   if (digits.starts_with('5') && profile[kNumberSystem5Coupon] != 0) return NeedExtension;
   const bool coupon = digits.starts_with('5') || (digits.starts_with('4') && profile[kNumberSystem4Coupon] != 0);
-  if (coupon && profile[kCouponMode] != 0) return AwaitExtension;
+  if (coupon && couponMode) return AwaitExtension;
   return std::nullopt;
 }
 
@@ -117,5 +123,7 @@ bool SupplementRequired(const SettingsProfile& profile) {
 bool CouponExtensionsExpected(const SettingsProfile& profile) {
   return profile.Any({kCouponMode, kNumberSystem5Coupon, kCoupon99});
 }
+
+bool IsCouponCode(std::string_view data) { return data.starts_with("810") || data.starts_with("8110"); }
 
 }  // namespace kestro

@@ -26,5 +26,7 @@ bool SupplementRequired(const SettingsProfile& profile);
 
 // Whether a GS1-128 symbol may be the extension of a coupon.
 bool CouponExtensionsExpected(const SettingsProfile& profile);
+// Whether GS1-128 data begin with a coupon code's application identifier: 8100 to 8102, or 8110 that replaces them.
+bool IsCouponCode(std::string_view data);
 
 }  // namespace kestro

@@ -140,9 +140,10 @@ uint8_t UpcVariantCode(const EditedResult& result) {
   return result.Is(UpcEan) ? kVariants[result.Type()] + AddOnNibble(result.addOn) : 0;
 }
 
+// For UPC/EAN the variant code: the identifier of a record with an add-on counts it already.
 Bytes UsbPacketType(const EditedResult& result) {
-  const uint8_t variant = result.idChar - 1 + AddOnNibble(result.addOn);
-  return {LookUp(kBasicKinds, result.Code(), kCode39Kind), result.Is(UpcEan) ? variant : result.TotalLengthByte()};
+  const uint8_t second = result.Is(UpcEan) ? UpcVariantCode(result) : result.TotalLengthByte();
+  return {LookUp(kBasicKinds, result.Code(), kCode39Kind), second};
 }
 
 uint8_t TrailerTypeCharacter(const EditedResult& result) {

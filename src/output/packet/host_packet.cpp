@@ -60,7 +60,8 @@ Bytes PacketTypeBytes(const SettingsProfile& profile, EditedResult& result) {
     if (interface == HostInterface::UsbKeyboard || interface == HostInterface::UsbSerial) bytes = UsbPacketType(result);
   }
   if (interface != kPlainPacketInterface && SpecialFramingOf(profile) == SpecialFraming::IdAndLength) {
-    if (result.idChar < id_char::kCode39) result.idChar += static_cast<uint8_t>(result.addOn);
+    // Only an identifier that the edits set to a bare type lacks the add-on.
+    if (id_char::IsUpcEan(result.idChar)) result.idChar += static_cast<uint8_t>(result.addOn);
     Append(bytes, Bytes{result.idChar, result.TotalLengthByte()});
   }
   return bytes;
