@@ -7,20 +7,20 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/console.h"
-#include "config/commands/parser.h"
-#include "config/commands/table.h"
 #include "sim/bench.h"
 #include "sim/picture.h"
+#include "sim/refusals.h"
 #include "sim/temporary_folder.h"
 
 namespace kestro::sim {
@@ -36,12 +36,14 @@ seconds of --hold: more on a slow or emulated machine, less to pass quickly over
 Standard output is exactly what the host receives: serial bytes, 64-byte point-of-sale reports, or the text that a
 host with the keyboard layout of --host-layout makes of the keyboard reports, with Enter as a line feed. Beeps, the
 LED, keys that type no text ("[key Num_Lock]"), the answer to each --set and the console go to standard error.
+The console lines ("[console] ...") are the firmware's own notes, not errors: "keyb already opened" follows every
+switch back to the keyboard interface, whose keyboard stays set up once it has been.
 Exit status: 0 when every picture was read, 1 when one was not, 2 for a bad option, setting or file.
 
 With --serve the scanner stays up and prints "ready". Any serial program can open DIR/host/rs232 and
 DIR/host/usb-serial (select them with --set "IF 1" and --set "IF 2"). With --set "IF 3", DIR/host/point-of-sale
 takes the host's 64-byte output reports (a shorter write is padded with zeros) and gives back the scanner's input
-reports. Standard input takes these lines:
+reports. What a host sends wakes the scanner from standby (TS1), as a press does. Standard input takes these lines:
   show PICTURE, clear    put a picture before the camera, take it away
   press, release         move the trigger key
   scan PICTURE           show, press, release and clear
@@ -96,32 +98,6 @@ std::string Readable(std::string_view answer) {
     }
   }
   return text;
-}
-
-// What the command that was refused would have taken, from the scanner's own table.
-std::string WhatItTakes(std::string_view command) {
-  std::string tag(command.substr(0, command.find(' ')));
-  for (char& letter : tag) letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  for (const ConfigCommand& row : CommandTable()) {
-    if (row.tag != tag) continue;
-    const std::string values = AllowedValues(row);
-    return tag + (values.empty() ? "" : " takes " + values) + " (" + std::string(row.meaning) + ")";
-  }
-  return "\"" + tag + "\" is no command (see docs/commands.md)";
-}
-
-// One line for each command of the text that was refused.
-std::string Refusals(std::string_view text, std::string_view response) {
-  std::string lines;
-  while (!text.empty()) {
-    const std::string_view piece = text.substr(0, text.find(';'));
-    text.remove_prefix(std::min(piece.size() + 1, text.size()));
-    if (piece.empty()) continue;
-    const std::string_view answer = response.substr(0, response.find(';'));
-    response.remove_prefix(std::min(answer.size() + 1, response.size()));
-    if (answer.ends_with(static_cast<char>(ascii::kNak))) lines += "\n  " + WhatItTakes(piece);
-  }
-  return lines;
 }
 
 // Standard input, line by line, without ever blocking for long.
@@ -211,8 +187,8 @@ class Simulator {
     }
   }
 
-  bool Scan(const std::string& picture) {
-    const bool read = bench_.Scan(LoadScene(picture), hold_);
+  bool Scan(const std::string& picture, std::optional<Image> scene = std::nullopt) {
+    const bool read = bench_.Scan(scene ? std::move(*scene) : LoadScene(picture), hold_);
     if (!read) Say("[no read] " + picture);
     return read;
   }
@@ -238,9 +214,11 @@ class Simulator {
   void Obey(const std::string& line) try {
     const std::string verb = line.substr(0, line.find_first_of(" \t"));
     const std::string picture = CLI::detail::trim_copy(line.substr(verb.size()));
-    if (verb == "show" && !picture.empty()) {
+    if ((verb == "show" || verb == "scan") && picture.empty()) {
+      Say("kestro-sim: " + verb + " needs a picture, as in \"" + verb + " samples/qr.png\"");
+    } else if (verb == "show") {
       bench_.board.camera.Show(LoadScene(picture));
-    } else if (verb == "scan" && !picture.empty()) {
+    } else if (verb == "scan") {
       Scan(picture);
     } else if (line == "clear") {
       bench_.board.camera.ShowNothing();
@@ -322,8 +300,19 @@ class BoardLock {
   int fd_ = -1;
 };
 
+// Every picture is read before anything runs, so that a bad file is refused at once. One that cannot be read twice,
+// a pipe or a fifo, is kept as it was read; the others are read again when their turn comes.
+std::vector<std::optional<Image>> CheckPictures(const std::vector<std::string>& pictures) {
+  std::vector<std::optional<Image>> kept;
+  for (const std::string& picture : pictures) {
+    Image scene = LoadScene(picture);
+    kept.push_back(std::filesystem::is_regular_file(picture) ? std::nullopt : std::optional(std::move(scene)));
+  }
+  return kept;
+}
+
 int Run(const Options& options) {
-  for (const std::string& picture : options.pictures) LoadPicture(picture);  // refuse a bad file before anything runs
+  std::vector<std::optional<Image>> scenes = CheckPictures(options.pictures);
 
   std::signal(SIGPIPE, SIG_IGN);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, [](int) { interrupted = true; });
@@ -338,7 +327,9 @@ int Run(const Options& options) {
   if (options.serve) simulator.Serve();
 
   bool allRead = true;
-  for (const std::string& picture : options.pictures) allRead &= !interrupted && simulator.Scan(picture);
+  for (size_t i = 0; i < options.pictures.size(); ++i) {
+    allRead &= !interrupted && simulator.Scan(options.pictures[i], std::move(scenes[i]));
+  }
   simulator.Finish();
   return allRead ? kAllRead : kNotAllRead;
 }

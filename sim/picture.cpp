@@ -1,17 +1,23 @@
 #include "sim/picture.h"
 
+#include <fcntl.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_resize.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
+
+#include "base/descriptor.h"
 
 namespace kestro {
 namespace {
@@ -132,6 +138,30 @@ Image ReadWithStb(const std::filesystem::path& path, std::istream& file) {
   return picture;
 }
 
+[[noreturn]] void RefuseFailure(const std::filesystem::path& path) { Refuse(path, std::strerror(errno)); }
+
+// The whole file at once: the decoders seek in it, and a pipe or a fifo, as of "<(...)", can be read only once.
+// A device or a folder is refused by its name, since reading one would never end or never begin.
+std::string ReadWhole(const std::filesystem::path& path) {
+  constexpr int64_t kMaxFileBytes = int64_t{1} << 30;  // room for the largest picture even as plain-text PGM
+  const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat status{};
+  if (!file || fstat(file.Get(), &status) != 0) RefuseFailure(path);
+  if (S_ISDIR(status.st_mode)) Refuse(path, "a folder, not a picture");
+  if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) Refuse(path, "a device, not a picture file");
+  if (status.st_size > kMaxFileBytes) Refuse(path, kTooLarge);
+
+  std::string contents;
+  std::array<char, 1 << 16> buffer;
+  for (;;) {
+    const ssize_t count = read(file.Get(), buffer.data(), buffer.size());
+    if (count == 0) return contents;
+    if (count < 0 && errno != EINTR) RefuseFailure(path);
+    if (count > 0) contents.append(buffer.data(), count);
+    if (std::ssize(contents) > kMaxFileBytes) Refuse(path, kTooLarge);
+  }
+}
+
 Image Shrunk(const Image& picture) {
   const double scale = std::min(1.0 * kFrameWidth / picture.Width(), 1.0 * kFrameHeight / picture.Height());
   const auto scaled = [&](int length) { return std::max(static_cast<int>(std::lround(length * scale)), 1); };
@@ -166,10 +196,9 @@ Image CentredOnWhite(const Image& picture) {
 }  // namespace
 
 Image LoadPicture(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::istringstream file(ReadWhole(path));
   std::string magic(2, '\0');
-  errno = file ? 0 : errno;
-  if (!file.read(magic.data(), std::ssize(magic))) Refuse(path, errno != 0 ? std::strerror(errno) : kCutShort);
+  if (!file.read(magic.data(), std::ssize(magic))) Refuse(path, kCutShort);
   if (magic == "P5" || magic == "P2") return ReadPgm(path, file, magic == "P2");
   file.seekg(0);
   RefuseUnreadFormat(path, file);

@@ -26,7 +26,11 @@ SimulatedBoard::SimulatedBoard(const fs::path& root)
   AddDevice(port_driver::kRs232Path, rs232);
   RemoveDevice(port_driver::kUsbSerialPath);
   RemoveDevice(port_driver::kHidPath);
+  power.WakeOnHostActivity([this] { return rs232.HasHostInput() || usbSerial.HasHostInput() || HidHasHostInput(); });
 }
+
+// Reports queue while the gadget is unloaded too, but no host could send them then.
+bool SimulatedBoard::HidHasHostInput() { return DeviceAt(port_driver::kHidPath) == &hid && hid.HasHostInput(); }
 
 // An empty file stands for the device, since the firmware looks whether it exists.
 void SimulatedBoard::AddDevice(std::string_view path, Device& device) {

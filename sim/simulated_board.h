@@ -71,6 +71,7 @@ class SimulatedBoard final : public Board {
   template <typename Operation>
   int OnSerialPort(int fd, Operation operation);
   void LoadHidGadget(HidPort::Function function);
+  bool HidHasHostInput();
   void PassFlashMoment();
   ssize_t WriteFlash(int fd, ByteView bytes);
 

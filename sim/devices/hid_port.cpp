@@ -43,6 +43,11 @@ void HidPort::HostSend(ByteView report) {
   QueueOutputReport(ToBytes(report));
 }
 
+bool HidPort::HasHostInput() const {
+  const std::lock_guard lock(mutex_);
+  return !outputReports_.empty();
+}
+
 std::vector<Bytes> HidPort::TakeReports() {
   const std::lock_guard lock(mutex_);
   const auto reports = std::exchange(inputReports_, {});

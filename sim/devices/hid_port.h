@@ -27,6 +27,8 @@ class HidPort final : public Device {
   // A key on the host's own keyboard, by its usage: a lock key makes the host send its LED report.
   void HostTapsKey(uint8_t usage);
   void HostSend(ByteView report);
+  // Output reports wait for the firmware.
+  bool HasHostInput() const;
 
   // Both give what has arrived since the last call: the reports as they are, and what the host made of them.
   // That is the typed text of a keyboard, and the 64-byte reports of a point-of-sale device.

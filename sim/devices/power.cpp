@@ -3,6 +3,7 @@
 #include <linux/watchdog.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "board/drivers.h"
 
@@ -83,16 +84,32 @@ void PowerState::StayAwake() {
   woken_.notify_all();
 }
 
+void PowerState::WakeOnHostActivity(std::function<bool()> hostIsActive) {
+  const std::lock_guard lock(mutex_);
+  hostIsActive_ = std::move(hostIsActive);
+}
+
 ssize_t PowerState::Write(int /*fd*/, ByteView bytes) {
   if (!AsText(bytes).starts_with("standby")) return Fail(EINVAL);
   std::unique_lock lock(mutex_);
   inStandby_ = !stayAwake_;
   watchdog_.SetSuspended(true);
   journal_.Note("standby");
-  woken_.wait(lock, [this] { return !inStandby_; });
+  SleepUntilWoken(lock);
   watchdog_.SetSuspended(false);
   journal_.Note("awake");
   return std::ssize(bytes);
+}
+
+// The ports are asked without the lock, since their own locks are taken by threads that may wake the board.
+void PowerState::SleepUntilWoken(std::unique_lock<std::mutex>& lock) {
+  while (!woken_.wait_for(lock, kHostActivityLook, [this] { return !inStandby_; })) {
+    const std::function<bool()> hostIsActive = hostIsActive_;
+    lock.unlock();
+    const bool woken = hostIsActive();
+    lock.lock();
+    if (woken) inStandby_ = false;
+  }
 }
 
 }  // namespace kestro::sim

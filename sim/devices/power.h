@@ -2,6 +2,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 
 #include "sim/devices/device.h"
 #include "sim/devices/journal.h"
@@ -42,16 +43,24 @@ class PowerState final : public Device {
   void Wake();
   // Wakes the board, and ends every later standby at once.
   void StayAwake();
+  // What the host does wakes the board as well: `hostIsActive` tells whether it has sent something that waits.
+  void WakeOnHostActivity(std::function<bool()> hostIsActive);
 
   // Returns when the board wakes.
   ssize_t Write(int fd, ByteView bytes) override;
 
  private:
+  // A host writes to its end of a port without telling the board, so standby looks this often.
+  static constexpr std::chrono::milliseconds kHostActivityLook{5};
+
+  void SleepUntilWoken(std::unique_lock<std::mutex>& lock);
+
   Journal& journal_;
   Watchdog& watchdog_;
   bool inStandby_ = false;
   bool stayAwake_ = false;
   std::condition_variable woken_;
+  std::function<bool()> hostIsActive_ = [] { return false; };
 };
 
 }  // namespace kestro::sim

@@ -72,6 +72,12 @@ bool SerialPort::IsOpen() const {
   return !liveDescriptors_.empty();
 }
 
+bool SerialPort::HasHostInput() const {
+  const std::lock_guard lock(mutex_);
+  pollfd readable{.fd = master_.Get(), .events = POLLIN};
+  return !liveDescriptors_.empty() && poll(&readable, 1, 0) == 1 && (readable.revents & POLLIN) != 0;
+}
+
 termios SerialPort::LineSettings() const {
   const std::lock_guard lock(mutex_);
   return settings_;

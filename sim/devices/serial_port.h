@@ -23,6 +23,8 @@ class SerialPort final : public Device {
   // The cable is pulled and plugged in again: what the firmware has open is dead, and it must open the port anew.
   void HangUp();
   bool IsOpen() const;
+  // Bytes from the host wait on a port that the firmware has open.
+  bool HasHostInput() const;
 
   // Linux forces a pseudo-terminal to 8 bits without parity, so the settings are only recorded.
   termios LineSettings() const;

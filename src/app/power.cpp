@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <mutex>
 
 #include "app/presence.h"
 #include "app/scan_lighting.h"
@@ -82,7 +83,9 @@ void SleepTimerIdleRestart() {
   SleepDelayStart();
 }
 
+// Holding the task mutex through standby keeps any task from starting between the look and the sleep.
 void SleepTimerExpired() {
+  const std::lock_guard lock(TaskMutex());
   if (PresenceDetectionWanted()) {
     if (PresenceDetectReady()) ObjectDetectStart();
     return;
@@ -112,7 +115,7 @@ void EnterStandby(StandbyCause cause) {
 
   SleepUntilWoken();
 
-  if (SessionActive()) LedBlink();
+  if (CurrentScanMode() == ScanMode::Session && SessionActive()) LedBlink();
   if (commanded) TriggerWakeMode(TriggerEdges::Both);
   if (CurrentScanMode() == ScanMode::Continuous) ScanThreadStart();  // no press would
 }

@@ -42,8 +42,12 @@ std::optional<Bytes> IdentityAnswer(const DecodeResult& result) {
   const SettingsProfile& profile = ActiveProfile();
   if (AsText(result.data) == "QALP_RE")
     return profile[kTestMode] ? output::Join({kModelText, ".", kMinorVersion}) : ToBytes(kModelText);
-  if (AsText(result.data) == "QALP_SN")
-    return output::Join({AsText(GetDeviceInfoBlock()), profile[kFactoryMode] ? "*" : ""});
+  if (AsText(result.data) == "QALP_SN") {
+    // As "SN ?": a scanner that was never given a serial number has none to send, not fourteen zeros.
+    const std::string serialNumber = DeviceIdentityText();
+    if (serialNumber.empty()) return Bytes{};
+    return output::Join({serialNumber, profile[kFactoryMode] ? "*" : ""});
+  }
   return std::nullopt;
 }
 
@@ -58,9 +62,9 @@ std::optional<std::string_view> LogOrder(const DecodeResult& result) {
   return text.substr(kPrefix.size());
 }
 
-void ScheduleLogTransfer() {
+void SendBarcodeLog() {
   if (!HostOutputReady() || LoggedCodeCount() == 0) return;
-  if (TimerIsIdle(AppTimer::LogTransfer)) TimerStart(AppTimer::LogTransfer, kLogTransferDelayMs);
+  ScheduleLogTransfer(kLogTransferDelayMs);
   if (!ActiveProfile()[kKeepLogAfterTransfer]) ResetLoggedCodeCount();
 }
 
@@ -125,7 +129,7 @@ class FrameResults {
     if (order == "CL") {
       ClearBarcodeLog();
     } else if (order == "SE") {
-      ScheduleLogTransfer();
+      SendBarcodeLog();
     } else {
       return true;
     }

@@ -22,6 +22,7 @@
 #include "devices/led.h"
 #include "devices/lighting.h"
 #include "devices/trigger_key.h"
+#include "output/barcode_log.h"
 #include "output/queue/multi_result.h"
 #include "output/reads/read_statistics.h"
 #include "output/reads/repeat_filter.h"
@@ -151,7 +152,7 @@ bool KestroIsSettled() {
     return false;
   }
   const std::lock_guard lock(TaskMutex());
-  return std::ranges::none_of(kSaveTasks, TaskExists) && !TaskExists(TaskKind::Message);
+  return std::ranges::none_of(kSaveTasks, TaskExists) && !TaskExists(TaskKind::Message) && !LogTransferIsDue();
 }
 
 uint32_t KestroReadCount() { return TheScanState().framesRead; }

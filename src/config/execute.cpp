@@ -198,10 +198,14 @@ CommandStatus ExecuteSettingCode(ByteView code, SettingSource source) {
 }
 
 bool CommandApplyDetached(std::string_view text) {
+  const CommandResult result = CommandRunDetached(text);
+  return !result.anyRefused && result.status != CommandStatus::Refused;
+}
+
+CommandResult CommandRunDetached(std::string_view text) {
   const std::lock_guard lock(CommandMutex());
   CommandRun run{.detached = true};
-  const CommandResult result = RunText(run, UpToNul(text));
-  return !result.anyRefused && result.status != CommandStatus::Refused;
+  return RunText(run, UpToNul(text));
 }
 
 }  // namespace kestro

@@ -52,5 +52,7 @@ CommandStatus ExecuteSettingCode(ByteView code, SettingSource source);
 // For tools that have neither board nor runtime: changes the live profile and does nothing else. Menu codes, which
 // work on files and timers, are refused. False when any command is refused.
 bool CommandApplyDetached(std::string_view text);
+// The same, with the answer that a host would get.
+CommandResult CommandRunDetached(std::string_view text);
 
 }  // namespace kestro

@@ -15,6 +15,10 @@ void ResetLoggedCodeCount();
 // Deletes the log and resets the count.
 void ClearBarcodeLog();
 
+// Starts the log transfer timer, unless it runs already. The transfer is due from then until the log has been sent.
+void ScheduleLogTransfer(int delayMs);
+bool LogTransferIsDue();
+
 // Callback of the log transfer timer: starts the task that sends the log.
 void LogTransferStart();
 

@@ -7,6 +7,7 @@
 #include "settings/fields/linear.h"
 #include "settings/fields/two_dimensional.h"
 #include "settings/fields/upc_ean.h"
+#include "sim/picture.h"
 #include "support/frames.h"
 
 namespace kestro {
@@ -180,6 +181,21 @@ TEST(RealDecoders, CorvexaReadsAMicroQrHeldClose) {
       }
     }
   }
+}
+
+// Far away, engine A reads the symbol from its shades, where no add-on is looked for, and the add-on on another of its
+// lines. A read that may lack an allowed add-on waits for it: it goes out alone only once the wait is over.
+TEST(RealDecoders, CorvexaWaitsForAnAllowedAddOnOfASymbolFarAway) {
+  constexpr uint32_t kAddOnWaitMs = 20;
+  RealDecoder ean13({{kEan13AddOn2, 1}});
+  ean13.frame = LoadScene(KESTRO_PICTURES "/ean13-addon-far-400638133393-12.png");
+  EXPECT_THAT(ean13.Decode({.engines = {Engine::Corvexa}}), ElementsAre("4006381333931|12"));
+
+  RealDecoder upcA({{kUpcAAddOn2, 1}});  // whose add-on no line of engine A reads
+  upcA.frame = LoadScene(KESTRO_PICTURES "/upca-addon-far-01234567890-12.png");
+  EXPECT_THAT(upcA.Decode({.engines = {Engine::Corvexa}}), IsEmpty());
+  upcA.nowMs += kAddOnWaitMs + 1;
+  EXPECT_THAT(upcA.Decode({.engines = {Engine::Corvexa}}), ElementsAre("012345678905"));
 }
 
 // Engine A keeps a file's Macro PDF417 segments itself while collection is on, and gives the whole file once every

@@ -52,6 +52,12 @@ TEST_F(Zones, EveryDocumentComesOutWhole) {
   }
 }
 
+// A new scanner has no separator: a NUL between the lines would end the zone for many hosts.
+TEST_F(Zones, WithoutASeparatorTheLinesFollowEachOther) {
+  Set({{kOcrLineSeparator, 0}});
+  EXPECT_THAT(Passport(kUpper, kLower), ElementsAre(kUpper + kLower));
+}
+
 TEST_F(Zones, AWrongCheckDigitIsSentOnlyOnRequest) {
   const std::string wrong = With(kLower, 43, "1");
   EXPECT_THAT(Passport(kUpper, wrong), IsEmpty());

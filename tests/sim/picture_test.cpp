@@ -1,10 +1,13 @@
 #include "sim/picture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "imaging/bmp_writer.h"
 #include "sim/temporary_folder.h"
@@ -20,7 +23,6 @@ class PictureTest : public testing::Test {
     return LoadPicture(path);
   }
 
- private:
   sim::TemporaryFolder folder_;
 };
 
@@ -49,6 +51,28 @@ TEST_F(PictureTest, RefusesWhatIsNoWholePicture) {
     ADD_FAILURE();
   } catch (const PictureError& error) {
     EXPECT_NE(std::string(error.what()).find("too large"), std::string::npos) << error.what();
+  }
+}
+
+// A pipe can be read only once, and a fifo is one: the picture is taken whole before its format is looked at.
+TEST_F(PictureTest, ReadsAPictureFromAFifoAndRefusesFoldersAndDevicesByName) {
+  const std::string bmp(AsText(EncodeBmp(Image(64, 48, 9).View())));
+  const auto fifo = folder_.Path() / "fifo.bmp";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << bmp; });
+  const Image picture = LoadPicture(fifo);
+  writer.join();
+  EXPECT_EQ(picture.Width(), 64);
+  EXPECT_EQ(picture.At(63, 47), 9);
+
+  for (const auto& [path, reason] : {std::pair{folder_.Path().string(), "a folder, not a picture"},
+                                     {std::string("/dev/zero"), "a device, not a picture file"}}) {
+    try {
+      LoadPicture(path);
+      ADD_FAILURE() << path;
+    } catch (const PictureError& error) {
+      EXPECT_EQ(error.what(), path + ": " + reason);
+    }
   }
 }
 

@@ -241,6 +241,18 @@ TEST_F(ConfigurationTest, ResetsKeepTheSerialNumberAndThePortAndUseCustomDefault
   EXPECT_NE(answer.find("SN:12345678901234\nApp:RB-7716\nMinor:13\n   WM:2"), std::string::npos) << answer;
 }
 
+// The serial number is sent as "SN ?" sends it: not at all while the scanner has none, whatever the barcode.
+TEST_F(ConfigurationTest, AScannerWithoutSerialNumberSendsNoneForItsBarcode) {
+  Boot({"IF 1"});
+  ASSERT_TRUE(Scan({BARCODE_QRCODE, "QALP_SN"}));
+  ASSERT_TRUE(ScanCode128("QALP_SN"));
+  ASSERT_TRUE(ScanCode128("ABC123"));
+  EXPECT_EQ(Receive(7), "ABC123\r");
+  Command("SN 12345678901234");
+  ASSERT_TRUE(Scan({BARCODE_QRCODE, "QALP_SN"}));
+  EXPECT_EQ(Receive(15), "12345678901234\r");
+}
+
 TEST_F(ConfigurationTest, CustomDefaultsAreThereForTheNextCommandOfTheSameText) {
   Boot({"SFIX1 9;CC;SFIX1 10;MM"});
   EXPECT_EQ(Stored(kSuffix1), 9);

@@ -15,6 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using Tone = beeper_driver::Tone;
 using Lifecycle = ScannerTest;
 
@@ -76,6 +77,24 @@ TEST_F(Lifecycle, StandbyFromTheHostAndFromABarcodeEndsWithAPress) {
   expectStandby();
   ASSERT_TRUE(ScanSettingBarcode("TS1"));
   expectStandby();
+}
+
+// The host is not made to press the key: what it sends wakes the scanner, and is answered.
+TEST_F(Lifecycle, TheHostWakesItFromStandbyOnEveryPortThatTakesCommands) {
+  Boot();
+  for (const char* port : {"IF 1", "IF 2", "IF 3"}) {
+    SCOPED_TRACE(port);
+    ASSERT_TRUE(bench.Set(port));
+    ForgetHistory();
+    Send("\x02TS1\x03");
+    ASSERT_TRUE(WaitUntil([&] { return board.power.InStandby(); }));
+    Send("\x02WM ?\x03");
+    std::string answers;
+    EXPECT_TRUE(WaitUntil([&] { return (answers += Receive()).find("WM 0\x06") != std::string::npos; }));
+    EXPECT_THAT(answers, HasSubstr("TS1\x06"));
+    EXPECT_FALSE(board.power.InStandby());
+  }
+  EXPECT_TRUE(Scan(kSymbol));
 }
 
 TEST_F(Lifecycle, ContinuousScanningGoesOnAfterStandby) {

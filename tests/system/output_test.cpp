@@ -19,6 +19,7 @@
 #include "settings/fields/upc_ean.h"
 #include "sim/picture.h"
 #include "support/scanner_fixture.h"
+#include "tools/ocr_cells/glyphs.h"
 
 namespace kestro {
 namespace {
@@ -231,6 +232,22 @@ TEST_F(Output, ASetOfCodesIsSentInTheOrderOfItsRules) {
   EXPECT_TRUE(Heard(kErrorTone));
 }
 
+// The specimen zone of ICAO Doc 9303. A new scanner puts nothing between its lines: a NUL there would end the text
+// for a serial host and type nothing on a keyboard.
+TEST_F(Output, APassportZoneComesAsItsTwoLinesOneAfterTheOther) {
+  constexpr double kDrawnHeight = 40, kPrintedHeight = 13;  // pixels of a digit
+  const std::string upper = "P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<";
+  const std::string lower = "L898902C36UTO7408122F1204159ZE184226B<<<<<10";
+  const Image zone = Photograph({DrawOcrText(IntgOcrFontIndex::OcrB, {upper, lower}, kDrawnHeight)},
+                                {.moduleSize = kPrintedHeight / kDrawnHeight});
+  Boot({"OCRNM 1"});
+  ASSERT_TRUE(Scan(zone));
+  EXPECT_EQ(Receive(), upper + lower + "\n");  // as the host's keyboard layout types it
+  ASSERT_TRUE(bench.Set("IF 1"));
+  ASSERT_TRUE(Scan(zone));
+  EXPECT_EQ(Receive(), upper + lower + "\r");
+}
+
 TEST_F(Output, TheLogKeepsWhatTheHostHasNotGot) {
   Boot({"IF 1", "BTSTO 1"});
   for (const char* data : {"first of two", "second"}) EXPECT_EQ(ReadCode128(data), "");
@@ -244,6 +261,32 @@ TEST_F(Output, TheLogKeepsWhatTheHostHasNotGot) {
   ASSERT_TRUE(Scan({BARCODE_CODE128, "QALP_HW_SE"}));
   EXPECT_EQ(Receive(20), "first of two\rsecond\r");
   EXPECT_TRUE(WaitUntil([&] { return ReadFile("/data/bar.txt").empty(); }));
+}
+
+// A code stored while the log is about to go out goes with it, and is counted no more; one that comes too late stays
+// and is counted.
+TEST_F(Output, TheLogCountsNoCodeThatItHasSent) {
+  Boot({"IF 1", "BTSTO 1"});
+  EXPECT_EQ(ReadCode128("first"), "");
+  const auto scanAndGoOn = [this](const std::string& data) {  // without waiting for the log
+    const uint32_t readsBefore = KestroReadCount();
+    board.camera.Show(Photograph(Encode({BARCODE_CODE128, data})));
+    bench.Press();
+    EXPECT_TRUE(WaitUntil([&] { return KestroReadCount() != readsBefore; })) << data;
+    board.camera.ShowNothing();
+    bench.Release();
+  };
+  scanAndGoOn("QALP_HW_SE");
+  ASSERT_TRUE(WaitUntil(LogTransferIsDue));
+  scanAndGoOn("second");  // in time to go with the log, unless the machine is slow
+  bench.Settle();
+  const std::string sent = Receive(6);
+  const std::string kept = ReadFile("/data/bar.txt");
+  EXPECT_EQ(sent + kept, "first\rsecond\r");
+  const int left = kept.empty() ? 0 : 1;
+  EXPECT_EQ(ReadCode128("QALP_HW_SH"), "number=" + std::to_string(left) + "\r");
+  EXPECT_EQ(ReadCode128("third"), "");
+  EXPECT_EQ(ReadCode128("QALP_HW_SH"), "number=" + std::to_string(left + 1) + "\r");
 }
 
 TEST_F(Output, TheLogOutlivesAFailedTransfer) {

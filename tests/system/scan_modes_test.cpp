@@ -177,6 +177,22 @@ TEST_F(ScanModes, TheFrameThatWasReadCanBeDumped) {
   EXPECT_EQ(received.substr(kPictureSize), "ABC123\r");
 }
 
+TEST_F(ScanModes, EveryNoReadIsDumpedUntilTheRequestIsWithdrawn) {
+  constexpr size_t kPictureSize = 308'278;
+  Boot({"IF 1", "DUMP -3"});
+  EXPECT_TRUE(StaysUnread(BlankFrame(), 2));
+  EXPECT_EQ(Receive(kPictureSize).substr(0, 2), "BM");
+  ASSERT_TRUE(bench.Set("DUMP -128"));
+  const auto quietForASecond = [&] {
+    const bool quiet = Receive().empty();
+    bench.Pause(1s);
+    return quiet && Receive().empty();
+  };
+  ASSERT_TRUE(WaitUntil(quietForASecond));  // the pictures already on their way
+  EXPECT_TRUE(StaysUnread(BlankFrame(), 2));
+  EXPECT_TRUE(quietForASecond());
+}
+
 TEST_F(ScanModes, TheAimerComesOnAloneBeforeADelayedScan) {
   Boot({"SCNDLY 30"});
   board.camera.Show(Code("ABC123"));

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
+#include "imaging/bmp_writer.h"
 #include "sim/temporary_folder.h"
 #include "support/frames.h"
 
@@ -29,8 +31,9 @@ class DecodeTool : public testing::Test {
   }
 
   // Standard output and standard error together.
-  std::string Run(const std::string& arguments, int expectedStatus = 0) const {
-    const std::string command = "cd '" + folder_.Path().string() + "' && '" KESTRO_DECODE "' " + arguments + " 2>&1";
+  std::string Run(const std::string& arguments, int expectedStatus = 0, const std::string& before = "") const {
+    const std::string command =
+        "cd '" + folder_.Path().string() + "' && " + before + "'" KESTRO_DECODE "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string text;
     for (int c = 0; (c = std::fgetc(pipe)) != EOF;) text += static_cast<char>(c);
@@ -108,10 +111,21 @@ TEST_F(DecodeTool, ReadsQrCodesThatOnceTookManyFramesOnTheFirst) {
 }
 
 TEST_F(DecodeTool, RefusesInOneLine) {
-  for (const char* arguments : {"--set 'NOSUCH 1' code.pgm", "--engine other code.pgm", "--what", "missing.pgm", ""}) {
+  for (const char* arguments : {"--engine other code.pgm", "--what", "missing.pgm", ""}) {
     EXPECT_EQ(std::ranges::count(Run(arguments, 2), '\n'), 1) << arguments;
   }
   EXPECT_THAT(Run("--frobnicate", 2), testing::HasSubstr("--frobnicate"));
+}
+
+// As kestro-sim does, with a line for each command refused.
+TEST_F(DecodeTool, SaysWhatARefusedSettingWouldTake) {
+  EXPECT_EQ(Run("--set 'IF 7' code.pgm", 2),
+            "kestro-decode: the scanner refuses \"IF 7\":\n  IF takes 0, 1, 2, 3 (Interface: 0 USB keyboard, 1 RS-232, "
+            "2 USB serial, 3 point of sale)\n");
+  EXPECT_EQ(
+      Run("--set 'WM ?;QRON 2;NOSUCH 1' code.pgm", 2),
+      "kestro-decode: the scanner refuses \"WM ?;QRON 2;NOSUCH 1\":\n  QRON takes 0, 1 (QR Code on)\n  \"NOSUCH\" "
+      "is no command (see docs/commands.md)\n");
 }
 
 TEST_F(DecodeTool, DecodesEveryPictureAndNamesEachBadFile) {
@@ -124,6 +138,14 @@ TEST_F(DecodeTool, DecodesEveryPictureAndNamesEachBadFile) {
       said,
       AllOf(HasSubstr("kestro-decode: missing.pgm: "),
             HasSubstr("kestro-decode: a.gif: a GIF picture; the formats read here are PNG, JPEG, BMP and PGM\n")));
+}
+
+// A pipe cannot seek, so a picture is read whole before its format is looked at.
+TEST_F(DecodeTool, ReadsAPictureFromAPipe) {
+  const Bytes bmp = EncodeBmp(Photograph(Encode({BARCODE_CODE39, "ABC"})).View());
+  std::ofstream(folder_.Path() / "code.bmp", std::ios::binary) << AsText(bmp);
+  EXPECT_THAT(Run("--set 'DI 0' /dev/stdin", 0, "cat code.bmp |"), HasSubstr(R"("hex":"414243")"));
+  EXPECT_EQ(Run(".", 2), "kestro-decode: .: a folder, not a picture\n");
 }
 
 }  // namespace

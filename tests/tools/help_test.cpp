@@ -26,7 +26,8 @@ Outcome RunTool(const std::filesystem::path& folder, const std::string& tool, co
 
 TEST(Tools, AnswerHelpAndRefuseWhatTheyDoNotTake) {
   const sim::TemporaryFolder folder;
-  for (const char* tool : {"kestro-setting-sheet", "kestro-command-reference", "kestro-keyboard-layouts"}) {
+  for (const char* tool : {"kestro-setting-sheet", "kestro-command-reference", "kestro-keyboard-layouts",
+                           "kestro-ocr-cells", "kestro-ocr-templates"}) {
     SCOPED_TRACE(tool);
     const Outcome help = RunTool(folder.Path(), tool, "--help");
     EXPECT_EQ(help.status, 0);

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -107,6 +108,16 @@ TEST_F(SimTool, PrintsWhatTheHostReceivesAndSaysWhetherAllWasRead) {
   EXPECT_EQ(Run("--hold 0.2 --set 'RAWCMD 120617' --set 'RAWCMD 844590' blank.pgm blank.pgm", 1), "NO READ\nNO READ\n");
 }
 
+// The log goes out some time after the barcode that sends it, before the next picture and before the end.
+TEST_F(SimTool, PrintsTheBarcodeLogItSends) {
+  for (const char* data : {"first", "QALP_HW_SE", "QALP_HW_SH"}) {
+    WritePgm(folder_.Path() / (std::string(data) + ".pgm"), Photograph(Encode({BARCODE_CODE128, data})));
+  }
+  const std::string sendLog = Patiently("--set 'IF 1;BTSTO 1' code.pgm first.pgm QALP_HW_SE.pgm");
+  EXPECT_EQ(Run(sendLog), "ABC123\rfirst\r");
+  EXPECT_EQ(Run(sendLog + " QALP_HW_SH.pgm"), "ABC123\rfirst\rnumber=0\r");
+}
+
 TEST_F(SimTool, RefusesInOneLine) {
   for (const char* arguments :
        {"", "--what", "--serve", "--hold -1 code.pgm", "code.pgm missing.pgm", "cut.pgm", "text.png"}) {
@@ -122,6 +133,20 @@ TEST_F(SimTool, RefusesInOneLine) {
                                 testing::EndsWith("\n  \"NOSUCH\" is no command (see docs/commands.md)\n")));
   EXPECT_EQ(Run("--host-layout xx code.pgm", 2), "");
   EXPECT_EQ(Messages(), "kestro-sim: xkb has no keyboard layout xx\n");
+}
+
+// Every picture is read before the first is scanned, and a fifo gives its picture only once.
+TEST_F(SimTool, ScansAPictureFromAFifo) {
+  const auto fifo = folder_.Path() / "fifo.pgm";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Start(Patiently("fifo.pgm code.pgm"));
+  input_.Reset();
+  std::ofstream(fifo) << std::ifstream(folder_.Path() / "code.pgm").rdbuf();  // once the simulator opens it
+  const std::string expected = "ABC123\nABC123\n";
+  const std::string output = ReadUntil(output_, expected);
+  EXPECT_EQ(output, expected) << Messages();
+  if (output != expected) kill(child_, SIGKILL);  // it waits for a second writer
+  AwaitExit(output == expected ? 0 : SIGKILL);
 }
 
 TEST_F(SimTool, TypesAsAHostWithItsOwnLayoutWouldRead) {
@@ -147,14 +172,15 @@ TEST_F(SimTool, ServesASerialProgramWhoseSettingsSurviveARestart) {
   const Descriptor port(open((folder_.Path() / "flash/host/rs232").c_str(), O_RDWR | O_NOCTTY));
   ASSERT_TRUE(isatty(port.Get()));
 
-  Write(input_, "help\njump\nshow missing.pgm\nshow code.pgm\npress\n");
+  Write(input_, "help\njump\nshow\nshow missing.pgm\nshow code.pgm\npress\n");
   EXPECT_EQ(ReadUntil(port, "\r"), "ABC123\r");
   Write(port, "\2SFIX1 9\3");
   EXPECT_EQ(ReadUntil(port, "\6"), "SFIX1 9\6");
   Write(input_, "release\nclear\nquit\n");
   EXPECT_EQ(AwaitExit(0), "");
   EXPECT_THAT(Messages(), AllOf(HasSubstr("kestro-sim: show PICTURE, clear, press, release, scan PICTURE, help, quit"),
-                                HasSubstr("\"jump\" is none of"), HasSubstr("missing.pgm")));
+                                HasSubstr("\"jump\" is none of"), HasSubstr("kestro-sim: show needs a picture"),
+                                HasSubstr("missing.pgm")));
 
   EXPECT_EQ(Run(Patiently("--board flash code.pgm")), "ABC123\t");
 }

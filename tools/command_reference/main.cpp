@@ -8,6 +8,7 @@
 #include "config/commands/parser.h"
 #include "config/commands/table.h"
 #include "settings/defaults.h"
+#include "tools/generator_arguments.h"
 
 namespace kestro {
 namespace {
@@ -90,17 +91,10 @@ void PrintSection(std::string_view title, CommandRows commands, const SettingsPr
 
 int main(int argc, char** argv) {
   using namespace kestro;
-  if (argc > 1) {
-    const std::string_view option = argv[1];
-    if (argc == 2 && (option == "--help" || option == "-h")) {
-      std::cout << "Usage: kestro-command-reference > docs/commands.md\n"
-                   "Prints the reference of every command, from the scanner's own command table.\n";
-      return 0;
-    }
-    std::cerr << "kestro-command-reference: takes no " << (option.starts_with('-') ? "option " : "argument ") << option
-              << "; see --help\n";
-    return 2;
-  }
+  constexpr std::string_view kUsage =
+      "Usage: kestro-command-reference > docs/commands.md\n"
+      "Prints the reference of every command, from the scanner's own command table.\n";
+  if (const auto status = tools::AnswerArguments(argc, argv, "kestro-command-reference", kUsage)) return *status;
   SettingsProfile defaults;
   SettingsDefaults(defaults);
   std::cout << kIntroduction;

@@ -18,6 +18,7 @@
 #include "settings/fields/decoder.h"
 #include "settings/fields/system.h"
 #include "sim/picture.h"
+#include "sim/refusals.h"
 
 namespace kestro {
 namespace {
@@ -34,12 +35,15 @@ Each PICTURE (PNG, JPEG, BMP or PGM) is a scan cycle of its own: the firmware's 
 under the firmware's time-out, until a frame gives a result. Standard output has one line of JSON for each:
   {"file":"a.pgm","ms":0.41,"frames":1,"results":[{"engine":"fast","name":"C128","hex":"414243"}]}
 "hex" is the whole data, an add-on included, before any output formatting; "ms" is processor time over all frames.
-A symbol must touch the middle of the frame unless --set "DECWIN 0" is given. With --set "DBG 1" the firmware's
-console goes to standard error.
+A symbol must touch the middle of the frame unless --set "DECWIN 0" is given. There is no board, so a command that acts
+on one rather than sets something (a menu code, "PM", "MM") is refused. With --set "DBG 1" the firmware's console goes
+to standard error.
 One picture is one scan cycle of --frames frames, 1 unless given. A held trigger goes on until a read or the end of
 its session, and the factory settings run the Integrated engine, the only one that reads postal codes and text, on
-the second frame and every other one after it: those need --frames 2 or more. With --engine the other engines are
-not created, so neither the Integrated engine's retry on an inverted frame nor its text follow-up runs for another.
+the second frame and every other one after it: postal codes need --frames 2 or more, and so does text with
+--set "OCRTP 0"; with the travel-document template on, text is looked for on every frame. With --engine the other
+engines are not created, so neither the Integrated engine's retry on an inverted frame nor its text follow-up runs
+for another.
 Exit status: 0 whether or not anything was read, 2 for a bad option or setting, or when a file is no picture: each
 such file is named on standard error, and the others are decoded all the same.)";
 
@@ -109,7 +113,10 @@ bool Run(const Options& options) {
   });
   SettingsDefaults(ActiveProfile());
   for (const std::string& setting : options.settings) {
-    if (!CommandApplyDetached(setting)) throw std::runtime_error("the scanner refuses the setting \"" + setting + "\"");
+    const CommandResult result = CommandRunDetached(setting);
+    if (result.anyRefused || result.status == CommandStatus::Refused) {
+      throw std::runtime_error("the scanner refuses \"" + setting + "\":" + Refusals(setting, result.response));
+    }
   }
   SetDebugOutput(ActiveProfile()[kDebugLevel] % 2 != 0);
   bool allPictures = true;

@@ -5,9 +5,11 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "decoders/integrated/ocr/cells.h"
+#include "tools/generator_arguments.h"
 #include "tools/ocr_cells/glyphs.h"
 
 namespace kestro {
@@ -155,8 +157,13 @@ void PrintTable(const Table& table) {
 }  // namespace
 }  // namespace kestro
 
-int main() {
+int main(int argc, char** argv) {
   using namespace kestro;
+  constexpr std::string_view kUsage =
+      "Usage: kestro-ocr-cells > src/decoders/integrated/ocr/font_cells.inc\n"
+      "Prints the Integrated engine's reference cells of its text typefaces: OCR-A and OCR-B from the typefaces\n"
+      "installed under /usr/share/fonts, MICR E-13B and SEMI as drawn in tools/ocr_cells/glyphs.cpp.\n";
+  if (const auto status = tools::AnswerArguments(argc, argv, "kestro-ocr-cells", kUsage)) return *status;
   std::printf(
       "// Made by tools/ocr_cells (kestro-ocr-cells) from OCRA.ttf and OCRB.otf; MICR E-13B and SEMI are drawn\n");
   std::printf("// by hand in tools/ocr_cells/glyphs.cpp and are unverified against real print. Do not edit.\n");

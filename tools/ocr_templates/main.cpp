@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "tools/generator_arguments.h"
 #include "tools/ocr_templates/typesetter.h"
 
 namespace kestro {
@@ -66,7 +68,12 @@ void PrintGlyph(CvxTypeface typeface, char character, int level) {
 }  // namespace
 }  // namespace kestro
 
-int main() {
+int main(int argc, char** argv) {
+  constexpr std::string_view kUsage =
+      "Usage: kestro-ocr-templates > src/decoders/corvexa/ocr/glyphs.inc\n"
+      "Prints the Corvexa engine's templates of its text typefaces, each character set in a typeface installed\n"
+      "under /usr/share/fonts and measured by the engine's own code.\n";
+  if (const auto status = kestro::tools::AnswerArguments(argc, argv, "kestro-ocr-templates", kUsage)) return *status;
   constexpr int kTrueLevel = 128;
   constexpr int kHeavyLevel = 224;
   std::printf("// Made by kestro-ocr-templates.\n");

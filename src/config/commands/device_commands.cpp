@@ -125,7 +125,7 @@ constexpr ConfigCommand kCommands[] = {
     Option("CHKCNT", kBatteryCheckCount, "Battery check count (stored only)"),
     Option("SPEXP", kTwoRegionMetering, "Meter two regions"),
     Option("TEST", kTestMode, "Test mode: DC2 and DC3 work the trigger"),
-    Option("DUMP", "Send a frame: its index, -1 next read, -2 at release, -3 each no-read")
+    Option("DUMP", "Send a frame: its index, -1 next read, -2 at release, -3 each no-read, -128 none")
         .Signed()
         .Runs(ImageDumpCommand),
     Option("DISEXP", kSkipExposureSteps, "No exposure control"),

@@ -102,8 +102,9 @@ CommandStatus LightingCheckCommand(CommandCall& call) {
 }
 
 CommandStatus ImageDumpCommand(CommandCall& call) {
-  constexpr int kEveryNoRead = -3;  // the lowest request; frame indices count up from 0
-  if (call.Number() < kEveryNoRead) return Refused;
+  constexpr int kEveryNoRead = -3;  // the lowest moment; frame indices count up from 0
+  constexpr int kNone = -128;       // withdraws a request, which -3 would keep armed for ever
+  if (call.Number() < kEveryNoRead && call.Number() != kNone) return Refused;
   return Afterwards(call, [request = call.Number()] { TheConfigHooks().setDumpRequest(request); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace kestro {
 namespace {
@@ -23,7 +24,7 @@ class BlockDecoder {
     if (clean && erasures_ == 0) return true;
     if (limits.testOnly || !FindLocator()) return false;
     const int reserve = erasures_ > block_.checkWords / 2 ? limits.reserveWithManyErasures : limits.reserve;
-    if (UnusedChecks() < reserve || !FindRoots()) return false;
+    if (UnusedChecks() < reserve || !Trusted(limits) || !FindRoots()) return false;
     CorrectData();
     return true;
   }
@@ -31,6 +32,12 @@ class BlockDecoder {
   int Erasures() const { return erasures_; }
   int Located() const { return located_; }
   int UnusedChecks() const { return block_.checkWords + erasures_ - 2 * located_; }
+
+  bool Trusted(const RsLimits& limits) const {
+    const double chance =
+        RsMisdecodeChance(field_.Size(), Length(), block_.checkWords, erasures_, located_ - erasures_);
+    return chance <= limits.mostMisdecodeChance;
+  }
 
  private:
   std::span<int> Work(int index) {
@@ -175,6 +182,27 @@ class BlockDecoder {
 };
 
 }  // namespace
+
+double RsMisdecodeChance(int fieldSize, int length, int checkWords, int erasures, int errors) {
+  const int unerased = length - erasures;
+  if (errors < 0 || erasures < 0 || unerased < errors || fieldSize < 2) return 1;
+  // The volume, the sum over i <= errors of C(unerased, i) (q - 1)^i, in logarithms: in long blocks of the large
+  // fields it passes any floating-point range. The sum is taken relative to its largest term.
+  const double logQMinusOne = std::log(double(fieldSize - 1));
+  const auto forEachLogTerm = [&](auto visit) {
+    double logTerm = 0;
+    for (int i = 0; i <= errors; ++i) {
+      visit(logTerm);
+      logTerm += logQMinusOne + std::log(double(unerased - i)) - std::log(double(i + 1));
+    }
+  };
+  double largest = 0;
+  forEachLogTerm([&](double t) { largest = std::max(largest, t); });
+  double relative = 0;
+  forEachLogTerm([&](double t) { relative += std::exp(t - largest); });
+  const double logChance = largest + std::log(relative) - (checkWords - erasures) * std::log(double(fieldSize));
+  return logChance >= 0 ? 1 : std::exp(logChance);
+}
 
 RsOutcome CorrectRsBlock(const GaloisField& field, std::span<int> words, const RsBlock& block, RsCode code,
                          const RsLimits& limits, std::span<int> work, const std::function<bool()>& mayGoOn) {

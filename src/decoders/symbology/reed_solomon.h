@@ -29,7 +29,19 @@ struct RsLimits {
   int reserve = 0;                  // check words
   int reserveWithManyErasures = 0;  // when they take more than half of the check words
   bool testOnly = false;
+  // A correction is refused where more than this share of random words would be corrected as far: a block that
+  // spends its check words on erasures and errors has few left to tell a symbol from noise.
+  double mostMisdecodeChance = 1;
 };
+
+// What a correction is trusted with when nothing after it can catch a wrong one: one random word in 100,000.
+inline constexpr double kRsMostMisdecodeChance = 1e-5;
+
+// The chance that a word of random symbols of the field, `erasures` of its `length` words lost, lies within `errors`
+// errors of a word of the code, which is then what a decode to that many errors makes of it. The spheres of that
+// radius about the words of the code are apart while 2 x errors + erasures <= checkWords, so the chance is their
+// volume over all the words that the unerased positions can hold.
+double RsMisdecodeChance(int fieldSize, int length, int checkWords, int erasures, int errors);
 
 struct RsOutcome {
   bool decoded;

@@ -48,9 +48,13 @@ std::optional<Zone> MultiCodeSession::Search(std::optional<ZoneLine> near) {
   if (!best || (!best->perfect && profile_[kOcrIsi] == 0)) return std::nullopt;
   complete_ = true;
 
+  // A separator of 0, as a new scanner has, is none: a NUL would end the zone for a host that takes text, and a
+  // keyboard types nothing for it. The lines keep their fixed length, so the host can still part them.
+  constexpr uint8_t kNoSeparator = 0;
+  const auto separator = static_cast<uint8_t>(profile_[kOcrLineSeparator]);
   Zone zone{.kind = best->layout->kinds.front(), .corners = best->lines.front()->corners};
   for (const mrz::MultiCodeEntry* line : best->lines) {
-    if (!zone.text.empty()) zone.text += static_cast<char>(profile_[kOcrLineSeparator]);
+    if (!zone.text.empty() && separator != kNoSeparator) zone.text += static_cast<char>(separator);
     zone.text += line->Text();
   }
   return zone;

@@ -32,10 +32,11 @@ bool CvxRsDecodePrime(CorvexaContext& ctx, const GaloisField& field, std::span<i
 }
 
 bool CvxRsDecodeBinary(CorvexaContext& ctx, const GaloisField& field, std::span<int> words, const CvxRsBlock& block,
-                       CvxRsCode code) {
+                       CvxRsCode code, double mostMisdecodeChance) {
   const RsLimits limits{.erasures = block.checkWords - ((block.checkWords / 16 + 3) | 1),
                         .reserveWithManyErasures = 3,
-                        .testOnly = block.checkWords == 2};
+                        .testOnly = block.checkWords == 2,
+                        .mostMisdecodeChance = mostMisdecodeChance};
   return DecodeAndCount(ctx, field, words, block, code, limits, ctx.rs.safetyMargin);
 }
 

@@ -29,14 +29,17 @@ using CvxRsCode = RsCode;
 // Over GF(p), with first root 1. Two check words always stay unused, and three when there are only erasures.
 bool CvxRsDecodePrime(CorvexaContext& ctx, const GaloisField& field, std::span<int> words, const CvxRsBlock& block);
 
-// Over GF(2^m). Erasures must leave at least three check words unused; a block with two is only tested.
+// Over GF(2^m). Erasures must leave at least three check words unused; a block with two is only tested. A correction
+// that would pass more than `mostMisdecodeChance` of random words is refused: a block that no later check judges
+// must not turn noise into a read.
 bool CvxRsDecodeBinary(CorvexaContext& ctx, const GaloisField& field, std::span<int> words, const CvxRsBlock& block,
-                       CvxRsCode code = {});
+                       CvxRsCode code = {}, double mostMisdecodeChance = kRsMostMisdecodeChance);
 
 // The same for words that form one block, the data first.
 inline bool CvxRsDecodeBlock(CorvexaContext& ctx, const GaloisField& field, std::span<int> words, int dataWords,
-                             CvxRsCode code = {}) {
-  return CvxRsDecodeBinary(ctx, field, words, {dataWords, static_cast<int>(words.size()) - dataWords}, code);
+                             CvxRsCode code = {}, double mostMisdecodeChance = kRsMostMisdecodeChance) {
+  return CvxRsDecodeBinary(ctx, field, words, {dataWords, static_cast<int>(words.size()) - dataWords}, code,
+                           mostMisdecodeChance);
 }
 
 }  // namespace kestro

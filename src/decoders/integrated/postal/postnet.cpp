@@ -152,7 +152,7 @@ struct Reader {
       return true;
     }
     IntgTrellisReadPath(trellis);
-    if (!PatternsAgree(s, n, dir, patterns, digits, weak)) return true;
+    if (!PatternsAgree(s, n, dir, patterns, digits, weak, strong)) return true;
     return Accept(s, n, dir, patterns, digits);
   }
 
@@ -173,8 +173,12 @@ struct Reader {
     }
   }
 
-  bool PatternsAgree(int s, int n, int dir, PatternSet patterns, int digits, int weak) const {
-    int mismatches = 0;
+  // A weak frame stands for a frame bar that was not seen tall: it disagrees with the symbol like a data bar would.
+  // Counted so, a symbol whose bars shifted by one (a bar lost on a tilted label, a faint bar of the quiet zone taken
+  // for the frame bar) cannot also have a data bar disagree beside a faint bar: two digits then change together and
+  // the digit sum still checks.
+  bool PatternsAgree(int s, int n, int dir, PatternSet patterns, int digits, int weak, bool strongFrame) const {
+    int mismatches = strongFrame ? 0 : 1;
     for (int c = 0; c < digits; ++c) {
       const std::string_view pattern = Patterns(patterns)[static_cast<size_t>(trellis.values[static_cast<size_t>(c)])];
       for (int k = 0; k < kBarsPerDigit; ++k) {

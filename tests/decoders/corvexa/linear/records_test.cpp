@@ -136,6 +136,40 @@ TEST(CvxRecords, Ean13NeedsBothQuietZonesAndNoAddOn) {
   EXPECT_EQ(Decode(rig, line), "(no read)");
 }
 
+// No add-on is looked for by edges, but one that is allowed and not required may lie beyond what the line shows: the
+// read waits for another line that finds it, as a read on edges whose add-on was missed does.
+TEST(CvxRecords, AnAllowedAddOnIsWaitedFor) {
+  constexpr int kDelayMs = 35;
+  struct Family {
+    ZintSymbol symbol;
+    std::string read;
+    MenuTag addOn2, addOn5, required;
+  };
+  const Family families[] = {
+      {{BARCODE_EANX, "400638133393"}, "4006381333931", Ean13AddOn2, Ean13AddOn5, Ean13AddOnRequired},
+      {{BARCODE_UPCA, "01234567890"}, "012345678905", UpcAAddOn2, UpcAAddOn5, UpcAAddOnRequired},
+  };
+  for (const Family& family : families) {
+    CvxRig rig({{UpcFar, 1},
+                {UpcAOn, 1},
+                {UpcASendCheck, 1},
+                {UpcASendNumberSystem, 1},
+                {Ean13On, 1},
+                {Ean13SendCheck, 1},
+                {AddOnDelayMs, kDelayMs}});
+    const CvxElementRecords line = MergedRecords(family.symbol, 1);
+    EXPECT_EQ(Decode(rig, line), family.read);
+    EXPECT_EQ(rig.ctx.result.minimumAgeMs, 0);  // none is allowed, so none is missing
+    for (const MenuTag allowed : {family.addOn2, family.addOn5}) {
+      rig.Set({{family.addOn2, 0}, {family.addOn5, 0}, {allowed, 1}});
+      EXPECT_EQ(Decode(rig, line), family.read) << family.read;
+      EXPECT_EQ(rig.ctx.result.minimumAgeMs, kDelayMs) << family.read;
+    }
+    rig.Set({{family.required, 1}});
+    EXPECT_EQ(Decode(rig, line), "(no read)");
+  }
+}
+
 // Lines read in vain are remembered; what the settings refused, or a reader that was off, must not be. Each reading
 // leaves its verdict, on which a caller may skip the same line: only a line read in vain is fruitless.
 TEST(CvxRecords, ReadALineAgainOnceTheSettingsAllowIt) {

@@ -65,6 +65,12 @@ TEST_F(ReedSolomonTest, CorrectsEveryMixUpToTheLimitsInEveryField) {
       const int reserve = !field->IsBinary() ? 2 : erasures > kChecks / 2 ? 3 : 0;
       for (int errors = 0; 2 * errors + erasures <= kChecks - reserve; ++errors) {
         SCOPED_TRACE(testing::Message() << field->Size() << ": " << errors << " errors, " << erasures << " erasures");
+        // The small fields give up a correction that random words would pass too often.
+        const double chance = RsMisdecodeChance(field->Size(), dataWords + kChecks, kChecks, erasures, errors);
+        if (field->IsBinary() && errors + erasures > 0 && chance > kRsMostMisdecodeChance) {
+          EXPECT_FALSE(Corrects(*field, dataWords, kChecks, errors, erasures, firstRoot));
+          continue;
+        }
         ASSERT_TRUE(Corrects(*field, dataWords, kChecks, errors, erasures, firstRoot));
         EXPECT_EQ(ctx.rs.erasures, erasures);
         EXPECT_EQ(ctx.rs.Errors(), errors);
@@ -102,7 +108,9 @@ TEST_F(ReedSolomonTest, AcceptsAndRestoresCodewordsOfEveryField) {
     SCOPED_TRACE(field.Size());
     const auto decode = [&](Words& words) {
       const int checkWords = static_cast<int>(words.size()) - dataWords;
-      return field.IsBinary() ? CvxRsDecodeBlock(ctx, field, words, dataWords, {firstRoot})
+      // The mode message is trusted as far as its code goes: the layers it describes judge the read.
+      const double trust = &field == &kGf16 ? 1 : kRsMostMisdecodeChance;
+      return field.IsBinary() ? CvxRsDecodeBlock(ctx, field, words, dataWords, {firstRoot}, trust)
                               : CvxRsDecodePrime(ctx, field, words, {dataWords, checkWords});
     };
     Words words = sent;
@@ -142,7 +150,7 @@ TEST_F(ReedSolomonTest, InterleavedBlocksLeaveTheWorstMargin) {
 }
 
 TEST_F(ReedSolomonTest, UniformDataWordsCanCountAsErasures) {
-  const Words sent = Codeword(kGf64, 10, 6);
+  const Words sent = Codeword(kGf64, 10, 10);
   Words words = sent;
   words[1] = 0;
   words[4] = 63;

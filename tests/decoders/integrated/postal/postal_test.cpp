@@ -11,6 +11,7 @@
 #include "decoders/integrated/linear/engine_reads.h"
 #include "decoders/integrated/postal/postal_decoders.h"
 #include "decoders/integrated/postal/trellis.h"
+#include "sim/picture.h"
 
 namespace kestro {
 namespace {
@@ -335,7 +336,8 @@ struct PostnetBar {
   bool weak = false;
 };
 
-std::vector<std::string> ReadPostnetBars(const std::vector<PostnetBar>& data) {
+// closingFrameSeen false: the closing frame bar is as faint and light as the quiet zone beyond it.
+std::vector<std::string> ReadPostnetBars(const std::vector<PostnetBar>& data, bool closingFrameSeen = true) {
   constexpr int32_t kClear = 100;
   constexpr int kQuiet = 4;
   static std::vector<std::string> texts;
@@ -362,10 +364,31 @@ std::vector<std::string> ReadPostnetBars(const std::vector<PostnetBar>& data) {
   for (int i = 0; i < kQuiet; ++i) add(false, {false, kClear});
   add(true, frame);
   for (const PostnetBar& b : data) add(true, b);
-  add(true, frame);
+  add(closingFrameSeen, frame);
   for (int i = 0; i < kQuiet; ++i) add(false, {false, kClear});
   IntgDecodePostnet(*ctx);
   return texts;
+}
+
+// The digit patterns of a string, each bar clearing its threshold by 100.
+std::vector<PostnetBar> PostnetDigitBars(const std::string& digits) {
+  constexpr std::array<std::string_view, 10> kDigits{"TTSSS", "SSSTT", "SSTST", "SSTTS", "STSST",
+                                                     "STSTS", "STTSS", "TSSST", "TSSTS", "TSTSS"};
+  std::vector<PostnetBar> out;
+  for (const char d : digits) {
+    for (const char b : kDigits[static_cast<size_t>(d - '0')]) out.push_back({b == 'T', b == 'T' ? -100 : 100});
+  }
+  return out;
+}
+
+// A symbol whose closing frame bar is lost reads only when every data bar agrees with its digit: the lost bar, faint,
+// counts as a disagreeing one, and a disagreeing data bar beside it is what a symbol shifted by one bar shows.
+TEST(PostalPostnet, ReadsASymbolWhoseFrameBarIsLostOnlyWhenItsDataBarsAgree) {
+  std::vector<PostnetBar> printed = PostnetDigitBars("725906008247");
+  EXPECT_EQ(ReadPostnetBars(printed, false), std::vector<std::string>{"725906008247"});
+  printed[5] = {true, 40};  // a short bar seen reaching the ascender zone, its digit still the likelier
+  EXPECT_EQ(ReadPostnetBars(printed), std::vector<std::string>{"725906008247"});
+  EXPECT_TRUE(ReadPostnetBars(printed, false).empty());
 }
 
 // The digit sum's check lets two digits change together: "725906008247" read as "725906008157". The bars of the
@@ -373,27 +396,27 @@ std::vector<std::string> ReadPostnetBars(const std::vector<PostnetBar>& data) {
 // where the 4 was printed. Two bars then disagree with the string read, and three are faint: a symbol of any length
 // whose bars disagree twice or more with the string it reads must have no faint bar.
 TEST(PostalPostnet, ReadsNoTwelveDigitsWhoseDisagreeingBarsAreFaint) {
-  constexpr std::array<std::string_view, 10> kDigits{"TTSSS", "SSSTT", "SSTST", "SSTTS", "STSST",
-                                                     "STSTS", "STTSS", "TSSST", "TSSTS", "TSTSS"};
-  const auto bars = [&](const std::string& digits) {
-    std::vector<PostnetBar> out;
-    for (const char d : digits) {
-      for (const char b : kDigits[static_cast<size_t>(d - '0')]) out.push_back({b == 'T', b == 'T' ? -100 : 100});
-    }
-    return out;
-  };
-  std::vector<PostnetBar> printed = bars("725906008247");
+  std::vector<PostnetBar> printed = PostnetDigitBars("725906008247");
   EXPECT_EQ(ReadPostnetBars(printed), std::vector<std::string>{"725906008247"});
 
   std::vector<PostnetBar> misleading = printed;
   const size_t tenth = 9 * 5, eleventh = 10 * 5;
   misleading[tenth + 2] = {true, 40, true};    // printed tall, faint: a 1 would have it short
   misleading[tenth + 3] = {false, -40, true};  // printed short, faint: a 1 would have it tall
-  const std::vector<PostnetBar> five = bars("5");
+  const std::vector<PostnetBar> five = PostnetDigitBars("5");
   std::copy(five.begin(), five.end(), misleading.begin() + static_cast<std::ptrdiff_t>(eleventh));
   misleading[eleventh].weak = true;
   misleading[eleventh].margin = 40;
   EXPECT_TRUE(ReadPostnetBars(misleading).empty());
+}
+
+// Photographed tilted, the symbol's far end loses a bar to the measurement: the digits after it shift by a bar, and
+// the tenth and eleventh digits change together so that the sum still checks. One bar disagrees with the string, and
+// three bars are faint.
+TEST_F(Postal, ReadsNoPostnetWhoseDigitsShiftedOnATiltedPhotograph) {
+  Set(Id::PostalSelection, kPostnet);
+  Image frame = LoadPicture(KESTRO_PICTURES "/postnet-tilted-54038817687.png");
+  for (const auto& read : Decode(frame)) EXPECT_EQ(read.data, "540388176873");
 }
 
 // The check character of RM4SCC fills in one character that the bars do not show: a code whose start bar and first

@@ -77,11 +77,12 @@ void AppendAddOn(CorvexaContext& ctx, const Family& family, const CvxAddOnFind& 
   }
 }
 
-// Answers how many digits were appended; nothing when the symbol must not pass as it is.
+// Answers how many digits were appended; nothing when the symbol must not pass as it is. Without measures no add-on
+// is looked for, yet one may be allowed: the read then waits as one whose add-on was missed on its line.
 std::optional<int> SettleAddOn(CorvexaContext& ctx, const Family& family, std::optional<CvxUpcMeasures> measures) {
   const std::optional<int> without = ctx.menu.On(family.addOnRequired) ? std::nullopt : std::optional(0);
-  if (!measures || !(ctx.menu.On(family.addOn2) || ctx.menu.On(family.addOn5))) return without;
-  const CvxAddOnFind addOn = CvxAddOn(ctx, measures->lastDigitWidth, measures->ink);
+  if (!(ctx.menu.On(family.addOn2) || ctx.menu.On(family.addOn5))) return without;
+  const CvxAddOnFind addOn = measures ? CvxAddOn(ctx, measures->lastDigitWidth, measures->ink) : CvxAddOnFind{};
   if (addOn.cutOff) return std::nullopt;
   if (addOn.digits.empty()) {
     ctx.result.minimumAgeMs = ctx.menu[AddOnDelayMs];  // another line may yet find one

@@ -53,8 +53,11 @@ ModeWords ReadModeWords(const CvxAztecRing& ring, CvxAztecOrientation orientatio
 }
 
 std::optional<int> CorrectModeMessage(CorvexaContext& ctx, ModeWords words, int dataWords) {
+  // Five or six words of four bits tell a symbol from noise no better than one time in some thousands once
+  // corrected; the data layers that the message describes are judged by their own check words.
+  constexpr double kJudgedByTheLayers = 1;
   ctx.rs.safetyMargin = 100;
-  if (!CvxRsDecodeBlock(ctx, kGf16, words, dataWords)) return std::nullopt;
+  if (!CvxRsDecodeBlock(ctx, kGf16, words, dataWords, {}, kJudgedByTheLayers)) return std::nullopt;
   int message = 0;
   for (int i = 0; i < dataWords; ++i) message = message << aztec::kModeWordBits | words[i];
   return message;

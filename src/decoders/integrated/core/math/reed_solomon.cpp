@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "decoders/symbology/reed_solomon.h"
+
 namespace kestro {
 
 namespace {
@@ -393,6 +395,14 @@ class RsDecoder {
 IntgRsOutcome IntgRsDecode(const IntgGaloisField& gf, std::span<int32_t> codewords, int nCheck) {
   thread_local RsScratch scratch;  // one decode runs at a time on a thread
   return RsDecoder(*gf.field, gf.rootsFromZero, codewords, nCheck, scratch).Run();
+}
+
+bool IntgRsTrusted(const IntgGaloisField& gf, int length, int nCheck, const IntgRsOutcome& outcome) {
+  if (outcome.status < 0) return false;
+  if (outcome.status == 0 && outcome.erasures == 0) return true;  // the block as read is a word of the code
+  const double chance =
+      RsMisdecodeChance(gf.Size(), length, nCheck, outcome.erasures, outcome.status - outcome.erasures);
+  return chance <= kRsMostMisdecodeChance;
 }
 
 void IntgRsEncode(const IntgGaloisField& gf, std::span<int32_t> codewords, int nData) {

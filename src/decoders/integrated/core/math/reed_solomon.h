@@ -54,6 +54,10 @@ struct IntgRsOutcome {
 // Corrects codewords in place; nCheck check words. At most kIntgRsMaxWords words.
 IntgRsOutcome IntgRsDecode(const IntgGaloisField& gf, std::span<int32_t> codewords, int nCheck);
 
+// Whether the decode of a block of `length` words that gave `outcome` may stand alone: a correction as far as that
+// would turn no more than one in 100,000 random words into a read.
+bool IntgRsTrusted(const IntgGaloisField& gf, int length, int nCheck, const IntgRsOutcome& outcome);
+
 // Appends the check words of the field's stored generator behind nData data words; the word after them is cleared as
 // working space, so codewords holds nData + degree + 1 words.
 void IntgRsEncode(const IntgGaloisField& gf, std::span<int32_t> codewords, int nData);

@@ -117,15 +117,19 @@ int ReadBySpans(IntgScanTracker& t) {
   return value;
 }
 
-// Bars and spaces judged apart by their widths, when no split of the spans stood out.
+// Bars and spaces judged apart by their widths, when no split of the spans stood out. The widths are whole samples,
+// five to a narrow module: the scores' leads and the one-module allowance of three narrow spaces are in those units,
+// so that elements of nearly one width are not taken for a wide and a narrow one.
 int ReadByWidths(IntgScanTracker& t, const IntgCodabarState& s) {
   constexpr int kFirst = 1;
+  constexpr int kEdgeShift = 6;  // edges are in 1/64 sample
   std::copy(s.savedEdges.begin(), s.savedEdges.end(), t.edges.begin());
   t.edgeCount = kIntgCodabarSavedEdges;
   t.firstEdge = kFirst;
   t.lastEdge = kFirst + codabar::kCharacterElements;
   const auto width = [&](int element) {
-    return t.edges[static_cast<size_t>(kFirst + element + 1)] - t.edges[static_cast<size_t>(kFirst + element)];
+    return (t.edges[static_cast<size_t>(kFirst + element + 1)] - t.edges[static_cast<size_t>(kFirst + element)]) >>
+           kEdgeShift;
   };
   std::array<std::pair<int32_t, int>, 4> bars{};
   std::array<std::pair<int32_t, int>, 3> spaces{};
@@ -141,7 +145,8 @@ int ReadByWidths(IntgScanTracker& t, const IntgCodabarState& s) {
   const int32_t threeWideBars = (b1 - b0) - (b3 - b1);
   if (std::abs(oneWideBar - threeWideBars) <= kLeastLead) return -1;
   const bool threeBars = threeWideBars > oneWideBar;
-  const std::array<int32_t, 3> spaceScores{s0 - s2 + 5, (s2 - s1) - (s1 - s0), (s1 - s0) - (s2 - s1)};
+  constexpr int32_t kNarrowAllowance = 5;  // samples: a module
+  const std::array<int32_t, 3> spaceScores{s0 - s2 + kNarrowAllowance, (s2 - s1) - (s1 - s0), (s1 - s0) - (s2 - s1)};
   const int wideSpaces =
       static_cast<int>(std::max_element(spaceScores.begin(), spaceScores.end()) - spaceScores.begin());
   for (int k = 0; k < 3; ++k) {

@@ -109,13 +109,16 @@ bool IntgAztecCorrect(IntgAztecContext& az) {
     const bool erased = i < az.dataWords && (w == 0 || w == ones);
     reversed[static_cast<size_t>(total - 1 - i)] = erased ? -1 : w;
   }
-  const IntgRsOutcome outcome = IntgRsDecode(IntgGetGaloisField(FieldOf(bits)), reversed, checks);
+  const IntgGaloisField& field = IntgGetGaloisField(FieldOf(bits));
+  const IntgRsOutcome outcome = IntgRsDecode(field, reversed, checks);
   if (outcome.status < 0) return false;
   const int c = outcome.status;
   const int e = outcome.erasures;
   const int margin = c < 10 && checks < 2 * e ? 4 : 2;
   const int load = e + 2 * (c - e);
   if (load > checks - margin) return false;
+  // In six-bit words the margin alone still passes a random layer of few check words some times in 100,000.
+  if (!IntgRsTrusted(field, total, checks, outcome)) return false;
   az.quality = 100 - 100 * std::max(load, 0) / (checks - margin + 1);
   for (int i = 0; i < total; ++i) az.codewords[static_cast<size_t>(i)] = reversed[static_cast<size_t>(total - 1 - i)];
   return true;

@@ -166,7 +166,8 @@ bool IntgHxCorrectCodewords(IntgHanXinContext& hx) {
       std::reverse_copy(hx.codewords.begin() + start, hx.codewords.begin() + start + group.length, words.begin());
       const int checks = group.length - group.dataWords;
       const IntgRsOutcome outcome = IntgRsDecode(field, words, checks);
-      if (outcome.status < 0) return false;
+      // The smallest blocks have four check words: corrected in full, one random block in 200 would pass.
+      if (!IntgRsTrusted(field, group.length, checks, outcome)) return false;
       hx.quality = std::min(hx.quality, 100 - 200 * outcome.status / (checks + 1));
       // The data words, back in symbol order, close up behind those of the blocks before.
       for (int i = 0; i < group.dataWords; ++i)

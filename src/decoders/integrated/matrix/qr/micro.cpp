@@ -192,7 +192,9 @@ void ReadCodewords(IntgQrWork& work) {
   }
 }
 
-bool Correct(IntgQrWork& work) {
+}  // namespace
+
+bool IntgMicroQrCorrect(IntgQrWork& work) {
   const qr::MicroSymbol& symbol = qr::kMicroSymbols[work.version];
   const int n = CodewordsOf(symbol);
   const std::span<int32_t> words(work.codewords.data(), n);
@@ -204,6 +206,8 @@ bool Correct(IntgQrWork& work) {
   if (t > 0) work.details.quality = (t - outcome.status) * 100 / t;
   return true;
 }
+
+namespace {
 
 // The data bits into the text; false when a segment cannot be what the symbol holds.
 bool DecodeData(IntgQrWork& work) {
@@ -267,7 +271,7 @@ bool IntgDecodeMicroQr(IntgQrWork& work) {
   for (int round = 0; round < 2 && !corrected; ++round) {
     if (round == 1) IntgQrBinarizeMatrix(work, work.size);
     ReadCodewords(work);
-    corrected = Correct(work);
+    corrected = IntgMicroQrCorrect(work);
   }
   if (!corrected) return false;
   const bool decoded = DecodeData(work) && work.text.length > 3;

@@ -13,6 +13,22 @@
 #include "decoders/symbology/qr/structure.h"
 
 namespace kestro {
+
+// Errors a block can correct: half its check words, less where the standard keeps words against misdecoding.
+int IntgQrCorrectableErrors(int version, qr::Level level, int checkWords) {
+  if (version == 1 && level == qr::Level::L) return 2;
+  if ((version == 1 && level == qr::Level::M) || (version == 2 && level == qr::Level::L)) return 4;
+  return checkWords / 2;
+}
+
+std::optional<int> IntgQrCorrectBlock(std::span<int32_t> block, int checkWords, int correctable) {
+  IntgArrayReverse(block.data(), static_cast<int>(block.size()));
+  const IntgRsOutcome outcome = IntgRsDecode(IntgGetGaloisField(IntgFieldId::Qr), block, checkWords);
+  IntgArrayReverse(block.data(), static_cast<int>(block.size()));
+  if (outcome.status < 0 || outcome.status > correctable) return std::nullopt;
+  return outcome.status;
+}
+
 namespace {
 
 constexpr std::array<uint8_t, 45> kAlphanumeric = {
@@ -54,31 +70,13 @@ const CountBits& CountBitsOf(int version) { return kCountBits[version <= 9 ? 0 :
 // The format's level bits name the levels in this order.
 constexpr std::array<qr::Level, 4> kLevelOfFormat{qr::Level::M, qr::Level::L, qr::Level::H, qr::Level::Q};
 
-// Errors a block can correct: half its check words, less where the standard keeps words against misdecoding.
-int CorrectableErrors(int version, qr::Level level, int checkWords) {
-  if (version == 1 && level == qr::Level::L) return 2;
-  if ((version == 1 && level == qr::Level::M) || (version == 2 && level == qr::Level::L)) return 4;
-  return checkWords / 2;
-}
-
-const IntgGaloisField& QrField() { return IntgGetGaloisField(IntgFieldId::Qr); }
-
-// Corrects one block given in symbol order; the number of corrections, or nothing past the block's capacity.
-std::optional<int> CorrectBlock(std::span<int32_t> block, int checkWords, int correctable) {
-  IntgArrayReverse(block.data(), static_cast<int>(block.size()));
-  const IntgRsOutcome outcome = IntgRsDecode(QrField(), block, checkWords);
-  IntgArrayReverse(block.data(), static_cast<int>(block.size()));
-  if (outcome.status < 0 || outcome.status > correctable) return std::nullopt;
-  return outcome.status;
-}
-
 int QualityOf(int corrections, int correctable) { return 100 - 100 * corrections / (correctable + 1); }
 
 bool CorrectModel2(IntgQrWork& work) {
   const qr::Level level = kLevelOfFormat[work.level[2]];
   const auto layout = qr::BlocksOf(qr::Model::Two, work.version, level);
   if (!layout) return false;
-  const int correctable = CorrectableErrors(work.version, level, layout->checksPerBlock);
+  const int correctable = IntgQrCorrectableErrors(work.version, level, layout->checksPerBlock);
   if (work.codewordCount < layout->dataWords + layout->CheckWords()) return false;
   std::array<int32_t, 256> block{};
   int dataBytes = 0;
@@ -87,7 +85,7 @@ bool CorrectModel2(IntgQrWork& work) {
     const int n = k + layout->checksPerBlock;
     for (int j = 0; j < k; ++j) block[j] = work.codewords[layout->InterleavedData(b, j)];
     for (int j = 0; j < layout->checksPerBlock; ++j) block[k + j] = work.codewords[layout->InterleavedCheck(b, j)];
-    const auto corrections = CorrectBlock(std::span(block).first(n), layout->checksPerBlock, correctable);
+    const auto corrections = IntgQrCorrectBlock(std::span(block).first(n), layout->checksPerBlock, correctable);
     if (!corrections) return false;
     work.details.quality = std::min(work.details.quality, QualityOf(*corrections, correctable));
     for (int j = 0; j < k; ++j) work.data[dataBytes++] = static_cast<uint8_t>(block[j]);
@@ -105,13 +103,13 @@ bool CorrectModel1(IntgQrWork& work) {
   const int n = k + layout->checksPerBlock;
   const int blocks = work.codewordCount / n;
   if (blocks < 1) return false;
-  const int correctable = CorrectableErrors(work.version, level, layout->checksPerBlock);
+  const int correctable = IntgQrCorrectableErrors(work.version, level, layout->checksPerBlock);
   std::array<int32_t, 256> block{};
   int dataBytes = 0;
   for (int b = 0; b < blocks; ++b) {
     for (int j = 0; j < k; ++j) block[j] = work.codewords[k * b + j];
     for (int j = 0; j < n - k; ++j) block[k + j] = work.codewords[k * blocks + (n - k) * b + j];
-    const auto corrections = CorrectBlock(std::span(block).first(n), n - k, correctable);
+    const auto corrections = IntgQrCorrectBlock(std::span(block).first(n), n - k, correctable);
     if (!corrections) return false;
     work.details.quality = std::min(work.details.quality, QualityOf(*corrections, correctable));
     for (int j = 0; j < k; ++j) work.data[dataBytes++] = static_cast<uint8_t>(block[j]);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "decoders/integrated/matrix/qr/work.h"
 
@@ -12,6 +14,11 @@ namespace kestro {
 inline constexpr uint32_t kQrFlagFnc1First = 1U << 0;
 inline constexpr uint32_t kQrFlagFnc1Second = 1U << 1;
 inline constexpr uint32_t kQrFlagEci = 1U << 2;
+
+// The errors that a block of the version and level may correct.
+int IntgQrCorrectableErrors(int version, qr::Level level, int checkWords);
+// Corrects one block given in symbol order; the number of corrections, or nothing past `correctable`.
+std::optional<int> IntgQrCorrectBlock(std::span<int32_t> block, int checkWords, int correctable);
 
 int IntgQrBitsLeft(const IntgQrWork& work);
 bool IntgQrPutByte(IntgQrWork& work, uint8_t c);

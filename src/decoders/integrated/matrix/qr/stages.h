@@ -64,5 +64,7 @@ uint32_t IntgQrReadBits(IntgQrWork& work, int n);
 
 // Micro QR (micro.cpp).
 bool IntgDecodeMicroQr(IntgQrWork& work);
+// Corrects the codewords of the symbol of work.version (0 .. 7: M1, M2-L .. M4-Q) in place.
+bool IntgMicroQrCorrect(IntgQrWork& work);
 
 }  // namespace kestro

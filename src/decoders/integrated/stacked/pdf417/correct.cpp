@@ -21,7 +21,9 @@ void Gather(IntgPdfGrid& g, const std::function<int32_t(int row, int column)>& v
   }
 }
 
-bool CorrectCodewords(IntgPdfGrid& g) {
+}  // namespace
+
+bool IntgCorrectPdfCodewords(IntgPdfGrid& g) {
   const int k = (2 << g.ecLevel) - 2;
   const int n = g.rows * g.columns;
   const IntgRs929Outcome outcome = IntgRsDecodeGf929(std::span(g.codewords).first(static_cast<size_t>(n)), k);
@@ -35,21 +37,19 @@ bool CorrectCodewords(IntgPdfGrid& g) {
   return true;
 }
 
-}  // namespace
-
 bool IntgCorrectPdfFromCells(IntgPdfGrid& g) {
   Gather(g, [&g](int row, int column) {
     const int32_t c = g.At(row, column + 1).codeword;
     return c >= 0 ? c : kIntgPdfUnread;
   });
-  return CorrectCodewords(g);
+  return IntgCorrectPdfCodewords(g);
 }
 
 bool IntgCorrectPdfFromVotes(IntgPdfGrid& g) {
   const GridVoteTable* table = IntgEngineSettings().voteTable;
   if (table == nullptr) return false;
   Gather(g, [table](int row, int column) { return IntgGridVoteValue(*table, row, column); });
-  return CorrectCodewords(g);
+  return IntgCorrectPdfCodewords(g);
 }
 
 }  // namespace kestro

@@ -55,6 +55,8 @@ bool IntgPdfRepairColumnRuns(IntgPdfGrid& g);
 
 // Each gathers the data cells into g.codewords, last first, and corrects them; true when the result is accepted.
 bool IntgCorrectPdfFromCells(IntgPdfGrid& g);
+// Corrects the codewords already gathered.
+bool IntgCorrectPdfCodewords(IntgPdfGrid& g);
 bool IntgCorrectPdfFromVotes(IntgPdfGrid& g);
 
 }  // namespace kestro

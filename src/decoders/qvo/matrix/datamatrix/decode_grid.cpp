@@ -43,10 +43,16 @@ std::vector<uint8_t> ReadCodewords(const QvoModuleGrid& grid, const iso::Size& s
   return codewords;
 }
 
-// Corrects the interleaved blocks in place; false when one cannot be corrected.
-bool CorrectBlocks(QvoEngine& engine, const iso::Size& size, std::vector<uint8_t>& codewords, bool erasures) {
+// Check words kept back to detect a wrong correction once erasures take more than half of them (ISO/IEC 16022: e +
+// 2t <= d - p). With one or two left to judge, a block of random words passes about one time in 256.
+constexpr int kReserveWithManyErasures = 3;
+
+}  // namespace
+
+bool QvoDmCorrectBlocks(QvoEngine& engine, const iso::Size& size, std::span<uint8_t> codewords, bool erasures) {
   static const QvoGfTables field = QvoQrGfTables(kFieldPolynomial, kFieldBits);
   const int blocks = size.blocks, checks = size.CheckWordsPerBlock();
+  if (codewords.size() < size_t(size.Codewords())) return false;
   for (int b = 0; b < blocks; ++b) {
     const int data = size.DataWordsOf(b), n = data + checks;
     std::vector<size_t> at;  // the block's codewords, first (highest degree) first
@@ -61,15 +67,18 @@ bool CorrectBlocks(QvoEngine& engine, const iso::Size& size, std::vector<uint8_t
       if (erasures && (value == 0 || value == 0xFF) && int(erased.size()) < checks)
         erased.push_back(uint8_t(n - 1 - i));
     }
+    const int reserve = int(erased.size()) > checks / 2 ? kReserveWithManyErasures : 0;
     QvoSymbolDecoded decoded = 0;
-    const bool ok = QvoRsCorrect(decoded, received, field, kFieldOrder, kFieldOrder - checks, checks / 2, n, erased,
-                                 erased.empty() ? kFirstRootAtOne : kFirstRootCautious);
+    const bool ok = QvoRsCorrect(decoded, received, field, kFieldOrder, kFieldOrder - checks, (checks - reserve) / 2, n,
+                                 erased, erased.empty() ? kFirstRootAtOne : kFirstRootCautious);
     engine.matrixStatus = decoded;
     if (!ok) return false;
     for (int i = 0; i < n; ++i) codewords[at[size_t(i)]] = uint8_t(received[size_t(n - 1 - i)]);
   }
   return true;
 }
+
+namespace {
 
 bool DeliverRaw(QvoEngine& engine, std::span<const uint8_t> data, QvoSymbolResult& result) {
   QvoOutputBuffer& output = engine.output;
@@ -92,7 +101,7 @@ bool ReadAs(QvoEngine& engine, int width, int height, bool transposed, bool eras
       size->MappingRows() != (transposed ? width : height))
     return false;
   std::vector<uint8_t> codewords = ReadCodewords(engine.work.grid, *size, transposed);
-  if (!CorrectBlocks(engine, *size, codewords, erasures)) return false;
+  if (!QvoDmCorrectBlocks(engine, *size, codewords, erasures)) return false;
   const std::span<const uint8_t> data(codewords.data(), size_t(size->dataWords));
   const QvoDataMatrixContext& context = QvoDmContext(engine);
   if (context.settings.rawCodewords != 0) {

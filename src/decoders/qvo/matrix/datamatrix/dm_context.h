@@ -18,6 +18,7 @@
 
 #include "decoders/qvo/api/services.h"
 #include "decoders/qvo/imaging/maths.h"
+#include "decoders/symbology/datamatrix/sizes.h"
 
 namespace kestro::qvo {
 
@@ -206,6 +207,10 @@ int QvoDmSampleLargeByRuns(QvoEngine& engine, QvoPoint p0, QvoPoint q1, QvoPoint
 
 // Reads the sampled grid with the state's rows and cols (the data area); sets engine.matrixStatus.
 QvoSymbolDecoded QvoDmDecodeGrid(QvoEngine& engine, bool mirror, bool erasures, QvoSymbolResult& result);
+// Corrects the interleaved Reed-Solomon blocks of a symbol's codewords in place; false when one cannot be corrected.
+// With `erasures`, a codeword of all zeros or all ones is taken as lost.
+bool QvoDmCorrectBlocks(QvoEngine& engine, const ::kestro::datamatrix::Size& size, std::span<uint8_t> codewords,
+                        bool erasures);
 // The ECC 200 interpretation of the corrected data codewords into the output buffer; false on an invalid stream.
 bool QvoDmInterpretCodewords(QvoEngine& engine, std::span<const uint8_t> codewords, QvoSymbolResult& result);
 

@@ -8,6 +8,7 @@
 #include "decoders/symbology/qr/format.h"
 #include "decoders/symbology/qr/placement.h"
 #include "decoders/symbology/qr/structure.h"
+#include "decoders/symbology/reed_solomon.h"
 
 namespace kestro::qvo {
 
@@ -181,6 +182,23 @@ void QvoQrMarkErasures(QvoQrContext& qr, std::span<const uint8_t> codewords, std
   qr.erasureCount = uint8_t(count >= kFewest ? count : 0);
 }
 
+namespace {
+
+// The correction limit, lowered where erasures and errors together would spend so many check words that random
+// words pass more than one time in 100,000 (a Micro QR M4-M with four erasures and three errors: 7 in 100,000). The
+// decoder counts the erasures only below 2 t, and then allows t - (e + 1) / 2 errors beside them.
+int TrustedLimit(int n, int nEc, int e, int t) {
+  constexpr int kFieldSize = 256;
+  const auto chance = [&](int limit) {
+    const int counted = e < 2 * limit ? e : 0;
+    return RsMisdecodeChance(kFieldSize, n, nEc, counted, limit - (counted + 1) / 2);
+  };
+  while (t > 0 && chance(t) > kRsMostMisdecodeChance) --t;
+  return t;
+}
+
+}  // namespace
+
 bool QvoQrRsBlock(QvoEngine& engine, QvoQrContext& qr, std::span<uint8_t> codewords, int nData, int nEc) {
   constexpr uint32_t kQrPolynomialBits = 0x11D;  // x^8 + x^4 + x^3 + x^2 + 1
   const int n = nData + nEc;
@@ -206,7 +224,7 @@ bool QvoQrRsBlock(QvoEngine& engine, QvoQrContext& qr, std::span<uint8_t> codewo
   const int e = qr.erasureCount;
   if (e > nEc / 2) reserve = 3;
   if (e > 0 && nEc % 2 == 1) ++reserve;
-  const int t = (nEc - reserve) / 2;
+  const int t = TrustedLimit(n, nEc, e, (nEc - reserve) / 2);
   const QvoGfTables field = QvoQrGfTables(kQrPolynomialBits, 8);
   std::array<uint16_t, 255> received{};
   for (int i = 0; i < n && i < 255; ++i) received[size_t(n - 1 - i)] = codewords[size_t(i)];

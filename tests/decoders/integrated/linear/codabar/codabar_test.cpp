@@ -8,6 +8,7 @@
 #include "decoders/integrated/linear/codabar/codabar.h"
 #include "decoders/integrated/linear/engine_reads.h"
 #include "decoders/symbology/linear/codabar.h"
+#include "sim/picture.h"
 
 namespace kestro {
 namespace {
@@ -75,6 +76,14 @@ TEST_F(Codabar, NeedsBothQuietZonesAndADataCharacter) {
   EXPECT_EQ(got[0].data, "A1B");
 }
 
+// Two patches of printed stripes among text, photographed: the tracker follows seven runs of stripes of nearly one
+// width across a patch, and only the element-width reader could make characters of them.
+TEST_F(Codabar, ReadsNoSymbolFromPrintedStripes) {
+  Set(Id::CodabarShortMargin, 1);  // as the scanner's factory settings have it
+  Image frame = LoadPicture(KESTRO_PICTURES "/stripes-no-symbol-2.png");
+  EXPECT_TRUE(Decode(frame).empty());
+}
+
 TEST_F(Codabar, GivesNothingWhileOff) {
   Set(Id::CodabarEnable, 0);
   Image frame = Photograph(Encode({.symbology = BARCODE_CODABAR, .data = "A0123456789B", .height = 20}));
@@ -87,7 +96,10 @@ TEST(CodabarWidthReader, ReadsTheSavedEdgesOnceTheLevelsRunOut) {
     char character;
     double wide;  // a ratio the span reader could not split
   };
-  for (const Case c : {Case{'0', 2.2}, Case{'5', 3.0}, Case{'.', 2.5}, Case{'A', 2.4}, Case{'D', 2.8}}) {
+  // Wide elements a fifth of a module wider than the narrow ones are no character: five samples a module, the
+  // reader's leads are whole samples.
+  for (const Case c : {Case{'0', 2.2}, Case{'5', 3.0}, Case{'.', 2.5}, Case{'A', 2.4}, Case{'D', 2.8}, Case{'A', 1.15},
+                       Case{'5', 1.15}, Case{'D', 1.1}}) {
     static IntgCodabarState s;
     s = IntgCodabarState{};
     std::vector<int32_t> edges(64, 0);
@@ -107,8 +119,8 @@ TEST(CodabarWidthReader, ReadsTheSavedEdgesOnceTheLevelsRunOut) {
       s.savedEdges[static_cast<size_t>(k + 2)] = x;
     }
     s.savedEdges[9] = x + 5 * 64;
-    EXPECT_EQ(IntgCodabarReadCharacter(s.tracker), static_cast<int>(codabar::kAlphabet.find(c.character)))
-        << c.character;
+    const int expected = c.wide > 1.2 ? static_cast<int>(codabar::kAlphabet.find(c.character)) : -1;
+    EXPECT_EQ(IntgCodabarReadCharacter(s.tracker), expected) << c.character << " " << c.wide;
     EXPECT_EQ(s.tracker.retryFlag, 0);
     // Before the levels run out, nothing is read from widths.
     s.tracker.levelIndex = 2;

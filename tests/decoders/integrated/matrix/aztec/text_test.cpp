@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "decoders/integrated/core/session/session.h"
 #include "decoders/integrated/matrix/aztec/context.h"
+#include "decoders/symbology/galois_field.h"
 
 namespace kestro {
 namespace {
@@ -54,6 +56,51 @@ TEST(AztecText, AFinalByteOfOnesIsDataAndFillerIsNot) {
   // B/S of one byte 0xFF: the ones that follow fill the codeword and end the message.
   EXPECT_EQ(DecodeBits({{2, 5}, {31, 5}, {1, 5}, {0xFF, 8}}, 2), "]z0A\xff");
   EXPECT_EQ(DecodeBits({{2, 5}, {3, 5}}, 2), "]z0AB");
+}
+
+// A compact symbol of one layer: twelve data words of six bits and five check words, whose roots are alpha^1 ..
+// alpha^5 of GF(64).
+std::vector<int32_t> CompactOneLayer() {
+  constexpr int kData = 12, kChecks = 5;
+  const GaloisField& f = kGf64;
+  std::vector<int> generator{1};  // highest coefficient first
+  for (int root = 1; root <= kChecks; ++root) {
+    generator.push_back(0);
+    for (size_t i = generator.size() - 1; i > 0; --i)
+      generator[i] = f.Subtract(generator[i], f.Multiply(generator[i - 1], f.Power(root)));
+  }
+  std::vector<int32_t> words;
+  for (int i = 0; i < kData; ++i) words.push_back(1 + (i * 5) % 62);  // neither all zeros nor all ones
+  std::vector<int> rest(words.begin(), words.end());
+  rest.resize(kData + kChecks, 0);
+  for (int i = 0; i < kData; ++i) {
+    const int factor = rest[static_cast<size_t>(i)];
+    for (int k = 0; k <= kChecks; ++k)
+      rest[static_cast<size_t>(i + k)] =
+          f.Subtract(rest[static_cast<size_t>(i + k)], f.Multiply(factor, generator[static_cast<size_t>(k)]));
+  }
+  for (int k = 0; k < kChecks; ++k) words.push_back(f.Negate(rest[static_cast<size_t>(kData + k)]));
+  return words;
+}
+
+// Five check words of six bits: an erasure and an error beside it stay within the margin, but random layers
+// corrected as far pass six times in 100,000, so only the erasure alone is restored.
+TEST(AztecCorrect, FewSixBitCheckWordsCorrectNoErrorBesideAnErasure) {
+  static IntgAztecContext az;
+  const std::vector<int32_t> sent = CompactOneLayer();
+  const auto correct = [&](const std::vector<int32_t>& words) {
+    az = {};
+    az.shape = {.compact = true, .layers = 1};
+    az.dataWords = 12;
+    std::ranges::copy(words, az.codewords.begin());
+    return IntgAztecCorrect(az);
+  };
+  std::vector<int32_t> words = sent;
+  words[3] = 0;  // never written, so taken as lost
+  ASSERT_TRUE(correct(words));
+  EXPECT_TRUE(std::equal(sent.begin(), sent.end(), az.codewords.begin()));
+  words[7] ^= 5;
+  EXPECT_FALSE(correct(words));
 }
 
 }  // namespace

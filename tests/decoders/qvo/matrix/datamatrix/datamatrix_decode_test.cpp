@@ -11,6 +11,7 @@
 #include "decoders/qvo/api/interface.h"
 #include "decoders/qvo/api/services.h"
 #include "decoders/qvo/protocol/classes.h"
+#include "sim/picture.h"
 #include "support/frames.h"
 
 namespace kestro::qvo {
@@ -141,6 +142,12 @@ TEST_F(DataMatrixDecode, ADotPatternIsMergedAndRead) {
   EXPECT_FALSE(Decode(frame));  // separate dots make no straight finder edges
   Write(kSmallMatrix, 1, kDecodeCore);
   EXPECT_EQ(Decode(frame), "DOTS 123");
+}
+
+// Text on a page gave the edge search an 18 x 18 grid with 13 codewords read as blank: all 13 were spent as erasures,
+// leaving one of the 14 check words to judge the block.
+TEST_F(DataMatrixDecode, APageOfTextIsNoSymbol) {
+  EXPECT_EQ(Decode(LoadScene(KESTRO_PICTURES "/text-page-no-symbol-1.png")), std::nullopt);
 }
 
 }  // namespace

@@ -115,6 +115,32 @@ TEST(QvoRsCorrect, CorrectsErrorsAndErasuresWithinTheLimit) {
   EXPECT_FALSE(QvoQrRsBlock(reader.engine, qr, threeErrors, 15, 18));
 }
 
+// A Micro QR M4-M block has ten check words and no misdecode reserve: four erasures and three errors would spend
+// them all, and random words corrected that far pass 7 times in 100,000. Two errors beside the erasures still correct.
+TEST(QvoRsCorrect, ErasuresLeaveFewerErrorsWhereTheBlockIsSmall) {
+  QrReader reader;
+  QvoQrContext& qr = reader.Context();
+  qr.microQr = 1;
+  qr.version = 4;
+  qr.level = QvoQrLevelCode(1);  // M
+  const std::vector<uint8_t> data{9, 8, 7, 6, 5, 4, 3, 2, 1, 10, 20, 30, 40, 50};
+  const std::vector<uint8_t> clean = EncodeBlock(data, 10);
+  std::vector<uint8_t> block = clean;
+  for (int i = 0; i < 4; ++i) {
+    block[size_t(i)] = 0;
+    qr.erasures[size_t(i)] = uint8_t(clean.size() - 1 - size_t(i));
+  }
+  block[8] ^= 0x11;
+  block[12] ^= 0x22;
+  std::vector<uint8_t> threeErrors = block;
+  threeErrors[20] ^= 0x44;
+  qr.erasureCount = 4;
+  ASSERT_TRUE(QvoQrRsBlock(reader.engine, qr, block, 14, 10));
+  EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + 14), data);
+  qr.erasureCount = 4;
+  EXPECT_FALSE(QvoQrRsBlock(reader.engine, qr, threeErrors, 14, 10));
+}
+
 // The worked examples of the standards, so that a wrong field or first root shows: QR Code "01234567" at version 1-M
 // (ISO/IEC 18004) and Data Matrix "123456" at 10 x 10 (ISO/IEC 16022).
 TEST(QvoRsCorrect, StandardsWorkedExamplesAreAcceptedAndRestored) {
