@@ -127,13 +127,14 @@ const std::vector<Sample> kSamples = {
 // How a user holds the symbol to the scanner: a shot for a camera, or a screen's sharp squares.
 struct Condition {
   const char* name;
-  Shot shot;            // its moduleSize is a factor on the sample's
+  Shot shot;  // but for its module size, which is the sample's times the scale
+  double scale = 1;
   bool screen = false;  // a SharpFrame instead of a photograph
 };
 
 const std::vector<Condition> kConditions = {
     {"camera", {.angle = 8}},
-    {"fine", {.moduleSize = 0.7, .angle = 3}},
+    {"fine", {.angle = 3}, 0.7},
     {"turned", {.angle = 45}},
     {"upright", {.angle = 90}},
     {"upside-down", {.angle = 180}},
@@ -143,7 +144,7 @@ const std::vector<Condition> kConditions = {
     {"off-centre", {.angle = 2, .centre = {250, 200}}},
     {"mirrored", {.angle = 6, .mirrored = true}},
     {"inverted", {.angle = 7, .inverted = true}},
-    {"screen", {}, true},
+    {"screen", {}, 1, true},
 };
 
 void Write(const std::filesystem::path& folder, const std::vector<std::string>& settings) {
@@ -162,7 +163,7 @@ void WriteSample(const std::filesystem::path& root, const Sample& sample) {
   const Artwork artwork = Encode(sample.symbol);
   for (const Condition& condition : kConditions) {
     Shot shot = condition.shot;
-    shot.moduleSize *= sample.moduleSize;
+    shot.moduleSize = condition.scale * sample.moduleSize;
     const std::filesystem::path into = shot.inverted ? root / (sample.name + "-inverse") : folder;
     Image frame;
     if (condition.screen) {

@@ -12,6 +12,11 @@ namespace {
 const std::string kAck = "\x06";
 const std::string kNak = "\x15";
 
+// What a command that sets something is answered with: RAWCMD without its code, a field's command as it was sent.
+std::string Acknowledged(const std::string& command) {
+  return (command.starts_with("RAWCMD") ? "RAWCMD" : command) + kAck;
+}
+
 struct Exchange {
   std::string command;
   std::string answer;  // all that the host receives
@@ -106,29 +111,29 @@ TEST_F(Reach, ResetsForAPortLeaveTheScannerOnIt) {
 // Each setting as a raw profile bit (width 1, byte, value 1, bit): a Code 128 and an EAN-13 with each style.
 TEST_F(Reach, EveryIdentifierStyleGoesBeforeTheData) {
   struct Style {
-    const char* setting;
+    const char* on;
+    const char* off;
     std::string code128;
     std::string ean13;
   };
   const Style kStyles[] = {
-      {"RAWCMD 107916", "K06", "A"},  // letter and length, UPC and EAN a letter
-      {"RAWCMD 107917", "j", "h"},    // lower case
-      {"RAWCMD 108010", "#", "F"},    // punctuation
-      {"RAWCMD 116113", "K", "F"},    // upper case
-      {"RAWCMD 124716", "K", "F"},    // counted
-      {"RAWCMD 107911", "B3", "F"},   // numbered
-      {"RAWCMD 124610", "I", "F"},    // counted, the second table
+      {"RAWCMD 107916", "RAWCMD 107906", "K06", "A"},  // letter and length, UPC and EAN a letter
+      {"RAWCMD 107917", "RAWCMD 107907", "j", "h"},    // lower case
+      {"RAWCMD 108010", "RAWCMD 108000", "#", "F"},    // punctuation
+      {"RAWCMD 116113", "RAWCMD 116103", "K", "F"},    // upper case
+      {"RAWCMD 124716", "RAWCMD 124706", "K", "F"},    // counted
+      {"RAWCMD 107911", "RAWCMD 107901", "B3", "F"},   // numbered
+      {"RAWCMD 124610", "RAWCMD 124600", "I", "F"},    // counted, the second table
+      {"AIM 1", "AIM 0", "]C0", "]E0"},
   };
   Boot({"IF 1"});
-  for (const auto& [setting, code128, ean13] : kStyles) {
-    ASSERT_EQ(Command(setting), "RAWCMD" + kAck);
+  for (const auto& [on, off, code128, ean13] : kStyles) {
+    ASSERT_EQ(Command(on), Acknowledged(on));
     ASSERT_TRUE(Scan({BARCODE_CODE128, "ABC123"}, {.moduleSize = 2}));
-    EXPECT_EQ(Receive(), code128 + "ABC123\r") << setting;
+    EXPECT_EQ(Receive(), code128 + "ABC123\r") << on;
     ASSERT_TRUE(Scan({BARCODE_EANX, "590123412345"}));
-    EXPECT_EQ(Receive(), ean13 + "5901234123457\r") << setting;
-    std::string off = setting;
-    off[off.size() - 2] = '0';
-    ASSERT_EQ(Command(off), "RAWCMD" + kAck);
+    EXPECT_EQ(Receive(), ean13 + "5901234123457\r") << on;
+    ASSERT_EQ(Command(off), Acknowledged(off));
   }
 }
 
@@ -159,6 +164,10 @@ TEST_F(Reach, BinaryOnlyCommandsSetTheAffixesAndTheReplacements) {
   EXPECT_EQ(read(), "<>ABC123\n\r");
   send(Frame("R", "  "));  // no prefix
   EXPECT_EQ(read(), "ABC123\n\r");
+  send(Frame("u", "\x02\x04"));  // only the second to the fourth character
+  EXPECT_EQ(read(), "BC1\n\r");
+  send(Frame("u", "\x00\x00"));
+  EXPECT_EQ(read(), "ABC123\n\r");
   send(Frame("\x76\x0A", "\x01"));  // dashes and at signs become tabs
   ASSERT_TRUE(Scan({BARCODE_CODE128, "A-B@C"}, {.moduleSize = 2}));
   EXPECT_EQ(Receive(), "A\tB\tC\n\r");
@@ -182,6 +191,75 @@ TEST_F(Reach, ASettingsBlockInADataMatrixAppliesEachRecord) {
   const std::string block = "KESTRO" + profileBytes + settingCode + customData;
   ASSERT_TRUE(Scan({.symbology = BARCODE_DATAMATRIX, .data = block, .outputOptions = READER_INIT}, {.moduleSize = 5}));
   EXPECT_EQ(Command("RI ?;QRON ?"), "RI 7" + kAck + ";QRON 0" + kAck);
+}
+
+// RB 1: the engines look at the negative of the frame, each polarity switch standing for its twin.
+TEST_F(Reach, LightOnDarkSymbolsAreReadFromTheNegative) {
+  Boot({"IF 1", "RB 1"});
+  ASSERT_TRUE(Scan({BARCODE_CODE128, "NEGATIVE"}, {.moduleSize = 2, .inverted = true}));
+  EXPECT_EQ(Receive(), "NEGATIVE\r");
+  ASSERT_TRUE(Scan({BARCODE_DATAMATRIX, "INVERSE"}, {.moduleSize = 5, .inverted = true}));
+  EXPECT_EQ(Receive(), "INVERSE\r");
+}
+
+// A keyboard host gets control bytes spelled out, and the separators of a GS1 Data Matrix as "#29F", when asked.
+TEST_F(Reach, KeyboardHostsGetControlBytesSpelled) {
+  Boot({"KBDNPE 1"});
+  ASSERT_TRUE(Scan({BARCODE_CODE128,
+                    "A\tB\x10"
+                    "C"},
+                   {.moduleSize = 2}));
+  EXPECT_EQ(Receive(), "A[HT]B[DLE]C\n");
+  ASSERT_TRUE(bench.Set("KBDNPE 0;KBDDMR 1"));
+  const ZintSymbol gs1{
+      .symbology = BARCODE_DATAMATRIX, .data = "[01]09501101530003[10]AB1[21]7", .inputMode = GS1_MODE};
+  ASSERT_TRUE(Scan(gs1, {.moduleSize = 5}));
+  EXPECT_EQ(Receive(), "010950110153000310AB1#29F217\n");
+}
+
+// Edits of the data that one setting switches on, each on a symbol that it changes.
+TEST_F(Reach, EachOutputEditChangesTheDataAsItsSettingSays) {
+  struct Edit {
+    const char* on;
+    const char* off;
+    ZintSymbol symbol;
+    std::string arrives;
+  };
+  const ZintSymbol code128{BARCODE_CODE128, "AbC123"};
+  const ZintSymbol upcA{BARCODE_UPCA, "03600029145"};
+  const ZintSymbol ean13{BARCODE_EANX, "590123412345"};
+  const ZintSymbol controls{BARCODE_CODE128,
+                            "A\tB\x10"
+                            "C"};
+  const Edit kEdits[] = {
+      {"TU 1", "TU 0", code128, "aBc123\r"},                              // case inverted
+      {"RAWCMD 107514", "RAWCMD 107504", upcA, "0036000291452\r"},        // UPC-A as EAN-13
+      {"RAWCMD 107510", "RAWCMD 107500", upcA, "00036000291452\r"},       // as GTIN-14
+      {"RAWCMD 125916", "RAWCMD 125906", code128, "083,0006,AbC123\r"},   // identifier and length
+      {"RAWCMD 105512", "RAWCMD 105502", code128, "KALDERWICKAbC123\r"},  // the name prefix
+      {"RAWCMD 105510", "RAWCMD 105500", ean13, "$5901234123457\r"},      // UPC/EAN only
+      {"RAWCMD 116617", "RAWCMD 116607", ean13, "F5901234123457\r"},      // UPC/EAN letters in front
+      {"RAWCMD 116616", "RAWCMD 116606", ean13, "5901234123457F\r"},      // and behind
+      {"ISON 1", "ISON 0", {BARCODE_EANX, "977123456700"}, "1234567\r"},  // ISSN, without its check
+      {"RAWCMD 105511", "RAWCMD 105501", code128,
+       "\x02"
+       "AbC123\r\x03"},                                          // STX and ETX around
+      {"RAWCMD 116111", "RAWCMD 116101", code128, "KAbC123\r"},  // the symbology's letter
+      {"RAWCMD 116111", "RAWCMD 116101", ean13, "A5901234123457\r"},
+      {"RAWCMD 147910", "RAWCMD 147900", controls, "A[HT]B[DLE]C\r"},  // control bytes by name
+      {"RAWCMD 120115", "RAWCMD 120105", controls,
+       "A\x10\tB\x10\x10"
+       "C\r"},                                                          // each after a DLE
+      {"RAWCMD 120116", "RAWCMD 120106", code128, "AbC123\r\x8F\x66"},  // CRC-16/ARC of all, high byte first
+      {"RSS2UE 1", "RSS2UE 0", {BARCODE_DBAR_OMN, "0950110153000"}, "9501101530003\r"},  // DataBar as EAN-13
+  };
+  Boot({"IF 1"});
+  for (const auto& [on, off, symbol, arrives] : kEdits) {
+    ASSERT_EQ(Command(on), Acknowledged(on));
+    ASSERT_TRUE(Scan(symbol, {.moduleSize = 2.5}));
+    EXPECT_EQ(Receive(), arrives) << on;
+    ASSERT_EQ(Command(off), Acknowledged(off));
+  }
 }
 
 // Raw profile bytes, as RAWCMD writes them: width 8 or 4, the byte, the value, bit 0.
