@@ -1,6 +1,7 @@
 // kestro-test-frames FOLDER: camera frames of every symbology the scanner reads, each under the conditions that a
 // user meets, for kestro-decode (scripts/coverage runs it over them). Each symbology gets a folder of its own, with
 // the settings that switch it on in the file "settings", one command a line.
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -73,13 +74,18 @@ const std::vector<Sample> kSamples = {
     {"msi", {.symbology = BARCODE_MSI_PLESSEY, .data = "1234567", .option2 = 1}, {"MPON 1"}},
     {"plessey", {BARCODE_PLESSEY, "12345"}, {"MPON 1"}, 2.5},
     {"telepen", {BARCODE_TELEPEN, "Tele"}, {"TPON 1"}},
-    {"telepen-numeric", {BARCODE_TELEPEN_NUM, "123456"}, {"TPON 1"}},
+    {"telepen-numeric", {BARCODE_TELEPEN_NUM, "123456"}, {"TPON 1", "TPOU 1"}},
     {"databar", {BARCODE_DBAR_OMN, "0950110153000"}},
     {"databar-stacked", {BARCODE_DBAR_STK, "0950110153001"}},
     {"databar-omnistacked", {BARCODE_DBAR_OMNSTK, "0950110153001"}},
     {"databar-limited", {BARCODE_DBAR_LTD, "0950110153000"}, {"RSSLON 1"}},
     {"databar-expanded", Gs1(BARCODE_DBAR_EXP, "[01]09501101530003[10]AB1[21]7"), {"RSSEON 1"}},
     {"databar-expanded-stacked", Gs1(BARCODE_DBAR_EXPSTK, "[01]09501101530003[10]AB12345[21]7"), {"RSSEON 1"}},
+    {"databar-expanded-letters", Gs1(BARCODE_DBAR_EXP, "[01]09501101530003[21]ABCDEFGH*12"), {"RSSEON 1"}, 2},
+    {"databar-expanded-kilograms", Gs1(BARCODE_DBAR_EXP, "[01]99501101530006[3103]012233"), {"RSSEON 1"}},
+    {"databar-expanded-pounds", Gs1(BARCODE_DBAR_EXP, "[01]99501101530006[3202]001234"), {"RSSEON 1"}},
+    {"databar-expanded-price", Gs1(BARCODE_DBAR_EXP, "[01]99501101530006[3922]1234"), {"RSSEON 1"}},
+    {"databar-expanded-dated", Gs1(BARCODE_DBAR_EXP, "[01]99501101530006[3103]012233[15]251231"), {"RSSEON 1"}},
     {"koreapost", {BARCODE_KOREAPOST, "123456"}, {"P1K0 1"}},
     // Stacked and matrix
     {"pdf417", {BARCODE_PDF417, "PDF417 by default"}, {}, 2},
@@ -115,6 +121,45 @@ const std::vector<Sample> kSamples = {
     {"gridmatrix", {BARCODE_GRIDMATRIX, "GRID MATRIX"}, {"GMON 1"}, 5},
     {"hanxin", {BARCODE_HANXIN, "Han Xin"}, {"HXON 1"}, 5},
     // Postal
+    {"pdf417-eci",
+     {.symbology = BARCODE_PDF417, .data = "\xce\xb1\xce\xb2", .inputMode = UNICODE_MODE, .eci = 9},
+     {},
+     2},
+    {"composite-ai90", Gs1(BARCODE_EANX_CC, "[90]1A23[21]12345", "331234567890", 1), {"CCUPE 1"}, 2.5},
+    {"qr-gs1", Gs1(BARCODE_QRCODE, "[01]09501101530003[10]ABC123[21]XYZ"), {}, 5},
+    {"datamatrix-bytes", {BARCODE_DATAMATRIX, std::string(40, '\xe9')}, {}, 5},
+    {"datamatrix-append", Part(BARCODE_DATAMATRIX, "first part", 1, 2), {}, 5},
+    {"datamatrix-macro",
+     {BARCODE_DATAMATRIX,
+      "[)>\x1e"
+      "05\x1d"
+      "ABC123\x1e\x04"},
+     {},
+     5},
+    {"aztec-gs1", Gs1(BARCODE_AZTEC, "[01]09501101530003[17]251210[10]AB1"), {"AZON 1"}, 5},
+    {"aztec-eci",
+     {.symbology = BARCODE_AZTEC, .data = "\xce\xb1\xce\xb2", .inputMode = UNICODE_MODE, .eci = 9},
+     {"AZON 1"},
+     5},
+    {"aztec-bytes", {BARCODE_AZTEC, "\x80\x81\x82\xff bytes"}, {"AZON 1"}, 5},
+    {"maxicode-eci",
+     {.symbology = BARCODE_MAXICODE, .data = "\xce\xb1\xce\xb2", .option1 = 4, .inputMode = UNICODE_MODE, .eci = 9},
+     {"MXON 1"},
+     7},
+    {"maxicode-mode5", {.symbology = BARCODE_MAXICODE, .data = "Secure", .option1 = 5}, {"MXON 1"}, 7},
+    {"gridmatrix-chinese",
+     {.symbology = BARCODE_GRIDMATRIX, .data = "\xe6\xb1\x89\xe5\xad\x97 1234567890 abc", .inputMode = UNICODE_MODE},
+     {"GMON 1"},
+     5},
+    {"gridmatrix-eci",
+     {.symbology = BARCODE_GRIDMATRIX, .data = "\xce\xb1\xce\xb2", .inputMode = UNICODE_MODE, .eci = 9},
+     {"GMON 1"},
+     5},
+    {"hanxin-chinese",
+     {.symbology = BARCODE_HANXIN, .data = "\xe6\xb1\x89\xe5\xad\x97\xc3\x80", .inputMode = UNICODE_MODE},
+     {"HXON 1"},
+     5},
+    {"hanxin-large", {BARCODE_HANXIN, std::string(200, '7')}, {"HXON 1"}, 3},
     {"postnet", {BARCODE_POSTNET, "12345678901"}, {"P2PO 1"}, 3},
     {"planet", {BARCODE_PLANET, "12345678901"}, {"P2PL 1"}, 3},
     {"intelligent-mail", {BARCODE_USPS_IMAIL, "01234567094987654321-01234"}, {"P2IN 1"}, 2.5},
@@ -180,6 +225,46 @@ void WriteSample(const std::filesystem::path& root, const Sample& sample) {
   }
 }
 
+// Two symbols side by side on one label, that the scanner joins into one message.
+struct Pair {
+  std::string name;
+  ZintSymbol first, second;
+  std::vector<std::string> settings;
+  double gap;  // modules between the two
+};
+
+const std::vector<Pair> kPairs = {
+    {"codabar-pair", {BARCODE_CODABAR, "A1234D"}, {BARCODE_CODABAR, "D5678B"}, {"CRCO 1"}, 10},
+};
+
+void WritePair(const std::filesystem::path& root, const Pair& pair) {
+  const std::filesystem::path folder = root / pair.name;
+  Write(folder, pair.settings);
+  const Artwork first = Encode(pair.first);
+  const Artwork second = Encode(pair.second);
+  for (const char* conditionName : {"camera", "upright", "upside-down", "blurred", "faint"}) {
+    const Condition& condition = *std::ranges::find(kConditions, std::string_view(conditionName), &Condition::name);
+    Shot shot = condition.shot;
+    const double scale = shot.moduleSize;
+    const double firstWidth = scale * first.image.Width() / first.pixelsPerModule;
+    const double secondWidth = scale * second.image.Width() / second.pixelsPerModule;
+    const double left = -(firstWidth + pair.gap * scale + secondWidth) / 2;
+    const double radians = shot.angle * std::numbers::pi / 180;
+    const Point centre = shot.centre;
+    const auto along = [&](double distance) {
+      return centre + Point{static_cast<int>(std::lround(distance * std::cos(radians))),
+                            static_cast<int>(std::lround(distance * std::sin(radians)))};
+    };
+    Image frame = BlankFrame(shot);
+    shot.centre = along(left + firstWidth / 2);
+    Paint(frame, first, shot);
+    shot.centre = along(left + firstWidth + pair.gap * scale + secondWidth / 2);
+    Paint(frame, second, shot);
+    Develop(frame, shot);
+    WritePgm((folder / (std::string(conditionName) + ".pgm")).string(), frame);
+  }
+}
+
 // Text lines, for the Integrated engine's reader of print.
 struct Page {
   std::string name;
@@ -236,6 +321,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  for (const kestro::Pair& pair : kestro::kPairs) kestro::WritePair(root, pair);
   for (const kestro::Page& page : kestro::kPages) kestro::WritePage(root, page);
   return 0;
 }
