@@ -231,10 +231,25 @@ struct Pair {
   ZintSymbol first, second;
   std::vector<std::string> settings;
   double gap;  // modules between the two
+  double moduleSize = 3;
 };
 
 const std::vector<Pair> kPairs = {
     {"codabar-pair", {BARCODE_CODABAR, "A1234D"}, {BARCODE_CODABAR, "D5678B"}, {"CRCO 1"}, 10},
+    {"qr-set", Part(BARCODE_QRCODE, "first part", 1, 2), Part(BARCODE_QRCODE, "second part", 2, 2), {}, 6, 4},
+    {"datamatrix-set",
+     Part(BARCODE_DATAMATRIX, "first part", 1, 2),
+     Part(BARCODE_DATAMATRIX, "second part", 2, 2),
+     {},
+     6,
+     4},
+    {"pdf417-set",
+     Part(BARCODE_PDF417, "first part", 1, 2),
+     Part(BARCODE_PDF417, "second part", 2, 2),
+     {"MAPFON 1"},
+     6,
+     2},
+    {"aztec-set", Part(BARCODE_AZTEC, "first part", 1, 2), Part(BARCODE_AZTEC, "second part", 2, 2), {"AZON 1"}, 6, 4},
 };
 
 void WritePair(const std::filesystem::path& root, const Pair& pair) {
@@ -245,6 +260,7 @@ void WritePair(const std::filesystem::path& root, const Pair& pair) {
   for (const char* conditionName : {"camera", "upright", "upside-down", "blurred", "faint"}) {
     const Condition& condition = *std::ranges::find(kConditions, std::string_view(conditionName), &Condition::name);
     Shot shot = condition.shot;
+    shot.moduleSize = pair.moduleSize;
     const double scale = shot.moduleSize;
     const double firstWidth = scale * first.image.Width() / first.pixelsPerModule;
     const double secondWidth = scale * second.image.Width() / second.pixelsPerModule;
