@@ -77,6 +77,11 @@ void RunText(ChannelId channel, const HostText& text) {
   }
 }
 
+void DropText() {
+  stxText.reset();
+  TheConfigHooks().restartSleepTimer();
+}
+
 bool WorksTrigger(uint8_t byte) {
   if (ProgrammingMode() || !ActiveProfile()[kTestMode]) return false;
   if (byte == ascii::kDc2) TheConfigHooks().hostTriggerPressed();
@@ -102,14 +107,15 @@ void HostByteInput(ChannelId channel, uint8_t byte) {
 
 }  // namespace
 
-void HostInputProcess(ChannelId channel, ByteView frame) {
+void HostInputProcess(ChannelId channel, ByteView frame, FrameEnd end) {
   if (const auto command = HostFrameParse(frame)) return RunFrame(*command);
   for (const uint8_t byte : frame) HostByteInput(channel, byte);
+  if (end == FrameEnd::Discard && stxText) {
+    TimerStop(AppTimer::StxTimeout);
+    DropText();
+  }
 }
 
-void StxTimeoutExpired() {
-  stxText.reset();
-  TheConfigHooks().restartSleepTimer();
-}
+void StxTimeoutExpired() { DropText(); }
 
 }  // namespace kestro

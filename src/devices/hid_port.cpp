@@ -45,7 +45,7 @@ void HidChannelRead(ChannelId channel) {
   if (type == ChannelType::HidKeyboard) {
     host.ledReport = report[0];
   } else if (const ByteView command = CommandOfPosReport(std::span(report).first(size)); !command.empty()) {
-    TheHostPortHooks().hostInput(channel, command);
+    TheHostPortHooks().hostInput(channel, command, FrameEnd::Pause);
   }
 }
 

@@ -13,10 +13,13 @@ enum class HostKind { None, UsbKeyboard, UsbPos, UsbSerial, Rs232 };
 // The USB function that is loaded.
 enum class GadgetMode { None = 0, Hid = 4, Acm = 6, Unknown = 999 };
 
+// How a frame of host input ended: at a pause, or at the size limit, where what followed it was discarded.
+enum class FrameEnd { Pause, Discard };
+
 struct HostPortHooks {
   // In the IO thread: one frame of serial input (never empty, at most 1023 bytes) or the command bytes of one
   // point-of-sale output report. The answer goes to `channel`.
-  void (*hostInput)(ChannelId channel, ByteView frame) = [](ChannelId, ByteView) {};
+  void (*hostInput)(ChannelId channel, ByteView frame, FrameEnd end) = [](ChannelId, ByteView, FrameEnd) {};
   // A HID port of either kind was opened.
   void (*hidPortOpened)(ChannelId channel) = [](ChannelId) {};
   // The write handler of the keyboard channel: the number of bytes taken, or -1.

@@ -86,10 +86,11 @@ void FrameGapExpired() {
   std::array<uint8_t, kMaxFrameSize> frame;
   const auto size = IoChannelRead(frameChannel, frame);
   if (!size) return;
-  if (*size == frame.size()) IoChannelFlushInput(frameChannel);
+  const FrameEnd end = *size == frame.size() ? FrameEnd::Discard : FrameEnd::Pause;
+  if (end == FrameEnd::Discard) IoChannelFlushInput(frameChannel);
   IoChannelSetPolled(frameChannel, true);
   if (*size > 0) {
-    TheHostPortHooks().hostInput(frameChannel, std::span(frame).first(*size));
+    TheHostPortHooks().hostInput(frameChannel, std::span(frame).first(*size), end);
   } else {
     AcmReopen(frameChannel);  // readable with nothing to read: that is how a USB host's hang-up shows
   }

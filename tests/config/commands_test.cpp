@@ -203,6 +203,7 @@ TEST_F(CommandTest, EveryValueOfEveryBinaryMapIsTaken) {
       binary.push_back(given % 128);
       if (given >= 128) binary.push_back(given / 128);
       SCOPED_TRACE(std::string(command.tag) + " " + std::to_string(given));
+      SettingsDefaults(live);  // one postal code switched on refuses the next
       EXPECT_NE(Binary(binary), Refused);
       const bool shared = std::ranges::count(CommandTable(), command.code, &ConfigCommand::code) > 1;
       const bool plain =

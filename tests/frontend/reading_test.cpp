@@ -198,6 +198,23 @@ TEST(RealDecoders, CorvexaWaitsForAnAllowedAddOnOfASymbolFarAway) {
   EXPECT_THAT(upcA.Decode({.engines = {Engine::Corvexa}}), ElementsAre("012345678905"));
 }
 
+// Engine M reads the same far UPC-A by the edges of its blurred lines, some of which miss the add-on. Such a read
+// waits for as many equal reads as the add-on hold asks, so the line that reads the add-on gives the whole symbol;
+// with the add-on painted over, the symbol goes out alone once it has been read that often, in the same frame.
+TEST(RealDecoders, QvoWaitsForAnAllowedAddOnOfASymbolFarAway) {
+  RealDecoder upcA({{kUpcAAddOn2, 1}});
+  upcA.frame = LoadScene(KESTRO_PICTURES "/upca-addon-far-01234567890-12.png");
+  EXPECT_THAT(upcA.Decode({.engines = {Engine::Qvo}}), ElementsAre("012345678905|12"));
+
+  constexpr int kAddOnFirstColumn = 367, kAddOnEndColumn = 420, kPaperColumn = 425;
+  RealDecoder alone({{kUpcAAddOn2, 1}});
+  alone.frame = upcA.frame;
+  for (int y = 0; y < kFrameHeight; ++y) {
+    for (int x = kAddOnFirstColumn; x < kAddOnEndColumn; ++x) alone.frame.At(x, y) = upcA.frame.At(kPaperColumn, y);
+  }
+  EXPECT_THAT(alone.Decode({.engines = {Engine::Qvo}}), ElementsAre("012345678905"));
+}
+
 // Engine A keeps a file's Macro PDF417 segments itself while collection is on, and gives the whole file once every
 // segment has been read; with collection off each segment goes out at once, without its control block.
 TEST(RealDecoders, CorvexaJoinsMacroPdf417SegmentsWhenCollecting) {

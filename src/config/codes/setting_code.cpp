@@ -6,6 +6,7 @@
 #include "config/codes/session.h"
 #include "config/programming.h"
 #include "devices/beeper.h"
+#include "frontend/glue/apply_settings.h"
 #include "frontend/setting_marks.h"
 #include "settings/fields/decoder.h"
 #include "settings/fields/linear.h"
@@ -29,12 +30,17 @@ constexpr size_t kMinFieldCodeLength = 6;
 constexpr size_t kMaxFieldCodeLength = 260;
 constexpr char kDigitEntryWidth = '9';
 
-void Write(CommandRun& run, Field field, unsigned value) {
+// False, and nothing written, for a postal code that could not be read beside those already on.
+bool Write(CommandRun& run, Field field, unsigned value) {
   SettingsProfile& profile = TargetProfile();
+  SettingsProfile written = profile;
+  written.Set(field, value);
+  if (PostalCodesClash(profile, written)) return false;
   PortFieldKeep(profile);
   profile.Set(field, value);
   PortFieldRestore(profile);
   MarkChanged(run);
+  return true;
 }
 
 int LargestValue(const DigitCollection& digits) {
@@ -44,15 +50,11 @@ int LargestValue(const DigitCollection& digits) {
 }
 
 bool StoreDigits(CommandRun& run, const DigitCollection& digits) {
-  if (digits.use == DigitCollection::Use::ByteValue) {
-    Write(run, WholeByte(digits.byte), digits.value);
-    return true;
-  }
+  if (digits.use == DigitCollection::Use::ByteValue) return Write(run, WholeByte(digits.byte), digits.value);
   if (digits.value == 0) return false;  // the bits count from 1
   const int bit = digits.value - 1;
-  Write(run, {.byte = kOptionBits.first + bit / 8, .firstBit = bit % 8},
-        digits.use == DigitCollection::Use::SetOptionBit);
-  return true;
+  return Write(run, {.byte = kOptionBits.first + bit / 8, .firstBit = bit % 8},
+               digits.use == DigitCollection::Use::SetOptionBit);
 }
 
 bool DigitEntry(CommandRun& run, char digit) {
@@ -73,7 +75,7 @@ bool IsIsbtPairCode(std::string_view code) {
 
 void StoreIsbtPair(CommandRun& run, std::string_view code) {
   TargetProfile().CopyIn(kIsbtUserPair.first, AsBytes(code.substr(2, kIsbtUserPair.count)));
-  Write(run, kIsbtUserPairEnabled, code.back() == '1');
+  Write(run, kIsbtUserPairEnabled, code.back() == '1');  // no postal code
 }
 
 bool IsProtectedIdentityByte(int byte) {
@@ -110,9 +112,7 @@ bool FieldCode(CommandRun& run, std::string_view code) {
   if (code.size() < kMinFieldCodeLength || code.size() > kMaxFieldCodeLength) return false;
   const Field field{.byte = *byte, .firstBit = code.back() & 0x0F, .width = code.front() & 0x0F};
   const auto value = FieldValue(code.substr(kValueStart, code.size() - kValueStart - 1), field);
-  if (!value) return false;
-  Write(run, field, *value);
-  return true;
+  return value && Write(run, field, *value);
 }
 
 bool GeneralSettingCode(CommandRun& run, std::string_view code) {

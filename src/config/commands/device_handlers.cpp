@@ -23,9 +23,10 @@ using enum CommandStatus;
 
 CommandStatus AppliedIf(bool succeeded) { return succeeded ? Applied : Refused; }
 
+// Only what changes something is Applied: a restart of the scan mode would end the scan that a host asks about.
 CommandStatus AnswerNumber(CommandCall& call, std::optional<int> number) {
   if (number) call.answer = std::to_string(*number);
-  return AppliedIf(number.has_value());
+  return number ? Accepted : Refused;
 }
 
 CommandStatus AnswerAndInform(CommandCall& call, const std::string& text) {

@@ -20,6 +20,8 @@ std::optional<int> StoredValue(ValueMap map, int given) {
   return pair == map.end() ? std::nullopt : std::optional(pair->stored);
 }
 
+bool IsStoredValue(ValueMap map, int stored) { return std::ranges::count(map, stored, &ValuePair::stored) > 0; }
+
 std::string GivenValue(ValueMap map, int stored) {
   const auto pair = std::ranges::find(map, stored, &ValuePair::stored);
   return std::to_string(pair == map.end() ? stored : pair->given);
@@ -75,8 +77,11 @@ std::optional<int> ValueToStore(const CommandCall& call) {
   }
   if (const auto mapped = StoredValue(command.binaryMap, number)) return mapped;
   // A space stands for a zero, and is one in a field too narrow to hold it as a character.
-  if (number == kBinaryZero && isNumber && !Fits(command.field, number)) return 0;
-  return fitting(number);
+  const int value = number == kBinaryZero && isNumber && !Fits(command.field, number) ? 0 : number;
+  // Where the text values have names, only a value that some name stands for is one that the field has.
+  const bool named = IsStoredValue(command.textMap, value) || IsStoredValue(command.binaryMap, value);
+  if (!command.textMap.empty() && !named) return std::nullopt;
+  return fitting(value);
 }
 
 bool IsQuery(const CommandCall& call) { return call.Text() == kQuery; }
@@ -88,7 +93,7 @@ CommandStatus RunField(CommandCall& call) {
   const ConfigCommand& command = call.command;
   if (IsQuery(call)) {
     call.answer = " " + GivenValue(call.binary ? command.binaryMap : command.textMap, ActiveProfile()[command.field]);
-    return Applied;
+    return Accepted;  // a host that asks must not restart the scan it asks about
   }
   if (call.binary && IsMeantForAnotherRow(call)) return Accepted;
   const std::optional<int> value = ValueToStore(call);
@@ -123,8 +128,9 @@ CommandStatus RunSpecial(CommandCall& call) {
   const std::string_view value = call.Text();
   if (!value.empty() && !IsQuery(call)) return command.execute ? command.execute(call) : Refused;
   if (command.query) command.query(call);
-  if (value.empty() && command.execute) command.execute(call);
-  return Applied;
+  // The bare command asks, unless its handler finds something to change.
+  const bool changed = value.empty() && command.execute && command.execute(call) == Applied;
+  return changed ? Applied : Accepted;
 }
 
 CommandStatus Run(CommandCall call, std::string& response) {

@@ -18,6 +18,11 @@ void DecoderApplyAllSettings(FrontEnd& frontEnd, const DecoderSettings& settings
 // Only the stacked, matrix and OCR symbologies.
 void DecoderApplySettings(FrontEnd& frontEnd, const DecoderSettings& settings);
 
+// Whether `after` switches a postal code on that cannot be read beside the others it has on. Postnet, Planet,
+// Intelligent Mail and Postal-4i are read together; any other postal code is read alone, and would silently switch
+// the others off or be switched off by them.
+bool PostalCodesClash(const SettingsProfile& before, const SettingsProfile& after);
+
 // Switches off every stacked, matrix, postal and OCR symbology.
 void DecoderDefaultProperties(FrontEnd& frontEnd);
 

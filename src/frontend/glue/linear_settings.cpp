@@ -1,5 +1,8 @@
 // The settings of the linear symbologies. The engines always send check digits, and never Code 39's start and stop:
 // the output edits those, once, whichever engine read the symbol.
+#include <algorithm>
+
+#include "frontend/glue/apply_settings.h"
 #include "frontend/glue/setting_table.h"
 #include "settings/fields/linear.h"
 #include "settings/fields/output_format.h"
@@ -258,6 +261,11 @@ constexpr uint32_t kKix = 0x200001;
 constexpr uint32_t kFourState = 0x8000000;
 constexpr uint32_t kIntelligentMail = 0x80000000;
 
+constexpr Field kUsPostalGroup[] = {kPostnetEnabled, kPlanetEnabled, kIntelligentMailEnabled, kPostal4iEnabled};
+constexpr Field kPostalEnables[] = {
+    kPostnetEnabled,   kPlanetEnabled, kIntelligentMailEnabled, kPostal4iEnabled,   kAustraliaPostEnabled,
+    kJapanPostEnabled, kKixEnabled,    kInfoMailEnabled,        kCanadaPostEnabled, kBritishPostEnabled};
+
 // The US codes can be read together. Any other excludes the rest, in this order.
 int PostalMask(const SettingsProfile& profile) {
   const auto bits = [&](Field field, uint32_t mask) { return profile[field] != 0 ? mask : 0; };
@@ -304,3 +312,17 @@ Table LinearTable() { return kLinear; }
 Table PostalTable() { return kPostal; }
 
 }  // namespace kestro::setting_table
+
+namespace kestro {
+
+bool PostalCodesClash(const SettingsProfile& before, const SettingsProfile& after) {
+  using setting_table::kPostalEnables;
+  using setting_table::kUsPostalGroup;
+  const auto on = [&](Field field) { return after[field] != 0; };
+  const auto readAlone = [&](Field field) { return on(field) && std::ranges::count(kUsPostalGroup, field) == 0; };
+  const bool switchesOne =
+      std::ranges::any_of(kPostalEnables, [&](Field field) { return after[field] > before[field]; });
+  return switchesOne && std::ranges::count_if(kPostalEnables, on) > 1 && std::ranges::any_of(kPostalEnables, readAlone);
+}
+
+}  // namespace kestro

@@ -13,6 +13,7 @@ struct EdgeRead {
   bool decoded = false;
   std::string text;
   uint8_t symbology = 0;
+  int reads = 0;  // of the row, until it went out
 };
 
 std::vector<uint8_t> Row(const Image& frame, int y) {
@@ -21,19 +22,21 @@ std::vector<uint8_t> Row(const Image& frame, int y) {
   return profile;
 }
 
-// One row through the derivative-peak path with only the edge decoders after it, as a fresh scan; a symbology that
-// wants two equal reads gets the row twice.
+// One row through the derivative-peak path with only the edge decoders after it, as a fresh scan; a read that wants
+// more equal reads gets the row again, up to the factory add-on hold of a read that may lack its add-on.
 EdgeRead ReadRowByEdges(const Image& frame, int y, const std::function<void(LinearBench&)>& settings = {}) {
   for (const int shaping : {1, 3}) {
     LinearBench bench;
     if (settings) settings(bench), bench.Restart();
     bench.Show(frame);
     QvoEngine& engine = bench.engine;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    constexpr int kMostReads = 10;
+    for (int attempt = 0; attempt < kMostReads; ++attempt) {
       const QvoEdgeLine edges = QvoEdgeElementLine(engine, Row(frame, y), shaping);
       engine.scanPass.flags = scan_pass_flag::kEdgeDecoders;
       QvoDecodeElementLine(engine, false, edges.line, false, 0);
-      if (engine.result.kind == QvoResultKind::Decoded) return {true, bench.Text(), engine.result.symbology};
+      if (engine.result.kind == QvoResultKind::Decoded)
+        return {true, bench.Text(), engine.result.symbology, attempt + 1};
     }
   }
   return {};
@@ -134,22 +137,25 @@ TEST(QvoEdgeDecoders, BlurredFramesReadOnlyWithTheEdgeDecoders) {
 }
 
 // An add-on behind a gap of 9 modules is split off the span and joined to the data. Behind the narrowest gap that
-// EAN-13 allows, 7 modules, the split refuses the add-on and the main symbol is read alone.
+// EAN-13 allows, 7 modules, the split refuses the add-on, and the main symbol is read alone once it has been read as
+// often as the add-on hold asks.
 TEST(QvoEdgeDecoders, AddOnsSplitOffTheSpan) {
   const auto addOns = [](LinearBench& b) { b.SetByte('K', 0, uint8_t(QvoModuleStore(b.engine, 'K').Byte(0) | 0x30)); };
   struct AddOnCase {
     ZintSymbol symbol;
     Shot shot;
     std::string text;
+    int reads;
   };
   const std::vector<AddOnCase> cases = {
-      {{BARCODE_EANX, "590123412345+12", -1, 9}, {.moduleSize = 1.5, .blur = 1.2}, "590123412345712"},
-      {{BARCODE_EANX, "590123412345+12", -1, 7}, {.moduleSize = 2, .blur = 1.6}, "5901234123457"},
+      {{BARCODE_EANX, "590123412345+12", -1, 9}, {.moduleSize = 1.5, .blur = 1.2}, "590123412345712", 1},
+      {{BARCODE_EANX, "590123412345+12", -1, 7}, {.moduleSize = 2, .blur = 1.6}, "5901234123457", 10},
   };
   for (const AddOnCase& c : cases) {
     const EdgeRead r = ReadByEdges(Photograph(Encode(c.symbol), c.shot), addOns);
     EXPECT_TRUE(r.decoded) << c.symbol.data;
     EXPECT_EQ(r.text, c.text) << c.symbol.data;
+    EXPECT_EQ(r.reads, c.reads) << c.symbol.data;
   }
 }
 
@@ -358,6 +364,34 @@ TEST(QvoEdgeDecoders, AddOnRulesOfTheEdgeDecoder) {
   for (const auto& [gap, ok] :
        std::vector<std::pair<uint32_t, bool>>{{3200, false}, {3201, true}, {3999, true}, {4000, false}})
     EXPECT_EQ(QvoEanEdgeGapOk(ean, gap), ok) << gap;
+}
+
+// A read that may lack the add-on its settings allow needs the add-on hold 'G' of equal reads before it goes out, as a
+// read of the line decoder does; with add-ons off, or in the 14-digit form that seeks none, a read needs only itself.
+TEST(QvoEdgeDecoders, AReadWithoutItsAllowedAddOnWaitsForMoreReads) {
+  constexpr uint8_t kPlain = 0x8F, kTwoDigits = kPlain | 0x10;
+  constexpr uint8_t kEdgeDecoder = 0x08, kFourteenDigits = 0x04;
+  constexpr uint8_t kHold = 7;
+  const struct {
+    uint8_t enables, options;
+    uint8_t confirmations;
+  } cases[] = {
+      {kPlain, kEdgeDecoder, 1},
+      {kTwoDigits, kEdgeDecoder, kHold},
+      {kTwoDigits, kEdgeDecoder | kFourteenDigits, 1},
+  };
+  for (const auto& c : cases) {
+    LinearBench bench;
+    bench.SetByte('K', 0, c.enables);
+    bench.SetByte('K', 2, kHold);
+    bench.SetByte('K', 3, c.options);
+    bench.Restart();
+    IdealEdges(bench, Runs({BARCODE_EANX, "590123412345"}));
+    QvoSymbolResult r;
+    ASSERT_EQ(QvoEanUpcEdgeDecode(bench.engine, r), 1) << int(c.enables) << " " << int(c.options);
+    EXPECT_EQ(Data(r), "5901234123457");
+    EXPECT_EQ(r.confirmationCount, c.confirmations) << int(c.enables) << " " << int(c.options);
+  }
 }
 
 // Code 39: three wide elements a character, so n - 1 must be a multiple of 3 above 9, for at most 35 characters;

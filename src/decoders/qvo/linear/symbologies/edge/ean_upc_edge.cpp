@@ -307,13 +307,17 @@ uint8_t QvoEanUpcEdgeDecode(QvoEngine& engine, QvoSymbolResult& result) {
   if (!read) return 0;
   linear.eanUpc.upcEConverted = false;
   if (!Deliver(d)) return 0;
-  if (!AddOnStep(d)) return 0;
+  const AddOnOutcome addOn = AddOnStep(d);
+  if (addOn == AddOnOutcome::RequiredMissing) return 0;
 
   result.postCheck = nullptr;
   result.reencoder = QvoEanUpcReencode;
   result.secondPostCheck = QvoEanUpcFormat;
   result.rawDataLength = 0;
-  result.confirmationCount = 1;
+  // A read that may have missed its optional add-on waits for as many equal reads as the line decoder's would, so
+  // that a line which reads the add-on can still deliver it; any other read needs no more than itself.
+  result.confirmationCount =
+      addOn == AddOnOutcome::Missed ? QvoModuleStore(engine, store::kGroup).Byte(store::kAddOnHold.offset) : 1;
   result.kind = QvoResultKind::Decoded;
   result.geometry.corners[0].x = result.geometry.corners[1].x = 0;
   linear.lineStatus = QvoLineStatus::Decoded;

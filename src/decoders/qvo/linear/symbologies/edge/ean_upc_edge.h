@@ -62,7 +62,13 @@ int RunLength13(uint32_t width, bool sameColour, uint32_t module);
 void SetEstimates(QvoEdgeDecoderState& s, uint32_t module);
 bool StoreOn(const QvoEngine& engine, const GroupField& field);  // of the EAN/UPC store
 inline constexpr uint32_t kLowerShare = 40, kUpperShare = 20;    // percent of the class spacing, for the windows
-// The add-on after the main symbol was delivered; false when a required add-on is missing.
-bool AddOnStep(Decode& d);
+// How the add-on step after the main symbol ended.
+enum class AddOnOutcome {
+  NotSought,  // add-ons off, or the 14-digit form
+  Joined,
+  Missed,  // an optional add-on not read: the main symbol stands alone
+  RequiredMissing,
+};
+AddOnOutcome AddOnStep(Decode& d);
 
 }  // namespace kestro::qvo::ean_edge

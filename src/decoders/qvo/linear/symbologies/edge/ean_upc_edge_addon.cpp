@@ -189,7 +189,7 @@ int RunLength13(uint32_t width, bool sameColour, uint32_t module) {
   return QvoModuleRunLength(kQvoGridColumns, sameColour, width, module);
 }
 
-bool AddOnStep(Decode& d) {
+AddOnOutcome AddOnStep(Decode& d) {
   QvoEngine& engine = d.engine;
   const bool addOns = StoreOn(engine, store::kAddOn2) || StoreOn(engine, store::kAddOn5);
   const QvoSymbolResult& result = d.result;
@@ -199,7 +199,9 @@ bool AddOnStep(Decode& d) {
   };
   const bool required =
       StoreOn(engine, store::kAddOnRequired) || ((starts("378") || starts("379")) && StoreOn(engine, store::kAddOn5));
-  if (!addOns || StoreOn(engine, store::kFourteenDigits)) return !required;
+  if (!addOns || StoreOn(engine, store::kFourteenDigits))
+    return required ? AddOnOutcome::RequiredMissing : AddOnOutcome::NotSought;
+  const AddOnOutcome absent = required ? AddOnOutcome::RequiredMissing : AddOnOutcome::Missed;
   if (!d.split.present) {
     const auto found = SearchAddOn(d);
     if (found && QvoPeakWidths(engine, uint32_t(found->first), uint32_t(found->second + 1)) &&
@@ -212,13 +214,13 @@ bool AddOnStep(Decode& d) {
       d.ean.addOnFound = true;
     }
   }
-  if (!d.split.present && !d.ean.addOnFound) return !required;
+  if (!d.split.present && !d.ean.addOnFound) return absent;
   const uint16_t mainLength = d.result.dataLength;
   const uint8_t mainSymbology = d.result.symbology;
-  if (ReadAddOn(d)) return true;
+  if (ReadAddOn(d)) return AddOnOutcome::Joined;
   d.result.dataLength = mainLength;
   d.result.symbology = mainSymbology;
-  return !required;
+  return absent;
 }
 
 }  // namespace kestro::qvo::ean_edge
