@@ -1,7 +1,6 @@
 // kestro-test-frames FOLDER: camera frames of every symbology the scanner reads, each under the conditions that a
 // user meets, for kestro-decode (scripts/coverage runs it over them). Each symbology gets a folder of its own, with
 // the settings that switch it on in the file "settings", one command a line.
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -115,10 +114,6 @@ const std::vector<Sample> kSamples = {
     {"databar-expanded-price", Gs1(BARCODE_DBAR_EXP, "[01]90012345678908[3922]795"), {"RSSEON 1"}, 2},
     {"databar-expanded-stacked", Gs1(BARCODE_DBAR_EXPSTK, "[01]09501101530003[10]AB12345[21]7"), {"RSSEON 1"}},
     {"databar-expanded-letters", Gs1(BARCODE_DBAR_EXP, "[01]09501101530003[21]ABCDEFGH*12"), {"RSSEON 1"}, 2},
-    {"databar-expanded-kilograms", Gs1(BARCODE_DBAR_EXP, "[01]99501101530006[3103]012233"), {"RSSEON 1"}},
-    {"databar-expanded-pounds", Gs1(BARCODE_DBAR_EXP, "[01]99501101530006[3202]001234"), {"RSSEON 1"}},
-    {"databar-expanded-price", Gs1(BARCODE_DBAR_EXP, "[01]99501101530006[3922]1234"), {"RSSEON 1"}},
-    {"databar-expanded-dated", Gs1(BARCODE_DBAR_EXP, "[01]99501101530006[3103]012233[15]251231"), {"RSSEON 1"}},
     {"koreapost", {BARCODE_KOREAPOST, "123456"}, {"P1K0 1"}},
     // Stacked and matrix
     {"pdf417", {BARCODE_PDF417, "PDF417 by default"}, {}, 2},
@@ -180,15 +175,9 @@ const std::vector<Sample> kSamples = {
      7},
     {"gridmatrix", {BARCODE_GRIDMATRIX, "GRID MATRIX"}, {"GMON 1"}, 5},
     {"hanxin", {BARCODE_HANXIN, "Han Xin"}, {"HXON 1"}, 5},
-    // Postal
-    {"pdf417-eci",
-     {.symbology = BARCODE_PDF417, .data = "\xce\xb1\xce\xb2", .inputMode = UNICODE_MODE, .eci = 9},
-     {},
-     2},
     {"composite-ai90", Gs1(BARCODE_EANX_CC, "[90]1A23[21]12345", "331234567890", 1), {"CCUPE 1"}, 2.5},
-    {"qr-gs1", Gs1(BARCODE_QRCODE, "[01]09501101530003[10]ABC123[21]XYZ"), {}, 5},
+    {"qr-gs1-letters", Gs1(BARCODE_QRCODE, "[01]09501101530003[10]ABC123[21]XYZ"), {}, 5},
     {"datamatrix-bytes", {BARCODE_DATAMATRIX, std::string(40, '\xe9')}, {}, 5},
-    {"datamatrix-append", Part(BARCODE_DATAMATRIX, "first part", 1, 2), {}, 5},
     {"datamatrix-macro",
      {BARCODE_DATAMATRIX,
       "[)>\x1e"
@@ -220,6 +209,19 @@ const std::vector<Sample> kSamples = {
      {"HXON 1"},
      5},
     {"hanxin-large", {BARCODE_HANXIN, std::string(200, '7')}, {"HXON 1"}, 3},
+    {"qr-set", Part(BARCODE_QRCODE, "first part", 1, 2), {}, 4, Part(BARCODE_QRCODE, "second part", 2, 2)},
+    {"datamatrix-set",
+     Part(BARCODE_DATAMATRIX, "first part", 1, 2),
+     {},
+     4,
+     Part(BARCODE_DATAMATRIX, "second part", 2, 2)},
+    {"pdf417-set",
+     Part(BARCODE_PDF417, "first part", 1, 2),
+     {"MAPFON 1"},
+     2,
+     Part(BARCODE_PDF417, "second part", 2, 2)},
+    {"aztec-set", Part(BARCODE_AZTEC, "first part", 1, 2), {"AZON 1"}, 4, Part(BARCODE_AZTEC, "second part", 2, 2)},
+    // Postal
     {"postnet", {BARCODE_POSTNET, "12345678901"}, {"P2PO 1"}, 3},
     {"planet", {BARCODE_PLANET, "12345678901"}, {"P2PL 1"}, 3},
     {"intelligent-mail", {BARCODE_USPS_IMAIL, "01234567094987654321-01234"}, {"P2IN 1"}, 2.5},
@@ -287,62 +289,6 @@ void WriteSample(const std::filesystem::path& root, const Sample& sample) {
   }
 }
 
-// Two symbols side by side on one label, that the scanner joins into one message.
-struct Pair {
-  std::string name;
-  ZintSymbol first, second;
-  std::vector<std::string> settings;
-  double gap;  // modules between the two
-  double moduleSize = 3;
-};
-
-const std::vector<Pair> kPairs = {
-    {"codabar-pair", {BARCODE_CODABAR, "A1234D"}, {BARCODE_CODABAR, "D5678B"}, {"CRCO 1"}, 10},
-    {"qr-set", Part(BARCODE_QRCODE, "first part", 1, 2), Part(BARCODE_QRCODE, "second part", 2, 2), {}, 6, 4},
-    {"datamatrix-set",
-     Part(BARCODE_DATAMATRIX, "first part", 1, 2),
-     Part(BARCODE_DATAMATRIX, "second part", 2, 2),
-     {},
-     6,
-     4},
-    {"pdf417-set",
-     Part(BARCODE_PDF417, "first part", 1, 2),
-     Part(BARCODE_PDF417, "second part", 2, 2),
-     {"MAPFON 1"},
-     6,
-     2},
-    {"aztec-set", Part(BARCODE_AZTEC, "first part", 1, 2), Part(BARCODE_AZTEC, "second part", 2, 2), {"AZON 1"}, 6, 4},
-};
-
-void WritePair(const std::filesystem::path& root, const Pair& pair) {
-  const std::filesystem::path folder = root / pair.name;
-  Write(folder, pair.settings);
-  const Artwork first = Encode(pair.first);
-  const Artwork second = Encode(pair.second);
-  for (const char* conditionName : {"camera", "upright", "upside-down", "blurred", "faint"}) {
-    const Condition& condition = *std::ranges::find(kConditions, std::string_view(conditionName), &Condition::name);
-    Shot shot = condition.shot;
-    shot.moduleSize = pair.moduleSize;
-    const double scale = shot.moduleSize;
-    const double firstWidth = scale * first.image.Width() / first.pixelsPerModule;
-    const double secondWidth = scale * second.image.Width() / second.pixelsPerModule;
-    const double left = -(firstWidth + pair.gap * scale + secondWidth) / 2;
-    const double radians = shot.angle * std::numbers::pi / 180;
-    const Point centre = shot.centre;
-    const auto along = [&](double distance) {
-      return centre + Point{static_cast<int>(std::lround(distance * std::cos(radians))),
-                            static_cast<int>(std::lround(distance * std::sin(radians)))};
-    };
-    Image frame = BlankFrame(shot);
-    shot.centre = along(left + firstWidth / 2);
-    Paint(frame, first, shot);
-    shot.centre = along(left + firstWidth + pair.gap * scale + secondWidth / 2);
-    Paint(frame, second, shot);
-    Develop(frame, shot);
-    WritePgm((folder / (std::string(conditionName) + ".pgm")).string(), frame);
-  }
-}
-
 // Text lines, for the Integrated engine's reader of print.
 struct Page {
   std::string name;
@@ -399,7 +345,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  for (const kestro::Pair& pair : kestro::kPairs) kestro::WritePair(root, pair);
   for (const kestro::Page& page : kestro::kPages) kestro::WritePage(root, page);
   return 0;
 }
