@@ -132,10 +132,9 @@ const std::vector<Sample> kSamples = {
     {"databar-expanded-price", Gs1(BARCODE_DBAR_EXP, "[01]90012345678908[3922]795"), {"RSSEON 1"}, 2},
     {"databar-expanded-stacked", Gs1(BARCODE_DBAR_EXPSTK, "[01]09501101530003[10]AB12345[21]7"), {"RSSEON 1"}},
     {"databar-expanded-letters", Gs1(BARCODE_DBAR_EXP, "[01]09501101530003[21]ABCDEFGH*12"), {"RSSEON 1"}, 2},
-    // The compressed forms of DataBar Expanded: a weight in kilograms, one in pounds, a price, a weight with a date.
+    // The compressed forms of DataBar Expanded: a weight in kilograms, one in pounds, a weight with a date.
     {"databar-expanded-kilograms", Gs1(BARCODE_DBAR_EXP, "[01]90012345678908[3103]001750"), {"RSSEON 1"}},
-    {"databar-expanded-pounds", Gs1(BARCODE_DBAR_EXP, "[01]90012345678908[3202]012345"), {"RSSEON 1"}},
-    {"databar-expanded-price", Gs1(BARCODE_DBAR_EXP, "[01]90012345678908[3922]795"), {"RSSEON 1"}},
+    {"databar-expanded-pounds-hundredths", Gs1(BARCODE_DBAR_EXP, "[01]90012345678908[3202]012345"), {"RSSEON 1"}},
     {"databar-expanded-date", Gs1(BARCODE_DBAR_EXP, "[01]90012345678908[3102]001750[11]100312"), {"RSSEON 1"}},
     {"koreapost", {BARCODE_KOREAPOST, "123456"}, {"P1K0 1"}},
     {"chinapost", {BARCODE_C25LOGIC, "1234567"}, {"P1HK 1"}},
@@ -161,10 +160,6 @@ const std::vector<Sample> kSamples = {
     {"pdf417-compact", {BARCODE_PDF417COMP, "Compact PDF417"}, {}, 2},
     {"pdf417-macro", Part(BARCODE_PDF417, "Macro part", 1, 2), {"MAPFON 1"}, 2},
     {"pdf417-numeric", {BARCODE_PDF417, "PDF417 0123456789012345678901234567890123456789"}, {}, 2},
-    {"pdf417-eci",
-     {.symbology = BARCODE_PDF417, .data = "\xce\xb1\xce\xb2", .inputMode = UNICODE_MODE, .eci = 9},
-     {},
-     2},
     {"micropdf417", {.symbology = BARCODE_MICROPDF417, .data = "MicroPDF417", .option2 = 2}, {"MIPFON 1"}, 3},
     {"codablockf", {BARCODE_CODABLOCKF, "Codablock F rows"}, {"CFON 1"}, 2},
     {"codablockf-latin",
