@@ -1,0 +1,121 @@
+// Output settings that a user reaches only by asking for them, each through the whole firmware: the setting is
+// acknowledged, and what it changes shows in the bytes that the host receives for a read.
+#include <gmock/gmock.h>
+
+#include <ranges>
+
+#include "support/scanner_fixture.h"
+
+namespace kestro {
+namespace {
+
+const std::string kAck = "\x06";
+
+// What a setting command is acknowledged with: RAWCMD without its code, any other as it was sent.
+std::string Acknowledged(const std::string& command) {
+  return (command.starts_with("RAWCMD") ? "RAWCMD" : command) + kAck;
+}
+
+// The same setting switched off: a named one with 0, a raw profile bit (width, byte, value, bit) with the value 0.
+std::string Undone(std::string setting) {
+  constexpr size_t kRawValue = std::string_view("RAWCMD 1078").size();
+  setting[setting.starts_with("RAWCMD") ? kRawValue : setting.size() - 1] = '0';
+  return setting;
+}
+
+struct Case {
+  std::vector<std::string> settings;  // each on; switched off again after the case
+  ZintSymbol symbol;
+  std::string arrives;
+};
+
+class ReachOutput : public ScannerTest {
+ protected:
+  void ExpectEachCaseArrives(std::span<const Case> cases, double moduleSize) {
+    Boot({"IF 1"});
+    for (const auto& [settings, symbol, arrives] : cases) {
+      for (const std::string& setting : settings) ASSERT_EQ(Command(setting), Acknowledged(setting));
+      ASSERT_TRUE(Scan(symbol, {.moduleSize = moduleSize})) << settings.back();
+      EXPECT_EQ(Receive(), arrives) << settings.back();
+      for (const std::string& setting : settings | std::views::reverse) {
+        ASSERT_EQ(Command(Undone(setting)), Acknowledged(Undone(setting)));
+      }
+    }
+  }
+};
+
+// The modifier of an AIM identifier says whether a check character was verified, and whether it was sent.
+TEST_F(ReachOutput, TheAimModifierSaysWhatBecameOfTheCheckCharacter) {
+  const ZintSymbol interleaved{BARCODE_C25INTER, "123456"};
+  const ZintSymbol interleavedWithCheck{.symbology = BARCODE_C25INTER, .data = "1234567", .option2 = 1};
+  const ZintSymbol msi{.symbology = BARCODE_MSI_PLESSEY, .data = "123456", .option2 = 1};  // modulo 10
+  const Case kCases[] = {
+      {{"AIM 1"}, interleaved, "]I0123456\r"},
+      {{"AIM 1", "I5CC 1"}, interleavedWithCheck, "]I21234567\r"},             // verified, dropped
+      {{"AIM 1", "I5CC 1", "I5TC 1"}, interleavedWithCheck, "]I112345670\r"},  // verified, sent
+      {{"AIM 1", "MPON 1"}, msi, "]M4123456\r"},                               // the check mode left as it is
+  };
+  ExpectEachCaseArrives(kCases, 2);
+}
+
+// A Brazilian payment form's 44 barcode digits become the 47 or 48 digits that a person would type: the fields in
+// their typed order, each with its check digit.
+TEST_F(ReachOutput, PaymentFormsArriveAsTheirTypeableLine) {
+  const Case kCases[] = {
+      // A bank slip: three fields with a modulo-10 digit, the slip's own check digit, due date and amount.
+      {{"FEBRA 1"},
+       {BARCODE_C25INTER, "00193373700000001000500940144816060680935031"},
+       "00190500954014481606906809350314337370000000100\r"},
+      // A utility bill, value kind 6: four groups of eleven, each followed by its modulo-10 digit.
+      {{"FEBRA 1"},
+       {BARCODE_C25INTER, "83630000000123450001002030040506070809101112"},
+       "836300000004123450001003203004050605708091011120\r"},
+  };
+  ExpectEachCaseArrives(kCases, 1.2);
+}
+
+// Check characters that the host asks for: the ISSN's own, and a block check behind the packet.
+TEST_F(ReachOutput, RequestedCheckCharactersArriveWithTheData) {
+  const Case kCases[] = {
+      {{"ISON 1", "ISTS 1"}, {BARCODE_EANX, "977123456700"}, "12345679\r"},  // ISSN 1234-5679
+      // Byte 78 bit 1: the XOR of every byte of the packet, after its CR.
+      {{"RAWCMD 107811"}, {BARCODE_CODE128, "ABC123"}, "ABC123\r}"},
+  };
+  ExpectEachCaseArrives(kCases, 2.5);
+}
+
+// The layouts of GS1 data: element strings in parentheses, and the parts of a medical device's identifier.
+TEST_F(ReachOutput, GS1DataIsLaidOutAsItsSettingSays) {
+  using namespace std::string_literals;
+  const ZintSymbol udi{.symbology = BARCODE_DATAMATRIX,
+                       .data = "[01]09501101530003[21]SN000000000000000042[17]261231[10]LOT1",
+                       .inputMode = GS1_MODE};
+  const ZintSymbol gs1{
+      .symbology = BARCODE_DATAMATRIX, .data = "[01]09501101530003[17]261231[10]AB1[21]7", .inputMode = GS1_MODE};
+  // An ISO/IEC 15434 envelope: its GS separators are shown, or a pharmacy record is taken out of it.
+  const ZintSymbol envelope{BARCODE_DATAMATRIX,
+                            "[)>\x1E"
+                            "06\x1D"
+                            "9N123456789012\x1D"
+                            "1TLOT\x1E\x04"};
+  const Case kCases[] = {
+      // The serial is taken as 20 bytes, up to the expiry date: the GS that ends it comes along.
+      {{"UDI1 1"}, udi, "SN000000000000000042\x1D\r"},
+      {{"UDI3 1"}, udi, "UID:SN000000000000000042\x1D\r"},
+      {{"UDI2 1"}, udi, "GTIN:09501101530003\rUID:SN000000000000000042\x1D\rLOT:LOT1\rEXP:261231\r"},
+      {{"UDI 1"},
+       envelope,
+       "9N123456789012\x1D"
+       "1TLOT\r"},
+      // Byte 477 bit 3: the compact form, parentheses without line breaks.
+      {{"RAWCMD 147713"}, gs1, "(01)09501101530003(17)261231(10)AB1(21)7\r"},
+      {{"RAWCMD 147713"},
+       envelope,
+       "[)>\x1E"
+       "06]9N123456789012]1TLOT\x1E\x04\r"},
+  };
+  ExpectEachCaseArrives(kCases, 5);
+}
+
+}  // namespace
+}  // namespace kestro
