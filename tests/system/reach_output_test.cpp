@@ -117,5 +117,22 @@ TEST_F(ReachOutput, GS1DataIsLaidOutAsItsSettingSays) {
   ExpectEachCaseArrives(kCases, 5);
 }
 
+// Blood bag labels: the product code ("=<") and its expiry ("=>") side by side arrive as one read, first symbol
+// first; a donation number can have its flag digits turned into its check character and lose its identifier.
+TEST_F(ReachOutput, IsbtLabelsArriveAsTheirSettingsSay) {
+  Image pair = BlankFrame();
+  Paint(pair, Encode({BARCODE_CODE128, "=>0123452359"}), {.moduleSize = 1.5, .centre = {470, 240}});
+  Paint(pair, Encode({BARCODE_CODE128, "=<E0001000"}), {.moduleSize = 1.5, .centre = {170, 240}});
+  Develop(pair, {});
+  // Profile byte 384: bits 0-2 select a standard pair and bit 3 uses it, bit 5 drops the data identifiers;
+  // byte 385 bit 0 turns the flags into the check character.
+  Boot({"IF 1", "ISBT 1", "RAWCMD 338430", "RAWCMD 138413"});
+  ASSERT_TRUE(Scan(pair));
+  EXPECT_EQ(Receive(), "=<E0001000=>0123452359\r");
+  ASSERT_EQ(Command("RAWCMD 138510;RAWCMD 138415"), "RAWCMD" + kAck + ";RAWCMD" + kAck);
+  ASSERT_TRUE(Scan({BARCODE_CODE128, "=G12341712345672"}, {.moduleSize = 2}));
+  EXPECT_EQ(Receive(), "G123417123456C\r");  // flags 72: the thirteenth check character
+}
+
 }  // namespace
 }  // namespace kestro
