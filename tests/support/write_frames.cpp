@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,24 @@ struct Sample {
   ZintSymbol symbol;
   std::vector<std::string> settings = {};
   double moduleSize = 3;
+  std::optional<ZintSymbol> beside = {};  // a second symbol on the same label, to its right
 };
+
+// Two symbols printed side by side on one label, with the gap of a shared quiet zone between them.
+Artwork SideBySide(const Artwork& left, const Artwork& right) {
+  constexpr int kGapModules = 12;
+  const int gap = static_cast<int>(kGapModules * left.pixelsPerModule);
+  const int height = std::max(left.image.Height(), right.image.Height());
+  Artwork label{Image(left.image.Width() + gap + right.image.Width(), height, 255), left.pixelsPerModule};
+  const auto place = [&](const Image& part, int x0) {
+    const int y0 = (height - part.Height()) / 2;
+    for (int y = 0; y < part.Height(); ++y)
+      for (int x = 0; x < part.Width(); ++x) label.image.At(x0 + x, y0 + y) = part.At(x, y);
+  };
+  place(left.image, 0);
+  place(right.image, left.image.Width() + gap);
+  return label;
+}
 
 ZintSymbol Gs1(int symbology, std::string data, std::string primary = "", int option1 = -1) {
   return {.symbology = symbology,
@@ -48,15 +66,22 @@ const std::vector<Sample> kSamples = {
     {"ean8-addon2", {BARCODE_EANX, "9638507+34"}, {"E8C2 1"}},
     {"isbn", {BARCODE_EANX, "978030640615+51999"}, {"IBON 1", "E3C5 1"}},
     {"issn", {BARCODE_EANX, "977123456700"}, {"ISON 1"}},
-    {"code128", {BARCODE_CODE128, "Test-123 kestro"}},
+    {"code128", {BARCODE_CODE128, "Test-123 kestro"}, {}, 2.5},
+    {"code128-isbt-off", {BARCODE_CODE128, "Test-123 kestro"}, {"ISBT 0"}, 2.5},
     {"code128-latin",
      {.symbology = BARCODE_CODE128,
       .data = "Gr\xc3\xb6\xc3\x9f"
               "e",
       .inputMode = UNICODE_MODE}},
-    {"gs1-128", Gs1(BARCODE_GS1_128, "[01]09501101530003[10]AB1[21]7")},
-    {"isbt128", {BARCODE_CODE128, "=<A9999 12 345678"}, {"ISBT 1"}},
+    {"gs1-128", Gs1(BARCODE_GS1_128, "[01]09501101530003[10]AB1[21]7"), {}, 2},
+    {"isbt128", {BARCODE_CODE128, "=A99991234567800"}, {"ISBT 1"}, 2.5},
+    {"isbt128-pair", {BARCODE_CODE128, "=<E0101V00"}, {"ISBT 1"}, 2, ZintSymbol{BARCODE_CODE128, "=>012345"}},
     {"code39", {BARCODE_CODE39, "KESTRO-39"}},
+    // Where the engines lay their scan lines when the line through the aim point misses
+    {"code39-raster-rows", {BARCODE_CODE39, "KESTRO-39"}, {"RASMOD 2"}},
+    {"code39-raster-blocks", {BARCODE_CODE39, "KESTRO-39"}, {"RASMOD 3"}},
+    {"code39-raster-around", {BARCODE_CODE39, "KESTRO-39"}, {"RASMOD 0", "DAM 0"}},
+    {"code39-raster-aim", {BARCODE_CODE39, "KESTRO-39"}, {"DAM 0"}},
     {"code39-check", {.symbology = BARCODE_CODE39, .data = "KESTRO42", .option2 = 1}, {"39CK 1", "39TC 1"}},
     {"code39-fullascii", {BARCODE_EXCODE39, "Abc!"}, {"39FA 1"}},
     {"code32", {BARCODE_CODE32, "01234567"}, {"32ON 1"}},
@@ -68,32 +93,62 @@ const std::vector<Sample> kSamples = {
     {"iata25", {BARCODE_C25IATA, "234567"}, {"A5ON 1"}},
     {"matrix25", {BARCODE_C25STANDARD, "345678"}, {"M5ON 1"}},
     {"codabar", {BARCODE_CODABAR, "A12345B"}},
+    {"codabar-pair", {BARCODE_CODABAR, "A1234D"}, {"CRCO 1"}, 2.5, ZintSymbol{BARCODE_CODABAR, "D5678B"}},
     {"codabar-check", {.symbology = BARCODE_CODABAR, .data = "A123456B", .option2 = 1}, {"CRCK 1"}},
     {"code11", {.symbology = BARCODE_CODE11, .data = "123-45", .option2 = 1}, {"11ON 1"}},
     {"msi", {.symbology = BARCODE_MSI_PLESSEY, .data = "1234567", .option2 = 1}, {"MPON 1"}},
     {"plessey", {BARCODE_PLESSEY, "12345"}, {"MPON 1"}, 2.5},
     {"telepen", {BARCODE_TELEPEN, "Tele"}, {"TPON 1"}},
-    {"telepen-numeric", {BARCODE_TELEPEN_NUM, "123456"}, {"TPON 1"}},
+    {"telepen-numeric", {BARCODE_TELEPEN_NUM, "123456"}, {"TPON 1", "TPOU 1"}},
     {"databar", {BARCODE_DBAR_OMN, "0950110153000"}},
     {"databar-stacked", {BARCODE_DBAR_STK, "0950110153001"}},
     {"databar-omnistacked", {BARCODE_DBAR_OMNSTK, "0950110153001"}},
     {"databar-limited", {BARCODE_DBAR_LTD, "0950110153000"}, {"RSSLON 1"}},
-    {"databar-expanded", Gs1(BARCODE_DBAR_EXP, "[01]09501101530003[10]AB1[21]7"), {"RSSEON 1"}},
+    {"databar-expanded", Gs1(BARCODE_DBAR_EXP, "[01]09501101530003[10]AB1[21]7"), {"RSSEON 1"}, 2},
+    {"databar-expanded-weight", Gs1(BARCODE_DBAR_EXP, "[01]90012345678908[3103]001750"), {"RSSEON 1"}, 2},
+    {"databar-expanded-weight-date",
+     Gs1(BARCODE_DBAR_EXP, "[01]90012345678908[3103]012233[15]991231"),
+     {"RSSEON 1"},
+     2},
+    {"databar-expanded-pounds", Gs1(BARCODE_DBAR_EXP, "[01]90012345678908[3203]001750"), {"RSSEON 1"}, 2},
+    {"databar-expanded-price", Gs1(BARCODE_DBAR_EXP, "[01]90012345678908[3922]795"), {"RSSEON 1"}, 2},
     {"databar-expanded-stacked", Gs1(BARCODE_DBAR_EXPSTK, "[01]09501101530003[10]AB12345[21]7"), {"RSSEON 1"}},
     {"koreapost", {BARCODE_KOREAPOST, "123456"}, {"P1K0 1"}},
     // Stacked and matrix
     {"pdf417", {BARCODE_PDF417, "PDF417 by default"}, {}, 2},
+    {"pdf417-numbers-bytes", {BARCODE_PDF417, "12345678901234567890123456789\x80\x81\x82\x83\x84\x85\x86\x87"}, {}, 2},
+    {"pdf417-shift",
+     {BARCODE_PDF417,
+      "Shift\x80"
+      "byte"},
+     {},
+     2},
+    {"pdf417-eci",
+     {.symbology = BARCODE_PDF417, .data = "\xce\xb1\xce\xb2", .inputMode = UNICODE_MODE, .eci = 9},
+     {},
+     2},
     {"pdf417-compact", {BARCODE_PDF417COMP, "Compact PDF417"}, {}, 2},
     {"pdf417-macro", Part(BARCODE_PDF417, "Macro part", 1, 2), {"MAPFON 1"}, 2},
     {"micropdf417", {.symbology = BARCODE_MICROPDF417, .data = "MicroPDF417", .option2 = 2}, {"MIPFON 1"}, 3},
     {"codablockf", {BARCODE_CODABLOCKF, "Codablock F rows"}, {"CFON 1"}, 2},
+    {"codablockf-latin",
+     {BARCODE_CODABLOCKF,
+      "Gr\xf6\xdf"
+      "e und \xc4"
+      "rger"},
+     {"CFON 1"},
+     2},
     {"composite-ean13", Gs1(BARCODE_EANX_CC, "[17]251210[10]AB12", "331234567890", 1), {"CCUPE 1"}, 2.5},
     {"composite-gs1-128", Gs1(BARCODE_GS1_128_CC, "[17]251210[10]AB12", "[01]09501101530003", 3), {"CC128 1"}, 2},
     {"composite-databar", Gs1(BARCODE_DBAR_OMN_CC, "[17]251210[10]AB12", "0950110153000", 2), {"CCRSS 1"}, 2.5},
     {"qr", {BARCODE_QRCODE, "QR Code"}, {}, 5},
     {"qr-long", {.symbology = BARCODE_QRCODE, .data = std::string(120, 'K') + "estro", .option1 = 3}, {}, 3},
+    {"qr-large", {.symbology = BARCODE_QRCODE, .data = std::string(200, '7') + " large", .option2 = 12}, {}, 3},
     {"qr-eci", {.symbology = BARCODE_QRCODE, .data = "\xce\xb1\xce\xb2", .inputMode = UNICODE_MODE, .eci = 9}, {}, 5},
+    {"qr-eci-binary", {.symbology = BARCODE_QRCODE, .data = "\x01\x02\xfe\xff", .eci = 899}, {}, 5},
     {"qr-kanji", {.symbology = BARCODE_QRCODE, .data = "\xe6\xbc\xa2\xe5\xad\x97", .inputMode = UNICODE_MODE}, {}, 5},
+    {"qr-gs1", Gs1(BARCODE_QRCODE, "[01]09501101530003[17]251210"), {}, 5},
+    {"qr-pair", {BARCODE_QRCODE, "Left"}, {"DECQTY 2"}, 5, ZintSymbol{BARCODE_QRCODE, "Right"}},
     {"qr-append", Part(BARCODE_QRCODE, "first part", 1, 2), {}, 5},
     {"microqr", {BARCODE_MICROQR, "12345"}, {}, 6},
     {"datamatrix", {BARCODE_DATAMATRIX, "Data Matrix"}, {}, 5},
@@ -103,6 +158,11 @@ const std::vector<Sample> kSamples = {
      {.symbology = BARCODE_DATAMATRIX, .data = "\xc3\xa9t\xc3\xa9", .inputMode = UNICODE_MODE, .eci = 3},
      {},
      5},
+    {"datamatrix-x12", {BARCODE_DATAMATRIX, "A*B>C\rD*E>F\rG*H>I\rJ*K>L\r"}, {}, 5},
+    {"datamatrix-c40", {BARCODE_DATAMATRIX, "KESTRO-4711.ABC/DEF,GHI\x01JKL"}, {}, 5},
+    {"datamatrix-base256", {BARCODE_DATAMATRIX, "\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89"}, {}, 5},
+    {"datamatrix-append", Part(BARCODE_DATAMATRIX, "Data\\Matrix part", 1, 2), {}, 5},
+    {"datamatrix-dpm", {BARCODE_DATAMATRIX, "Data Matrix"}, {"DPM 1"}, 5},
     {"datamatrix-large", {BARCODE_DATAMATRIX, std::string(300, '7')}, {}, 3},
     {"aztec", {BARCODE_AZTEC, "Aztec Code"}, {"AZON 1"}, 5},
     {"aztec-full", {BARCODE_AZTEC, std::string(80, 'Z') + " full range"}, {"AZON 1", "AZMIN 0", "AZMAX 0"}, 4},
@@ -160,13 +220,15 @@ void WriteSample(const std::filesystem::path& root, const Sample& sample) {
   std::vector<std::string> inverse = sample.settings;
   inverse.emplace_back("RB 2");
   Write(root / (sample.name + "-inverse"), inverse);
-  const Artwork artwork = Encode(sample.symbol);
+  const Artwork artwork =
+      sample.beside ? SideBySide(Encode(sample.symbol), Encode(*sample.beside)) : Encode(sample.symbol);
   for (const Condition& condition : kConditions) {
     Shot shot = condition.shot;
     shot.moduleSize = condition.scale * sample.moduleSize;
     const std::filesystem::path into = shot.inverted ? root / (sample.name + "-inverse") : folder;
     Image frame;
     if (condition.screen) {
+      if (sample.beside) continue;  // a screen shows one symbol
       try {
         frame =
             SharpFrame(EncodeModules(sample.symbol), {.moduleSize = std::max(1, static_cast<int>(shot.moduleSize))});
