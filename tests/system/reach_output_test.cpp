@@ -117,6 +117,23 @@ TEST_F(ReachOutput, GS1DataIsLaidOutAsItsSettingSays) {
   ExpectEachCaseArrives(kCases, 5);
 }
 
+// Edits that keep the useful part of a symbol's data, or lay it out in lines.
+TEST_F(ReachOutput, SymbologyEditsKeepTheUsefulPartOfTheData) {
+  using namespace std::string_literals;
+  // A product label with data identifiers: the serial ("S") and the part number ("1P" up to "P2M").
+  const ZintSymbol productLabel{BARCODE_PDF417,
+                                "[)>\x1E"
+                                "06\x1D"
+                                "1P1234567890ABP2M\x1D"
+                                "S0123456789\x1E\x04"s};
+  const Case kCases[] = {
+      {{"RAWCMD 115417"}, {BARCODE_DATAMATRIX, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"}, "ABCDEFGHIJK\r"},  // 22 to 34: eleven
+      {{"RAWCMD 125310"}, productLabel, "0123456789\t1234567890AB\r"},
+      {{"QRFMT 1"}, {BARCODE_QRCODE, "FMPone FMPtwo"}, "FMPone \r\nFMPtwo\r"},  // a line for each record
+  };
+  ExpectEachCaseArrives(kCases, 4);
+}
+
 // Blood bag labels: the product code ("=<") and its expiry ("=>") side by side arrive as one read, first symbol
 // first; a donation number can have its flag digits turned into its check character and lose its identifier.
 TEST_F(ReachOutput, IsbtLabelsArriveAsTheirSettingsSay) {
