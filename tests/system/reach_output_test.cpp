@@ -135,7 +135,8 @@ TEST_F(ReachOutput, SymbologyEditsKeepTheUsefulPartOfTheData) {
 }
 
 // Blood bag labels: the product code ("=<") and its expiry ("=>") side by side arrive as one read, first symbol
-// first; a donation number can have its flag digits turned into its check character and lose its identifier.
+// first; a donation number can have its flag digits turned into its check character and lose its identifier, and
+// any ISBT 128 symbol can arrive as the listing of its symbol characters.
 TEST_F(ReachOutput, IsbtLabelsArriveAsTheirSettingsSay) {
   Image pair = BlankFrame();
   Paint(pair, Encode({BARCODE_CODE128, "=>0123452359"}), {.moduleSize = 1.5, .centre = {470, 240}});
@@ -149,6 +150,10 @@ TEST_F(ReachOutput, IsbtLabelsArriveAsTheirSettingsSay) {
   ASSERT_EQ(Command("RAWCMD 138510;RAWCMD 138415"), "RAWCMD" + kAck + ";RAWCMD" + kAck);
   ASSERT_TRUE(Scan({BARCODE_CODE128, "=G12341712345672"}, {.moduleSize = 2}));
   EXPECT_EQ(Receive(), "G123417123456C\r");  // flags 72: the thirteenth check character
+  // Bit 6: the Code 128 symbol characters in code set B, one a line, from the start to the stop and its check.
+  ASSERT_EQ(Command("RAWCMD 138416"), "RAWCMD" + kAck);
+  ASSERT_TRUE(Scan({BARCODE_CODE128, "=AB1"}, {.moduleSize = 2}));
+  EXPECT_EQ(Receive(), "104\r\n029 =\r\n033 A\r\n034 B\r\n017 1\r\n060\r\n106\r\n\r");  // 369 mod 103
 }
 
 }  // namespace
