@@ -10,11 +10,27 @@ namespace {
 const std::string kAck = "\x06";
 const std::string kNak = "\x15";
 
+// A binary frame: its length, the code, a byte the reply repeats, 08 to save, the value, and the complement of the sum.
+std::string Frame(std::string_view code, std::string_view value) {
+  std::string frame = {static_cast<char>(2 + code.size() + value.size()), code[0], 0, 8};
+  frame.append(code.substr(1)).append(value);
+  char sum = 0;
+  for (const char byte : frame) sum += byte;
+  return frame + static_cast<char>(~sum);
+}
+
 class ReachConfig : public ScannerTest {
  protected:
   std::string Read(const std::string& data) {
     EXPECT_TRUE(Scan({BARCODE_CODE128, data}, {.moduleSize = 2})) << data;
     return Receive();
+  }
+  // Sends a binary frame, and drops its reply.
+  void SendFrame(std::string_view code, std::string_view value) {
+    Send(Frame(code, value));
+    bench.Pause(std::chrono::milliseconds(300));  // a frame ends with a pause of 50 ms
+    bench.Settle();
+    Receive();
   }
 };
 
@@ -25,6 +41,46 @@ TEST_F(ReachConfig, DigitalGainLeavesTheDataWhole) {
   EXPECT_EQ(Command("DGAIN 2"), "DGAIN 2" + kAck);
   EXPECT_EQ(Read("ABC123"), "ABC123\r");
   EXPECT_EQ(Command("DGAIN ?"), "DGAIN 0" + kAck);
+}
+
+// Frames for commands that a text only asks about; each change shows in the answer to the text query.
+TEST_F(ReachConfig, BinaryFramesSetWhatTheirTextOnlyAsks) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string code;
+    std::string value;
+    std::string query;
+    std::string answer;
+  };
+  const Case kCases[] = {
+      {"\x54", "\x05", "KBCT ?", "KBCT 4"},                                  // countries count from 1 in a frame
+      {"\x5C", "!\"#", "PH ?", "PH 33"},                                     // an insertion rule in the first free slot
+      {"\x4D", "\x02", "PO ?;GR ?", "PO 0\x06;GR 1"},                        // the good-read beep alone
+      {"\xEA", "\x03\x01\x01", "BI ?;BD ?;GF ?", "BI 3\x06;BD 1\x06;GF 6"},  // three long high beeps
+      {"\x74", "\x01\x02\x02\x00\x05\x03"s, "PFCTL ?;PFSTR ?", "PFCTL 2\x06;PFSTR 5"},  // the prefix key
+  };
+  Boot({"IF 1"});
+  for (const auto& [code, value, query, answer] : kCases) {
+    SendFrame(code, value);
+    EXPECT_EQ(Command(query), answer + kAck) << query;
+  }
+}
+
+// A frame sets what reads then show: runs of spaces collapse, and an extended option ends the data in two tabs.
+TEST_F(ReachConfig, BinaryFramesChangeTheDataSent) {
+  Boot({"IF 1"});
+  SendFrame("\x58\x02", "\x01");
+  EXPECT_EQ(Read("A   B  C"), "A B C\r");
+  SendFrame("\x2F", std::string("\x05\x00\x01", 3));
+  EXPECT_EQ(Read("ABC"), "ABC\t\t\r");
+}
+
+// In programming mode 999988 and three digits set one option bit, counted from 1.
+TEST_F(ReachConfig, AnOptionBitIsSetByItsNumber) {
+  Boot({"IF 1"});
+  EXPECT_EQ(Command("PM;RAWCMD 999988;RAWCMD 050;PM"),
+            "PM" + kAck + ";RAWCMD" + kAck + ";RAWCMD" + kAck + ";PM" + kAck);
+  EXPECT_EQ(Command("NV 251"), "NV2" + kAck);  // bit 50: byte 245 + 6, bit 1
 }
 
 }  // namespace
