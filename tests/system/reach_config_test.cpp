@@ -25,6 +25,13 @@ class ReachConfig : public ScannerTest {
     EXPECT_TRUE(Scan({BARCODE_CODE128, data}, {.moduleSize = 2})) << data;
     return Receive();
   }
+  // Chooses the set, resets to the defaults, and takes the RS-232 port again, which the reset gives up.
+  void ResetToDefaultSet(int set) {
+    const std::string choose = "RAWCMD 8466" + std::to_string(set) + "0";
+    EXPECT_EQ(Command(choose + ";RAWCMD 999998"), "RAWCMD" + kAck + ";RAWCMD" + kAck) << set;
+    EXPECT_TRUE(ScanSettingBarcode("IF 1")) << set;
+    Receive();
+  }
   // Sends a binary frame, and drops its reply.
   void SendFrame(std::string_view code, std::string_view value) {
     Send(Frame(code, value));
@@ -81,6 +88,56 @@ TEST_F(ReachConfig, AnOptionBitIsSetByItsNumber) {
   EXPECT_EQ(Command("PM;RAWCMD 999988;RAWCMD 050;PM"),
             "PM" + kAck + ";RAWCMD" + kAck + ";RAWCMD" + kAck + ";PM" + kAck);
   EXPECT_EQ(Command("NV 251"), "NV2" + kAck);  // bit 50: byte 245 + 6, bit 1
+}
+
+// The byte of the default set survives the reset to the defaults, and the set then adds its own to them.
+TEST_F(ReachConfig, EachDefaultSetAddsItsOwnDefaults) {
+  struct Case {
+    int set;
+    std::string query;
+    std::string answer;
+  };
+  const Case kCases[] = {
+      {1, "CONTST ?", "CONTST 160"}, {2, "GAIN31 ?", "GAIN31 129"}, {3, "23BD ?", "23BD 2400"},
+      {128, "23BD ?", "23BD 1200"},  {28, "AZON ?", "AZON 1"},      {5, "ICDY ?", "ICDY 10"},
+  };
+  Boot({"IF 1"});
+  for (const auto& [set, query, answer] : kCases) {
+    ResetToDefaultSet(set);
+    EXPECT_EQ(Command(query), answer + kAck) << set;
+  }
+}
+
+// Setting 28 also puts a digit of its own before all that a Data Matrix holds.
+TEST_F(ReachConfig, DefaultSet28PutsADigitBeforeADataMatrix) {
+  Boot({"IF 1"});
+  ResetToDefaultSet(28);
+  ASSERT_TRUE(ScanSettingBarcode("23PT 4"));  // 8N1 again, for the host here
+  ASSERT_TRUE(ScanSettingBarcode("23DB 1"));
+  Receive();
+  ASSERT_TRUE(Scan({BARCODE_DATAMATRIX, "DM"}, {.moduleSize = 5}));
+  // The set's own prefix and suffix around them; its packet check follows.
+  EXPECT_THAT(Receive(), testing::StartsWith("\x1E\x02"
+                                             "4DM\r\x03\x1F"));
+}
+
+// With RC 1 a setting barcode holds a setting code. The emulation code switches the others to plain data and back.
+TEST_F(ReachConfig, InEmulationSettingBarcodesAreSentAsData) {
+  Boot({"IF 1", "RC 1"});
+  ASSERT_TRUE(ScanSettingBarcode("FPGYFEDZGQ_FQXJ6"));
+  EXPECT_THAT(Journal(), testing::HasSubstr("beep 2750 Hz 100 ms\nbeep 2750 Hz 100 ms\nbeep 2250 Hz 100 ms"));
+  ASSERT_TRUE(ScanSettingBarcode("100602"));  // QRON 0
+  EXPECT_EQ(Receive(), "100602\r");
+  ASSERT_TRUE(ScanSettingBarcode("FPGYFEDZGQ_FQXJ6"));
+  ASSERT_TRUE(ScanSettingBarcode("100602"));
+  EXPECT_EQ(Command("QRON ?"), "QRON 0" + kAck);
+}
+
+// The user pair of data identifiers for ISBT 128 comes on a setting barcode of its own.
+TEST_F(ReachConfig, AnIsbtPairCodeStoresThePair) {
+  Boot({"IF 1", "RC 1"});
+  ASSERT_TRUE(ScanSettingBarcode("=&AB12xxxx1"));
+  EXPECT_EQ(Command("ISBT1 ?;NV 380;NV 383"), "ISBT1 1" + kAck + ";NV65" + kAck + ";NV50" + kAck);
 }
 
 }  // namespace
