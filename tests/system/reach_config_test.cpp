@@ -2,6 +2,7 @@
 // the whole firmware: the command is answered, and what it changes shows in the next answer or read.
 #include <gmock/gmock.h>
 
+#include "devices/host_port.h"
 #include "support/scanner_fixture.h"
 
 namespace kestro {
@@ -138,6 +139,26 @@ TEST_F(ReachConfig, AnIsbtPairCodeStoresThePair) {
   Boot({"IF 1", "RC 1"});
   ASSERT_TRUE(ScanSettingBarcode("=&AB12xxxx1"));
   EXPECT_EQ(Command("ISBT1 ?;NV 380;NV 383"), "ISBT1 1" + kAck + ";NV65" + kAck + ";NV50" + kAck);
+}
+
+// The reset for a USB keyboard, which RS-232 refuses, on the USB serial port: the scanner becomes a keyboard.
+TEST_F(ReachConfig, TheKeyboardResetTakesTheUsbPortToAKeyboard) {
+  Boot({"IF 2"});
+  ASSERT_EQ(CurrentHostKind(), HostKind::UsbSerial);
+  EXPECT_EQ(Command("RAWCMD 999941"), "RAWCMD" + kAck);
+  EXPECT_TRUE(WaitUntil([] { return CurrentHostKind() == HostKind::UsbKeyboard; }));
+}
+
+// A block whose first and last records open and close programming: its records count once the second one comes.
+TEST_F(ReachConfig, ASettingsBlockCanCarryItsOwnProgrammingSession) {
+  using namespace std::string_literals;
+  Boot({"IF 1", "RC 1"});
+  const std::string toggle = "\x02\x06"s + "999999";
+  const std::string profileBytes = "\x01\x00\x01\x02\x12\x07"s;            // RI 7
+  const std::string customPiece = "\x04\x00\x02\x00\x02\x00\x00"s + "hi";  // all of the custom data, at once
+  const std::string block = "KESTRO" + profileBytes + customPiece;
+  ASSERT_TRUE(Scan({.symbology = BARCODE_DATAMATRIX, .data = block, .outputOptions = READER_INIT}, {.moduleSize = 5}));
+  EXPECT_EQ(Command("RI ?"), "RI 7" + kAck);
 }
 
 }  // namespace
