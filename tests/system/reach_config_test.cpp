@@ -22,8 +22,8 @@ std::string Frame(std::string_view code, std::string_view value) {
 
 class ReachConfig : public ScannerTest {
  protected:
-  std::string Read(const std::string& data) {
-    EXPECT_TRUE(Scan({BARCODE_CODE128, data}, {.moduleSize = 2})) << data;
+  std::string Read(const std::string& data, double moduleSize = 2) {
+    EXPECT_TRUE(Scan({BARCODE_CODE128, data}, {.moduleSize = moduleSize})) << data;
     return Receive();
   }
   // Chooses the set, resets to the defaults, and takes the RS-232 port again, which the reset gives up.
@@ -159,6 +159,12 @@ TEST_F(ReachConfig, ASettingsBlockCanCarryItsOwnProgrammingSession) {
   const std::string block = "KESTRO" + profileBytes + customPiece;
   ASSERT_TRUE(Scan({.symbology = BARCODE_DATAMATRIX, .data = block, .outputOptions = READER_INIT}, {.moduleSize = 5}));
   EXPECT_EQ(Command("RI ?"), "RI 7" + kAck);
+}
+
+// DECWIN 3 crops the view of the engines that take a window to it; a symbol inside is read whole.
+TEST_F(ReachConfig, ACroppedWindowStillReadsWhatItHolds) {
+  Boot({"IF 1", "DECWIN 3"});
+  EXPECT_EQ(Read("AB"), "AB\r");
 }
 
 }  // namespace
