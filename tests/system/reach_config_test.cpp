@@ -167,5 +167,15 @@ TEST_F(ReachConfig, ACroppedWindowStillReadsWhatItHolds) {
   EXPECT_EQ(Read("AB"), "AB\r");
 }
 
+// DBG 7: the console shows each decode's timing line with the data, and dumps the data byte by byte.
+TEST_F(ReachConfig, DebugOutputShowsTheTimingLineAndTheData) {
+  Boot({"IF 1", "DBG 7"});
+  EXPECT_EQ(Read("AB"), "AB\r");
+  const std::string journal = Journal();
+  EXPECT_THAT(journal, testing::ContainsRegex("\\[1,2, AB\\]:? ----[FAIM] decoded----"));
+  EXPECT_THAT(journal, testing::HasSubstr("Here is decoded data:"));
+  EXPECT_THAT(journal, testing::HasSubstr("0x41   0x42   "));
+}
+
 }  // namespace
 }  // namespace kestro
