@@ -74,13 +74,16 @@ TEST_F(ReachConfig, BinaryFramesSetWhatTheirTextOnlyAsks) {
   }
 }
 
-// A frame sets what reads then show: runs of spaces collapse, and an extended option ends the data in two tabs.
+// A frame sets what reads then show: runs of spaces collapse, the extended options end the data in two tabs and
+// turn line feeds into CRs.
 TEST_F(ReachConfig, BinaryFramesChangeTheDataSent) {
   Boot({"IF 1"});
   SendFrame("\x58\x02", "\x01");
   EXPECT_EQ(Read("A   B  C"), "A B C\r");
   SendFrame("\x2F", std::string("\x05\x00\x01", 3));
   EXPECT_EQ(Read("ABC"), "ABC\t\t\r");
+  SendFrame("\x2F", std::string("\x01\x00\x01", 3));  // line feeds in the data go as CRs
+  EXPECT_EQ(Read("A\nB"), "A\rB\t\t\r");
 }
 
 // In programming mode 999988 and three digits set one option bit, counted from 1.
@@ -153,12 +156,17 @@ TEST_F(ReachConfig, TheKeyboardResetTakesTheUsbPortToAKeyboard) {
 TEST_F(ReachConfig, ASettingsBlockCanCarryItsOwnProgrammingSession) {
   using namespace std::string_literals;
   Boot({"IF 1", "RC 1"});
+  const auto scanBlock = [&](const std::string& records) {
+    return Scan({.symbology = BARCODE_DATAMATRIX, .data = "KESTRO" + records, .outputOptions = READER_INIT},
+                {.moduleSize = 5});
+  };
   const std::string toggle = "\x02\x06"s + "999999";
-  const std::string profileBytes = "\x01\x00\x01\x02\x12\x07"s;            // RI 7
-  const std::string customPiece = "\x04\x00\x02\x00\x02\x00\x00"s + "hi";  // all of the custom data, at once
-  const std::string block = "KESTRO" + profileBytes + customPiece;
-  ASSERT_TRUE(Scan({.symbology = BARCODE_DATAMATRIX, .data = block, .outputOptions = READER_INIT}, {.moduleSize = 5}));
+  ASSERT_TRUE(scanBlock(toggle + "\x01\x00\x01\x02\x12\x07"s + toggle));  // RI 7
   EXPECT_EQ(Command("RI ?"), "RI 7" + kAck);
+  // Custom data may also come in pieces: this one is all of it, at its start.
+  const std::string customPiece = "\x04\x00\x02\x00\x02\x00\x00"s + "hi";
+  ASSERT_TRUE(scanBlock("\x01\x00\x01\x02\x12\x05"s + customPiece));  // RI 5
+  EXPECT_EQ(Command("RI ?"), "RI 5" + kAck);                          // the block was taken, not sent as data
 }
 
 // DECWIN 3 crops the view of the engines that take a window to it; a symbol inside is read whole.
