@@ -273,6 +273,38 @@ const std::vector<Sample> kSamples = {
       .inputMode = UNICODE_MODE},
      {"HXON 1"},
      4},
+    // Han Xin's character sets: region 1, a double-byte and a four-byte character of GB 18030; and an ECI.
+    {"hanxin-gb18030",
+     {.symbology = BARCODE_HANXIN,
+      .data = "\xe6\xb1\x89\xe5\xad\x97\xe4\xb8\x82\xe3\x90\x80",
+      .inputMode = UNICODE_MODE},
+     {"HXON 1"},
+     4},
+    {"hanxin-eci",
+     {.symbology = BARCODE_HANXIN, .data = "Eci text", .inputMode = UNICODE_MODE, .eci = 26},
+     {"HXON 1"},
+     4},
+    // MaxiCode's standard, full and reader-programming modes.
+    {"maxicode-mode4", {.symbology = BARCODE_MAXICODE, .data = "Mode 4 data 123", .option1 = 4}, {"MXON 1"}, 7},
+    {"maxicode-mode5", {.symbology = BARCODE_MAXICODE, .data = "Mode 5 data 123", .option1 = 5}, {"MXON 1"}, 7},
+    {"maxicode-mode6", {.symbology = BARCODE_MAXICODE, .data = "Mode 6 data 123", .option1 = 6}, {"MXON 1"}, 7},
+    // A run of nine digits in one numeric shift, after an ECI.
+    {"maxicode-numeric-eci",
+     {.symbology = BARCODE_MAXICODE, .data = "Numbers 1234567890123 end", .option1 = 4, .eci = 7},
+     {"MXON 1"},
+     7},
+    {"hanxin-region",
+     {.symbology = BARCODE_HANXIN,
+      .data = "\xe6\xb1\x89\xe4\xbf\xa1\xe7\xa0\x81\xe6\xb1\x89\xe4\xbf\xa1\xe7\xa0\x81\xe6\xb1\x89\xe4\xbf\xa1\xe7\xa0"
+              "\x81",
+      .inputMode = UNICODE_MODE},
+     {"HXON 1"},
+     4},
+    {"datamatrix-text-shifts", {BARCODE_DATAMATRIX, "lowercase text. with, shifts; abcdefghij"}, {}, 5},
+    // Aztec's lower-case, mixed and punctuation shifts and latches in one message.
+    {"aztec-shifts", {BARCODE_AZTEC, "Aztec lower, MIXED @^ 12.34; p"}, {"AZON 1"}, 5},
+    // Data Matrix in its Text encodation.
+    {"datamatrix-text", {BARCODE_DATAMATRIX, "lowercase text mode abcdefgh"}, {}, 5},
     // Postal
     {"postnet", {BARCODE_POSTNET, "12345678901"}, {"P2PO 1"}, 3},
     {"planet", {BARCODE_PLANET, "12345678901"}, {"P2PL 1"}, 3},
