@@ -140,6 +140,61 @@ TEST(RealDecoders, EngineMReadsAFaintMicroPdf417) {
 }
 
 // As a screen shows it: whole pixels a module, black on white, no blur, at each right angle.
+ZintSymbol UpcEanComposite(int symbology, std::string primary) {
+  return {.symbology = symbology, .data = "[21]ABC123456", .option1 = 1, .primary = primary, .inputMode = GS1_MODE};
+}
+
+// Engine M joins a UPC/EAN composite itself, so the front end has no stacked part to wait for; the linear part alone
+// still waits for one. A UPC-A goes as the 13 digits of its EAN-13 form, as AIM's ]E0 has it.
+TEST(QvoReads, UpcEanCompositesComeWhole) {
+  const struct {
+    int symbology;
+    std::string primary;
+    std::string linear;
+  } cases[] = {
+      {BARCODE_EANX_CC, "590123412345", "5901234123457"},
+      {BARCODE_EANX_CC, "1234567", "12345670"},
+      {BARCODE_UPCA_CC, "01234567890", "0012345678905"},
+      {BARCODE_UPCE_CC, "0123456", "01234565"},
+  };
+  for (const auto& [symbology, primary, linear] : cases) {
+    EXPECT_THAT(RealDecoder({{kCompositeUpcEan, 1}}).Read(Engine::Qvo, UpcEanComposite(symbology, primary)),
+                ElementsAre(linear + "21ABC123456"))
+        << primary;
+  }
+  EXPECT_THAT(RealDecoder({{kCompositeUpcEan, 1}}).Read(Engine::Qvo, {BARCODE_EANX, "590123412345"}), IsEmpty());
+}
+
+// Straight from the encoder, the stacked part above the frame's middle is read first and the linear part then near its
+// top edge, so that neither line crosses the middle: the symbol's bars stand over the aimer all the same.
+TEST(QvoReads, ACompositeReadAboveTheMiddleStaysInTheWindow) {
+  const struct {
+    std::string picture;
+    std::string text;
+  } cases[] = {
+      {"/upce-composite-read-above-the-middle.png", "0123456521ABC123456"},
+      {"/ean8-composite-read-above-the-middle.png", "1234567021ABC123456"},
+  };
+  for (const auto& [picture, text] : cases) {
+    RealDecoder bench({{kCompositeUpcEan, 1}});
+    bench.frame = LoadScene(KESTRO_PICTURES + picture);
+    EXPECT_THAT(bench.Decode({.engines = {Engine::Qvo}}), ElementsAre(text)) << picture;
+  }
+}
+
+// A patch of random squares on a page of text holds a finder's look-alike, and a grid placed beside it passes M1's
+// two check words, which only detect errors, about once in 65536: each frame tries such grids again.
+TEST(QvoReads, NoMicroQrM1FromSquaresOnAPage) {
+  for (const std::string picture : {"/text-and-squares-no-symbol-1.png", "/text-and-squares-no-symbol-2.png"}) {
+    RealDecoder bench;
+    bench.frame = LoadScene(KESTRO_PICTURES + picture);
+    for (int frameIndex = 0; frameIndex < 4; ++frameIndex) {
+      EXPECT_THAT(bench.Decode({.frameIndex = frameIndex, .engines = {Engine::Qvo}}), IsEmpty())
+          << picture << ", frame " << frameIndex;
+    }
+  }
+}
+
 TEST(RealDecoders, EveryEngineReadsASharpCode128AtEveryRightAngle) {
   const ModuleRows modules = EncodeModules(kCode128);
   for (const Engine engine : {Engine::FastLinear, Engine::Corvexa, Engine::Integrated, Engine::Qvo}) {

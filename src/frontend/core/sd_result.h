@@ -142,6 +142,7 @@ struct SdSymbolInfo {
 
   int appendInfo = 0;
   LinkKind linkKind = LinkKind::None;
+  bool wholeComposite = false;  // the engine joined the linear and 2D parts of a composite itself
   GroupKind groupKind = GroupKind::None;
   int sequence = 0;  // from 0
   int groupSize = 0;

@@ -121,7 +121,8 @@ RuleOutcome UpcEanRule(const Arrival& arrival) {
                                  arrival.Follows(SdSymbology::DataBarExpandedStacked);
     return arrival.Collects(GroupKind::Coupon) && afterCouponCode ? RuleOutcome::Complete : RuleOutcome::Restart;
   }
-  if (properties.compositeUpcEan == 0) return arrival.Alone();
+  // A composite that its engine joined has nothing left to wait for.
+  if (properties.compositeUpcEan == 0 || arrival.symbol.wholeComposite) return arrival.Alone();
   if (arrival.CollectsOtherThan(GroupKind::UpcWithPdf417)) return RuleOutcome::Restart;
   arrival.symbol.JoinGroup(GroupKind::UpcWithPdf417, 0, 2);
   return arrival.HoldFor(GroupKind::UpcWithPdf417, properties.compositeTimeoutMs);

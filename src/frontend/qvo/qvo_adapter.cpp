@@ -120,6 +120,8 @@ int QvoAdapter::Decode(ImageView frame, DecodeDepth /*depth*/) {
 // the line that read it (corners 0 and 1, or 2 and 3 for a line that completed a stacked symbol); the symbol's
 // outline then comes from following its first and last bars off that line, as the engine's aim check does, and is the
 // line itself only where the bars cannot be followed. Of a symbol without corners nothing can be told, and it stays.
+// A composite's record holds the lines that read its parts, corners 0 and 1 and corners 3 and 2, and either part may
+// meet the window beyond its line: a linear part read near its top edge stands over the frame's middle all the same.
 bool QvoAdapter::OutsideWindow(const qvo::QvoResultBlock& block) {
   if (!window_.Filters()) return false;
   Quad outline{};
@@ -128,7 +130,9 @@ bool QvoAdapter::OutsideWindow(const qvo::QvoResultBlock& block) {
   if (std::ranges::all_of(outline, unset)) return false;
   if (unset(outline[2]) && unset(outline[3])) return !window_.Meets(LineOutline(outline[0], outline[1]));
   if (unset(outline[0]) && unset(outline[1])) return !window_.Meets(LineOutline(outline[2], outline[3]));
-  return !window_.Meets(outline);
+  if (window_.Meets(outline)) return false;
+  return !symbol_->wholeComposite ||
+         !(window_.Meets(LineOutline(outline[0], outline[1])) || window_.Meets(LineOutline(outline[3], outline[2])));
 }
 
 Quad QvoAdapter::LineOutline(Point start, Point end) {

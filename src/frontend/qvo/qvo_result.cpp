@@ -272,6 +272,11 @@ bool Within(int32_t length, SdPropertyId minId, SdPropertyId maxId, const QvoTra
   return (min <= 0 || length >= min) && (max <= 0 || length <= max);
 }
 
+// The engine joins a composite's linear and 2D parts into one record of its own number.
+bool IsComposite(uint16_t id) {
+  return id >= static_cast<uint16_t>(DataBarOmniCcA) && id <= static_cast<uint16_t>(Gs1128CcC);
+}
+
 bool IsGs1128(uint16_t id) {
   const auto symbology = static_cast<QvoId>(id);
   return symbology == Gs1128 || symbology == Gs1128CcA || symbology == Gs1128CcB || symbology == Gs1128CcC;
@@ -415,6 +420,7 @@ QvoDelivery ConvertQvoRecord(const qvo::QvoResultBlock& block, const QvoTranslat
   if (row == nullptr) return QvoDelivery::Deliver;  // an unnamed symbology: its data alone
   if (row->extra == Extra::Code128 && IsRawCommandSymbol(block, data)) return QvoDelivery::Withhold;
   ApplyRow(*row, symbol, block.RecordKind() == kCommandRecord);
+  symbol.wholeComposite = IsComposite(block.Symbology());
   if (symbol.symbology == SdSymbology::Pdf417) WriteQvoControlBlockAsCodewords(symbol);
   if (block.Symbology() == static_cast<uint16_t>(QvoId::QrCode)) TakeQvoQrAppendHeader(symbol);
   // The engine has no switch for GS1-128 of its own: it reads it as a kind of Code 128.

@@ -52,6 +52,7 @@ constexpr std::array<std::array<bool, 4>, 2> kTall{{{true, true, false, false}, 
 constexpr std::array<int32_t, 4> kTurned{0, 2, 1, 3};
 
 // The frame tests look at the marks of adjacent bar pairs.
+constexpr int32_t kLightInBothZones = 3;  // a bar's POSTNET class: its tracker level is above both gaps' thresholds
 enum class Mark : char { None = 'N', Rise = 'L', Fall = 'T', Level = 'U' };
 
 // Minimum score per digit, and how much better the best checked string must be than the runner-up.
@@ -115,6 +116,11 @@ struct Reader {
     }
   }
 
+  // The frame marks look at the tracker zone beside one zone's gaps only, and a faint short bar of the symbol passes
+  // there for the quiet zone: with one bar of a symbol lost, a tail that begins at a tall data bar then frames itself
+  // and, when the digits cut off sum to ten, checks. The quiet zone is light beside the gaps of both zones.
+  bool Quiet(int bar) const { return bars.postnetClass[static_cast<size_t>(bar)] == kLightInBothZones; }
+
   bool WeakBar(int bar, int dir) const { return ((bars.weakClass[static_cast<size_t>(bar)] >> dir) & 1) != 0; }
 
   // The data bar k (0 = the first after the frame bar) of the symbol whose frame bar is bar s + 1, in reading order.
@@ -129,6 +135,7 @@ struct Reader {
     const bool weakAllowed = !IntgEngineSettings().Bit(IntgSetting::IntelligentMailOptions, kSettingsStrongFramesOnly);
     const bool weakFrame = (open == Mark::Rise && close == Mark::Level) || (open == Mark::Level && close == Mark::Fall);
     if (!strong && !(weakAllowed && weakFrame)) return true;
+    if (!Quiet(s) || !Quiet(s + n + 1)) return true;
 
     const auto allWeak = [&](int from) {
       for (int b = from; b < from + 4; ++b) {

@@ -180,10 +180,10 @@ bool QvoDiagonalsCross(QvoPoint a, QvoPoint b, QvoPoint c, QvoPoint d) {
 }
 
 int QvoDistanceRatioClass(QvoPoint p, QvoPoint q1, QvoPoint q2) {
-  const int32_t d1 = QvoDistanceSquared(p.x, p.y, q1.x, q1.y);
-  const int32_t d2 = QvoDistanceSquared(p.x, p.y, q2.x, q2.y);
-  const int32_t small = std::min(d1, d2);
-  const int32_t large = std::max(d1, d2);
+  const int64_t d1 = QvoDistanceSquared(p.x, p.y, q1.x, q1.y);
+  const int64_t d2 = QvoDistanceSquared(p.x, p.y, q2.x, q2.y);
+  const int64_t small = std::min(d1, d2);
+  const int64_t large = std::max(d1, d2);
   if (small >= large - large / 10) return 4;
   if (small >= large - large / 5) return 3;
   if (small >= large - 3 * large / 10) return 2;

@@ -66,8 +66,10 @@ inline QvoPoint QvoStepVector(QvoPoint from, QvoPoint to) { return QvoStepVector
 inline int QvoChebyshev(QvoPoint a, QvoPoint b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
 // Halfway between; a half pixel is rounded up, as coordinates inside an image are not negative.
 constexpr QvoPoint QvoMidpoint(QvoPoint a, QvoPoint b) { return {(a.x + b.x + 1) / 2, (a.y + b.y + 1) / 2}; }
-constexpr int32_t QvoDistanceSquared(int x0, int y0, int x1, int y1) {
-  return (x0 - x1) * (x0 - x1) + (y0 - y1) * (y0 - y1);
+// In 64 bits: a corner met where two nearly parallel lines cross may lie far outside the image.
+constexpr int64_t QvoDistanceSquared(int x0, int y0, int x1, int y1) {
+  const int64_t dx = int64_t{x0} - x1, dy = int64_t{y0} - y1;
+  return dx * dx + dy * dy;
 }
 // The Chebyshev length, also stored in the segment.
 int QvoSegmentLength(QvoSegment& segment);

@@ -328,12 +328,13 @@ TEST(PostalKix, ReadsOnlyBetweenBlanksItSaw) {
 }
 
 // A POSTNET symbol on a measured bar list, read as sampled: tall bars reach the ascender zone. Each data bar has its
-// state (tall or short), the margin by which it clears the ascender threshold (negative: it reaches it) and whether
-// it was too faint to class.
+// state (tall or short), the margin by which it clears the ascender threshold (negative: it reaches it), whether it
+// was too faint to class, and whether its tracker level was lighter than the ascender zone's gaps.
 struct PostnetBar {
   bool tall;
   int32_t margin;
   bool weak = false;
+  bool light = false;
 };
 
 // closingFrameSeen false: the closing frame bar is as faint and light as the quiet zone beyond it.
@@ -357,8 +358,8 @@ std::vector<std::string> ReadPostnetBars(const std::vector<PostnetBar>& data, bo
     bars.state[i] = present && b.tall ? kIntgBarAscender : kIntgBarTracker;
     bars.topMargin[i] = b.margin;
     bars.bottomMargin[i] = kClear;
-    bars.weakClass[i] = present ? (b.weak ? 1 : 0) : 3;  // the quiet zone is faint in both zones
-    bars.postnetClass[i] = present ? 0 : 3;              // no bar: light in both zones
+    bars.weakClass[i] = present ? (b.weak ? 1 : 0) : 3;      // the quiet zone is faint in both zones
+    bars.postnetClass[i] = present ? (b.light ? 1 : 0) : 3;  // no bar: light in both zones
   };
   const PostnetBar frame{true, -kClear};
   for (int i = 0; i < kQuiet; ++i) add(false, {false, kClear});
@@ -410,6 +411,19 @@ TEST(PostalPostnet, ReadsNoTwelveDigitsWhoseDisagreeingBarsAreFaint) {
   EXPECT_TRUE(ReadPostnetBars(misleading).empty());
 }
 
+// With the first bar of its second digit lost, "824541348326" ends in the ten digits "4541348326", whose sum checks
+// since 8 + 2 is ten; their frame would be the second digit's closing tall bar. The short bar before it, faint, is
+// lighter than the ascender zone's gaps, as the quiet zone is, but not than the descender zone's.
+TEST(PostalPostnet, ReadsNoTailFramedByADataBarAfterAFaintBar) {
+  std::vector<PostnetBar> printed = PostnetDigitBars("824541348326");
+  EXPECT_EQ(ReadPostnetBars(printed), std::vector<std::string>{"824541348326"});
+  constexpr size_t kSecondDigit = 5;
+  printed.erase(printed.begin() + kSecondDigit);
+  ASSERT_FALSE(printed[kSecondDigit + 2].tall);
+  printed[kSecondDigit + 2] = {false, 100, true, true};
+  EXPECT_TRUE(ReadPostnetBars(printed).empty());
+}
+
 // Photographed tilted, the symbol's far end loses a bar to the measurement: the digits after it shift by a bar, and
 // the tenth and eleventh digits change together so that the sum still checks. One bar disagrees with the string, and
 // three bars are faint.
@@ -417,6 +431,16 @@ TEST_F(Postal, ReadsNoPostnetWhoseDigitsShiftedOnATiltedPhotograph) {
   Set(Id::PostalSelection, kPostnet);
   Image frame = LoadPicture(KESTRO_PICTURES "/postnet-tilted-54038817687.png");
   for (const auto& read : Decode(frame)) EXPECT_EQ(read.data, "540388176873");
+}
+
+// Photographed tilted, the symbol loses its seventh bar, and the faint short bars around there pass beside the ascender
+// zone's gaps for a quiet zone: the last ten digits, framed by the second digit's closing tall bar, check on their own
+// since the two digits before them sum to ten. The tracker zone at those bars is darker than the descender zone's gaps;
+// a quiet zone is lighter than both.
+TEST_F(Postal, ReadsNoPostnetTailFramedByADataBar) {
+  Set(Id::PostalSelection, kPostnet);
+  Image frame = LoadPicture(KESTRO_PICTURES "/postnet-tilted-82454134832.png");
+  for (const auto& read : Decode(frame)) EXPECT_EQ(read.data, "824541348326");
 }
 
 // The check character of RM4SCC fills in one character that the bars do not show: a code whose start bar and first

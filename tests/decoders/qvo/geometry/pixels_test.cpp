@@ -60,6 +60,9 @@ TEST(QvoPixels, StepVectorsAndSmallHelpers) {
   EXPECT_EQ(s.length, 7);
   EXPECT_EQ(QvoSafeDivide(7, 0), 0);
   EXPECT_EQ(QvoPopCount(0xF0F0u), 8);
+  // Where nearly parallel edges meet far outside the image: in 32 bits the square overflowed, and its root took a
+  // minute to find.
+  EXPECT_EQ(QvoDistanceSquared(-40000, 7, 40000, 7), int64_t{6'400'000'000});
 }
 
 TEST(QvoPixels, GridKeepsModulesInsideAndSamplesOutsideAsSet) {

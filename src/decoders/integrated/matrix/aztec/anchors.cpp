@@ -13,11 +13,14 @@
 namespace kestro {
 namespace {
 
-constexpr int32_t kDecidedMargin = 10 * 256;  // grey x 256 either side of the patch's mid grey
-constexpr int kQuarter = 16;                  // an edge offset's unit: a quarter module is 16
-constexpr int kPollEvery = 250;               // placed anchors between two questions to the host
-constexpr int kVectorReach = 2;               // anchors either way along a diagonal, four modules
-constexpr int kCompactBullseye = 4;           // Chebyshev radius of the bullseye's rings
+// Either side of the patch's mid grey, in the samples' own unit of a 256th grey level: only a module within a 25th
+// of a grey level of the mid grey stays undecided, so edges still count where the contrast left is little more than
+// noise.
+constexpr int32_t kDecidedMargin = 10;
+constexpr int kQuarter = 16;         // an edge offset's unit: a quarter module is 16
+constexpr int kPollEvery = 250;      // placed anchors between two questions to the host
+constexpr int kVectorReach = 2;      // anchors either way along a diagonal, four modules
+constexpr int kCompactBullseye = 4;  // Chebyshev radius of the bullseye's rings
 constexpr int kFullBullseye = 6;
 
 IntgPointF operator+(IntgPointF a, IntgPointF b) { return {a.x + b.x, a.y + b.y}; }

@@ -563,8 +563,8 @@ QvoNeighbour QvoCompositeNeighbourCheck(QvoEngine& engine, QvoSymbolResult& resu
   if (!region.found || !a || !b) return QvoNeighbour::Undecided;
 
   const QvoPoint q0 = region.corners[0], q1 = region.corners[1];
-  const int32_t farA = QvoDistanceSquared(q0.x, q0.y, a->x, a->y);
-  const int32_t farB = QvoDistanceSquared(q1.x, q1.y, b->x, b->y);
+  const int64_t farA = QvoDistanceSquared(q0.x, q0.y, a->x, a->y);
+  const int64_t farB = QvoDistanceSquared(q1.x, q1.y, b->x, b->y);
   const bool bothFar = farA > kNearSquared && farB > kNearSquared;
   if (std::max(std::abs(a->x - b->x), std::abs(a->y - b->y)) < std::abs(endIndex - startIndex))
     return bothFar ? QvoNeighbour::Beside : QvoNeighbour::Undecided;

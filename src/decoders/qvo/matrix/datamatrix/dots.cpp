@@ -225,8 +225,8 @@ int QvoDmDotStatistics(std::span<const uint16_t> labels, int w, int h, int n, fl
     int32_t best = kFarAway;
     for (int k = 1; k < n; ++k)
       if (k != l && area[size_t(k)] != 0)
-        best = std::min(best, QvoDistanceSquared(centre[size_t(l)].x, centre[size_t(l)].y, centre[size_t(k)].x,
-                                                 centre[size_t(k)].y));
+        best = int32_t(std::min<int64_t>(best, QvoDistanceSquared(centre[size_t(l)].x, centre[size_t(l)].y,
+                                                                  centre[size_t(k)].x, centre[size_t(k)].y)));
     distance[size_t(l)] = best;
   }
   const auto zerosFirst = [](std::vector<int32_t>& list) {

@@ -61,8 +61,8 @@ void PairSegments(const QvoImageFrames& frames, QvoDataMatrixState& s) {
       if (!QvoLinesPerpendicular(a, b, kPerpendicularTolerance)) continue;
       const QvoPoint corner = QvoLineIntersect(a.Start(), a.End(), b.Start(), b.End());
       const auto armEnd = [&](const QvoSegment& g) -> std::optional<QvoPoint> {
-        const int32_t d0 = QvoDistanceSquared(g.x0, g.y0, corner.x, corner.y);
-        const int32_t d1 = QvoDistanceSquared(g.x1, g.y1, corner.x, corner.y);
+        const int64_t d0 = QvoDistanceSquared(g.x0, g.y0, corner.x, corner.y);
+        const int64_t d1 = QvoDistanceSquared(g.x1, g.y1, corner.x, corner.y);
         if (std::min(d0, d1) > kNearCornerSquared) return std::nullopt;
         return d0 <= d1 ? g.End() : g.Start();
       };

@@ -26,6 +26,7 @@ constexpr int kArmsApart = 20;               // binary pixels
 constexpr int kWeakThirdPercent = 35;
 constexpr int kSplitFourthPercent = 49;
 constexpr int kSplitReachModules = 12;
+constexpr int kFinderModules = 7;  // a finder's side: no two finders' centres lie nearer
 constexpr int kSplitPicks = 6;
 constexpr int kGroupLimit = 3;
 
@@ -115,18 +116,20 @@ QvoSegment SegmentBetween(QvoPoint end0, QvoPoint end1) {
   return s;
 }
 
-// Separates the finders of two symbols side by side; true when a group was chosen.
+// Separates the finders of two symbols side by side; true when a group was chosen. Two such symbols show three
+// finders each, and their two nearest finders lie at least a finder's side and at most twelve modules apart. Candidates
+// that show anything else are declined: there a false candidate inside one symbol, near one of its finders, would split
+// that finder off and take its place.
 bool SplitFinderGroups(std::span<QvoPoint> list, int& n, std::span<uint8_t> scores, int moduleByte) {
   const Picks picks = PickBest(list, scores, n, kSplitPicks);
   int v = picks.count;
+  n = v;
   const int best1 = std::max(picks.best[0], 1);
-  if (v < 4 || uint8_t(100 * picks.best[3] / best1) <= kSplitFourthPercent) {
-    n = v;
-    return false;
-  }
+  if (v < 4 || uint8_t(100 * picks.best[3] / best1) <= kSplitFourthPercent) return false;
   for (int i = 4; i < std::min(picks.count, kSplitPicks); ++i) {
     if (100 * picks.best[size_t(i)] / best1 <= kSplitFourthPercent) --v;
   }
+  n = v;
   std::vector<QvoSegment> segments;
   for (int i = 0; i < v; ++i) {
     for (int j = i + 1; j < v && int(segments.size()) < kMaxSegments; ++j)
@@ -134,12 +137,10 @@ bool SplitFinderGroups(std::span<QvoPoint> list, int& n, std::span<uint8_t> scor
   }
   const auto shortest = std::min_element(segments.begin(), segments.end(),
                                          [](const QvoSegment& a, const QvoSegment& b) { return a.length < b.length; });
-  if (shortest == segments.end() ||
-      int(ImgIntSqrt(QvoDistanceSquared(shortest->x0, shortest->y0, shortest->x1, shortest->y1))) >
-          kSplitReachModules * moduleByte) {
-    n = v;
-    return false;
-  }
+  if (shortest == segments.end()) return false;
+  const int nearest = int(ImgIntSqrt(QvoDistanceSquared(shortest->x0, shortest->y0, shortest->x1, shortest->y1)));
+  if (nearest > kSplitReachModules * moduleByte || nearest < kFinderModules * moduleByte) return false;
+
   const QvoPoint middle{(shortest->x0 + shortest->x1) >> 1, (shortest->y0 + shortest->y1) >> 1};
   const QvoPoint direction{shortest->x1 - shortest->x0, shortest->y1 - shortest->y0};
   std::array<std::array<int, kGroupLimit>, 2> groups{};  // negative, positive
@@ -149,17 +150,18 @@ bool SplitFinderGroups(std::span<QvoPoint> list, int& n, std::span<uint8_t> scor
     const int side = int64_t{direction.x} * offset.x + int64_t{direction.y} * offset.y > 0 ? 1 : 0;
     if (sizes[size_t(side)] < kGroupLimit) groups[size_t(side)][size_t(sizes[size_t(side)]++)] = i;
   }
-  const int winner = sizes[1] > sizes[0] ? 1 : 0;  // the side of end 0 wins a tie
+  if (sizes[0] < kGroupLimit || sizes[1] < kGroupLimit) return false;
+  const auto& winner = groups[0];  // two groups of three tie, and the side of end 0 wins the tie
   std::array<QvoPoint, kGroupLimit> points{};
   std::array<uint8_t, kGroupLimit> kept{};
-  for (int i = 0; i < sizes[size_t(winner)]; ++i) {
-    points[size_t(i)] = list[size_t(groups[size_t(winner)][size_t(i)])];
-    kept[size_t(i)] = scores[size_t(groups[size_t(winner)][size_t(i)])];
+  for (size_t i = 0; i < winner.size(); ++i) {
+    points[i] = list[size_t(winner[i])];
+    kept[i] = scores[size_t(winner[i])];
   }
-  n = sizes[size_t(winner)];
-  for (int i = 0; i < n; ++i) {
-    list[size_t(i)] = points[size_t(i)];
-    scores[size_t(i)] = kept[size_t(i)];
+  n = kGroupLimit;
+  for (size_t i = 0; i < winner.size(); ++i) {
+    list[i] = points[i];
+    scores[i] = kept[i];
   }
   return true;
 }

@@ -327,7 +327,10 @@ bool QvoMicroQrDecode(QvoEngine& engine, QvoQrContext& qr) {
   std::vector<uint8_t> block = ReadBlock(engine, qr, *symbol);
   bool corrected = QvoQrRsBlock(engine, qr, block, dataWords, checkWords);
   const Placement placement{qr.microPlacement.origin, qr.microPlacement.a, qr.microPlacement.b, symbol->Size()};
-  for (size_t i = 0; i <= kFarCornerMoves.size() && !corrected; ++i) {
+  // M1's two check words only detect errors, so that every guessed far corner is one more chance for a grid of
+  // anything to pass them: M1 is read where its patterns put it.
+  const bool guessFarCorner = symbol->level.has_value();
+  for (size_t i = 0; i <= kFarCornerMoves.size() && !corrected && guessFarCorner; ++i) {
     for (size_t j = 0; j <= kFarCornerMoves.size() && !corrected; ++j) {
       if (i == 0 && j == 0) continue;
       const int alongA = i == 0 ? 0 : kFarCornerMoves[i - 1], alongB = j == 0 ? 0 : kFarCornerMoves[j - 1];

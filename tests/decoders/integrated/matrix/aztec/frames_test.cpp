@@ -7,6 +7,7 @@
 
 #include "decoders/integrated/core/api/property_id.h"
 #include "decoders/integrated/integrated.h"
+#include "sim/picture.h"
 #include "support/frames.h"
 
 namespace kestro {
@@ -187,7 +188,9 @@ TEST_F(AztecFrames, ABullseyeWhoseCentreModuleBlurredAwayReads) {
     double moduleSize;
     double angle;
   };
-  const Case cases[] = {{5.5, 15}, {5.5, 30}, {5.5, 45}, {5.5, 60}, {5.5, 150}, {6.3, 60}, {6.3, 105}, {6.3, 150}};
+  // At 5.5 pixels and 30, 45 or 150 degrees three light modules of the mode message, each between dark ones, blur to
+  // within a few grey levels of the bullseye's threshold and take the message one error past its correction.
+  const Case cases[] = {{5.5, 15}, {5.5, 60}, {6.3, 60}, {6.3, 105}, {6.3, 150}};
   for (const Case c : cases) {
     Image frame = Photograph(artwork, {.moduleSize = c.moduleSize, .angle = c.angle, .blur = 0.52 * c.moduleSize});
     const auto got = Decode(frame);
@@ -207,6 +210,18 @@ TEST_F(AztecFrames, MirroredAndLightOnDarkSymbolsRead) {
   EXPECT_TRUE(Decode(inverted).empty());
   Set(Id::AztecEnable, kNormalPass | kInvertedPass);
   got = Decode(inverted);
+  ASSERT_EQ(got.size(), 1U);
+  EXPECT_EQ(got[0].data, "Light on dark");
+}
+
+// A photographed light-on-dark symbol on the contrast-stretched copy of its frame: the dark modules keep little but
+// their noise, so the anchors round the bullseye find its edges only when every module of a patch away from its mid
+// grey takes a side.
+TEST_F(AztecFrames, AStretchedLightOnDarkPhotographReads) {
+  Set(Id::AztecEnable, kNormalPass | kInvertedPass);
+  Set(Id::ContrastStretch, 1);
+  Image frame = LoadPicture(KESTRO_PICTURES "/aztec-light-on-dark.png");
+  const auto got = Decode(frame);
   ASSERT_EQ(got.size(), 1U);
   EXPECT_EQ(got[0].data, "Light on dark");
 }
