@@ -14,8 +14,9 @@ Image Code(const std::string& data) { return Photograph(Encode({BARCODE_CODE128,
 
 class Presentation : public ScannerTest {
  protected:
-  // No scan runs or is about to start, and the scanner watches the scene. A change of the settings starts one scan,
-  // which may begin only after the scanner has started watching; it gives up within seconds.
+  // No scan runs or is about to start, and the scanner watches the scene and has had a first look at it. A change of
+  // the settings starts one scan, which may begin only after the scanner has started watching; it gives up within
+  // seconds.
   void AwaitWatching() {
     const auto watching = [] {
       return !TaskExists(TaskKind::Scan) && TaskExists(TaskKind::Presence) && TimerIsIdle(AppTimer::PresenceStart);
@@ -23,14 +24,14 @@ class Presentation : public ScannerTest {
     ASSERT_TRUE(WaitUntil(watching));
     WaitForFrames(30);
     ASSERT_TRUE(WaitUntil(watching));
+    WaitForFrames(10);  // two looks: what is in view when watching starts is no change
+    ASSERT_TRUE(watching());
   }
 };
 
 // The same symbol comes back long after the same-symbol time-out of 750 ms, then another one. Each showing is left
 // in view until the scanner watches again, which must not read it twice.
-// Disabled: the motion test sees no symbol that is held still before a plain background, and no cell of a frame
-// taken at the presence exposure is bright enough for it; see the issue on presentation mode.
-TEST_F(Presentation, DISABLED_EachShowingReadsOnce) {
+TEST_F(Presentation, EachShowingReadsOnce) {
   Boot({"WM 2"});
   AwaitWatching();
   uint32_t reads = 0;
