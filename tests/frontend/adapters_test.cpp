@@ -2,6 +2,7 @@
 #include "frontend/corvexa/cvx_adapter.h"
 #include "frontend/fastlinear/fld_adapter.h"
 #include "frontend/scripted_engines.h"
+#include "support/frames.h"
 
 namespace kestro {
 namespace {
@@ -173,6 +174,19 @@ TEST_F(FastLinearAdapter, AnEnableThatIsSetWhileSuspendedWaitsForTheEnd) {
   adapter.SetProperty(Id::SuspendEnables, 0);
   EXPECT_EQ(adapter.GetProperty(Id::Code39Enable), 1);
   EXPECT_EQ(adapter.GetProperty(Id::Code128Enable), 1);
+}
+
+// The suspend puts Code 93 to sleep with the other symbologies, though the engine goes on searching lines for its
+// hexadecimal code.
+TEST_F(FastLinearAdapter, SuspendsCode93WithTheOtherSymbologies) {
+  const Image frame = Photograph(Encode({BARCODE_CODE93, "KESTRO93"}));
+  adapter.SetProperty(Id::Code93Enable, 1);
+  for (const int suspend : {0, 1, 0}) {
+    adapter.SetProperty(Id::SuspendEnables, suspend);
+    texts.clear();
+    adapter.Decode(frame.View(), DecodeDepth::Full);
+    EXPECT_EQ(texts, suspend ? Texts{} : Texts{"KESTRO93"}) << "suspend " << suspend;
+  }
 }
 
 }  // namespace

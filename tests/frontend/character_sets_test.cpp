@@ -56,7 +56,7 @@ std::vector<CharacterSet> Sets() {
        {{kCode39Enabled, 1}, {kCode39Check, 1}},
        {F, A, M}},
       {"Code 39 full ASCII", Pieces(BARCODE_EXCODE39, Bytes(1, 126), 8), {}, {F, A, M}},
-      {"Code 93", Pieces(BARCODE_CODE93, kAscii, 10), {}, {A, M}},
+      {"Code 93", Pieces(BARCODE_CODE93, kAscii, 10), {}, {F, A, M}},
       {"Code 128", Pieces(BARCODE_CODE128, kAscii, 18), {}, {F, A, M}},
       {"Code 128 set C", Pieces(BARCODE_CODE128, EveryDigitPair(), 40), {}, {F, A, M}},
       {"Codabar", {{BARCODE_CODABAR, "A01234567B"}, {BARCODE_CODABAR, "C89-$:/.+D"}}, {}, {F, A, M}},

@@ -65,6 +65,19 @@ TEST_F(DecodeTool, ObeysSettingsAndTheChoiceOfEngine) {
   EXPECT_THAT(Run("--set 'DI 0' --set 'SYB3 1' --engine fast qr.pgm"), HasSubstr(R"("results":[])"));
 }
 
+// The fast engine reads Code 93 as the Code 93 settings say, like the other engines.
+TEST_F(DecodeTool, TheFastEngineReadsCode93WhenItIsOn) {
+  WritePgm(folder_.Path() / "code93.pgm", Photograph(Encode({BARCODE_CODE93, "KESTRO93"})));
+  const std::string read = R"("results":[{"engine":"fast","name":"C93","hex":"4b455354524f3933"}])";
+  EXPECT_THAT(Run("--set 'DI 0' --set '93ON 1' --engine fast code93.pgm"), HasSubstr(read));
+  EXPECT_THAT(Run("--set 'DI 0' --set '93MAX 8' --engine fast code93.pgm"), HasSubstr(read));
+  for (const char* setting : {"93ON 0", "93MAX 7", "93MIN 9"}) {
+    EXPECT_THAT(Run("--set 'DI 0' --set '" + std::string(setting) + "' --engine fast code93.pgm"),
+                HasSubstr(R"("results":[])"))
+        << setting;
+  }
+}
+
 // QR Codes that once took the scanner several frames: softened as a camera shows them, at sizes that engine A's first
 // frame misses (its 2D search is cut short after a few rounds under the factory settings), and straight from the
 // encoder at two and eight pixels a module. The first frame reads them all, since engine M runs beside engine A on it.

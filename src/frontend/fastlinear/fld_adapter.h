@@ -24,12 +24,13 @@ class FldAdapter final : public SdEngineAdapter {
   void ProcessResult(const FldResult& result);
 
  private:
+  // What a suspend turns off. Code 93 is among them, since the hexadecimal code keeps the engine searching lines.
   static constexpr std::array kEnables{
-      FldProperty::CodabarEnable,        FldProperty::Code39Enable,      FldProperty::ItfEnable,
-      FldProperty::Code128Enable,        FldProperty::Gs1128Enable,      FldProperty::UpcAEnable,
-      FldProperty::UpcE0Enable,          FldProperty::UpcE1Enable,       FldProperty::Ean8Enable,
-      FldProperty::Ean13Enable,          FldProperty::DataBarOmniEnable, FldProperty::DataBarLimitedEnable,
-      FldProperty::DataBarExpandedEnable};
+      FldProperty::CodabarEnable,         FldProperty::Code39Enable,      FldProperty::ItfEnable,
+      FldProperty::Code128Enable,         FldProperty::Gs1128Enable,      FldProperty::UpcAEnable,
+      FldProperty::UpcE0Enable,           FldProperty::UpcE1Enable,       FldProperty::Ean8Enable,
+      FldProperty::Ean13Enable,           FldProperty::DataBarOmniEnable, FldProperty::DataBarLimitedEnable,
+      FldProperty::DataBarExpandedEnable, FldProperty::Code93Enable};
 
   bool WriteToEngine(FldProperty property, int32_t value);
   void Suspend(int32_t suspendWord);

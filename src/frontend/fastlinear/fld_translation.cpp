@@ -13,7 +13,6 @@ struct Translation {
   FldProperty property;
 };
 
-// Code 93 has no row: Corvexa reads it.
 constexpr Translation kTranslations[] = {
     {Sd::CentreX, Fld::ScanCentreX},
     {Sd::CentreY, Fld::ScanCentreY},
@@ -77,6 +76,10 @@ constexpr Translation kTranslations[] = {
     {Sd::Interleaved25MinLength, Fld::ItfMinLength},
     {Sd::Interleaved25MaxLength, Fld::ItfMaxLength},
     {Sd::Interleaved25Check, Fld::ItfCheck},
+
+    {Sd::Code93Enable, Fld::Code93Enable},
+    {Sd::Code93MinLength, Fld::Code93MinLength},
+    {Sd::Code93MaxLength, Fld::Code93MaxLength},
 
     {Sd::CodabarEnable, Fld::CodabarEnable},
     {Sd::CodabarMinLength, Fld::CodabarMinLength},
