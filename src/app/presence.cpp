@@ -39,7 +39,7 @@ int StartDelayMs() {
 bool MotionDetect(MotionDetector& detector) {
   const int sensitivity = ActiveProfile()[kPresenceThreshold];
   const int limit = sensitivity == 1 ? 1 : 2 * (sensitivity / 5 + 1);
-  return detector.CountFlippedCells(RawImage().View()) > limit;
+  return detector.CountChangedCells(RawImage().View()) > limit;
 }
 
 void ScheduleScan() {

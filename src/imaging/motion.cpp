@@ -12,7 +12,10 @@ namespace {
 constexpr int kContrastStep = 3;
 constexpr int kCellWidth = 20;
 constexpr int kCellHeight = 15;
-constexpr int kNearlyWhiteSum = 1251;  // of a cross
+// A cross darker than this, in the sensor's ten-bit samples (a quarter of a frame's eight-bit grey), is too dark
+// to show an edge.
+constexpr int kDarkCrossSum = 1251;
+constexpr int kTenBitsPerEightBitGrey = 4;
 
 // A pixel and its four neighbours.
 std::array<uint8_t, 5> Cross(ImageView frame, int x, int y) {
@@ -59,21 +62,21 @@ int EdgeThreshold(ImageView frame) {
 MotionDetector::Edge MotionDetector::EdgeAt(ImageView frame, int x, int y, int threshold) {
   const int left = CrossSum(frame, x, y);
   const int right = CrossSum(frame, x + kCellWidth / 2, y);
-  if (std::max(left, right) < kNearlyWhiteSum) return Edge::None;
+  if (std::max(left, right) * kTenBitsPerEightBitGrey < kDarkCrossSum) return Edge::None;
   return left > right + threshold ? Edge::LeftBrighter : left < right - threshold ? Edge::RightBrighter : Edge::None;
 }
 
-int MotionDetector::CountFlippedCells(ImageView frame) {
+int MotionDetector::CountChangedCells(ImageView frame) {
   const int threshold = EdgeThreshold(frame);
-  int flipped = 0;
+  int changed = 0;
   for (int row = 0; row < kGridSize; ++row) {
     for (int column = 0; column < kGridSize; ++column) {
       const Edge edge = EdgeAt(frame, 1 + column * kCellWidth, kCellHeight / 2 + row * kCellHeight, threshold);
       const Edge before = std::exchange(cells_[row][column], edge);
-      if (edge != Edge::None && before != Edge::None && edge != before) ++flipped;
+      if (edge != Edge::None && before != Edge::Unseen && edge != before) ++changed;
     }
   }
-  return flipped;
+  return changed;
 }
 
 }  // namespace kestro

@@ -57,12 +57,17 @@ TEST(Metering, OverlooksAGlint) {
   EXPECT_EQ(RegionStats(image.View(), {0, 0, -1, 10, 4, 1}), 0);
 }
 
-TEST(MotionDetector, CountsOnlyNearlyWhiteEdgesThatFlip) {
+TEST(MotionDetector, CountsEdgesThatAppearOrFlipInCellsBrightEnough) {
   MotionDetector detector;
-  EXPECT_EQ(detector.CountFlippedCells(Stripes(5, 255).View()), 0);
-  EXPECT_EQ(detector.CountFlippedCells(Stripes(5, 255).View()), 0);
-  EXPECT_EQ(detector.CountFlippedCells(Stripes(15, 255).View()), 1024);
-  EXPECT_EQ(detector.CountFlippedCells(Stripes(5, 250).View()), 0);
+  EXPECT_EQ(detector.CountChangedCells(Stripes(5, 255).View()), 0) << "the first frame is the baseline";
+  EXPECT_EQ(detector.CountChangedCells(Stripes(5, 255).View()), 0);
+  EXPECT_EQ(detector.CountChangedCells(Stripes(15, 255).View()), 1024) << "every edge flips";
+  EXPECT_EQ(detector.CountChangedCells(Image(kFrameWidth, kFrameHeight, 200).View()), 0) << "edges that go";
+  EXPECT_EQ(detector.CountChangedCells(Stripes(5, 200).View()), 1024) << "edges that come before a plain field";
+  EXPECT_EQ(detector.CountChangedCells(Image(kFrameWidth, kFrameHeight, 200).View()), 0);
+  // A five-pixel cross of eight-bit grey 62 is below the dark floor, one of 63 is not.
+  EXPECT_EQ(detector.CountChangedCells(Stripes(5, 62).View()), 0);
+  EXPECT_EQ(detector.CountChangedCells(Stripes(15, 63).View()), 1024);
 }
 
 }  // namespace

@@ -271,9 +271,6 @@ TEST_F(ScanModes, AMovingObjectStartsAScanAndAStillOneDoesNot) {
   WaitForFrames(30);
   EXPECT_FALSE(scanning());
 
-  // Exposure control pulls white down to its target, so only a scene that brightens as it moves counts.
-  board.camera.SetLight(1000);
-  WaitForFrames(10);
   board.camera.Show(Stripes(10));
   ASSERT_TRUE(WaitUntil(scanning));
 }
