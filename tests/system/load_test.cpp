@@ -116,9 +116,9 @@ class Load : public ScannerTest {
     }
   }
 
-  // The scan task may outlive a scan, and holds megabytes.
+  // The scan task may outlive a scan, and holds megabytes; setting the scan mode, even to the one in force, ends it.
   Resources ResourcesAtRest() {
-    EXPECT_TRUE(bench.Set("WM ?"));
+    EXPECT_TRUE(bench.Set("WM 0"));
     EXPECT_TRUE(WaitUntil([] { return TaskCount() == 0; }));
     TaskJoinEnded();
     return ResourcesInUse();

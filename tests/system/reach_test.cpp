@@ -51,7 +51,7 @@ TEST_F(Reach, SensorLightingAndPortCommandsAreAnswered) {
       {"BTOFF", "BTOFF" + kAck},
       {"T_AI 1", "T_AI 1" + kAck},
       {"UPTIME 500", "UPTIME 500" + kAck},
-      {"DGAIN 0;DGAIN ?", "DGAIN 0" + kAck + ";DGAIN 0" + kAck},  // not 2: its byte ends the output window
+      {"DGAIN 0;DGAIN ?", "DGAIN 0" + kAck + ";DGAIN 0" + kAck},
       {"TPH 1", "TPH" + kAck},
       {"VN_RE23 ", "VN_RE23" + kAck},
       {"VN_RS", "VN_RS" + kAck + "640  480\r"},  // the frame size, also as a packet

@@ -105,8 +105,9 @@ constexpr ConfigCommand kCommands[] = {
     Option("EXP1", kFixedExposureMiddle, "Fixed exposure, middle byte"),
     Option("EXP2", kFixedExposureLow, "Fixed exposure, low byte"),
     Option("GAIN", kFixedGain, "Fixed gain; 0 takes it from the table"),
-    Option("DGAIN", kDigitalGain, "Digital gain, which the sensor lacks; overwrites the window of CUT")
-        .Runs(DigitalGainCommand),
+    // No byte of its own: the one the layout gives it ends the output window of CUT, and the sensor has no digital
+    // gain to keep a value for.
+    Option("DGAIN", "Digital gain, which the sensor lacks; kept nowhere").Runs(DigitalGainSetting),
     Action("CMDGAI", "Answer the sensor's gain").Runs(CameraGainQuery),
     Action("CMDDdAI", "Answer the digital gain; unreachable").Runs(DigitalGainCommand),
     Action("CMDEXP", "Answer the sensor's exposure").Runs(CameraExposureQuery),

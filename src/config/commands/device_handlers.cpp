@@ -84,6 +84,12 @@ CommandStatus CameraExposureQuery(CommandCall& call) { return AnswerNumber(call,
 // The sensor has no digital gain to set or to read.
 CommandStatus DigitalGainCommand(CommandCall&) { return Refused; }
 
+// As a setting it is acknowledged like any other, though the sensor turns it down and nothing keeps the value.
+CommandStatus DigitalGainSetting(CommandCall& call) {
+  DigitalGainCommand(call);
+  return Accepted;
+}
+
 CommandStatus LedDeviceRequest(CommandCall&) {
   LedSwitchRadioOff();
   return Applied;

@@ -16,6 +16,7 @@ CommandStatus CameraOffCommand(CommandCall& call);
 CommandStatus CameraGainQuery(CommandCall& call);
 CommandStatus CameraExposureQuery(CommandCall& call);
 CommandStatus DigitalGainCommand(CommandCall& call);
+CommandStatus DigitalGainSetting(CommandCall& call);
 CommandStatus LedDeviceRequest(CommandCall& call);
 CommandStatus LightingCheckCommand(CommandCall& call);
 CommandStatus ImageDumpCommand(CommandCall& call);

@@ -9,18 +9,17 @@ inline constexpr Field kUseGainTable{.byte = 173, .firstBit = 7};  // "DG"
 inline constexpr Field kAutoExposureOff{.byte = 251, .firstBit = 1};
 inline constexpr Field kExposureControlOff{.byte = 255, .firstBit = 3};
 inline constexpr Field kReportSaturation{.byte = 292, .firstBit = 6};
-inline constexpr Field kTargetBrightness = WholeByte(430);              // "CONTST"
-inline constexpr Field kGainLimit = WholeByte(449);                     // "GAIN31": sixteenths
-inline constexpr Field kSkipExposureSteps{.byte = 518, .firstBit = 3};  // "DISEXP"
-inline constexpr Field kFixedExposureHigh = WholeByte(520);             // "EXP0": all three 0: automatic
-inline constexpr Field kFixedExposureMiddle = WholeByte(521);           // "EXP1"
-inline constexpr Field kFixedExposureLow = WholeByte(522);              // "EXP2"
-inline constexpr Field kDigitalGain = WholeByte(524);             // "DGAIN": shares its byte with kOutputWindowEnd
-inline constexpr Field kFixedGain = WholeByte(529);               // "GAIN": 0: from the gain table
-inline constexpr Field kMaxExposureHigh = WholeByte(603);         // "MXEXP1"
-inline constexpr Field kMaxExposureLow = WholeByte(604);          // "MXEXP0"
-inline constexpr Field kMinExposure = WholeByte(605);             // "MINEXP"
-inline constexpr ByteRange kGainTable{.first = 606, .count = 8};  // "DGAIN0" to "DGAIN7"
+inline constexpr Field kTargetBrightness = WholeByte(430);                           // "CONTST"
+inline constexpr Field kGainLimit = WholeByte(449);                                  // "GAIN31": sixteenths
+inline constexpr Field kSkipExposureSteps{.byte = 518, .firstBit = 3};               // "DISEXP"
+inline constexpr Field kFixedExposureHigh = WholeByte(520);                          // "EXP0": all three 0: automatic
+inline constexpr Field kFixedExposureMiddle = WholeByte(521);                        // "EXP1"
+inline constexpr Field kFixedExposureLow = WholeByte(522);                           // "EXP2"
+inline constexpr Field kFixedGain = WholeByte(529);                                  // "GAIN": 0: from the gain table
+inline constexpr Field kMaxExposureHigh = WholeByte(603);                            // "MXEXP1"
+inline constexpr Field kMaxExposureLow = WholeByte(604);                             // "MXEXP0"
+inline constexpr Field kMinExposure = WholeByte(605);                                // "MINEXP"
+inline constexpr ByteRange kGainTable{.first = 606, .count = 8};                     // "DGAIN0" to "DGAIN7"
 inline constexpr Field kTwoRegionMetering{.byte = 621, .firstBit = 0};               // "SPEXP", also "HTU"
 inline constexpr Field kFixedMountExposure{.byte = 640, .firstBit = 0, .width = 4};  // "FIXEXP"
 inline constexpr Field kFixedMountGain{.byte = 640, .firstBit = 4, .width = 4};      // "FIXGAI"
