@@ -24,12 +24,12 @@ TEST_F(ReachOutputMore, ControlBytesArriveAsTheKeysTheirSettingNames) {
   const ZintSymbol controls{BARCODE_CODE128,
                             "A\x01"
                             "B\tC\x1A"
-                            "D"};
+                            "D\x1B"};
   Boot({"KBDCSN 1"});
-  EXPECT_EQ(Read(controls),
+  EXPECT_EQ(Read(controls),  // Ctrl+A, Tab, Ctrl+Z, and ESC, which has no letter, as Alt+0027
             "A\x01"
             "B\tC\x1A"
-            "D\n");  // Ctrl+A, Tab, Ctrl+Z
+            "D\x1B\n");
 
   const ZintSymbol gs1{.symbology = BARCODE_DATAMATRIX, .data = "[10]AB1[21]7", .inputMode = GS1_MODE};
   // Profile byte 477: bit 4 types GS as F8, bit 5 as Ctrl+].
